@@ -1,0 +1,27 @@
+// Whole-file reads and writes. Every file the programs write goes through
+// writeFileAtomically, so no reader ever sees it half-written.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// A file that could not be written or read; the message names the file.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes bytes to a temporary file beside path and renames it into place.
+// Throws FileError naming the file when any step fails; the old file then stays.
+void writeFileAtomically(const QString &path, std::string_view bytes);
+
+// The whole content of a file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const QString &path);
+
+} // namespace files

@@ -1,0 +1,30 @@
+#include "files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(Files, WritesAtomicallyAndReadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.dat");
+    files::writeFileAtomically(path, std::string("one\0two", 7));
+    files::writeFileAtomically(path, "replaced");
+    EXPECT_EQ(files::readFile(path), "replaced");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
+}
+
+TEST(Files, FailureNamesTheFileAndKeepsTheOldContent)
+{
+    QTemporaryDir dir;
+    const QString missingFolder = dir.filePath("nowhere/list.dat");
+    try {
+        files::writeFileAtomically(missingFolder, "x");
+        FAIL() << "expected an error";
+    } catch (const files::FileError &e) {
+        EXPECT_NE(std::string(e.what()).find("nowhere/list.dat"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(files::readFile(missingFolder), std::nullopt);
+}
