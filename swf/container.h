@@ -1,0 +1,28 @@
+// The 8-byte file header and the three forms of the body: plain, zlib and LZMA.
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace swf {
+
+// No movie body is inflated beyond this, whatever its header claims.
+constexpr uint32_t MaxBodySize = 128u << 20;
+
+struct Container {
+    char compression = 'F';
+    int version = 0;
+    uint32_t fileLength = 0; // as the header states it
+    QByteArray body;         // everything after the 8-byte header, uncompressed
+};
+
+// Throws ParseError for a wrong signature or a body that cannot be decompressed.
+// The body is cut at the stated file length, which is capped at MaxBodySize.
+Container openContainer(const QByteArray &file);
+
+// Inflates zlib data into at most limit bytes, keeping what a truncated stream held;
+// throws ParseError when nothing can be decoded.
+QByteArray inflateZlib(const uint8_t *data, size_t size, size_t limit);
+
+} // namespace swf

@@ -1,0 +1,472 @@
+#include "movie.h"
+
+#include "bitmap.h"
+#include "container.h"
+#include "shape.h"
+#include "text.h"
+
+namespace swf {
+
+namespace {
+
+// Bounds on what one movie may make, whatever its tags claim.
+constexpr size_t MaxPathElements = 16u << 20;
+constexpr int64_t MaxMoviePixels = 64 << 20;
+
+enum TagCode {
+    End = 0,
+    ShowFrame = 1,
+    DefineShape = 2,
+    PlaceObjectTag = 4,
+    RemoveObjectTag = 5,
+    DefineBits = 6,
+    JPEGTables = 8,
+    SetBackgroundColor = 9,
+    DefineFont = 10,
+    DefineText = 11,
+    DoAction = 12,
+    DefineBitsLossless = 20,
+    DefineBitsJPEG2 = 21,
+    DefineShape2 = 22,
+    PlaceObject2 = 26,
+    RemoveObject2 = 28,
+    DefineShape3 = 32,
+    DefineText2 = 33,
+    DefineBitsJPEG3 = 35,
+    DefineBitsLossless2 = 36,
+    DefineEditText = 37,
+    DefineSprite = 39,
+    FrameLabel = 43,
+    DefineMorphShape = 46,
+    DefineFont2 = 48,
+    PlaceObject3 = 70,
+    DefineFont3 = 75,
+    DefineShape4 = 83,
+    DefineMorphShape2 = 84,
+    DefineBitsJPEG4 = 90,
+};
+
+constexpr int PlaceMove = 0x01;
+constexpr int PlaceHasCharacter = 0x02;
+constexpr int PlaceHasMatrix = 0x04;
+constexpr int PlaceHasColorTransform = 0x08;
+constexpr int PlaceHasRatio = 0x10;
+constexpr int PlaceHasName = 0x20;
+constexpr int PlaceHasClipDepth = 0x40;
+
+constexpr int Place3HasFilters = 0x01;
+constexpr int Place3HasBlendMode = 0x02;
+constexpr int Place3HasCacheAsBitmap = 0x04;
+constexpr int Place3HasClassName = 0x08;
+constexpr int Place3HasImage = 0x10;
+constexpr int Place3HasVisible = 0x20;
+constexpr int Place3OpaqueBackground = 0x40;
+
+constexpr uint8_t ActionStop = 0x07;
+
+bool actionsHoldStop(Reader r)
+{
+    while (!r.atEnd()) {
+        uint8_t code = r.u8();
+        if (code == 0)
+            break;
+        if (code == ActionStop)
+            return true;
+        if (code >= 0x80)
+            r.skip(r.u16());
+    }
+    return false;
+}
+
+void skipFilters(Reader &r)
+{
+    int count = r.u8();
+    for (int i = 0; i < count; ++i) {
+        int id = r.u8();
+        switch (id) {
+        case 0: r.skip(23); break; // drop shadow
+        case 1: r.skip(9); break;  // blur
+        case 2: r.skip(15); break; // glow
+        case 3: r.skip(27); break; // bevel
+        case 4:                    // gradient glow
+        case 7: {                  // gradient bevel
+            size_t colors = r.u8();
+            r.skip(colors * 5 + 19);
+            break;
+        }
+        case 5: { // convolution
+            size_t w = r.u8(), h = r.u8();
+            r.skip(8 + 4 * w * h + 5);
+            break;
+        }
+        case 6: r.skip(80); break; // colour matrix
+        default: throw ParseError("unknown filter " + std::to_string(id));
+        }
+    }
+}
+
+PlaceObject readPlaceObject1(Reader &r)
+{
+    PlaceObject p;
+    p.characterId = r.u16();
+    p.depth = r.u16();
+    p.matrix = r.matrix();
+    if (!r.atEnd())
+        p.colorTransform = r.colorTransform(false);
+    return p;
+}
+
+PlaceObject readPlaceObject23(Reader &r, int version)
+{
+    PlaceObject p;
+    int flags = r.u8();
+    int flags3 = version == 3 ? r.u8() : 0;
+    p.depth = r.u16();
+    p.move = flags & PlaceMove;
+    if ((flags3 & Place3HasClassName) || ((flags3 & Place3HasImage) && (flags & PlaceHasCharacter)))
+        r.cstring();
+    if (flags & PlaceHasCharacter)
+        p.characterId = r.u16();
+    if (flags & PlaceHasMatrix)
+        p.matrix = r.matrix();
+    if (flags & PlaceHasColorTransform)
+        p.colorTransform = r.colorTransform(true);
+    if (flags & PlaceHasRatio)
+        p.ratio = r.u16();
+    if (flags & PlaceHasName)
+        r.cstring();
+    if (flags & PlaceHasClipDepth)
+        p.clipDepth = r.u16();
+    if (flags3 & Place3HasFilters)
+        skipFilters(r);
+    if (flags3 & Place3HasBlendMode)
+        r.u8();
+    if (flags3 & Place3HasCacheAsBitmap)
+        r.u8();
+    if (flags3 & Place3HasVisible)
+        p.visible = r.u8() != 0;
+    if (flags3 & Place3OpaqueBackground)
+        p.background = r.rgba();
+    return p;
+}
+
+} // namespace
+
+class TagParser {
+public:
+    explicit TagParser(Movie &movie) : m(movie) {}
+
+    void parseTimeline(Reader &r, Timeline &timeline, bool inSprite)
+    {
+        Frame frame;
+        while (!r.atEnd()) {
+            uint16_t head = r.u16();
+            int code = head >> 6;
+            size_t length = head & 0x3F;
+            if (length == 0x3F)
+                length = r.u32();
+            if (length > r.remaining()) {
+                warn(code, "tag runs past the end of the file");
+                length = r.remaining();
+            }
+            Reader body = r.sub(length);
+            count(code);
+            if (code == End)
+                break;
+            if (code == ShowFrame) {
+                timeline.frames.push_back(std::move(frame));
+                frame = Frame();
+                continue;
+            }
+            try {
+                if (!controlTag(code, body, frame) && !inSprite)
+                    definitionTag(code, body);
+            } catch (const ParseError &e) {
+                warn(code, e.what());
+            }
+        }
+        if (!frame.ops.empty() || frame.stop)
+            timeline.frames.push_back(std::move(frame));
+    }
+
+private:
+    void warn(int code, const std::string &what)
+    {
+        m.m_warnings.push_back(std::string(tagName(code)) + " (" + std::to_string(code) + "): " + what);
+    }
+
+    void count(int code)
+    {
+        for (TagCount &c : m.m_tagCounts) {
+            if (c.code == code) {
+                ++c.count;
+                return;
+            }
+        }
+        m.m_tagCounts.push_back({code, 1});
+    }
+
+    // Tags that make up a timeline, allowed in sprites too.
+    bool controlTag(int code, Reader &r, Frame &frame)
+    {
+        switch (code) {
+        case PlaceObjectTag:
+            frame.ops.emplace_back(readPlaceObject1(r));
+            return true;
+        case PlaceObject2:
+            frame.ops.emplace_back(readPlaceObject23(r, 2));
+            return true;
+        case PlaceObject3:
+            frame.ops.emplace_back(readPlaceObject23(r, 3));
+            return true;
+        case RemoveObjectTag:
+            r.u16();
+            frame.ops.emplace_back(RemoveObject{r.u16()});
+            return true;
+        case RemoveObject2:
+            frame.ops.emplace_back(RemoveObject{r.u16()});
+            return true;
+        case DoAction:
+            frame.stop = frame.stop || actionsHoldStop(r);
+            return true;
+        case FrameLabel:
+            frame.label = r.cstring();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void definitionTag(int code, Reader &r)
+    {
+        switch (code) {
+        case SetBackgroundColor:
+            m.m_background = r.rgb();
+            return;
+        case DefineShape:
+            return defineShape(r, 1);
+        case DefineShape2:
+            return defineShape(r, 2);
+        case DefineShape3:
+            return defineShape(r, 3);
+        case DefineShape4:
+            return defineShape(r, 4);
+        case DefineMorphShape:
+        case DefineMorphShape2: {
+            uint16_t id = r.u16();
+            return define(id, readMorphShape(r, code == DefineMorphShape ? 1 : 2));
+        }
+        case JPEGTables:
+            m_jpegTables = QByteArray(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
+            return;
+        case DefineBits: {
+            uint16_t id = r.u16();
+            return defineBitmap(id, readDefineBits(r, m_jpegTables));
+        }
+        case DefineBitsJPEG2:
+        case DefineBitsJPEG3:
+        case DefineBitsJPEG4: {
+            uint16_t id = r.u16();
+            int version = code == DefineBitsJPEG2 ? 2 : code == DefineBitsJPEG3 ? 3 : 4;
+            return defineBitmap(id, readJpegBitmap(r, version));
+        }
+        case DefineBitsLossless:
+        case DefineBitsLossless2: {
+            uint16_t id = r.u16();
+            return defineBitmap(id, readLosslessBitmap(r, code == DefineBitsLossless ? 1 : 2));
+        }
+        case DefineFont:
+        case DefineFont2:
+        case DefineFont3:
+            return defineFont(r, code == DefineFont ? 1 : code == DefineFont2 ? 2 : 3);
+        case DefineText:
+        case DefineText2:
+            return defineText(r, code == DefineText ? 1 : 2);
+        case DefineEditText: {
+            uint16_t id = r.u16();
+            return define(id, readEditText(r));
+        }
+        case DefineSprite:
+            return defineSprite(r);
+        default:
+            return; // everything else (scripts, metadata, sounds...) plays no part in drawing
+        }
+    }
+
+    template <typename T>
+    void define(uint16_t id, T &&value)
+    {
+        m.m_characters.emplace(id, std::make_shared<const Character>(std::forward<T>(value)));
+    }
+
+    void spendElements(size_t elements)
+    {
+        if (elements > MaxPathElements - m_pathElements)
+            throw ParseError("movie too complex: path elements exceed the limit");
+        m_pathElements += elements;
+    }
+
+    void defineShape(Reader &r, int version)
+    {
+        uint16_t id = r.u16();
+        Rect bounds = r.rect();
+        bool winding = false;
+        if (version == 4) {
+            r.rect(); // edge bounds
+            winding = r.u8() & 0x04;
+        }
+        ShapeOutline outline = readShapeOutline(r, version);
+        outline.winding = winding;
+        Shape shape = buildShape(outline);
+        shape.bounds = bounds;
+        size_t elements = 0;
+        for (const ShapeLayer &layer : shape.layers) {
+            for (const auto &fill : layer.fills)
+                elements += size_t(fill.second.elementCount());
+            for (const auto &line : layer.lines)
+                elements += size_t(line.second.elementCount());
+        }
+        spendElements(elements);
+        define(id, std::move(shape));
+    }
+
+    void defineBitmap(uint16_t id, Bitmap &&bitmap)
+    {
+        int64_t pixels = int64_t(bitmap.image.width()) * bitmap.image.height();
+        if (pixels > MaxMoviePixels - m_pixels)
+            throw ParseError("bitmaps exceed the pixel limit of a movie");
+        m_pixels += pixels;
+        m.m_bitmaps.emplace(id, std::make_shared<const Bitmap>(std::move(bitmap)));
+    }
+
+    void defineFont(Reader &r, int version)
+    {
+        uint16_t id = r.u16();
+        Font font = readFont(r, version);
+        size_t elements = 0;
+        for (const QPainterPath &glyph : font.glyphs)
+            elements += size_t(glyph.elementCount());
+        spendElements(elements);
+        m.m_fonts.emplace(id, std::make_shared<const Font>(std::move(font)));
+    }
+
+    void defineText(Reader &r, int version)
+    {
+        uint16_t id = r.u16();
+        Text text = readText(r, version, [this](uint16_t fontId) { return m.font(fontId); },
+                             MaxPathElements - m_pathElements);
+        size_t elements = 0;
+        for (const TextRun &run : text.runs)
+            elements += size_t(run.path.elementCount());
+        spendElements(elements);
+        define(id, std::move(text));
+    }
+
+    void defineSprite(Reader &r)
+    {
+        uint16_t id = r.u16();
+        r.u16(); // frame count: the frames are counted as they come
+        Sprite sprite;
+        parseTimeline(r, sprite.timeline, true);
+        define(id, std::move(sprite));
+    }
+
+    Movie &m;
+    QByteArray m_jpegTables;
+    size_t m_pathElements = 0;
+    int64_t m_pixels = 0;
+};
+
+Movie Movie::parse(const QByteArray &file)
+{
+    Container container = openContainer(file);
+    Movie movie;
+    movie.m_header.compression = container.compression;
+    movie.m_header.version = container.version;
+    movie.m_header.fileLength = container.fileLength;
+    Reader r(reinterpret_cast<const uint8_t *>(container.body.constData()), size_t(container.body.size()));
+    movie.m_header.stage = r.rect();
+    movie.m_header.frameRate = r.u16() / 256.0;
+    movie.m_header.frameCount = r.u16();
+    TagParser(movie).parseTimeline(r, movie.m_root, false);
+    return movie;
+}
+
+const Character *Movie::character(uint16_t id) const
+{
+    auto it = m_characters.find(id);
+    return it == m_characters.end() ? nullptr : it->second.get();
+}
+
+const Bitmap *Movie::bitmap(uint16_t id) const
+{
+    auto it = m_bitmaps.find(id);
+    return it == m_bitmaps.end() ? nullptr : it->second.get();
+}
+
+const Font *Movie::font(uint16_t id) const
+{
+    auto it = m_fonts.find(id);
+    return it == m_fonts.end() ? nullptr : it->second.get();
+}
+
+const char *tagName(int code)
+{
+    switch (code) {
+    case 0: return "End";
+    case 1: return "ShowFrame";
+    case 2: return "DefineShape";
+    case 4: return "PlaceObject";
+    case 5: return "RemoveObject";
+    case 6: return "DefineBits";
+    case 7: return "DefineButton";
+    case 8: return "JPEGTables";
+    case 9: return "SetBackgroundColor";
+    case 10: return "DefineFont";
+    case 11: return "DefineText";
+    case 12: return "DoAction";
+    case 13: return "DefineFontInfo";
+    case 14: return "DefineSound";
+    case 15: return "StartSound";
+    case 18: return "SoundStreamHead";
+    case 19: return "SoundStreamBlock";
+    case 20: return "DefineBitsLossless";
+    case 21: return "DefineBitsJPEG2";
+    case 22: return "DefineShape2";
+    case 24: return "Protect";
+    case 26: return "PlaceObject2";
+    case 28: return "RemoveObject2";
+    case 32: return "DefineShape3";
+    case 33: return "DefineText2";
+    case 34: return "DefineButton2";
+    case 35: return "DefineBitsJPEG3";
+    case 36: return "DefineBitsLossless2";
+    case 37: return "DefineEditText";
+    case 39: return "DefineSprite";
+    case 43: return "FrameLabel";
+    case 45: return "SoundStreamHead2";
+    case 46: return "DefineMorphShape";
+    case 48: return "DefineFont2";
+    case 56: return "ExportAssets";
+    case 59: return "DoInitAction";
+    case 62: return "DefineFontInfo2";
+    case 65: return "ScriptLimits";
+    case 69: return "FileAttributes";
+    case 70: return "PlaceObject3";
+    case 73: return "DefineFontAlignZones";
+    case 74: return "CSMTextSettings";
+    case 75: return "DefineFont3";
+    case 76: return "SymbolClass";
+    case 77: return "Metadata";
+    case 82: return "DoABC";
+    case 83: return "DefineShape4";
+    case 84: return "DefineMorphShape2";
+    case 86: return "DefineSceneAndFrameLabelData";
+    case 88: return "DefineFontName";
+    case 90: return "DefineBitsJPEG4";
+    case 91: return "DefineFont4";
+    default: return "Unknown";
+    }
+}
+
+} // namespace swf

@@ -1,0 +1,211 @@
+// The parsed form of an SWF movie: header, dictionary of characters and the timelines that place them.
+// A movie is parsed once and never changes; rendering reads it for any frame.
+#pragma once
+
+#include "reader.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainterPath>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace swf {
+
+struct Header {
+    char compression = 'F'; // 'F' none, 'C' zlib, 'Z' LZMA
+    int version = 0;
+    uint32_t fileLength = 0;
+    Rect stage;
+    double frameRate = 0;
+    int frameCount = 0;
+};
+
+enum class FillKind { Solid, Linear, Radial, Focal, Bitmap };
+
+struct GradientStop {
+    double ratio; // 0..1
+    Rgba color;
+};
+
+struct Gradient {
+    int spread = 0;        // 0 pad, 1 reflect, 2 repeat
+    int interpolation = 0; // 0 sRGB, 1 linear RGB
+    double focalPoint = 0; // -1..1 along the x axis of the gradient square
+    std::vector<GradientStop> stops;
+};
+
+struct FillStyle {
+    FillKind kind = FillKind::Solid;
+    Rgba color;
+    QTransform matrix; // gradient square or bitmap pixels to shape twips
+    Gradient gradient;
+    uint16_t bitmapId = 0;
+    bool repeat = true;
+    bool smooth = true;
+};
+
+struct LineStyle {
+    double width = 20; // twips
+    Rgba color;
+    std::optional<FillStyle> fill;
+    Qt::PenCapStyle cap = Qt::RoundCap;
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+    double miterLimit = 3;
+    bool scaleStroke = true;
+};
+
+// One run of styles: its fills are drawn first, in style order, then its lines.
+struct ShapeLayer {
+    std::vector<std::pair<FillStyle, QPainterPath>> fills;
+    std::vector<std::pair<LineStyle, QPainterPath>> lines;
+};
+
+struct Shape {
+    Rect bounds;
+    std::vector<ShapeLayer> layers;
+};
+
+// Shape records as read, before edges are joined into paths: what a morph interpolates.
+struct Edge {
+    QPointF from, control, to;
+    bool curve = false;
+};
+
+// Edges drawn one after another with the same styles.
+struct Segment {
+    int fill0 = 0, fill1 = 0, line = 0; // 1-based style indices, 0 = none
+    std::vector<Edge> edges;
+};
+
+struct StyleGroup {
+    std::vector<FillStyle> fills;
+    std::vector<LineStyle> lines;
+    std::vector<Segment> segments;
+};
+
+struct ShapeOutline {
+    std::vector<StyleGroup> groups;
+    bool winding = false; // non-zero rule instead of even-odd
+};
+
+// Start and end forms of a morph shape with edges and styles paired one to one.
+struct MorphShape {
+    Rect bounds;
+    ShapeOutline start, end;
+};
+
+struct Bitmap {
+    QImage image; // premultiplied ARGB
+};
+
+struct Font {
+    std::string name;
+    bool bold = false, italic = false;
+    double emSquare = 1024; // glyph units per text height unit
+    std::vector<QPainterPath> glyphs;
+    std::vector<uint16_t> codes;
+    std::vector<int16_t> advances;
+    int ascent = 0, descent = 0;
+};
+
+struct TextRun {
+    QPainterPath path; // text space, twips
+    Rgba color;
+};
+
+struct Text {
+    Rect bounds;
+    QTransform matrix;
+    std::vector<TextRun> runs;
+};
+
+struct EditText {
+    Rect bounds;
+    std::string text; // initial text; HTML markup already removed
+    uint16_t fontId = 0;
+    double height = 240;
+    Rgba color;
+    int align = 0; // 0 left, 1 right, 2 centre, 3 justify
+    double leftMargin = 0, leading = 0;
+    bool multiline = false, wordWrap = false, border = false, useOutlines = false;
+};
+
+struct PlaceObject {
+    uint16_t depth = 0;
+    bool move = false;
+    std::optional<uint16_t> characterId;
+    std::optional<QTransform> matrix;
+    std::optional<ColorTransform> colorTransform;
+    std::optional<uint16_t> ratio;
+    std::optional<uint16_t> clipDepth;
+    std::optional<bool> visible;
+    std::optional<Rgba> background;
+};
+
+struct RemoveObject {
+    uint16_t depth = 0;
+};
+
+using DisplayOp = std::variant<PlaceObject, RemoveObject>;
+
+struct Frame {
+    std::vector<DisplayOp> ops;
+    bool stop = false; // its actions hold a stop action
+    std::string label;
+};
+
+struct Timeline {
+    std::vector<Frame> frames;
+};
+
+struct Sprite {
+    Timeline timeline;
+};
+
+using Character = std::variant<Shape, MorphShape, Text, EditText, Sprite>;
+
+struct TagCount {
+    int code;
+    int count;
+};
+
+class Movie {
+public:
+    // Throws ParseError when the header or the compressed body cannot be read. Broken tags
+    // are skipped and noted in warnings(); everything readable is kept.
+    static Movie parse(const QByteArray &file);
+
+    const Header &header() const { return m_header; }
+    Rgba background() const { return m_background; }
+    int frameCount() const { return int(m_root.frames.size()); }
+    const Timeline &timeline() const { return m_root; }
+    const Character *character(uint16_t id) const;
+    const Bitmap *bitmap(uint16_t id) const;
+    const Font *font(uint16_t id) const;
+    const std::vector<TagCount> &tagCounts() const { return m_tagCounts; }
+    const std::vector<std::string> &warnings() const { return m_warnings; }
+    size_t characterCount() const { return m_characters.size(); }
+
+private:
+    friend class TagParser;
+
+    Header m_header;
+    Rgba m_background{255, 255, 255, 255};
+    Timeline m_root;
+    std::map<uint16_t, std::shared_ptr<const Character>> m_characters;
+    std::map<uint16_t, std::shared_ptr<const Bitmap>> m_bitmaps;
+    std::map<uint16_t, std::shared_ptr<const Font>> m_fonts;
+    std::vector<TagCount> m_tagCounts;
+    std::vector<std::string> m_warnings;
+};
+
+// The name of a tag code for summaries ("DefineShape3"), or "Unknown".
+const char *tagName(int code);
+
+} // namespace swf

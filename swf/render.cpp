@@ -1,0 +1,434 @@
+#include "render.h"
+
+#include "shape.h"
+#include "text.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+// Sprites inside sprites are followed this deep, and no frame draws more items than this.
+constexpr int MaxNesting = 16;
+constexpr int MaxItemsPerFrame = 200000;
+
+// Gradients are defined on a square of 32768 twips centred on the origin.
+constexpr double GradientHalfSize = 16384;
+
+void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
+{
+    auto it = list.find(p.depth);
+    DisplayItem *item = nullptr;
+    if (p.move && it != list.end()) {
+        item = &it->second;
+        if (p.characterId && *p.characterId != item->characterId) {
+            item->characterId = *p.characterId;
+            item->placedFrame = frame;
+        }
+    } else {
+        if (!p.characterId)
+            return;
+        item = &(list[p.depth] = DisplayItem{});
+        item->characterId = *p.characterId;
+        item->placedFrame = frame;
+    }
+    if (p.matrix)
+        item->matrix = *p.matrix;
+    if (p.colorTransform)
+        item->colorTransform = *p.colorTransform;
+    if (p.ratio)
+        item->ratio = *p.ratio;
+    if (p.clipDepth)
+        item->clipDepth = *p.clipDepth;
+    if (p.visible)
+        item->visible = *p.visible;
+    if (p.background)
+        item->background = p.background;
+}
+
+QGradientStops gradientStops(const Gradient &g, const ColorTransform &cx)
+{
+    QGradientStops stops;
+    for (const GradientStop &s : g.stops)
+        stops.append({s.ratio, toQColor(cx.apply(s.color))});
+    std::stable_sort(stops.begin(), stops.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    if (g.interpolation != 1 || stops.size() < 2)
+        return stops;
+    // Linear-light interpolation, approximated by extra stops placed between the given ones.
+    auto toLinear = [](double v) { return std::pow(v, 2.2); };
+    auto fromLinear = [](double v) { return std::pow(v, 1 / 2.2); };
+    QGradientStops fine;
+    constexpr int Steps = 8;
+    for (qsizetype i = 0; i + 1 < stops.size(); ++i) {
+        const auto &[p0, c0] = stops[i];
+        const auto &[p1, c1] = stops[i + 1];
+        for (int k = 0; k < Steps; ++k) {
+            double t = double(k) / Steps;
+            auto mix = [&](double a, double b) { return fromLinear(toLinear(a) + (toLinear(b) - toLinear(a)) * t); };
+            fine.append({p0 + (p1 - p0) * t, QColor::fromRgbF(float(mix(c0.redF(), c1.redF())), float(mix(c0.greenF(), c1.greenF())),
+                                                              float(mix(c0.blueF(), c1.blueF())),
+                                                              float(c0.alphaF() + (c1.alphaF() - c0.alphaF()) * t))});
+        }
+    }
+    fine.append(stops.back());
+    return fine;
+}
+
+QBrush gradientBrush(const FillStyle &f, const ColorTransform &cx)
+{
+    QGradientStops stops = gradientStops(f.gradient, cx);
+    if (stops.isEmpty())
+        return QBrush(Qt::transparent);
+    QGradient gradient;
+    if (f.kind == FillKind::Linear)
+        gradient = QLinearGradient(-GradientHalfSize, 0, GradientHalfSize, 0);
+    else
+        gradient = QRadialGradient(QPointF(0, 0), GradientHalfSize,
+                                   QPointF(f.gradient.focalPoint * GradientHalfSize * 0.999, 0));
+    gradient.setStops(stops);
+    gradient.setSpread(f.gradient.spread == 1 ? QGradient::ReflectSpread
+                       : f.gradient.spread == 2 ? QGradient::RepeatSpread
+                                                : QGradient::PadSpread);
+    QBrush brush(gradient);
+    brush.setTransform(f.matrix);
+    return brush;
+}
+
+QImage transformedImage(const QImage &image, const ColorTransform &cx)
+{
+    if (cx.isIdentity())
+        return image;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            Rgba c = cx.apply({uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])), uint8_t(qBlue(line[x])),
+                               uint8_t(qAlpha(line[x]))});
+            line[x] = qRgba(c.r, c.g, c.b, c.a);
+        }
+    }
+    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+double scaleOf(const QTransform &t)
+{
+    return std::sqrt(std::abs(t.determinant()));
+}
+
+} // namespace
+
+QColor toQColor(Rgba c)
+{
+    return QColor(c.r, c.g, c.b, c.a);
+}
+
+DisplayList displayListAt(const Timeline &timeline, int frame)
+{
+    DisplayList list;
+    int last = std::min(frame, int(timeline.frames.size()) - 1);
+    for (int f = 0; f <= last; ++f) {
+        for (const DisplayOp &op : timeline.frames[size_t(f)].ops) {
+            if (const auto *place = std::get_if<PlaceObject>(&op))
+                applyPlace(list, *place, f);
+            else
+                list.erase(std::get<RemoveObject>(op).depth);
+        }
+    }
+    return list;
+}
+
+int spriteFrameAt(const Timeline &timeline, int age)
+{
+    int count = int(timeline.frames.size());
+    if (count == 0 || age <= 0)
+        return 0;
+    for (int f = 0; f < count && f <= age; ++f) {
+        if (timeline.frames[size_t(f)].stop)
+            return f;
+    }
+    return age % count;
+}
+
+QTransform showAllTransform(const Rect &stage, const QSizeF &viewport)
+{
+    double w = std::max(1, stage.width());
+    double h = std::max(1, stage.height());
+    double scale = std::min(viewport.width() / w, viewport.height() / h);
+    double dx = (viewport.width() - w * scale) / 2 - stage.xMin * scale;
+    double dy = (viewport.height() - h * scale) / 2 - stage.yMin * scale;
+    return QTransform(scale, 0, 0, scale, dx, dy);
+}
+
+struct Renderer::Context {
+    const Movie &movie;
+    QPainter &p;
+    double viewScale; // device pixels per stage twip
+    int items = 0;
+
+    void paintList(const DisplayList &list, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
+    void paintItem(const DisplayItem &item, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
+    void paintShape(const Shape &shape, const QTransform &world, const ColorTransform &cx);
+    void fillPath(const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx, const QTransform &world);
+    void strokePath(const QPainterPath &path, const LineStyle &line, const ColorTransform &cx, const QTransform &world);
+    void paintText(const Text &text, const QTransform &world, const ColorTransform &cx);
+    void paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx);
+    QPainterPath clipPathOf(const DisplayItem &item, const QTransform &world, int frame, int nesting);
+    std::optional<QRectF> boundsOf(const Character &c);
+};
+
+void Renderer::Context::paintList(const DisplayList &list, const QTransform &world, const ColorTransform &cx,
+                                  int frame, int nesting)
+{
+    struct Mask {
+        uint16_t untilDepth;
+        QPainterPath deviceClip;
+    };
+    std::vector<Mask> masks;
+    for (const auto &[depth, item] : list) {
+        if (++items > MaxItemsPerFrame)
+            return;
+        std::erase_if(masks, [depth = depth](const Mask &m) { return m.untilDepth < depth; });
+        if (item.clipDepth) {
+            masks.push_back({item.clipDepth, clipPathOf(item, world, frame, nesting)});
+            continue;
+        }
+        if (!item.visible)
+            continue;
+        p.save();
+        for (const Mask &m : masks) {
+            p.setTransform(QTransform());
+            p.setClipPath(m.deviceClip, Qt::IntersectClip);
+        }
+        paintItem(item, world, cx, frame, nesting);
+        p.restore();
+    }
+}
+
+void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &parent, const ColorTransform &parentCx,
+                                  int frame, int nesting)
+{
+    const Character *c = movie.character(item.characterId);
+    if (!c)
+        return;
+    QTransform world = item.matrix * parent;
+    ColorTransform cx = parentCx.compose(item.colorTransform);
+    if (item.background) {
+        if (auto bounds = boundsOf(*c)) {
+            p.setTransform(world);
+            p.fillRect(*bounds, toQColor(cx.apply(*item.background)));
+        }
+    }
+    if (const auto *shape = std::get_if<Shape>(c)) {
+        paintShape(*shape, world, cx);
+    } else if (const auto *morph = std::get_if<MorphShape>(c)) {
+        paintShape(buildShape(interpolateMorph(*morph, item.ratio / 65535.0)), world, cx);
+    } else if (const auto *text = std::get_if<Text>(c)) {
+        paintText(*text, world, cx);
+    } else if (const auto *edit = std::get_if<EditText>(c)) {
+        paintEditText(*edit, world, cx);
+    } else if (const auto *sprite = std::get_if<Sprite>(c)) {
+        if (nesting >= MaxNesting)
+            return;
+        int spriteFrame = spriteFrameAt(sprite->timeline, frame - item.placedFrame);
+        paintList(displayListAt(sprite->timeline, spriteFrame), world, cx, spriteFrame, nesting + 1);
+    }
+}
+
+void Renderer::Context::paintShape(const Shape &shape, const QTransform &world, const ColorTransform &cx)
+{
+    for (const ShapeLayer &layer : shape.layers) {
+        for (const auto &[fill, path] : layer.fills)
+            fillPath(path, fill, cx, world);
+        for (const auto &[line, path] : layer.lines)
+            strokePath(path, line, cx, world);
+    }
+}
+
+void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx,
+                                 const QTransform &world)
+{
+    p.setTransform(world);
+    if (fill.kind == FillKind::Solid) {
+        p.fillPath(path, toQColor(cx.apply(fill.color)));
+        return;
+    }
+    if (fill.kind != FillKind::Bitmap) {
+        p.fillPath(path, gradientBrush(fill, cx));
+        return;
+    }
+    const Bitmap *bitmap = movie.bitmap(fill.bitmapId);
+    if (!bitmap)
+        return;
+    QImage image = transformedImage(bitmap->image, cx);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth);
+    if (fill.repeat) {
+        QBrush brush(image);
+        brush.setTransform(fill.matrix);
+        p.fillPath(path, brush);
+        return;
+    }
+    // A clipped bitmap is drawn once, inside the shape.
+    p.save();
+    p.setClipPath(path, Qt::IntersectClip);
+    p.setTransform(fill.matrix * world);
+    p.drawImage(QPointF(0, 0), image);
+    p.restore();
+}
+
+void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &line, const ColorTransform &cx,
+                                   const QTransform &world)
+{
+    QBrush brush = line.fill ? (line.fill->kind == FillKind::Solid ? QBrush(toQColor(cx.apply(line.fill->color)))
+                                                                    : gradientBrush(*line.fill, cx))
+                             : QBrush(toQColor(cx.apply(line.color)));
+    double deviceWidth = line.width * (line.scaleStroke ? scaleOf(world) : viewScale);
+    QPen pen(brush, line.width, Qt::SolidLine, line.cap, line.join);
+    pen.setMiterLimit(line.miterLimit);
+    if (deviceWidth < 1 || !line.scaleStroke) {
+        // Strokes never get thinner than one device pixel.
+        pen.setWidthF(std::max(1.0, deviceWidth));
+        pen.setCosmetic(true);
+    }
+    p.setTransform(world);
+    p.strokePath(path, pen);
+}
+
+void Renderer::Context::paintText(const Text &text, const QTransform &world, const ColorTransform &cx)
+{
+    p.setTransform(text.matrix * world);
+    for (const TextRun &run : text.runs)
+        p.fillPath(run.path, toQColor(cx.apply(run.color)));
+}
+
+void Renderer::Context::paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx)
+{
+    // Fields keep a 2-pixel gutter inside their bounds.
+    constexpr double Gutter = 40;
+    p.setTransform(world);
+    QRectF box(text.bounds.xMin, text.bounds.yMin, text.bounds.width(), text.bounds.height());
+    QColor color = toQColor(cx.apply(text.color));
+    if (text.border) {
+        p.fillRect(box, Qt::white);
+        p.setPen(QPen(Qt::black, 0));
+        p.drawRect(box);
+    }
+    const QStringList lines = QString::fromStdString(text.text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const Font *font = text.useOutlines ? movie.font(text.fontId) : nullptr;
+    if (font) {
+        double scale = text.height / font->emSquare;
+        double lineHeight = (font->ascent + font->descent) * scale + text.leading;
+        if (lineHeight <= 0)
+            lineHeight = text.height * 1.15;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QPainterPath path = layoutEmbeddedText(*font, text.height, lines[i]);
+            double x = box.left() + Gutter + text.leftMargin;
+            double width = path.boundingRect().right();
+            if (text.align == 1)
+                x = box.right() - Gutter - width;
+            else if (text.align == 2)
+                x = box.center().x() - width / 2;
+            p.fillPath(path.translated(x, box.top() + Gutter + double(i) * lineHeight), color);
+        }
+        return;
+    }
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return; // device fonts need the GUI application's font database
+    QFont deviceFont;
+    deviceFont.setPixelSize(std::max(1, int(text.height)));
+    p.setFont(deviceFont);
+    p.setPen(color);
+    int align = text.align == 1 ? Qt::AlignRight : text.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    p.drawText(box.adjusted(Gutter + text.leftMargin, Gutter, -Gutter, -Gutter),
+               align | Qt::AlignTop | (text.wordWrap ? Qt::TextWordWrap : 0), lines.join('\n'));
+}
+
+std::optional<QRectF> Renderer::Context::boundsOf(const Character &c)
+{
+    Rect r;
+    if (const auto *shape = std::get_if<Shape>(&c))
+        r = shape->bounds;
+    else if (const auto *morph = std::get_if<MorphShape>(&c))
+        r = morph->bounds;
+    else if (const auto *text = std::get_if<Text>(&c))
+        r = text->bounds;
+    else if (const auto *edit = std::get_if<EditText>(&c))
+        r = edit->bounds;
+    else
+        return std::nullopt;
+    return QRectF(r.xMin, r.yMin, r.width(), r.height());
+}
+
+QPainterPath Renderer::Context::clipPathOf(const DisplayItem &item, const QTransform &parent, int frame, int nesting)
+{
+    QPainterPath clip;
+    clip.setFillRule(Qt::WindingFill);
+    const Character *c = movie.character(item.characterId);
+    if (!c)
+        return clip;
+    QTransform world = item.matrix * parent;
+    auto addShape = [&](const Shape &shape) {
+        for (const ShapeLayer &layer : shape.layers) {
+            for (const auto &fill : layer.fills)
+                clip.addPath(world.map(fill.second));
+        }
+    };
+    if (const auto *shape = std::get_if<Shape>(c)) {
+        addShape(*shape);
+    } else if (const auto *morph = std::get_if<MorphShape>(c)) {
+        addShape(buildShape(interpolateMorph(*morph, item.ratio / 65535.0)));
+    } else if (const auto *text = std::get_if<Text>(c)) {
+        for (const TextRun &run : text->runs)
+            clip.addPath((text->matrix * world).map(run.path));
+    } else if (const auto *sprite = std::get_if<Sprite>(c)) {
+        if (nesting >= MaxNesting)
+            return clip;
+        int spriteFrame = spriteFrameAt(sprite->timeline, frame - item.placedFrame);
+        for (const auto &[depth, child] : displayListAt(sprite->timeline, spriteFrame)) {
+            if (++items > MaxItemsPerFrame)
+                break;
+            if (!child.clipDepth)
+                clip.addPath(clipPathOf(child, world, spriteFrame, nesting + 1));
+        }
+    }
+    return clip;
+}
+
+const DisplayList &Renderer::listFor(int frame) const
+{
+    if (frame != m_cachedFrame) {
+        m_cachedList = displayListAt(m_movie.timeline(), frame);
+        m_cachedFrame = frame;
+    }
+    return m_cachedList;
+}
+
+void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevice) const
+{
+    frame = std::clamp(frame, 0, std::max(0, m_movie.frameCount() - 1));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Context context{m_movie, painter, scaleOf(stageToDevice)};
+    context.paintList(listFor(frame), stageToDevice, ColorTransform(), frame, 0);
+    painter.restore();
+}
+
+QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(background);
+    QPainter painter(&image);
+    Renderer(movie).paint(painter, frame, showAllTransform(movie.header().stage, QSizeF(size)));
+    return image;
+}
+
+} // namespace swf

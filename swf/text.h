@@ -1,0 +1,24 @@
+// Embedded fonts and text: the three font tags, static text and edit-text fields.
+#pragma once
+
+#include "movie.h"
+
+#include <functional>
+
+namespace swf {
+
+// The reader stands after the font id. version 1, 2 or 3 (DefineFont, DefineFont2, DefineFont3).
+Font readFont(Reader &r, int version);
+
+using FontLookup = std::function<const Font *(uint16_t)>;
+
+// DefineText (version 1) and DefineText2 (version 2), the reader after the character id.
+// Glyph paths are laid out once here; maxElements bounds the path elements made.
+Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElements);
+
+EditText readEditText(Reader &r);
+
+// The glyph outlines of a line of edit text set in an embedded font, in twips from its origin.
+QPainterPath layoutEmbeddedText(const Font &font, double height, const QString &line);
+
+} // namespace swf

@@ -1,0 +1,111 @@
+// pemra-tool swf: inspect a movie's header and tags, or render one of its frames to PNG.
+#include "toolcommand.h"
+
+#include "movie.h"
+#include "render.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+std::optional<swf::Movie> loadMovie(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "swf: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        return std::nullopt;
+    }
+    try {
+        return swf::Movie::parse(file.readAll());
+    } catch (const swf::ParseError &e) {
+        std::fprintf(stderr, "swf: %s: %s\n", qPrintable(path), e.what());
+        return std::nullopt;
+    }
+}
+
+int info(const QStringList &args)
+{
+    if (args.size() != 1) {
+        std::fputs("usage: pemra-tool swf info FILE\n", stderr);
+        return 2;
+    }
+    auto movie = loadMovie(args[0]);
+    if (!movie)
+        return 1;
+    const swf::Header &h = movie->header();
+    const char *form = h.compression == 'C' ? "zlib (CWS)" : h.compression == 'Z' ? "LZMA (ZWS)" : "none (FWS)";
+    std::printf("version %d, compression %s, file length %u\n", h.version, form, h.fileLength);
+    std::printf("stage %gx%g px (%d,%d)-(%d,%d) twips, %.2f frames/s, %d frames in header, %d shown\n",
+                h.stage.width() / 20.0, h.stage.height() / 20.0, h.stage.xMin, h.stage.yMin, h.stage.xMax,
+                h.stage.yMax, h.frameRate, h.frameCount, movie->frameCount());
+    swf::Rgba bg = movie->background();
+    std::printf("background #%02x%02x%02x, %zu characters\n", bg.r, bg.g, bg.b, movie->characterCount());
+    std::puts("tags:");
+    for (const swf::TagCount &t : movie->tagCounts())
+        std::printf("  %4d %-28s %d\n", t.code, swf::tagName(t.code), t.count);
+    for (const std::string &w : movie->warnings())
+        std::printf("warning: %s\n", w.c_str());
+    return 0;
+}
+
+int render(const QStringList &args)
+{
+    static const char *usage = "usage: pemra-tool swf render FILE OUT.png [--frame N] [--size WxH]\n";
+    QStringList positional;
+    int frame = 1;
+    QSize size;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--frame" && i + 1 < args.size()) {
+            frame = args[++i].toInt();
+        } else if (args[i] == "--size" && i + 1 < args.size()) {
+            auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args[++i]);
+            if (!m.hasMatch()) {
+                std::fputs(usage, stderr);
+                return 2;
+            }
+            size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        } else {
+            positional << args[i];
+        }
+    }
+    if (positional.size() != 2 || frame < 1 || (size.isValid() && (size.width() > 16384 || size.height() > 16384))) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    auto movie = loadMovie(positional[0]);
+    if (!movie)
+        return 1;
+    if (frame > movie->frameCount()) {
+        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
+        return 1;
+    }
+    const swf::Rect &stage = movie->header().stage;
+    if (!size.isValid())
+        size = QSize(std::max(1, stage.width() / 20), std::max(1, stage.height() / 20));
+    QImage image = swf::renderFrame(*movie, frame - 1, size, swf::toQColor(movie->background()));
+    if (image.isNull() || !image.save(positional[1], "PNG")) {
+        std::fprintf(stderr, "swf: cannot write %s\n", qPrintable(positional[1]));
+        return 1;
+    }
+    return 0;
+}
+
+int run(const QStringList &args)
+{
+    if (!args.isEmpty() && args[0] == "info")
+        return info(args.mid(1));
+    if (!args.isEmpty() && args[0] == "render")
+        return render(args.mid(1));
+    std::fputs("usage: pemra-tool swf info FILE | swf render FILE OUT.png [--frame N] [--size WxH]\n", stderr);
+    return 2;
+}
+
+tool::Registration registration{{"swf",
+                                 "  swf info FILE                    header, stage, frames and tag summary\n"
+                                 "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG",
+                                 run}};
+
+} // namespace
