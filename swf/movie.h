@@ -57,7 +57,7 @@ struct LineStyle {
     Qt::PenCapStyle cap = Qt::RoundCap;
     Qt::PenJoinStyle join = Qt::RoundJoin;
     double miterLimit = 3;
-    bool scaleStroke = true;
+    bool noHScale = false, noVScale = false; // width kept when scaled along that axis
 };
 
 // One run of styles: its fills are drawn first, in style order, then its lines.

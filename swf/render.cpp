@@ -180,7 +180,7 @@ struct Renderer::Context {
     void paintText(const Text &text, const QTransform &world, const ColorTransform &cx);
     void paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx);
     QPainterPath clipPathOf(const DisplayItem &item, const QTransform &world, int frame, int nesting);
-    std::optional<QRectF> boundsOf(const Character &c);
+    std::optional<QRectF> boundsOf(const Character &c, int age, int nesting);
 };
 
 void Renderer::Context::paintList(const DisplayList &list, const QTransform &world, const ColorTransform &cx,
@@ -220,7 +220,7 @@ void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &par
     QTransform world = item.matrix * parent;
     ColorTransform cx = parentCx.compose(item.colorTransform);
     if (item.background) {
-        if (auto bounds = boundsOf(*c)) {
+        if (auto bounds = boundsOf(*c, frame - item.placedFrame, nesting)) {
             p.setTransform(world);
             p.fillRect(*bounds, toQColor(cx.apply(*item.background)));
         }
@@ -288,11 +288,16 @@ void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &li
     QBrush brush = line.fill ? (line.fill->kind == FillKind::Solid ? QBrush(toQColor(cx.apply(line.fill->color)))
                                                                     : gradientBrush(*line.fill, cx))
                              : QBrush(toQColor(cx.apply(line.color)));
-    double deviceWidth = line.width * (line.scaleStroke ? scaleOf(world) : viewScale);
     QPen pen(brush, line.width, Qt::SolidLine, line.cap, line.join);
     pen.setMiterLimit(line.miterLimit);
-    if (deviceWidth < 1 || !line.scaleStroke) {
-        // Strokes never get thinner than one device pixel.
+    // A stroke that keeps its width along an axis takes the scale of the other one, the
+    // same in every direction; none gets thinner than one device pixel.
+    double axisScale = line.noHScale && line.noVScale ? viewScale
+                       : line.noHScale              ? std::hypot(world.m21(), world.m22())
+                       : line.noVScale              ? std::hypot(world.m11(), world.m12())
+                                                    : scaleOf(world);
+    double deviceWidth = line.width * axisScale;
+    if (deviceWidth < 1 || line.noHScale || line.noVScale) {
         pen.setWidthF(std::max(1.0, deviceWidth));
         pen.setCosmetic(true);
     }
@@ -349,8 +354,21 @@ void Renderer::Context::paintEditText(const EditText &text, const QTransform &wo
                align | Qt::AlignTop | (text.wordWrap ? Qt::TextWordWrap : 0), lines.join('\n'));
 }
 
-std::optional<QRectF> Renderer::Context::boundsOf(const Character &c)
+std::optional<QRectF> Renderer::Context::boundsOf(const Character &c, int age, int nesting)
 {
+    if (const auto *sprite = std::get_if<Sprite>(&c)) {
+        if (nesting >= MaxNesting)
+            return std::nullopt;
+        std::optional<QRectF> all;
+        int spriteFrame = spriteFrameAt(sprite->timeline, age);
+        for (const auto &[depth, child] : displayListAt(sprite->timeline, spriteFrame)) {
+            const Character *cc = movie.character(child.characterId);
+            auto bounds = cc ? boundsOf(*cc, spriteFrame - child.placedFrame, nesting + 1) : std::nullopt;
+            if (bounds)
+                all = child.matrix.mapRect(*bounds).united(all.value_or(QRectF()));
+        }
+        return all;
+    }
     Rect r;
     if (const auto *shape = std::get_if<Shape>(&c))
         r = shape->bounds;

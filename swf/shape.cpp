@@ -63,11 +63,10 @@ bool readLineFlags(Reader &r, LineStyle &line)
     uint32_t join = r.ubits(2);
     line.join = joinStyle(join);
     bool hasFill = r.bit();
-    bool noHScale = r.bit();
-    bool noVScale = r.bit();
+    line.noHScale = r.bit();
+    line.noVScale = r.bit();
     r.ubits(1 + 5 + 1); // pixel hinting, reserved, no close
     r.ubits(2);          // end cap: one cap style is used for both ends
-    line.scaleStroke = !(noHScale || noVScale);
     if (join == 2)
         line.miterLimit = r.u16() / 256.0;
     return hasFill;
@@ -378,7 +377,8 @@ std::pair<LineStyle, LineStyle> readMorphLine(Reader &r, int morphVersion)
     }
     b.cap = a.cap;
     b.join = a.join;
-    b.scaleStroke = a.scaleStroke;
+    b.noHScale = a.noHScale;
+    b.noVScale = a.noVScale;
     a.color = r.rgba();
     b.color = r.rgba();
     return {a, b};
