@@ -117,6 +117,16 @@ QImage transformedImage(const QImage &image, const ColorTransform &cx)
     return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Hairlines run through pixel centres, so that a line one pixel wide covers one pixel row.
+QPainterPath snappedToPixels(QPainterPath path)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        QPainterPath::Element e = path.elementAt(i);
+        path.setElementPositionAt(i, std::floor(e.x) + 0.5, std::floor(e.y) + 0.5);
+    }
+    return path;
+}
+
 double scaleOf(const QTransform &t)
 {
     return std::sqrt(std::abs(t.determinant()));
@@ -300,6 +310,13 @@ void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &li
     if (deviceWidth < 1 || line.noHScale || line.noVScale) {
         pen.setWidthF(std::max(1.0, deviceWidth));
         pen.setCosmetic(true);
+    }
+    if (deviceWidth <= 1) {
+        pen.setWidthF(1);
+        pen.setCosmetic(true);
+        p.setTransform(QTransform());
+        p.strokePath(snappedToPixels(world.map(path)), pen);
+        return;
     }
     p.setTransform(world);
     p.strokePath(path, pen);
