@@ -160,11 +160,20 @@ public:
     {
         Frame frame;
         while (!r.atEnd()) {
+            if (r.remaining() < 2) {
+                warn(End, "tag header cut short");
+                break;
+            }
             uint16_t head = r.u16();
             int code = head >> 6;
             size_t length = head & 0x3F;
-            if (length == 0x3F)
+            if (length == 0x3F) {
+                if (r.remaining() < 4) {
+                    warn(code, "tag header cut short");
+                    break;
+                }
                 length = r.u32();
+            }
             if (length > r.remaining()) {
                 warn(code, "tag runs past the end of the file");
                 length = r.remaining();

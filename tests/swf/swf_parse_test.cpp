@@ -1,0 +1,214 @@
+// Parsing small movies built here: header forms, tag skipping, display lists, stops,
+// edge order and fill rules, and hostile sizes and counts.
+#include "swfbuilder.h"
+
+#include "container.h"
+#include "movie.h"
+#include "playback.h"
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+using namespace swftest;
+
+namespace {
+
+QByteArray redSquareMovie(Form form)
+{
+    return movie(tag(9, Bits().u8(1).u8(2).u8(3).data()) + squareShape(1, 400, {0, 1, 2, 3}) + placeObject2(1, 1)
+                     + showFrame() + showFrame(),
+                 form, 80, 60, 2);
+}
+
+QRgb pixelAt(const swf::Movie &m, int frame, int x, int y)
+{
+    QSize stage(m.header().stage.width() / 20, m.header().stage.height() / 20);
+    return swf::renderFrame(m, frame, stage, Qt::white).pixel(x, y);
+}
+
+TEST(SwfHeader, AllThreeBodyFormsGiveTheSameMovie)
+{
+    for (Form form : {Form::Plain, Form::Zlib, Form::Lzma}) {
+        SCOPED_TRACE(int(form));
+        swf::Movie m = swf::Movie::parse(redSquareMovie(form));
+        EXPECT_EQ(m.header().compression, form == Form::Plain ? 'F' : form == Form::Zlib ? 'C' : 'Z');
+        EXPECT_EQ(m.header().stage.width(), 80 * 20);
+        EXPECT_EQ(m.header().stage.height(), 60 * 20);
+        EXPECT_DOUBLE_EQ(m.header().frameRate, 12.0);
+        EXPECT_EQ(m.frameCount(), 2);
+        EXPECT_EQ(m.background(), (swf::Rgba{1, 2, 3, 255}));
+        EXPECT_EQ(pixelAt(m, 0, 10, 10), qRgb(255, 0, 0));
+        EXPECT_TRUE(m.warnings().empty());
+    }
+}
+
+TEST(SwfHeader, BadSignaturesAndBodiesAreErrors)
+{
+    EXPECT_THROW(swf::Movie::parse("GWS\x0a\x10\0\0\0"), swf::ParseError);
+    EXPECT_THROW(swf::Movie::parse("FWS"), swf::ParseError);
+    QByteArray broken = redSquareMovie(Form::Zlib);
+    broken.replace(8, 4, "XXXX");
+    EXPECT_THROW(swf::Movie::parse(broken), swf::ParseError);
+}
+
+TEST(SwfTags, UnknownAndBrokenTagsAreSkipped)
+{
+    QByteArray tags = tag(250, QByteArray(100, 'x'), true)         // unknown, long form
+                      + tag(2, Bits().u16(7).data())               // shape cut short: skipped with a warning
+                      + squareShape(1, 400, {0, 1, 2, 3}) + tag(251, "abc") + placeObject2(1, 1) + showFrame();
+    swf::Movie m = swf::Movie::parse(movie(tags));
+    EXPECT_EQ(m.frameCount(), 1);
+    EXPECT_NE(m.character(1), nullptr);
+    EXPECT_EQ(m.character(7), nullptr);
+    ASSERT_EQ(m.warnings().size(), 1u);
+    EXPECT_EQ(pixelAt(m, 0, 10, 10), qRgb(255, 0, 0));
+}
+
+TEST(SwfTags, TagsCutShortByTheEndOfTheFileKeepWhatCameBefore)
+{
+    QByteArray complete = movie(squareShape(1, 400, {0, 1, 2, 3}) + placeObject2(1, 1) + showFrame());
+    complete.chop(2 + 2); // the End tag and the ShowFrame
+    const QByteArray tails[] = {
+        Bits().u16(2 << 6 | 0x3F).u32(0x7FFFFFFF).u8(1).data(), // length far beyond the file
+        Bits().u16(2 << 6 | 0x3F).u8(1).data(),                 // long length field cut
+        Bits().u8(1).data(),                                    // tag header cut
+    };
+    for (const QByteArray &tail : tails) {
+        QByteArray file = complete + tail;
+        file.replace(4, 4, Bits().u32(uint32_t(file.size())).data());
+        swf::Movie m = swf::Movie::parse(file);
+        EXPECT_FALSE(m.warnings().empty());
+        EXPECT_EQ(m.frameCount(), 1); // the trailing placement still forms a frame
+        EXPECT_EQ(pixelAt(m, 0, 10, 10), qRgb(255, 0, 0));
+    }
+}
+
+TEST(SwfDisplayList, PlaceMoveReplaceAndRemoveByDepth)
+{
+    QByteArray moveOnly = tag(26, Bits().u8(0x05).u16(3).translate(400, 0).data()); // matrix, no character
+    QByteArray tags = squareShape(1, 200, {0, 1, 2, 3}) + squareShape(2, 100, {0, 1, 2, 3}) + placeObject2(3, 1) + showFrame()
+           + moveOnly + showFrame() + placeObject2(3, 2, 400, 0, true) + showFrame() + tag(28, Bits().u16(3).data())
+           + showFrame();
+    swf::Movie m = swf::Movie::parse(movie(tags, Form::Plain, 100, 100, 4));
+    ASSERT_EQ(m.frameCount(), 4);
+    auto at = [&](int frame) { return swf::displayListAt(m.timeline(), frame); };
+    ASSERT_EQ(at(0).count(3), 1u);
+    EXPECT_EQ(at(0).at(3).characterId, 1);
+    EXPECT_EQ(at(1).at(3).characterId, 1);
+    EXPECT_EQ(at(1).at(3).matrix.dx(), 400);
+    EXPECT_EQ(at(2).at(3).characterId, 2);
+    EXPECT_EQ(at(2).at(3).matrix.dx(), 400);
+    EXPECT_TRUE(at(3).empty());
+    EXPECT_EQ(pixelAt(m, 0, 5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelAt(m, 1, 5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(pixelAt(m, 1, 25, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelAt(m, 2, 27, 5), qRgb(255, 255, 255)); // the smaller square ends at 25
+}
+
+TEST(SwfPlayback, StopActionsHaltThePlayheadAndPageTurnsHoldIt)
+{
+    QByteArray stop = tag(12, Bits().u8(0x07).u8(0).data());
+    QByteArray otherScript = tag(12, Bits().u8(0x96).u16(2).u8(0).u8(0).u8(0x17).u8(0).data()); // push, pop
+    swf::Movie m = swf::Movie::parse(
+        movie(showFrame() + otherScript + showFrame() + stop + showFrame() + showFrame(), Form::Plain, 10, 10, 4));
+    ASSERT_EQ(m.frameCount(), 4);
+    swf::Playback playback = swf::Playback::of(m);
+    playback.play();
+    EXPECT_TRUE(playback.playing());
+    for (int i = 0; i < 5; ++i)
+        playback.tick();
+    EXPECT_EQ(playback.frame(), 2);
+    EXPECT_FALSE(playback.playing());
+
+    swf::Playback pages(4);
+    pages.play();
+    pages.tick();
+    pages.next();
+    EXPECT_EQ(pages.frame(), 2);
+    EXPECT_FALSE(pages.playing());
+    pages.tick();
+    EXPECT_EQ(pages.frame(), 2);
+    pages.goTo(99);
+    EXPECT_EQ(pages.frame(), 3);
+    pages.previous();
+    EXPECT_EQ(pages.frame(), 2);
+}
+
+TEST(SwfShapes, EdgesInAnyOrderAndOnEitherSideCloseTheFill)
+{
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {2, 0, 3, 1}, {3, 2, 1, 0}};
+    for (const auto &order : orders) {
+        for (bool left : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << order[0] << order[1] << order[2] << order[3] << " left " << left);
+            swf::Movie m = swf::Movie::parse(movie(squareShape(1, 1000, order, left) + placeObject2(1, 1, 200, 200) + showFrame()));
+            EXPECT_EQ(pixelAt(m, 0, 35, 35), qRgb(255, 0, 0));
+            EXPECT_EQ(pixelAt(m, 0, 5, 5), qRgb(255, 255, 255));
+            EXPECT_EQ(pixelAt(m, 0, 65, 65), qRgb(255, 255, 255));
+        }
+    }
+}
+
+// Two overlapping squares drawn in one direction, as one fill: the overlap is a hole under
+// the even-odd rule and filled under the non-zero rule that DefineShape4 can ask for.
+QByteArray overlappingSquares(bool winding)
+{
+    Bits b;
+    b.u16(1).rect(0, 1500, 0, 1500).rect(0, 1500, 0, 1500).u8(winding ? 0x04 : 0x00);
+    b.u8(1).u8(0x00).u8(0).u8(0).u8(255).u8(255).u8(0); // one blue fill (RGBA)
+    b.ubits(4, 1).ubits(4, 0);
+    for (int origin : {0, 500}) {
+        b.ubits(1, 0).ubits(5, 0x05).ubits(5, 16).sbits(16, origin).sbits(16, origin).ubits(1, 1);
+        const int d[4][2] = {{1000, 0}, {0, 1000}, {-1000, 0}, {0, -1000}};
+        for (const auto &e : d)
+            b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, e[0]).sbits(16, e[1]);
+    }
+    b.ubits(1, 0).ubits(5, 0);
+    return tag(83, b.data());
+}
+
+TEST(SwfShapes, EvenOddUnlessTheShapeAsksForNonZero)
+{
+    for (bool winding : {false, true}) {
+        swf::Movie m = swf::Movie::parse(movie(overlappingSquares(winding) + placeObject2(1, 1) + showFrame()));
+        EXPECT_EQ(pixelAt(m, 0, 10, 10), qRgb(0, 0, 255));
+        EXPECT_EQ(pixelAt(m, 0, 37, 37), winding ? qRgb(0, 0, 255) : qRgb(255, 255, 255)) << winding;
+        EXPECT_EQ(pixelAt(m, 0, 70, 70), qRgb(0, 0, 255));
+    }
+}
+
+TEST(SwfHostile, CountsAndSizesBeyondTheDataAreRefused)
+{
+    // A font claiming 65535 glyphs in a few bytes, a bitmap of 65535 x 65535 pixels,
+    // a text with 255 glyphs of a missing font: refused or harmless, never allocated.
+    QByteArray font = tag(48, Bits().u16(5).u8(0x08).u8(0).u8(0).u16(65535).u32(4).data());
+    QByteArray bitmap = tag(20, Bits().u16(6).u8(5).u16(65535).u16(65535).bytes("x\x9c\x03\x00\x00\x00\x00\x01").data());
+    QByteArray lossless = tag(36, Bits().u16(8).u8(3).u16(4).u16(4).u8(255).data()); // palette, no pixels
+    swf::Movie m = swf::Movie::parse(movie(font + bitmap + lossless + showFrame()));
+    EXPECT_EQ(m.font(5), nullptr);
+    EXPECT_EQ(m.bitmap(6), nullptr);
+    ASSERT_NE(m.bitmap(8), nullptr); // a short pixel stream leaves transparent pixels
+    EXPECT_EQ(m.bitmap(8)->image.pixel(0, 0), 0u);
+    EXPECT_GE(m.warnings().size(), 2u);
+}
+
+TEST(SwfHostile, BodyIsNeverInflatedBeyondTheCap)
+{
+    // 200 MB of zeros compress to about 200 KB; the header claims 4 GB.
+    QByteArray packed = zlibCompress(QByteArray(200 << 20, '\0'));
+    QByteArray file = Bits().bytes("CWS").u8(10).u32(0xFFFFFFFF).bytes(packed).data();
+    swf::Container c = swf::openContainer(file);
+    EXPECT_EQ(size_t(c.body.size()), size_t(swf::MaxBodySize));
+}
+
+TEST(SwfHostile, SpritesPlacingThemselvesStopAtTheNestingLimit)
+{
+    // Sprite 1 places itself twice: without a limit, drawing would never end.
+    QByteArray inner = Bits().u16(1).u16(1).data() + placeObject2(1, 1, 20, 0) + placeObject2(2, 1, 0, 20)
+                       + showFrame() + tag(0, {});
+    swf::Movie m = swf::Movie::parse(movie(tag(39, inner) + placeObject2(1, 1) + showFrame()));
+    ASSERT_NE(m.character(1), nullptr);
+    QImage image = swf::renderFrame(m, 0, QSize(100, 100), Qt::white);
+    EXPECT_FALSE(image.isNull());
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// Every movie of the shared test data, rendered at its stage size, against the picture an
+// independent player made of it: PSNR of at least 24 dB and at most 3% of the pixels off
+// by more than 32 in some channel, both measured after compositing on white.
+#include "movie.h"
+#include "render.h"
+#include "testpaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Reference {
+    QString name;
+    QString movie;
+    QString picture;
+    bool onMovieBackground; // visual tests show the movie's own background, documents white
+};
+
+std::vector<Reference> references()
+{
+    std::vector<Reference> all;
+    const QDir root(testpaths::testDataDir() + "/swf");
+    const QDir documents(root.filePath("documents"));
+    for (const QString &file : documents.entryList({"*.swf"}, QDir::Files, QDir::Name)) {
+        QString base = file.chopped(4);
+        all.push_back({base, documents.filePath(file), documents.filePath(base + ".png"), false});
+    }
+    const QDir visual(root.filePath("visual"));
+    for (const QString &dir : visual.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        all.push_back({dir, visual.filePath(dir + "/test.swf"), visual.filePath(dir + "/expected.png"), true});
+    return all;
+}
+
+void PrintTo(const Reference &ref, std::ostream *os)
+{
+    *os << ref.name.toStdString();
+}
+
+struct Difference {
+    double psnr;
+    double offShare;
+};
+
+// Channels composited on white with integer arithmetic, as the shared comparison tool does.
+std::array<int, 3> onWhite(QRgb p)
+{
+    int a = qAlpha(p);
+    auto c = [a](int v) { return (v * a + 255 * (255 - a)) / 255; };
+    return {c(qRed(p)), c(qGreen(p)), c(qBlue(p))};
+}
+
+Difference compare(const QImage &expected, const QImage &actual)
+{
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    double squares = 0;
+    int64_t off = 0;
+    for (int y = 0; y < e.height(); ++y) {
+        const auto *le = reinterpret_cast<const QRgb *>(e.constScanLine(y));
+        const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        for (int x = 0; x < e.width(); ++x) {
+            auto pe = onWhite(le[x]), pa = onWhite(la[x]);
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                int d = std::abs(pe[c] - pa[c]);
+                squares += d * d;
+                worst = std::max(worst, d);
+            }
+            off += worst > 32;
+        }
+    }
+    double pixels = double(e.width()) * e.height();
+    double mse = squares / (3 * pixels);
+    return {mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse), off / pixels};
+}
+
+class SwfReference : public ::testing::TestWithParam<Reference> {};
+
+TEST_P(SwfReference, RendersCloseToTheReferencePicture)
+{
+    const Reference &ref = GetParam();
+    QFile file(ref.movie);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << ref.movie.toStdString();
+    const swf::Movie movie = swf::Movie::parse(file.readAll());
+    const QImage expected(ref.picture);
+    ASSERT_FALSE(expected.isNull()) << ref.picture.toStdString();
+    QColor background = ref.onMovieBackground ? swf::toQColor(movie.background()) : QColor(Qt::white);
+    const QImage actual = swf::renderFrame(movie, 0, expected.size(), background);
+    Difference d = compare(expected, actual);
+    RecordProperty("psnr", std::to_string(d.psnr));
+    RecordProperty("off_share", std::to_string(d.offShare));
+    std::printf("%-40s psnr %6.1f dB  off %6.2f%%\n", qPrintable(ref.name), d.psnr, d.offShare * 100);
+    EXPECT_GE(d.psnr, 24.0) << ref.name.toStdString();
+    EXPECT_LE(d.offShare, 0.03) << ref.name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, SwfReference, ::testing::ValuesIn(references()),
+                         [](const auto &info) { return info.param.name.toStdString(); });
+
+TEST(SwfReferenceData, IsPresent)
+{
+    EXPECT_FALSE(references().empty()) << "no reference movies under " << testpaths::testDataDir().toStdString()
+                                       << "/swf: the shared test data folder (../shared/testdata) is missing";
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "swfbuilder.h"
+
+#include <lzma.h>
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace swftest {
+
+Bits &Bits::u8(int v)
+{
+    align();
+    m_data.append(char(v & 0xFF));
+    return *this;
+}
+
+Bits &Bits::u16(int v)
+{
+    return u8(v).u8(v >> 8);
+}
+
+Bits &Bits::u32(uint32_t v)
+{
+    return u16(int(v & 0xFFFF)).u16(int(v >> 16));
+}
+
+Bits &Bits::bytes(const QByteArray &b)
+{
+    align();
+    m_data.append(b);
+    return *this;
+}
+
+Bits &Bits::ubits(int n, uint32_t v)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        if (m_used == 8) {
+            m_data.append('\0');
+            m_used = 0;
+        }
+        if ((v >> i) & 1)
+            m_data[m_data.size() - 1] = char(m_data.back() | (0x80 >> m_used));
+        ++m_used;
+    }
+    return *this;
+}
+
+Bits &Bits::align()
+{
+    m_used = 8;
+    return *this;
+}
+
+Bits &Bits::rect(int xMin, int xMax, int yMin, int yMax)
+{
+    align();
+    ubits(5, 16).sbits(16, xMin).sbits(16, xMax).sbits(16, yMin).sbits(16, yMax);
+    return align();
+}
+
+Bits &Bits::translate(int x, int y)
+{
+    align();
+    ubits(1, 0).ubits(1, 0).ubits(5, 20).sbits(20, x).sbits(20, y);
+    return align();
+}
+
+QByteArray Bits::data()
+{
+    return m_data;
+}
+
+QByteArray tag(int code, const QByteArray &body, bool longForm)
+{
+    Bits b;
+    if (longForm || body.size() >= 0x3F)
+        b.u16(code << 6 | 0x3F).u32(uint32_t(body.size()));
+    else
+        b.u16(code << 6 | int(body.size()));
+    return b.bytes(body).data();
+}
+
+QByteArray squareShape(int id, int side, const std::vector<int> &edgeOrder, bool fillOnLeft)
+{
+    Bits b;
+    b.u16(id).rect(0, side, 0, side);
+    b.u8(1).u8(0x00).u8(255).u8(0).u8(0);         // one solid red fill (RGB)
+    b.u8(0);                                       // no line styles
+    b.ubits(4, 1).ubits(4, 0);                     // fill bits, line bits
+    // Clockwise on screen (y down) the fill lies to the right: fill1. Counter-clockwise: fill0.
+    const int starts[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    const int deltas[4][2] = {{side, 0}, {0, side}, {-side, 0}, {0, -side}};
+    for (int edge : edgeOrder) {
+        int fx = fillOnLeft ? starts[edge][0] + deltas[edge][0] : starts[edge][0];
+        int fy = fillOnLeft ? starts[edge][1] + deltas[edge][1] : starts[edge][1];
+        int dx = fillOnLeft ? -deltas[edge][0] : deltas[edge][0];
+        int dy = fillOnLeft ? -deltas[edge][1] : deltas[edge][1];
+        // style change: move to the edge start, set the fill on the proper side
+        b.ubits(1, 0).ubits(5, fillOnLeft ? 0x03 : 0x05).ubits(5, 16).sbits(16, fx).sbits(16, fy).ubits(1, 1);
+        b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, dx).sbits(16, dy);
+    }
+    b.ubits(1, 0).ubits(5, 0);
+    return tag(2, b.data());
+}
+
+QByteArray placeObject2(int depth, int characterId, int x, int y, bool move)
+{
+    Bits b;
+    b.u8(0x02 | 0x04 | (move ? 0x01 : 0)).u16(depth).u16(characterId).translate(x, y);
+    return tag(26, b.data());
+}
+
+QByteArray showFrame()
+{
+    return tag(1, {});
+}
+
+namespace {
+
+// LZMA "alone" output is 5 property bytes, an 8-byte size and the data; the file wants
+// a 4-byte compressed length and the properties, without the size.
+QByteArray lzmaCompress(const QByteArray &in)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    lzma_stream ls = LZMA_STREAM_INIT;
+    if (lzma_alone_encoder(&ls, &options) != LZMA_OK)
+        throw std::runtime_error("lzma encoder");
+    QByteArray out(in.size() + 1024, '\0');
+    ls.next_in = reinterpret_cast<const uint8_t *>(in.constData());
+    ls.avail_in = size_t(in.size());
+    ls.next_out = reinterpret_cast<uint8_t *>(out.data());
+    ls.avail_out = size_t(out.size());
+    while (lzma_code(&ls, LZMA_FINISH) == LZMA_OK) {
+    }
+    out.resize(qsizetype(ls.total_out));
+    lzma_end(&ls);
+    QByteArray data = out.mid(13);
+    return Bits().u32(uint32_t(data.size())).bytes(out.left(5)).bytes(data).data();
+}
+
+} // namespace
+
+QByteArray zlibCompress(const QByteArray &in)
+{
+    uLongf size = compressBound(uLong(in.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+QByteArray movie(const QByteArray &tags, Form form, int width, int height, int frames)
+{
+    QByteArray body = Bits().rect(0, width * 20, 0, height * 20).u16(12 << 8).u16(frames).data() + tags + tag(0, {});
+    const char *signature = form == Form::Plain ? "FWS" : form == Form::Zlib ? "CWS" : "ZWS";
+    QByteArray stored = form == Form::Plain ? body : form == Form::Zlib ? zlibCompress(body) : lzmaCompress(body);
+    return Bits().bytes(signature).u8(10).u32(uint32_t(body.size() + 8)).bytes(stored).data();
+}
+
+} // namespace swftest
