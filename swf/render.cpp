@@ -22,6 +22,8 @@ constexpr int MaxItemsPerFrame = 200000;
 // Gradients are defined on a square of 32768 twips centred on the origin.
 constexpr double GradientHalfSize = 16384;
 
+constexpr double SeamWidth = 0.5; // device pixels
+
 void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
 {
     auto it = list.find(p.depth);
@@ -185,7 +187,8 @@ struct Renderer::Context {
     void paintList(const DisplayList &list, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
     void paintItem(const DisplayItem &item, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
     void paintShape(const Shape &shape, const QTransform &world, const ColorTransform &cx);
-    void fillPath(const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx, const QTransform &world);
+    void fillPath(const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx, const QTransform &world,
+                  bool closeSeams);
     void strokePath(const QPainterPath &path, const LineStyle &line, const ColorTransform &cx, const QTransform &world);
     void paintText(const Text &text, const QTransform &world, const ColorTransform &cx);
     void paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx);
@@ -255,18 +258,26 @@ void Renderer::Context::paintShape(const Shape &shape, const QTransform &world, 
 {
     for (const ShapeLayer &layer : shape.layers) {
         for (const auto &[fill, path] : layer.fills)
-            fillPath(path, fill, cx, world);
+            fillPath(path, fill, cx, world, layer.fills.size() > 1);
         for (const auto &[line, path] : layer.lines)
             strokePath(path, line, cx, world);
     }
 }
 
 void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx,
-                                 const QTransform &world)
+                                 const QTransform &world, bool closeSeams)
 {
     p.setTransform(world);
     if (fill.kind == FillKind::Solid) {
-        p.fillPath(path, toQColor(cx.apply(fill.color)));
+        QColor color = toQColor(cx.apply(fill.color));
+        p.fillPath(path, color);
+        if (closeSeams && color.alpha() == 255) {
+            // Neighbouring fills of one shape each lose a little coverage at their shared
+            // edge; a hairline of the fill's own colour closes that seam.
+            QPen seam(color, SeamWidth);
+            seam.setCosmetic(true);
+            p.strokePath(path, seam);
+        }
         return;
     }
     if (fill.kind != FillKind::Bitmap) {
