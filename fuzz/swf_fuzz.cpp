@@ -1,0 +1,20 @@
+// Any bytes as an SWF movie: parsing may refuse them, but nothing may crash, hang or
+// take unbounded memory, neither when parsing nor when drawing.
+#include "movie.h"
+#include "render.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    try {
+        const swf::Movie movie =
+            swf::Movie::parse(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+        swf::renderFrame(movie, 0, QSize(64, 48), Qt::white);
+        if (movie.frameCount() > 1)
+            swf::renderFrame(movie, movie.frameCount() - 1, QSize(64, 48), Qt::white);
+    } catch (const swf::ParseError &) {
+    }
+    return 0;
+}

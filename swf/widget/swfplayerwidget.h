@@ -1,0 +1,70 @@
+// A widget that plays a local SWF movie: frames at the movie's rate, page turns by keys
+// and wheel, a page indicator and zoom to page width. Right-button presses go to the owner.
+#pragma once
+
+#include "movie.h"
+#include "playback.h"
+#include "render.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace swf {
+
+class PlayerWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlayerWidget(QWidget *parent = nullptr);
+    ~PlayerWidget() override;
+
+    // Loads and shows the movie's first frame; false (and a blank player) when it cannot be read.
+    bool setMovie(const QString &path);
+    QString movie() const { return m_path; }
+    QString errorString() const { return m_error; }
+    // Starts the timeline at the movie's frame rate.
+    void play();
+
+    int page() const;      // 1-based; 0 without a movie
+    int pageCount() const;
+    void nextPage();
+    void previousPage();
+    void goToPage(int page);
+
+    // Fits the page width instead of the whole page; the wheel then scrolls within the page.
+    void setZoomToWidth(bool on);
+    bool zoomToWidth() const { return m_zoomToWidth; }
+
+signals:
+    void rightButtonPressed(const QPoint &globalPos);
+    void pageChanged(int page, int pageCount);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QTransform stageTransform() const;
+    double pageHeightInView() const;
+    void scrollBy(double pixels);
+    void frameChanged();
+    void onTick();
+    void paintPageIndicator(QPainter &painter);
+
+    QString m_path;
+    QString m_error;
+    std::unique_ptr<Movie> m_movie;
+    std::unique_ptr<Renderer> m_renderer;
+    std::optional<Playback> m_playback;
+    QTimer m_timer;
+    bool m_zoomToWidth = false;
+    double m_scroll = 0; // pixels from the top of the page in width mode
+    int m_wheelRest = 0; // wheel angle not yet turned into a page
+};
+
+} // namespace swf

@@ -1,0 +1,127 @@
+// The player widget under the offscreen platform: loading, page turns by keys and wheel,
+// the page indicator's count, zoom to page width and right-button hand-over.
+#include "swfbuilder.h"
+#include "swfplayerwidget.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace swftest;
+
+namespace {
+
+// Three pages 200 x 100 px: a red square left, then right, then none.
+QString writeThreePageMovie(const QTemporaryDir &dir)
+{
+    QByteArray tags = squareShape(1, 1000, {0, 1, 2, 3}) + placeObject2(1, 1, 200, 200) + showFrame()
+                      + tag(26, Bits().u8(0x05).u16(1).translate(3000, 200).data()) + showFrame()
+                      + tag(28, Bits().u16(1).data()) + showFrame();
+    QString path = dir.filePath("pages.swf");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(movie(tags, Form::Zlib, 200, 100, 3));
+    return path;
+}
+
+void wheel(QWidget &w, int delta)
+{
+    QWheelEvent event(QPointF(10, 10), w.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &event);
+}
+
+class SwfPlayerWidget : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        player.resize(200, 100);
+        ASSERT_TRUE(player.setMovie(writeThreePageMovie(dir)));
+    }
+
+    QRgb pixel(int x, int y) { return player.grab().toImage().pixel(x, y); }
+
+    QTemporaryDir dir;
+    swf::PlayerWidget player;
+};
+
+TEST_F(SwfPlayerWidget, ShowsTheFirstPageAndTurnsPagesByKeysAndWheel)
+{
+    QSignalSpy pages(&player, &swf::PlayerWidget::pageChanged);
+    EXPECT_EQ(player.page(), 1);
+    EXPECT_EQ(player.pageCount(), 3);
+    EXPECT_EQ(pixel(20, 20), qRgb(255, 0, 0));
+
+    QTest::keyClick(&player, Qt::Key_PageDown);
+    EXPECT_EQ(player.page(), 2);
+    EXPECT_EQ(pixel(20, 20), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(160, 20), qRgb(255, 0, 0));
+    wheel(player, -120);
+    EXPECT_EQ(player.page(), 3);
+    QTest::keyClick(&player, Qt::Key_Right); // no page beyond the last
+    EXPECT_EQ(player.page(), 3);
+    wheel(player, 60);
+    EXPECT_EQ(player.page(), 3); // half a notch turns nothing yet
+    wheel(player, 60);
+    EXPECT_EQ(player.page(), 2);
+    QTest::keyClick(&player, Qt::Key_Up);
+    EXPECT_EQ(player.page(), 1);
+    ASSERT_EQ(pages.count(), 4);
+    EXPECT_EQ(pages.last().at(0).toInt(), 1);
+    EXPECT_EQ(pages.last().at(1).toInt(), 3);
+}
+
+TEST_F(SwfPlayerWidget, PlayingAdvancesUntilAPageTurnHoldsIt)
+{
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(player.page(), 2, 5000); // 12 frames per second
+    player.previousPage();
+    QTest::qWait(300);
+    EXPECT_EQ(player.page(), 1);
+}
+
+TEST_F(SwfPlayerWidget, ZoomToWidthFillsTheWidthAndScrollsWithTheWheel)
+{
+    player.resize(400, 100); // show all: page 200 x 100 centred, 100 px margins
+    EXPECT_EQ(pixel(90, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(120, 20), qRgb(255, 0, 0));
+    player.setZoomToWidth(true); // page now 400 x 200: square at 20..120
+    EXPECT_EQ(pixel(40, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(130, 50), qRgb(255, 255, 255));
+    wheel(player, -120); // scrolls within the page instead of turning it
+    EXPECT_EQ(player.page(), 1);
+    EXPECT_EQ(pixel(40, 50), qRgb(255, 255, 255)) << "scrolled 80 px: the square ends at 40";
+    EXPECT_EQ(pixel(40, 30), qRgb(255, 0, 0));
+}
+
+TEST_F(SwfPlayerWidget, RightButtonGoesToTheOwnerWithoutAMenu)
+{
+    QSignalSpy presses(&player, &swf::PlayerWidget::rightButtonPressed);
+    QTest::mousePress(&player, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    ASSERT_EQ(presses.count(), 1);
+    EXPECT_EQ(presses.first().at(0).toPoint(), player.mapToGlobal(QPoint(30, 40)));
+    EXPECT_EQ(player.contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+TEST(SwfPlayerWidgetLoading, AnUnreadableFileLeavesABlankPlayerAndAReason)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("bad.swf"));
+    file.open(QIODevice::WriteOnly);
+    file.write("not a movie");
+    file.close();
+    swf::PlayerWidget player;
+    EXPECT_FALSE(player.setMovie(file.fileName()));
+    EXPECT_FALSE(player.errorString().isEmpty());
+    EXPECT_EQ(player.pageCount(), 0);
+    EXPECT_FALSE(player.setMovie(dir.filePath("missing.swf")));
+    player.nextPage();
+    player.play();
+    EXPECT_EQ(player.page(), 0);
+}
+
+} // namespace
