@@ -13,6 +13,15 @@ namespace {
 
 constexpr size_t ChunkSize = 64 * 1024;
 
+// Grows out by a chunk of at most the room left under limit; returns where and how much.
+std::pair<char *, size_t> growBy(QByteArray &out, size_t limit)
+{
+    size_t chunk = std::min(ChunkSize, limit - size_t(out.size()));
+    qsizetype old = out.size();
+    out.resize(old + qsizetype(chunk));
+    return {out.data() + old, chunk};
+}
+
 // Reads until the stream ends, the limit is reached or the input is used up. A truncated
 // stream keeps what was decoded, as a partly downloaded movie still shows its first frames.
 QByteArray inflateBody(const uint8_t *data, size_t size, size_t limit)
@@ -25,13 +34,11 @@ QByteArray inflateBody(const uint8_t *data, size_t size, size_t limit)
     zs.avail_in = uInt(std::min<size_t>(size, UINT32_MAX));
     int rc = Z_OK;
     while (rc == Z_OK && size_t(out.size()) < limit) {
-        size_t chunk = std::min(ChunkSize, limit - size_t(out.size()));
-        qsizetype old = out.size();
-        out.resize(old + qsizetype(chunk));
-        zs.next_out = reinterpret_cast<Bytef *>(out.data() + old);
+        auto [at, chunk] = growBy(out, limit);
+        zs.next_out = reinterpret_cast<Bytef *>(at);
         zs.avail_out = uInt(chunk);
         rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(old + qsizetype(chunk - zs.avail_out));
+        out.chop(qsizetype(zs.avail_out));
         if (rc == Z_BUF_ERROR && zs.avail_in == 0)
             break;
     }
@@ -60,13 +67,11 @@ QByteArray inflateLzma(const uint8_t *data, size_t size, size_t limit)
     QByteArray out;
     lzma_ret rc = LZMA_OK;
     while (rc == LZMA_OK && size_t(out.size()) < limit) {
-        size_t chunk = std::min(ChunkSize, limit - size_t(out.size()));
-        qsizetype old = out.size();
-        out.resize(old + qsizetype(chunk));
-        ls.next_out = reinterpret_cast<uint8_t *>(out.data() + old);
+        auto [at, chunk] = growBy(out, limit);
+        ls.next_out = reinterpret_cast<uint8_t *>(at);
         ls.avail_out = chunk;
         rc = lzma_code(&ls, ls.avail_in ? LZMA_RUN : LZMA_FINISH);
-        out.resize(old + qsizetype(chunk - ls.avail_out));
+        out.chop(qsizetype(ls.avail_out));
         if (ls.avail_in == 0 && ls.avail_out != 0 && rc == LZMA_OK)
             break;
     }

@@ -36,14 +36,15 @@ Gradient readGradient(Reader &r, int shapeVersion, bool focal)
     return g;
 }
 
-std::vector<FillStyle> readFillStyles(Reader &r, int shapeVersion)
+template <typename Style>
+std::vector<Style> readStyles(Reader &r, int shapeVersion, Style (*readOne)(Reader &, int))
 {
     size_t count = readStyleCount(r, shapeVersion);
-    std::vector<FillStyle> fills;
-    fills.reserve(count);
+    std::vector<Style> styles;
+    styles.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        fills.push_back(readFillStyle(r, shapeVersion));
-    return fills;
+        styles.push_back(readOne(r, shapeVersion));
+    return styles;
 }
 
 Qt::PenCapStyle capStyle(uint32_t code)
@@ -85,16 +86,6 @@ LineStyle readLineStyle(Reader &r, int shapeVersion)
     else
         line.color = r.rgba();
     return line;
-}
-
-std::vector<LineStyle> readLineStyles(Reader &r, int shapeVersion)
-{
-    size_t count = readStyleCount(r, shapeVersion);
-    std::vector<LineStyle> lines;
-    lines.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        lines.push_back(readLineStyle(r, shapeVersion));
-    return lines;
 }
 
 // Reads edge and style-change records until the end record. With glyph set there are no
@@ -173,8 +164,8 @@ void readRecords(Reader &r, int shapeVersion, bool glyph, ShapeOutline &out)
         }
         if (flags & StateNewStyles) {
             StyleGroup group;
-            group.fills = readFillStyles(r, shapeVersion);
-            group.lines = readLineStyles(r, shapeVersion);
+            group.fills = readStyles(r, shapeVersion, readFillStyle);
+            group.lines = readStyles(r, shapeVersion, readLineStyle);
             out.groups.push_back(std::move(group));
             fillBits = int(r.ubits(4));
             lineBits = int(r.ubits(4));
@@ -447,8 +438,8 @@ ShapeOutline readShapeOutline(Reader &r, int shapeVersion)
 {
     ShapeOutline out;
     StyleGroup first;
-    first.fills = readFillStyles(r, shapeVersion);
-    first.lines = readLineStyles(r, shapeVersion);
+    first.fills = readStyles(r, shapeVersion, readFillStyle);
+    first.lines = readStyles(r, shapeVersion, readLineStyle);
     out.groups.push_back(std::move(first));
     readRecords(r, shapeVersion, false, out);
     return out;
