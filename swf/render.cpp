@@ -183,6 +183,16 @@ struct Renderer::Context {
     QPainter &p;
     double viewScale; // device pixels per stage twip
     int items = 0;
+    // Display lists of sprite frames, made once per paint however often a sprite is placed.
+    std::map<std::pair<const Sprite *, int>, DisplayList> spriteLists;
+
+    const DisplayList &spriteList(const Sprite &sprite, int frame)
+    {
+        auto [it, added] = spriteLists.try_emplace({&sprite, frame});
+        if (added)
+            it->second = displayListAt(sprite.timeline, frame);
+        return it->second;
+    }
 
     void paintList(const DisplayList &list, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
     void paintItem(const DisplayItem &item, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
@@ -250,7 +260,7 @@ void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &par
         if (nesting >= MaxNesting)
             return;
         int spriteFrame = spriteFrameAt(sprite->timeline, frame - item.placedFrame);
-        paintList(displayListAt(sprite->timeline, spriteFrame), world, cx, spriteFrame, nesting + 1);
+        paintList(spriteList(*sprite, spriteFrame), world, cx, spriteFrame, nesting + 1);
     }
 }
 
@@ -389,7 +399,7 @@ std::optional<QRectF> Renderer::Context::boundsOf(const Character &c, int age, i
             return std::nullopt;
         std::optional<QRectF> all;
         int spriteFrame = spriteFrameAt(sprite->timeline, age);
-        for (const auto &[depth, child] : displayListAt(sprite->timeline, spriteFrame)) {
+        for (const auto &[depth, child] : spriteList(*sprite, spriteFrame)) {
             const Character *cc = movie.character(child.characterId);
             auto bounds = cc ? boundsOf(*cc, spriteFrame - child.placedFrame, nesting + 1) : std::nullopt;
             if (bounds)
@@ -436,7 +446,7 @@ QPainterPath Renderer::Context::clipPathOf(const DisplayItem &item, const QTrans
         if (nesting >= MaxNesting)
             return clip;
         int spriteFrame = spriteFrameAt(sprite->timeline, frame - item.placedFrame);
-        for (const auto &[depth, child] : displayListAt(sprite->timeline, spriteFrame)) {
+        for (const auto &[depth, child] : spriteList(*sprite, spriteFrame)) {
             if (++items > MaxItemsPerFrame)
                 break;
             if (!child.clipDepth)
