@@ -365,8 +365,10 @@ private:
         Text text = readText(r, version, [this](uint16_t fontId) { return m.font(fontId); },
                              MaxPathElements - m_pathElements);
         size_t elements = 0;
-        for (const TextRun &run : text.runs)
-            elements += size_t(run.path.elementCount());
+        for (const TextRun &run : text.runs) {
+            for (const QPainterPath &glyph : run.glyphs)
+                elements += size_t(glyph.elementCount());
+        }
         spendElements(elements);
         define(id, std::move(text));
     }

@@ -114,8 +114,10 @@ struct Font {
     int ascent = 0, descent = 0;
 };
 
+// Glyphs of one colour, each placed in text space (twips). Kept apart because filling many
+// small paths is far quicker than one path spanning the whole text.
 struct TextRun {
-    QPainterPath path; // text space, twips
+    std::vector<QPainterPath> glyphs;
     Rgba color;
 };
 

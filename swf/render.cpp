@@ -346,8 +346,11 @@ void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &li
 void Renderer::Context::paintText(const Text &text, const QTransform &world, const ColorTransform &cx)
 {
     p.setTransform(text.matrix * world);
-    for (const TextRun &run : text.runs)
-        p.fillPath(run.path, toQColor(cx.apply(run.color)));
+    for (const TextRun &run : text.runs) {
+        const QColor color = toQColor(cx.apply(run.color));
+        for (const QPainterPath &glyph : run.glyphs)
+            p.fillPath(glyph, color);
+    }
 }
 
 void Renderer::Context::paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx)
@@ -440,8 +443,10 @@ QPainterPath Renderer::Context::clipPathOf(const DisplayItem &item, const QTrans
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
         addShape(buildShape(interpolateMorph(*morph, item.ratio / 65535.0)));
     } else if (const auto *text = std::get_if<Text>(c)) {
-        for (const TextRun &run : text->runs)
-            clip.addPath((text->matrix * world).map(run.path));
+        for (const TextRun &run : text->runs) {
+            for (const QPainterPath &glyph : run.glyphs)
+                clip.addPath((text->matrix * world).map(glyph));
+        }
     } else if (const auto *sprite = std::get_if<Sprite>(c)) {
         if (nesting >= MaxNesting)
             return clip;

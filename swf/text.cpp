@@ -147,11 +147,9 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
         if (flags & 0x08)
             height = r.u16();
         int count = r.u8();
-        if (text.runs.empty() || !(text.runs.back().color == color)) {
-            text.runs.push_back({QPainterPath(), color});
-            text.runs.back().path.setFillRule(Qt::WindingFill);
-        }
-        QPainterPath &path = text.runs.back().path;
+        if (text.runs.empty() || !(text.runs.back().color == color))
+            text.runs.push_back({{}, color});
+        std::vector<QPainterPath> &glyphs = text.runs.back().glyphs;
         for (int i = 0; i < count; ++i) {
             uint32_t index = r.ubits(glyphBits);
             int32_t advance = r.sbits(advanceBits);
@@ -161,7 +159,10 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
                 if (elements > maxElements)
                     throw ParseError("text too complex");
                 double scale = height / font->emSquare;
-                path.addPath(QTransform(scale, 0, 0, scale, x, y).map(glyph));
+                if (!glyph.isEmpty()) {
+                    glyphs.push_back(QTransform(scale, 0, 0, scale, x, y).map(glyph));
+                    glyphs.back().setFillRule(Qt::WindingFill);
+                }
             }
             x += advance;
         }
