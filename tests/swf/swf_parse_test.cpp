@@ -212,3 +212,58 @@ TEST(SwfHostile, SpritesPlacingThemselvesStopAtTheNestingLimit)
 }
 
 } // namespace
+
+namespace {
+
+// DefineFont2 with one glyph: a square of 512 EM units standing on the baseline, code 'A',
+// advance 600, ascent 800.
+QByteArray squareGlyphFont(int id)
+{
+    Bits glyph;
+    glyph.ubits(4, 1).ubits(4, 0);
+    glyph.ubits(1, 0).ubits(5, 0x05).ubits(5, 12).sbits(12, 0).sbits(12, -512).ubits(1, 1);
+    const int d[4][2] = {{512, 0}, {0, 512}, {-512, 0}, {0, -512}};
+    for (const auto &e : d)
+        glyph.ubits(1, 1).ubits(1, 1).ubits(4, 10).ubits(1, 1).sbits(12, e[0]).sbits(12, e[1]);
+    glyph.ubits(1, 0).ubits(5, 0);
+    QByteArray shape = glyph.data();
+    Bits b;
+    b.u16(id).u8(0x80).u8(0).u8(1).u8('F').u16(1);
+    b.u16(4).u16(4 + int(shape.size())); // glyph offset, code table offset: from the offset table
+    b.bytes(shape).u8('A');
+    b.u16(800).u16(200).u16(0).u16(600).rect(0, 512, -512, 0).u16(0);
+    return tag(48, b.data());
+}
+
+} // namespace
+
+TEST(SwfText, StaticTextPlacesGlyphsByHeightAndAdvance)
+{
+    // Height 400 twips: the glyph is 200 twips (10 px) wide; the second stands 600 twips on.
+    Bits text;
+    text.u16(2).rect(0, 2000, 0, 2000).translate(0, 0).u8(1).u8(11);
+    text.u8(0x8F).u16(1).u8(0).u8(0).u8(200).u16(200).u16(1000).u16(400).u8(2);
+    text.ubits(1, 0).sbits(11, 600).ubits(1, 0).sbits(11, 600).align().u8(0);
+    swf::Movie m = swf::Movie::parse(movie(squareGlyphFont(1) + tag(11, text.data()) + placeObject2(1, 2) + showFrame()));
+    ASSERT_TRUE(m.warnings().empty()) << m.warnings().front();
+    ASSERT_NE(m.font(1), nullptr);
+    EXPECT_EQ(m.font(1)->codes, std::vector<uint16_t>{'A'});
+    EXPECT_EQ(pixelAt(m, 0, 15, 45), qRgb(0, 0, 200));
+    EXPECT_EQ(pixelAt(m, 0, 30, 45), qRgb(255, 255, 255));
+    EXPECT_EQ(pixelAt(m, 0, 45, 45), qRgb(0, 0, 200));
+    EXPECT_EQ(pixelAt(m, 0, 45, 35), qRgb(255, 255, 255));
+}
+
+TEST(SwfText, EditTextWithAnEmbeddedFontDrawsItsGlyphs)
+{
+    // Flags: has text, has colour, has font; use outlines. Text "A" in green.
+    Bits edit;
+    edit.u16(2).rect(0, 2000, 0, 1000).u8(0x80 | 0x04 | 0x01).u8(0x01).u16(1).u16(400);
+    edit.u8(0).u8(160).u8(0).u8(255).bytes(QByteArray("v\0A\0", 4));
+    swf::Movie m = swf::Movie::parse(movie(squareGlyphFont(1) + tag(37, edit.data()) + placeObject2(1, 2) + showFrame()));
+    ASSERT_TRUE(m.warnings().empty()) << m.warnings().front();
+    // Gutter 40 twips, baseline at 40 + 800 * 400 / 1024 = 352 twips: the glyph spans
+    // x 40..240 and y 152..352 twips, about 2..12 and 7.6..17.6 px.
+    EXPECT_EQ(pixelAt(m, 0, 7, 13), qRgb(0, 160, 0));
+    EXPECT_EQ(pixelAt(m, 0, 7, 25), qRgb(255, 255, 255));
+}
