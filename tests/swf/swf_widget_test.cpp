@@ -125,3 +125,23 @@ TEST(SwfPlayerWidgetLoading, AnUnreadableFileLeavesABlankPlayerAndAReason)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SwfEditText, DeviceFontTextIsDrawnWithAnInstalledFont)
+{
+    // Flags: has text, has colour, has font (id 9, no such font: a device font); no outlines.
+    Bits edit;
+    edit.u16(2).rect(0, 4000, 0, 1200).u8(0x80 | 0x04 | 0x01).u8(0x00).u16(9).u16(800);
+    edit.u8(0).u8(0).u8(0).u8(255).bytes(QByteArray("v\0MMMM\0", 8));
+    const swf::Movie m = swf::Movie::parse(movie(tag(37, edit.data()) + placeObject2(1, 2) + showFrame()));
+    const QImage image = swf::renderFrame(m, 0, QSize(200, 60), Qt::white);
+    int dark = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    }
+    EXPECT_GT(dark, 100);
+}
+
+} // namespace
