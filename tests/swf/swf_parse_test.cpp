@@ -267,3 +267,56 @@ TEST(SwfText, EditTextWithAnEmbeddedFontDrawsItsGlyphs)
     EXPECT_EQ(pixelAt(m, 0, 7, 13), qRgb(0, 160, 0));
     EXPECT_EQ(pixelAt(m, 0, 7, 25), qRgb(255, 255, 255));
 }
+
+namespace {
+
+// A 400-twip square at x from its edges, its fill set on the first style-change record.
+QByteArray squareEdges(int x, bool withFill)
+{
+    Bits b;
+    b.ubits(4, withFill ? 1 : 0).ubits(4, 0);
+    b.ubits(1, 0).ubits(5, withFill ? 0x05 : 0x01).ubits(5, 16).sbits(16, x).sbits(16, 0);
+    if (withFill)
+        b.ubits(1, 1);
+    const int d[4][2] = {{400, 0}, {0, 400}, {-400, 0}, {0, -400}};
+    for (const auto &e : d)
+        b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, e[0]).sbits(16, e[1]);
+    b.ubits(1, 0).ubits(5, 0);
+    return b.data();
+}
+
+} // namespace
+
+TEST(SwfMorph, RatioPlacesShapeAndColourBetweenTheirStartAndEnd)
+{
+    // Start: red square at x 0; end: blue square at x 1000 twips.
+    QByteArray styles = Bits().u8(1).u8(0x00).u8(255).u8(0).u8(0).u8(255).u8(0).u8(0).u8(255).u8(255).u8(0).data();
+    QByteArray start = squareEdges(0, true);
+    QByteArray body = Bits().u16(1).rect(0, 400, 0, 400).rect(1000, 1400, 0, 400).data();
+    body += Bits().u32(uint32_t(styles.size() + start.size())).data() + styles + start + squareEdges(1000, false);
+    for (int ratio : {0, 32768, 65535}) {
+        QByteArray place = tag(26, Bits().u8(0x16).u16(1).u16(1).translate(0, 0).u16(ratio).data());
+        swf::Movie m = swf::Movie::parse(movie(tag(46, body) + place + showFrame()));
+        ASSERT_TRUE(m.warnings().empty()) << m.warnings().front();
+        int left = ratio == 0 ? 0 : ratio == 65535 ? 50 : 25; // pixels
+        QColor inside = QColor::fromRgb(pixelAt(m, 0, left + 10, 10));
+        EXPECT_NEAR(inside.red(), 255 - ratio * 255 / 65535, 2) << ratio;
+        EXPECT_NEAR(inside.blue(), ratio * 255 / 65535, 2) << ratio;
+        EXPECT_EQ(pixelAt(m, 0, left + 25, 10), qRgb(255, 255, 255)) << ratio;
+    }
+}
+
+TEST(SwfDisplayList, ColourTransformsScaleAndShiftChannels)
+{
+    // Red halved, blue raised by 100, alpha halved over white.
+    Bits place;
+    place.u8(0x02 | 0x04 | 0x08).u16(1).u16(1).translate(0, 0);
+    place.ubits(1, 1).ubits(1, 1).ubits(4, 10);
+    for (int v : {128, 256, 256, 128, 0, 0, 100, 0})
+        place.sbits(10, v);
+    swf::Movie m = swf::Movie::parse(movie(squareShape(1, 400, {0, 1, 2, 3}) + tag(26, place.data()) + showFrame()));
+    QColor c = QColor::fromRgb(pixelAt(m, 0, 10, 10));
+    EXPECT_NEAR(c.red(), 127 / 2 + 128, 2);
+    EXPECT_NEAR(c.green(), 128, 2);
+    EXPECT_NEAR(c.blue(), 100 / 2 + 128, 2);
+}
