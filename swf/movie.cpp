@@ -293,7 +293,7 @@ private:
             return defineText(r, code == DefineText ? 1 : 2);
         case DefineEditText: {
             uint16_t id = r.u16();
-            return define(id, readEditText(r));
+            return define(id, readEditText(r, m.m_header.version));
         }
         case DefineSprite:
             return defineSprite(r);

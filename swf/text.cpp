@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringDecoder>
 
 namespace swf {
 namespace {
@@ -171,7 +172,7 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
     return text;
 }
 
-EditText readEditText(Reader &r)
+EditText readEditText(Reader &r, int movieVersion)
 {
     EditText e;
     e.bounds = r.rect();
@@ -207,7 +208,9 @@ EditText readEditText(Reader &r)
     }
     r.cstring(); // variable name
     if (hasText) {
-        QString initial = QString::fromUtf8(r.cstring());
+        std::string bytes = r.cstring();
+        QString initial = movieVersion >= 6 ? QString::fromStdString(bytes)
+                                            : QStringDecoder("GB18030").decode(QByteArrayView(bytes));
         e.text = (html ? plainFromHtml(initial) : initial).toStdString();
     }
     return e;

@@ -16,7 +16,8 @@ using FontLookup = std::function<const Font *(uint16_t)>;
 // Glyph paths are laid out once here; maxElements bounds the path elements made.
 Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElements);
 
-EditText readEditText(Reader &r);
+// Movies before version 6 store text in the author's code page, read here as GBK.
+EditText readEditText(Reader &r, int movieVersion);
 
 // The glyph outlines of a line of edit text set in an embedded font, in twips from its origin.
 QPainterPath layoutEmbeddedText(const Font &font, double height, const QString &line);

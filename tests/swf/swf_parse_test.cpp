@@ -320,3 +320,20 @@ TEST(SwfDisplayList, ColourTransformsScaleAndShiftChannels)
     EXPECT_NEAR(c.green(), 128, 2);
     EXPECT_NEAR(c.blue(), 100 / 2 + 128, 2);
 }
+
+TEST(SwfText, EditTextOfOldMoviesIsReadAsGbk)
+{
+    // "试题" in GBK; from version 6 on the same field holds UTF-8.
+    const QByteArray gbk("\xca\xd4\xcc\xe2", 4);
+    for (int version : {5, 6}) {
+        QByteArray text = version >= 6 ? QStringLiteral("试题").toUtf8() : gbk;
+        Bits edit;
+        edit.u16(2).rect(0, 4000, 0, 1200).u8(0x80).u8(0x00).bytes(QByteArray("v\0", 2) + text + QByteArray(1, '\0'));
+        QByteArray file = movie(tag(37, edit.data()) + showFrame());
+        file[3] = char(version);
+        swf::Movie m = swf::Movie::parse(file);
+        const auto *field = std::get_if<swf::EditText>(m.character(2));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(QString::fromStdString(field->text), QStringLiteral("试题")) << version;
+    }
+}
