@@ -2,6 +2,8 @@
 
 #include "files.h"
 #include "gbk.h"
+#include "inifiles.h"
+#include "profile.h"
 #include "global.h"
 #include "movies.h"
 #include "pages.h"
@@ -121,11 +123,12 @@ int writeMovies(const QString &dir, const Catalog &catalog)
     return movies;
 }
 
-std::string versionFile(const char *section, const char *versionKey, const char *companionKey, int version)
+void writeVersion(const QString &path, const char *section, const char *versionKey, const char *companionKey,
+                  int version)
 {
-    const std::string number = std::to_string(version);
-    return std::string("[") + section + "]\r\n" + versionKey + "=" + number + "\r\n" + companionKey + "=" + number
-        + "\r\n";
+    profile::ProfileFile file(path);
+    file.writeInteger(section, versionKey, version);
+    file.writeInteger(section, companionKey, version);
 }
 
 std::string packageName()
@@ -170,7 +173,7 @@ void writeUpdateFiles(const SiteFolders &folders, const std::string &host)
     const QString packagePath = folders.served + "/update/" + QString::fromStdString(packageName());
     QFile::setPermissions(packagePath, QFile::permissions(packagePath) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     put(folders.served, "update/" + packageName() + ".sig", signature::Sign(privateKey, package));
-    put(folders.served, "update/version.tmp", versionFile("Version", "VersionTemp", "CurVersionTemp", kOfferedVersion));
+    writeVersion(folders.served + "/update/version.tmp", "Version", "VersionTemp", "CurVersionTemp", kOfferedVersion);
     put(folders.served, "update/updatelog.log",
         lit("佩姆(Pemra) 第 ") + std::to_string(kOfferedVersion) + lit(" 版更新说明\r\n"
             "1. 试题库新增高考、考研最新真题。\r\n"
@@ -206,17 +209,15 @@ void copyInto(const QString &from, const QString &to)
     files::writeFileAtomically(to, *bytes);
 }
 
-std::string configuredHost(const QString &configPath)
+// A Config.ini naming the host with every other key at its default, as the client's
+// first run would find it; Save takes the list base from the run's site addresses.
+void writeConfig(const std::string &appDir, const std::string &host)
 {
-    const auto text = files::readFile(configPath);
-    if (!text)
-        return {};
-    const std::string key = "ServerIP=";
-    const size_t at = text->find(key);
-    if (at == std::string::npos)
-        return {};
-    const size_t end = text->find_first_of("\r\n", at);
-    return pmcode::base64Decode(text->substr(at + key.size(), end - at - key.size()));
+    shell::site().host = host;
+    shell::site().base = shell::BuildBaseAddresses(host);
+    settings::TIniFiles config(appDir);
+    config.ServerIP = pmcode::base64Encode(host);
+    config.Save();
 }
 
 } // namespace
@@ -262,24 +263,6 @@ void WritePackageAddress(const QString &servedDir, const std::string &host)
     put(FoldersOf(servedDir).served, "update/update.txt", PackageAddress(host));
 }
 
-std::string DefaultConfig(const std::string &host, const std::string &appDir)
-{
-    const auto line = [](const char *key, const std::string &value) { return std::string(key) + "=" + value + "\r\n"; };
-    std::string ini = "[Config]\r\n";
-    ini += line("ServerIP", pmcode::base64Encode(host));
-    ini += line("ServerListURL", pmcode::base64Encode(shell::BuildBaseAddresses(host).soft));
-    ini += "[Read]\r\n" + line("ShowMode", "0") + line("IsShowModeTips", "1");
-    ini += "[Setup]\r\n";
-    ini += line("AutoRun", "0") + line("OpenCloseWnd", "1") + line("AutoMin", "0") + line("Downdir", "1");
-    ini += line("DownDirPath", appDir + "doc/");
-    for (const char *key : {"PemraDownDir", "DownPrio", "IsSaveFile", "DownedTips", "ReadDir"})
-        ini += line(key, "1");
-    ini += line("ReadDirPath", appDir + "swf/");
-    ini += line("ReadSaveDir", "1") + line("CloseDelFile", "0") + line("ShowMaxTips", "1") + line("ShowMax", "0");
-    ini += line("AutoUpdate", "1") + line("AtoUpdate", "0") + line("IsClose", "1") + line("FristRun", "1");
-    return ini;
-}
-
 void Install(const QString &servedDir, const QString &appDir, const std::string &host, bool offerUpdate)
 {
     const SiteFolders folders = FoldersOf(servedDir);
@@ -291,10 +274,15 @@ void Install(const QString &servedDir, const QString &appDir, const std::string 
     if (!QFile::exists(app + "/data/MyShitiList.dat"))
         files::writeFileAtomically(app + "/data/MyShitiList.dat", "");
     // The client owns Config.ini once it runs; only one for another site is replaced.
-    if (configuredHost(app + "/Config.ini") != host)
-        files::writeFileAtomically(app + "/Config.ini", DefaultConfig(host, gbk::fromPath(app) + "/"));
-    files::writeFileAtomically(app + "/version.cfg",
-                               versionFile("Update", "Version", "CurVersion", kOfferedVersion - (offerUpdate ? 1 : 0)));
+    const std::string appGbk = gbk::fromPath(app) + "/";
+    settings::TIniFiles existing(appGbk);
+    existing.Load();
+    if (pmcode::base64Decode(existing.ServerIP) != host) {
+        QFile::remove(app + "/Config.ini");
+        writeConfig(appGbk, host);
+    }
+    QFile::remove(app + "/version.cfg");
+    writeVersion(app + "/version.cfg", "Update", "Version", "CurVersion", kOfferedVersion - (offerUpdate ? 1 : 0));
 }
 
 } // namespace site

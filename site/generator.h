@@ -48,7 +48,4 @@ void WritePackageAddress(const QString &servedDir, const std::string &host);
 // offered version, or one less when an update is to be offered.
 void Install(const QString &servedDir, const QString &appDir, const std::string &host, bool offerUpdate);
 
-// The text of a Config.ini naming the host, every other key at its default.
-std::string DefaultConfig(const std::string &host, const std::string &appDir);
-
 } // namespace site
