@@ -28,12 +28,19 @@ std::string lit(const char *utf8)
     return gbk::literal(utf8);
 }
 
-// Writes bytes under a folder; name is a GBK relative path with "/" separators.
+// Writes bytes under a folder; name is a GBK relative path with "/" separators. A site is
+// written before it is served, and the large one holds 100,000 files, so files are written
+// in place rather than synced and renamed one by one.
 void put(const QString &folder, const std::string &name, std::string_view bytes)
 {
     const QString path = folder + "/" + gbk::toPath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    files::writeFileAtomically(path, bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
+        throw files::FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
 std::vector<std::string> fullNamesOf(const std::vector<const Paper *> &papers)
