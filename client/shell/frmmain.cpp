@@ -139,6 +139,9 @@ void TuFrmMain::buildTitleBar()
     m_btnMClose = captionButton(this, art::CaptionKind::Close);
     connect(m_btnMMenu, &THButton::clicked, this,
             [this] { m_pmPop->popup(m_btnMMenu->mapToGlobal(QPoint(18, 18))); });
+    m_btnMMenu->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_btnMMenu, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { m_pmPop->popup(m_btnMMenu->mapToGlobal(at)); });
     connect(m_btnMMin, &THButton::clicked, this, &QWidget::showMinimized);
     connect(m_btnMMax, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
     connect(m_btnMRstore, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
