@@ -193,7 +193,8 @@ TEST_F(TreeListFiles, RejectedFileLeavesTheGridEmptyWithTheReason)
         return b;
     };
     const std::string good = eightColumns(8, "DataController1", "TcxStringValueType").u32(2).leaf(0).leaf(1).u16(0x001A).u32(2).done();
-    const std::string truncated = eightColumns(8, "DataController1", "TcxStringValueType").u32(2).leaf(0).u32(1).u16(8).done();
+    const std::string truncated =
+        eightColumns(8, "DataController1", "TcxStringValueType").u32(1).parent(0, 1).u32(1).u16(8).u32(0).done();
     const size_t size = good.size();
     const struct {
         const char *name;
@@ -210,7 +211,7 @@ TEST_F(TreeListFiles, RejectedFileLeavesTheGridEmptyWithTheReason)
          "Invalid stream format: column count 9, expected 8"},
         {"wrong type name", eightColumns(8, "DataController1", "TcxIntegerValueType").u32(0).done(),
          "Invalid stream format: column 0 is not of value type TcxStringValueType"},
-        {"truncated before the last node", truncated, "Invalid stream format: file ends early, the row count 2 cannot fit"},
+        {"truncated before the last node", truncated, "Invalid stream format: file ends early, in row 1"},
         {"huge record count", Bytes().header().columns(8).u32(0xFFFFFFFF).done(),
          "Invalid stream format: file ends early, the record count 4294967295 cannot fit"},
         {"node names a missing record", eightColumns(8, "DataController1", "TcxStringValueType").u32(1).leaf(2).done(),
