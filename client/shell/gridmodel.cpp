@@ -452,6 +452,8 @@ QModelIndex GridModel::indexOfNode(const Node *node, int column) const
 
 QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const
 {
+    if (parent.column() > 0)
+        return {};
     const Node *parentNode = parent.isValid() ? nodeOf(parent) : root_.get();
     if (!parentNode || row < 0 || size_t(row) >= parentNode->children.size() || column < 0 || column >= columnCount_)
         return {};
