@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -266,13 +267,14 @@ void drawBadge(QPainter &p, QRectF area, double radius)
 void drawMark(QPainter &p, QRectF area)
 {
     drawBadge(p, area, area.width() * 0.22);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(qRound(area.height() * 0.72));
-    QPainterPath letter;
-    letter.addText(0, 0, font, QStringLiteral("P"));
-    const QRectF bounds = letter.boundingRect();
-    letter.translate(area.center() - bounds.center());
+    // The letter is built from shapes so that it never depends on an installed font.
+    const double u = area.width();
+    QPainterPath stem, bowl, counter;
+    stem.addRect(QRectF(0.28 * u, 0.18 * u, 0.15 * u, 0.64 * u));
+    bowl.addRoundedRect(QRectF(0.28 * u, 0.18 * u, 0.46 * u, 0.40 * u), 0.2 * u, 0.2 * u);
+    counter.addRoundedRect(QRectF(0.43 * u, 0.28 * u, 0.19 * u, 0.20 * u), 0.1 * u, 0.1 * u);
+    QPainterPath letter = stem.united(bowl.subtracted(counter));
+    letter.translate(area.topLeft());
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 60));
     p.drawPath(letter.translated(0, area.height() * 0.03));

@@ -79,7 +79,7 @@ TEST(Artwork, FrameEdgesFillTheirStrip)
     for (const QSize size : {QSize(5, 564), QSize(900, 5)}) {
         const QPixmap edge = frameEdge(size);
         EXPECT_EQ(edge.deviceIndependentSize().toSize(), size);
-        EXPECT_EQ(inkOf(edge).opaque, size.width() * size.height());
+        EXPECT_EQ(inkOf(edge).opaque, edge.width() * edge.height());
     }
 }
 
