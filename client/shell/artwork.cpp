@@ -579,6 +579,7 @@ QPixmap smallIcon(int number)
     });
 }
 
+// Tabs come out 120 x 60 in all: content 104 x 59, padding 12, border 2 (no bottom border), gap 2.
 QString darkroomStyleSheet()
 {
     return QStringLiteral(R"css(
@@ -590,7 +591,7 @@ QLabel { background: transparent; }
 QTabWidget::pane { border: 1px solid #3a4048; border-top: 2px solid #3b8ede; background: #1e2126; top: -1px; }
 QTabWidget::tab-bar { left: 4px; }
 QTabBar { background: transparent; icon-size: 48px 48px; }
-QTabBar::tab { width: 120px; height: 60px; padding: 0 6px; margin-right: 2px; border: 1px solid transparent;
+QTabBar::tab { width: 104px; height: 59px; padding: 0 6px; margin-right: 2px; border: 1px solid transparent;
   border-bottom: none; border-top-left-radius: 6px; border-top-right-radius: 6px;
   background: transparent; color: #9aa3ad; font-weight: bold; }
 QTabBar::tab:hover { background: #262a30; color: #e8ebee; }

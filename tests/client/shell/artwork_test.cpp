@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -111,4 +113,16 @@ TEST(Artwork, DarkroomGivesADarkWindowAndAnInstalledFont)
     EXPECT_TRUE(QFontDatabase::families().contains(family)) << family.toStdString();
     EXPECT_NEAR(QApplication::font().pointSizeF(), 9, 0.5);
     EXPECT_FALSE(app->styleSheet().isEmpty());
+}
+
+TEST(Artwork, DarkroomTabsAreTheSizeOfTheTabStrip)
+{
+    applyDarkroom(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, tabPicture(3), QStringLiteral("Tab"));
+    tabs.addTab(new QWidget, tabPicture(4), QStringLiteral("Other tab"));
+    tabs.show();
+    EXPECT_EQ(tabs.tabBar()->iconSize(), QSize(48, 48));
+    EXPECT_EQ(tabs.tabBar()->tabRect(0).size(), QSize(120, 60));
+    EXPECT_EQ(tabs.tabBar()->tabRect(1).size(), QSize(120, 60));
 }
