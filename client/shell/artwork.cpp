@@ -28,7 +28,6 @@ const QColor raised(0x2f, 0x34, 0x3b);
 const QColor line(0x3a, 0x40, 0x48);
 const QColor deep(0x12, 0x14, 0x17);
 const QColor ink(0xe8, 0xeb, 0xee);
-const QColor dimInk(0x9a, 0xa3, 0xad);
 const QColor mutedInk(0x63, 0x6b, 0x74);
 const QColor accent(0x3b, 0x8e, 0xde);
 const QColor accentLight(0x6a, 0xb0, 0xf0);
@@ -56,7 +55,7 @@ QPixmap drawn(const QString &key, QSize size, double ratio, const Painting &pain
                                 .arg(size.height())
                                 .arg(ratio);
     QPixmap picture;
-    if (QPixmapCache::find(fullKey, &picture))
+    if (size.isEmpty() || QPixmapCache::find(fullKey, &picture))
         return picture;
     picture = QPixmap((QSizeF(size) * ratio).toSize());
     picture.setDevicePixelRatio(ratio);
@@ -402,8 +401,9 @@ QString chooseUiFamily()
     const QStringList installed = QFontDatabase::families();
     for (const QString &wanted : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
                                   QStringLiteral("WenQuanYi Micro Hei")})
-        if (installed.contains(wanted, Qt::CaseInsensitive))
-            return wanted;
+        for (const QString &family : installed)
+            if (family.compare(wanted, Qt::CaseInsensitive) == 0)
+                return family;
     const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     return chinese.isEmpty() ? QString() : chinese.first();
 }

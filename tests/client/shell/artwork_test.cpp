@@ -74,6 +74,7 @@ TEST(Artwork, EveryPictureHasItsSizeAndShowsSomething)
     EXPECT_TRUE(tabPicture(6).isNull());
     EXPECT_TRUE(menuPicture(2).isNull());
     EXPECT_TRUE(smallIcon(3).isNull());
+    EXPECT_TRUE(titleBar(QSize(0, 36)).isNull());
 }
 
 TEST(Artwork, FrameEdgesFillTheirStrip)
