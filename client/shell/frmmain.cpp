@@ -128,6 +128,11 @@ void TuFrmMain::buildTitleBar()
     QLabel *label = m_img1->titleLabel();
     label->setObjectName("mainTitle");
     label->setText(text("佩姆（Pemra）V1.0.3 海量试题下载利器"));
+    QFont titleFont = label->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(16);
+    label->setFont(titleFont);
+    label->setStyleSheet("color: white;");
     label->adjustSize();
     label->move(59, 6);
     connect(m_img1, &TitleBar::doubleClicked, this, &TuFrmMain::TitleDoubleClicked);
