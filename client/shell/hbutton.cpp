@@ -55,14 +55,14 @@ void THButton::SetPicDown(const QPixmap &picture)
     m_picDown = picture;
 }
 
-void THButton::setIndex(int &current, QPixmap &picture, int index)
+bool THButton::setIndex(int &current, QPixmap &picture, int index)
 {
     if (index == current)
-        return;
+        return false;
     current = index;
-    if (!m_imageList)
-        return;
-    picture = index >= 0 && index < m_imageList->size() ? m_imageList->at(index) : QPixmap();
+    if (m_imageList)
+        picture = index >= 0 && index < m_imageList->size() ? m_imageList->at(index) : QPixmap();
+    return true;
 }
 
 void THButton::SetImageIndexNone(int index)
@@ -72,8 +72,8 @@ void THButton::SetImageIndexNone(int index)
 
 void THButton::SetImageIndexHot(int index)
 {
-    setIndex(m_indexHot, m_picHot, index);
-    showState(Normal);
+    if (setIndex(m_indexHot, m_picHot, index))
+        showState(Normal);
 }
 
 void THButton::SetImageIndexActive(int index)

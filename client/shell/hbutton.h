@@ -56,8 +56,8 @@ protected:
 
 private:
     void showState(State state);
-    // Loads a state's picture from the image list when its index changes.
-    void setIndex(int &current, QPixmap &picture, int index);
+    // Loads a state's picture from the image list when its index changes; false when it did not.
+    bool setIndex(int &current, QPixmap &picture, int index);
 
     bool m_enabled = true;
     bool m_autoSize = true;

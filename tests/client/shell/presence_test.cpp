@@ -1,11 +1,11 @@
 #include "global.h"
 #include "globalunit.h"
 #include "presencesocket.h"
+#include "presencereceiver.h"
 #include "singleinstance.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QUdpSocket>
 
 #include <future>
 #include <thread>
@@ -14,33 +14,10 @@
 
 using namespace presence;
 
-namespace {
-
-// The statistics server's side: what arrives on the presence port.
-class Receiver {
-public:
-    Receiver() { EXPECT_TRUE(m_socket.bind(QHostAddress::LocalHost, kPort)) << "port 8284 is taken"; }
-
-    std::string next()
-    {
-        if (!m_socket.hasPendingDatagrams())
-            m_socket.waitForReadyRead(5000);
-        if (!m_socket.hasPendingDatagrams())
-            return {};
-        QByteArray bytes(int(m_socket.pendingDatagramSize()), '\0');
-        m_socket.readDatagram(bytes.data(), bytes.size());
-        return bytes.toStdString();
-    }
-
-private:
-    QUdpSocket m_socket;
-};
-
-} // namespace
 
 TEST(PresenceSocket, SendsEachLayoutToThePresenceAddress)
 {
-    Receiver receiver;
+    PresenceReceiver receiver;
     shell::site().presenceAddress = "127.0.0.1 ";
     PresenceSocket socket;
     ASSERT_EQ(socket.initError(), PresenceSocket::InitError::None);
@@ -52,13 +29,13 @@ TEST(PresenceSocket, SendsEachLayoutToThePresenceAddress)
     socket.SendSwfRead("01_1_2_3_4_5_x.swf");
 
     const std::string serial = shell::GetDiskSerial();
-    const auto start = DecodeDatagram(receiver.next());
+    const auto start = receiver.next();
     ASSERT_TRUE(start);
     EXPECT_EQ(start->type, DatagramType::Start);
     EXPECT_EQ(start->diskSerial, serial);
-    EXPECT_EQ(DecodeDatagram(receiver.next())->type, DatagramType::Online);
-    EXPECT_EQ(DecodeDatagram(receiver.next())->name, "01_1_2_3_4_5_x.doc");
-    const auto read = DecodeDatagram(receiver.next());
+    EXPECT_EQ(receiver.next()->type, DatagramType::Online);
+    EXPECT_EQ(receiver.next()->name, "01_1_2_3_4_5_x.doc");
+    const auto read = receiver.next();
     ASSERT_TRUE(read);
     EXPECT_EQ(read->name, "01_1_2_3_4_5_x.swf");
     EXPECT_EQ(read->diskSerial, serial);
@@ -66,13 +43,13 @@ TEST(PresenceSocket, SendsEachLayoutToThePresenceAddress)
 
 TEST(PresenceSocket, AnUnresolvedHostSendsNothing)
 {
-    Receiver receiver;
+    PresenceReceiver receiver;
     PresenceSocket socket;
     shell::site().presenceAddress = " ";
     socket.SendPresence(DatagramType::Start);
     shell::site().presenceAddress = "127.0.0.1 ";
     socket.SendPresence(DatagramType::Exit);
-    EXPECT_EQ(DecodeDatagram(receiver.next())->type, DatagramType::Exit) << "the first send went nowhere";
+    EXPECT_EQ(receiver.next()->type, DatagramType::Exit) << "the first send went nowhere";
 }
 
 TEST(SingleInstance, ALaterCopyAsksTheFirstToShow)
