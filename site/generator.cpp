@@ -9,6 +9,7 @@
 #include "pages.h"
 #include "pmcode.hpp"
 #include "signature.h"
+#include "treelistfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,30 @@ void writeInstallMovies(const QString &installDir)
     put(installDir, "data/sorry.swf", PagesMovie({sorry}));
 }
 
+void addCategoryRows(const Category &category, int depth, std::string (Category::*column1)() const,
+                     std::vector<shell::GridRow> &rows)
+{
+    shell::GridRow row;
+    row.depth = depth;
+    row.cells = {category.name, (category.*column1)()};
+    rows.push_back(std::move(row));
+    for (const Category &child : category.children)
+        addCategoryRows(child, depth + 1, column1, rows);
+}
+
+// A category file: the tree of categories, column 0 the name, column 1 what the reader needs
+// of each (the category path for the catalog, the code string for my papers).
+void writeCategoryFile(const Catalog &catalog, std::string (Category::*column1)() const, const QString &path)
+{
+    std::vector<shell::GridRow> rows;
+    for (const Category &root : catalog.roots)
+        addCategoryRows(root, 0, column1, rows);
+    shell::GridModel grid(2);
+    grid.replaceRows(std::move(rows));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    shell::WriteTreeListFile(grid, path);
+}
+
 int categoryCount(const Category &category)
 {
     int count = 1;
@@ -254,6 +279,9 @@ GenerateSummary Generate(const QString &servedDir, const GenerateOptions &option
     if (options.profile != Profile::Large)
         summary.movies = writeMovies(folders.served, catalog);
     writeUpdateFiles(folders, options.host);
+    writeCategoryFile(catalog, &Category::path, folders.served + "/update/PMClass.tmp");
+    writeCategoryFile(catalog, &Category::path, folders.install + "/PMClass.pmk");
+    writeCategoryFile(catalog, &Category::codeString, folders.install + "/data/AddClass.dat");
     writeInstallMovies(folders.install);
     put(folders.install, "data/MyShitiList.dat", "");
     summary.leaves = int(catalog.leaves().size());
@@ -274,7 +302,7 @@ void Install(const QString &servedDir, const QString &appDir, const std::string 
 {
     const SiteFolders folders = FoldersOf(servedDir);
     const QString app = QDir::cleanPath(QDir(appDir).absolutePath());
-    for (const char *name : {"update.pub", "data/main.swf", "data/sorry.swf"})
+    for (const char *name : {"PMClass.pmk", "update.pub", "data/AddClass.dat", "data/main.swf", "data/sorry.swf"})
         copyInto(folders.install + "/" + name, app + "/" + name);
     for (const char *folder : {"data", "list", "doc", "swf"})
         QDir().mkpath(app + "/" + folder);

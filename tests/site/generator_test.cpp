@@ -8,6 +8,7 @@
 #include "signature.h"
 #include "swfwriter.h"
 #include "textcut.h"
+#include "treelistfile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -125,6 +126,27 @@ TEST_F(GeneratedSite, LeavesStandAtDepthsTwoToFourWithPathsAndCodeStrings)
     EXPECT_EQ(first.codeString(), "01_001_001_");
 }
 
+TEST_F(GeneratedSite, CategoryFilesHoldTheTreeWithPathsAndCodeStrings)
+{
+    const site::SiteFolders folders = site::FoldersOf(served);
+    EXPECT_EQ(read(served + "/update/PMClass.tmp"), read(folders.install + "/PMClass.pmk"));
+    for (const auto &[file, column1] : {std::pair{served + "/update/PMClass.tmp", &site::Category::path},
+                                        std::pair{folders.install + "/data/AddClass.dat", &site::Category::codeString}}) {
+        shell::GridModel grid(2);
+        ASSERT_TRUE(shell::ReadTreeListFile(grid, file).ok()) << file.toStdString();
+        std::vector<std::vector<std::string>> leafCells;
+        for (const shell::RowHandle &row : grid.flatRows()) {
+            if (grid.childCount(row) == 0)
+                leafCells.push_back(grid.cells(row));
+        }
+        std::vector<std::vector<std::string>> expected;
+        for (const site::Category *leaf : catalog->leaves())
+            expected.push_back({leaf->name, ((*leaf).*column1)()});
+        EXPECT_EQ(leafCells, expected) << file.toStdString();
+        EXPECT_EQ(grid.childCount(), int(catalog->roots.size()));
+    }
+}
+
 TEST_F(GeneratedSite, ShortListsHoldKnownPapers)
 {
     std::vector<std::string> all;
@@ -238,6 +260,8 @@ TEST_F(GeneratedSite, InstallStagesConfigVersionAndDataFiles)
     EXPECT_EQ(swfcheck::Parse(read(app.filePath("data/main.swf"))).frameCount, 1);
     EXPECT_EQ(swfcheck::Parse(read(app.filePath("data/sorry.swf"))).frameCount, 1);
     EXPECT_EQ(read(app.filePath("update.pub")), read(site::FoldersOf(served).keys + "/update.pub"));
+    EXPECT_EQ(read(app.filePath("PMClass.pmk")), read(served + "/update/PMClass.tmp"));
+    EXPECT_EQ(read(app.filePath("data/AddClass.dat")), read(site::FoldersOf(served).install + "/data/AddClass.dat"));
 
     // A Config.ini the client has changed stays while it names the same site.
     files::writeFileAtomically(app.filePath("Config.ini"), config + "[Extra]\r\nKept=1\r\n");
