@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <functional>
 
 namespace site {
 

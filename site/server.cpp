@@ -5,7 +5,6 @@
 
 #include <httplib.h>
 
-#include <QDateTime>
 
 #include <netinet/in.h>
 #include <sys/socket.h>

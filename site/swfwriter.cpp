@@ -1,13 +1,11 @@
 #include "swfwriter.h"
 
-#include <QtEndian>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <vector>
 
 namespace swf {
 
