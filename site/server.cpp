@@ -327,6 +327,11 @@ void Server::run()
     m_impl->http.listen_after_bind();
 }
 
+bool Server::isRunning() const
+{
+    return m_impl->http.is_running();
+}
+
 void Server::stop()
 {
     m_impl->http.stop();

@@ -56,6 +56,8 @@ public:
     int bind(int port);
     // Serves until stop(); call after bind().
     void run();
+    // True once run() accepts connections; stop() before that point would be missed.
+    bool isRunning() const;
     void stop();
 
     // Called once per finished request with a log line (method, target, status, length).

@@ -44,6 +44,8 @@ void TestSite::start(const QString &root)
     });
     m_port = m_server->bind(0);
     m_thread = std::thread([server = m_server.get()] { server->run(); });
+    while (!m_server->isRunning())
+        std::this_thread::yield();
 }
 
 TestSite::~TestSite()
