@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -251,6 +252,23 @@ TEST_F(SiteServer, OtherRequestsAreAnsweredWhileADelayedOneWaits)
     const Exchange late = delayed.get();
     EXPECT_EQ(late.status(), 200);
     EXPECT_EQ(late.body(), *files::readFile(site->root() + "/soft/new/index_1.html"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TestSiteOverAFolder, ServesWhatTheTestMade)
+{
+    QTemporaryDir temp;
+    QDir(temp.path()).mkpath("update");
+    files::writeFileAtomically(temp.filePath("update/version.tmp"), "[Version]\r\nVersionTemp=7\r\n");
+    testsite::TestSite site(temp.path());
+    const Exchange got = fetch(site.port(), "/update/version.tmp");
+    EXPECT_EQ(got.status(), 200);
+    EXPECT_EQ(got.body(), "[Version]\r\nVersionTemp=7\r\n");
+    EXPECT_TRUE(site.catalog().roots.empty());
+    EXPECT_EQ(site.url("/update/version.tmp"), "http://127.0.0.1:" + std::to_string(site.port()) + "/update/version.tmp");
 }
 
 } // namespace
