@@ -3,6 +3,8 @@
 #include "gbk.h"
 #include "textcut.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace site {
@@ -95,14 +97,16 @@ std::string ListPage(std::string_view heading, const std::vector<std::string> &f
 std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames, std::string_view keyword,
                                       size_t limit)
 {
-    const std::vector<std::string_view> words = wordsOf(keyword);
+    // Compared as characters, so a word never matches across the boundary of two GBK characters.
+    std::vector<QString> words;
+    for (std::string_view word : wordsOf(keyword))
+        words.push_back(gbk::toQString(word));
     std::vector<std::string> found;
     if (words.empty())
         return found;
     for (const std::string &fullName : fullNames) {
-        const std::string name = DisplayNameOf(fullName);
-        const bool matches = std::all_of(words.begin(), words.end(),
-                                         [&](std::string_view word) { return textcut::pos(word, name) > 0; });
+        const QString name = gbk::toQString(DisplayNameOf(fullName));
+        const bool matches = std::all_of(words.begin(), words.end(), [&](const QString &word) { return name.contains(word); });
         if (matches && found.size() < limit)
             found.push_back(fullName);
     }
