@@ -2,12 +2,12 @@
 
 #include "files.h"
 #include "gbk.h"
-#include "inifiles.h"
-#include "profile.h"
 #include "global.h"
+#include "inifiles.h"
 #include "movies.h"
 #include "pages.h"
 #include "pmcode.hpp"
+#include "profile.h"
 #include "signature.h"
 #include "treelistfile.h"
 
