@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,5 +24,13 @@ std::string literal(std::string_view utf8);
 QString toPath(std::string_view bytes);
 std::filesystem::path toFsPath(std::string_view bytes);
 std::string fromPath(const QString &path);
+
+// The longest head of bytes that holds at most maxBytes bytes and ends between
+// characters, so a cut never leaves half of a double-byte character.
+std::string_view headOfAtMost(std::string_view bytes, std::size_t maxBytes);
+
+// Equality that ignores the case of ASCII letters. Only single-byte characters
+// fold: the second byte of a double-byte character may look like a letter.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 } // namespace gbk

@@ -1,0 +1,21 @@
+// The program body of the client.
+#include "artwork.h"
+#include "frmmain.h"
+#include "frmwelcome.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("pemra");
+    // The tray keeps the client alive with no window shown; it ends only through its main window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    shell::art::applyDarkroom(app);
+
+    shell::TuFrmMain mainWindow;
+    shell::TuFrmWelcome welcome;
+    mainWindow.show();
+    app.exec();
+    return 0;
+}
