@@ -119,7 +119,6 @@ QImage transformedImage(const QImage &image, const ColorTransform &cx)
     return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Hairlines run through pixel centres, so that a line one pixel wide covers one pixel row.
 QPainterPath snappedToPixels(QPainterPath path)
 {
     for (int i = 0; i < path.elementCount(); ++i) {
@@ -332,7 +331,9 @@ void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &li
         pen.setWidthF(std::max(1.0, deviceWidth));
         pen.setCosmetic(true);
     }
-    if (deviceWidth <= 1) {
+    if (deviceWidth >= 1 && deviceWidth < 1.5) {
+        // Lines one pixel wide run through pixel centres, covering one pixel row, not two
+        // half-covered ones; thinner hairlines stay where they are.
         pen.setWidthF(1);
         pen.setCosmetic(true);
         p.setTransform(QTransform());
