@@ -96,13 +96,16 @@ struct Call {
 
 // Marks the call finished when the posted call is destroyed, run or not.
 struct Finisher {
-    std::shared_ptr<Call> call;
+    explicit Finisher(std::shared_ptr<Call> c) : call(std::move(c)) {}
+    Finisher(const Finisher &) = delete;
+    Finisher &operator=(const Finisher &) = delete;
     ~Finisher()
     {
         std::lock_guard lock(call->mutex);
         call->finished = true;
         call->done.notify_all();
     }
+    std::shared_ptr<Call> call;
 };
 
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
@@ -125,7 +128,7 @@ bool HandOff(std::function<void()> fn)
     }
     auto call = std::make_shared<Call>();
     auto ran = std::make_shared<std::atomic_bool>(false);
-    auto finisher = std::make_shared<Finisher>(Finisher{call});
+    auto finisher = std::make_shared<Finisher>(call);
     QMetaObject::invokeMethod(app, [finisher, call, ran, fn = std::move(fn)] {
         {
             std::lock_guard lock(call->mutex);
