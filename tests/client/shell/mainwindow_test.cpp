@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,15 @@ protected:
         EXPECT_EQ(receiver.next()->type, DatagramType::Start);
         EXPECT_EQ(receiver.next()->type, DatagramType::Online);
     }
+
+    // A main window over the installation, shown and started up.
+    std::unique_ptr<TuFrmMain> startedWindow(const Installation &installation)
+    {
+        auto window = std::make_unique<TuFrmMain>(installation.appDir());
+        window->show();
+        expectStartDatagrams();
+        return window;
+    }
 };
 
 TEST_F(MainWindowTest, CloseButtonFollowsIsCloseAndOpenCloseWnd)
@@ -87,9 +97,8 @@ TEST_F(MainWindowTest, CloseButtonFollowsIsCloseAndOpenCloseWnd)
             config.writeBool("Setup", "IsClose", c.isClose);
             config.writeBool("Setup", "OpenCloseWnd", c.openCloseWnd);
         });
-        TuFrmMain window(installation.appDir());
-        window.show();
-        expectStartDatagrams();
+        auto started = startedWindow(installation);
+        TuFrmMain &window = *started;
         bool prompted = false;
         if (c.outcome == Outcome::Prompted)
             answerNextModal([&](QDialog *dialog) {
@@ -113,9 +122,8 @@ TEST_F(MainWindowTest, ExitMenuNeverHidesToTheTray)
         config.writeBool("Setup", "IsClose", false);
         config.writeBool("Setup", "OpenCloseWnd", false);
     });
-    TuFrmMain window(installation.appDir());
-    window.show();
-    expectStartDatagrams();
+    auto started = startedWindow(installation);
+    TuFrmMain &window = *started;
     window.ExitMenuClicked();
     EXPECT_FALSE(window.HiddenToTray());
     const auto exit = receiver.next();
@@ -126,9 +134,8 @@ TEST_F(MainWindowTest, ExitMenuNeverHidesToTheTray)
 TEST_F(MainWindowTest, TrayRoundTripDoesNotRepeatTheStartUp)
 {
     Installation installation;
-    TuFrmMain window(installation.appDir());
-    window.show();
-    expectStartDatagrams();
+    auto started = startedWindow(installation);
+    TuFrmMain &window = *started;
     auto *catalogView = window.catalogView();
     window.HideToTray();
     EXPECT_FALSE(window.isVisible());
@@ -171,9 +178,8 @@ TEST_F(MainWindowTest, ClosePromptSavesOnlyWhenTicked)
 TEST_F(MainWindowTest, ReadingModePromptAndItsRememberedAnswer)
 {
     Installation installation;
-    TuFrmMain window(installation.appDir());
-    window.show();
-    expectStartDatagrams();
+    auto started = startedWindow(installation);
+    TuFrmMain &window = *started;
 
     int prompts = 0;
     QObject::connect(&window, &TuFrmMain::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
@@ -213,9 +219,8 @@ TEST_F(MainWindowTest, ReadingModePromptAndItsRememberedAnswer)
 TEST_F(MainWindowTest, CancelledPromptStaysInTheWindowAndAsksAgain)
 {
     Installation installation;
-    TuFrmMain window(installation.appDir());
-    window.show();
-    expectStartDatagrams();
+    auto started = startedWindow(installation);
+    TuFrmMain &window = *started;
     int prompts = 0;
     QObject::connect(&window, &TuFrmMain::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
         ++prompts;
