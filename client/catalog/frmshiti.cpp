@@ -332,7 +332,7 @@ void TuFrmShiTi::DownloadFocused(bool byIcon)
     }
     queue(paper);
     if (byIcon && m_config && m_config->DownedTips && m_downTips)
-        m_downTips->show();
+        m_downTips->ShowNotice();
 }
 
 // Rows are queued about 100 ms apart; the list may change meanwhile, and a row that left it

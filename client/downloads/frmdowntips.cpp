@@ -46,7 +46,7 @@ TuFrmDownTips::TuFrmDownTips(std::function<void()> showDownloadingList, QWidget 
     m_tmr1.start();
 }
 
-void TuFrmDownTips::showEvent(QShowEvent *event)
+void TuFrmDownTips::ShowNotice()
 {
     m_countdown = kStartCount;
     m_btnView->setText(buttonCaption(kStartCount - 1));
@@ -54,7 +54,8 @@ void TuFrmDownTips::showEvent(QShowEvent *event)
         const QRect owner = parentWidget()->window()->frameGeometry();
         move(owner.center() - rect().center());
     }
-    QWidget::showEvent(event);
+    show();
+    raise();
 }
 
 // The caption reads (3) on show and after the first tick, then (2), (1), (0); the window

@@ -18,12 +18,12 @@ public:
     // centres itself on the window of parent.
     explicit TuFrmDownTips(std::function<void()> showDownloadingList, QWidget *parent = nullptr);
 
+    // Shows the notice, or restarts its countdown when it is already shown.
+    void ShowNotice();
+
     QPushButton *btnView() const { return m_btnView; }
     // One tick of the countdown timer.
     void CountDown();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     std::function<void()> m_showDownloadingList;

@@ -1,0 +1,420 @@
+#include "files.h"
+#include "frmdowntips.h"
+#include "frmshiti.h"
+#include "gbk.h"
+#include "global.h"
+#include "globalunit.h"
+#include "http.h"
+#include "inifiles.h"
+#include "minisite.h"
+#include "pmcode.hpp"
+#include "profile.h"
+#include "treelistfile.h"
+#include "workers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using catalog::TuFrmShiTi;
+
+namespace {
+
+std::string lit(const char *utf8)
+{
+    return gbk::literal(utf8);
+}
+
+// Handles events until the condition holds; false when it never does.
+template <typename Condition>
+bool waitUntil(Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+std::string paper(const char *name)
+{
+    return std::string("01_01_011_001_000_12_") + name + ".doc";
+}
+
+// The category file: groups and leaves from depth one to four. Groups carry paths too,
+// which must never be fetched.
+void writeCategoryFile(const QString &path)
+{
+    const struct {
+        int depth;
+        const char *name;
+        const char *path;
+    } nodes[] = {
+        {0, "高考", "01/"},     {1, "数学", "01/011/"},          {2, "北京", "01/011/001/"},
+        {2, "上海", "01/011/002/"}, {0, "中考", "02/"},             {0, "考研", "03/"},
+        {1, "英语", "03/031/"}, {2, "2020", "03/031/0311/"}, {3, "一月", "03/031/0311/03111/"},
+    };
+    std::vector<shell::GridRow> rows;
+    for (const auto &node : nodes) {
+        shell::GridRow row;
+        row.depth = node.depth;
+        row.cells = {lit(node.name), node.path};
+        rows.push_back(row);
+    }
+    shell::GridModel grid(2);
+    grid.replaceRows(rows);
+    shell::WriteTreeListFile(grid, path);
+}
+
+const std::vector<std::string> kLeafPaths = {"01/011/001/", "01/011/002/", "02/", "03/031/0311/03111/"};
+const std::vector<std::string> kGroupPaths = {"01/", "01/011/", "03/", "03/031/", "03/031/0311/"};
+
+} // namespace
+
+class CatalogView : public ::testing::Test {
+protected:
+    MiniSite site;
+    QTemporaryDir app;
+    std::string appDir = gbk::fromPath(app.path()) + "/";
+    std::unique_ptr<settings::TIniFiles> config;
+
+    void SetUp() override
+    {
+        for (const char *folder : {"data", "list", "doc", "swf"})
+            QDir(app.path()).mkpath(folder);
+        writeCategoryFile(app.filePath("PMClass.pmk"));
+        shell::site().host = site.host();
+        shell::site().base = shell::BuildBaseAddresses(site.host());
+        config = std::make_unique<settings::TIniFiles>(appDir);
+        config->ServerIP = pmcode::base64Encode(site.host());
+        config->ServerListURL = shell::site().base.soft;
+    }
+
+    void TearDown() override { workers::StopAll(); }
+
+    // A view as start-up makes it, not shown, with the newest list fetched.
+    std::unique_ptr<TuFrmShiTi> loadedView()
+    {
+        auto view = std::make_unique<TuFrmShiTi>(appDir);
+        view->LoadCategories(*config);
+        EXPECT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+        return view;
+    }
+
+    void cache(const std::string &categoryPath, const std::vector<std::string> &fullNames)
+    {
+        files::writeFileAtomically(catalog::ListCachePath(appDir, categoryPath), ListPage(fullNames));
+    }
+
+    static std::vector<std::string> shownNames(const TuFrmShiTi &view)
+    {
+        std::vector<std::string> names;
+        for (const shell::RowHandle &row : view.papers()->children())
+            names.push_back(view.papers()->cell(row, catalog::kName));
+        return names;
+    }
+
+    static QModelIndex categoryIndex(const TuFrmShiTi &view, const std::string &path)
+    {
+        for (const shell::RowHandle &row : view.categories()->flatRows()) {
+            if (view.categories()->cell(row, catalog::kCategoryPath) == path)
+                return view.categories()->indexOf(row);
+        }
+        return {};
+    }
+
+    static void focusCategory(TuFrmShiTi &view, const std::string &path)
+    {
+        view.tlShiTiClass()->expandAll();
+        view.tlShiTiClass()->setCurrentIndex(categoryIndex(view, path));
+    }
+
+    static void trigger(QMenu *menu, const char *name)
+    {
+        menu->findChild<QAction *>(name)->trigger();
+    }
+};
+
+TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
+{
+    site.put("soft/new/index_1.html", ListPage({paper("Newest")}));
+    {
+        auto view = loadedView();
+        EXPECT_EQ(view->categories()->flatRows().size(), 9u);
+        EXPECT_EQ(catalog::LeafPaths(*view->categories()), kLeafPaths);
+        EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Newest"});
+    }
+    for (const char *broken : {"", "not a tree-list file"}) {
+        QFile::remove(app.filePath("PMClass.pmk"));
+        if (*broken)
+            files::writeFileAtomically(app.filePath("PMClass.pmk"), broken);
+        auto view = loadedView();
+        EXPECT_EQ(view->categories()->rowCount(), 0) << broken;
+        EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Newest"}) << broken;
+    }
+}
+
+TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
+{
+    cache("01/011/001/", {paper("One"), paper("Two")});
+    cache("03/031/0311/03111/", {paper("Deep")});
+    cache("01/", {paper("GroupTrap")});
+    auto view = loadedView();
+    view->resize(800, 600);
+    view->show();
+    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+
+    const auto doubleClick = [&](const std::string &path) {
+        focusCategory(*view, path);
+        QTreeView *tree = view->tlShiTiClass();
+        const QRect cell = tree->visualRect(categoryIndex(*view, path));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const struct {
+        const char *path;
+        std::vector<std::string> shown;
+    } steps[] = {
+        {"01/011/001/", {"One", "Two"}},
+        {"01/", {"One", "Two"}},    // a group shows nothing new
+        {"03/031/0311/03111/", {"Deep"}}, // depth four like depth one
+        {"02/", {}},                // no cache file: empty list
+    };
+    for (const auto &step : steps) {
+        doubleClick(step.path);
+        EXPECT_EQ(shownNames(*view), step.shown) << step.path;
+    }
+}
+
+TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
+{
+    site.put("soft/01/011/002/list_1.html", ListPage({paper("Fresh")}));
+    cache("01/011/002/", {paper("Stale")});
+    auto view = loadedView();
+    focusCategory(*view, "01/011/002/");
+    trigger(view->pmShiTiClass(), "N11");
+    ASSERT_TRUE(waitUntil([&] { return shownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), ListPage({paper("Fresh")}));
+
+    site.failWith("/soft/01/011/002/list_1.html", 500);
+    view->ShowCachedCategory("02/");
+    trigger(view->pmShiTiClass(), "N11");
+    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(shownNames(*view), std::vector<std::string>{}) << "a failed refresh leaves the list";
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), ListPage({paper("Fresh")}));
+
+    focusCategory(*view, "01/011/");
+    trigger(view->pmShiTiClass(), "N11");
+    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(site.requestCount("/soft/01/011/list_1.html"), 0u);
+}
+
+TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
+{
+    for (const std::string &leaf : kLeafPaths)
+        site.put("soft/" + leaf + "list_1.html", ListPage({paper("Leaf")}));
+    for (const std::string &group : kGroupPaths)
+        site.put("soft/" + group + "list_1.html", ListPage({paper("Group")}));
+    site.failWith("/soft/02/list_1.html", 404);
+    cache("02/", {paper("Kept")});
+    auto view = loadedView();
+    view->show();
+    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+    for (const std::string &leaf : kLeafPaths)
+        EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
+    for (const std::string &group : kGroupPaths)
+        EXPECT_EQ(site.requestCount("/soft/" + group + "list_1.html"), 0u) << group;
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/001/")), ListPage({paper("Leaf")}));
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "02/")), ListPage({paper("Kept")}));
+    EXPECT_EQ(shownNames(*view), std::vector<std::string>{}) << "the paper list is not touched";
+}
+
+TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCacheOnFailure)
+{
+    auto view = loadedView();
+    const std::string newest = shell::site().base.soft + "new/index_1.html";
+    files::writeFileAtomically(catalog::NewWebPath(appDir), ListPage({paper("Cached")}));
+    site.put("soft/new/index_1.html", ListPage({paper("Fresh")}));
+    site.delay("/soft/new/index_1.html", std::chrono::milliseconds(300));
+    view->ShowWebList(newest);
+    EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Cached"});
+    ASSERT_TRUE(waitUntil([&] { return shownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), ListPage({paper("Fresh")}));
+
+    site.failWith("/soft/new/index_1.html", 503);
+    view->ShowWebList(newest);
+    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Fresh"});
+    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), ListPage({paper("Fresh")}));
+}
+
+TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheList)
+{
+    auto view = loadedView();
+    const std::string words = lit("高考 数学&1+1#%");
+    const std::string address = shell::site().base.soft + "search.asp?act=topic&keyword=";
+    view->ShowSearchList(address + words);
+    ASSERT_TRUE(waitUntil([&] { return shownNames(*view) == std::vector<std::string>{words}; }));
+    const Request search = site.requests().back();
+    EXPECT_EQ(search.rawTarget, "/soft/search.asp?act=topic&keyword=" + http::percentEncode(words));
+    EXPECT_NE(search.rawTarget.find("%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25"), std::string::npos)
+        << search.rawTarget;
+
+    site.failWith("/soft/search.asp", 500);
+    view->ShowSearchList(address + "x");
+    ASSERT_TRUE(waitUntil([&] { return shownNames(*view).empty(); }));
+}
+
+TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
+{
+    cache("01/011/001/", {paper("1"), paper("2"), paper("3"), paper("4"), paper("5")});
+    cache("02/", {});
+    auto view = loadedView();
+    bool shown = false;
+    QObject::connect(view.get(), &TuFrmShiTi::countsShown, [&] { shown = true; });
+    ASSERT_TRUE(waitUntil([&] { return shown; })) << "the timer runs about a second after creation";
+
+    std::vector<std::string> names;
+    for (const shell::RowHandle &row : view->categories()->flatRows())
+        names.push_back(view->categories()->cell(row, catalog::kCategoryName));
+    const std::vector<std::string> expected = {lit("高考(1)"), lit("数学(2)"),    lit("北京(5)"),
+                                               lit("上海(0)"), lit("中考(0)"),    lit("考研(1)"),
+                                               lit("英语(1)"), lit("2020(1)"), lit("一月(0)")};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)
+{
+    site.put("soft/new/index_1.html", ListPage({paper("Late")}));
+    site.delay("/soft/new/index_1.html", std::chrono::milliseconds(500));
+    auto view = loadedView();
+    view->ShowWebList(shell::site().base.soft + "new/index_1.html");
+    view->ShowWebList(shell::site().base.soft + "new/index_1.html");
+    view.reset();
+    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; })) << "the workers end without their view";
+
+    auto again = loadedView();
+    site.delay("/soft/new/index_1.html", std::chrono::milliseconds(3000));
+    again->ShowWebList(shell::site().base.soft + "new/index_1.html");
+    again.reset();
+    workers::StopAll();
+    EXPECT_EQ(workers::Running(), 0u);
+}
+
+TEST_F(CatalogView, MenusHaveTheirCommandsInOrder)
+{
+    TuFrmShiTi view(appDir);
+    const auto captions = [](QMenu *menu) {
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items << (action->isSeparator() ? QString("-") : action->objectName() + " " + action->text());
+        return items.join("|");
+    };
+    EXPECT_EQ(captions(view.pmShiTiInfo()),
+              QString::fromUtf8("N1 下载试题|N2 阅读试题|N3 查看答案|-|N7 下载选中|N6 全部选中|N5 刷新列表"));
+    EXPECT_EQ(captions(view.pmShiTiClass()), QString::fromUtf8("N8 展开该分类|N9 展开全部分类|N13 闭合该分类|"
+                                                               "N14 闭合全部分类|-|N11 更新该分类信息|"
+                                                               "N12 更新所有分类信息|N15 测试"));
+}
+
+TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
+{
+    cache("01/011/001/", {paper("One"), paper("Two")});
+    auto view = loadedView();
+    view->ShowCachedCategory("01/011/001/");
+    shell::GridModel &papers = *view->papers();
+    const shell::RowHandle first = papers.childAt(0);
+    EXPECT_EQ(papers.cell(first, catalog::kChoose), "False");
+    EXPECT_EQ(papers.cell(first, catalog::kSize), "12 KB");
+    EXPECT_EQ(papers.cell(first, catalog::kFullName), paper("One"));
+    for (const int icon : {catalog::kRead, catalog::kDownload, catalog::kAnswer})
+        EXPECT_FALSE(shell::IconFromString(papers.cell(first, icon)).isNull()) << icon;
+
+    view->resize(800, 400);
+    view->show();
+    QTreeView *list = view->tlShiTiInfo();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualRect(list->model()->index(1, catalog::kChoose));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(papers.cell(papers.childAt(1), catalog::kChoose), "True");
+    EXPECT_EQ(papers.cell(first, catalog::kChoose), "False");
+
+    trigger(view->pmShiTiInfo(), "N6");
+    EXPECT_EQ(papers.cell(first, catalog::kChoose), "True");
+    EXPECT_EQ(papers.cell(papers.childAt(1), catalog::kChoose), "True");
+}
+
+TEST_F(CatalogView, ServerPromptStoresOnlyAnAcceptedAddress)
+{
+    auto view = loadedView();
+    const std::string stored = config->ServerIP;
+    const struct {
+        const char *typed;
+        bool accept;
+        std::string expected;
+    } cases[] = {
+        {"10.0.0.1", false, stored},
+        {"", true, stored},
+        {"10.0.0.2:8080", true, pmcode::base64Encode("10.0.0.2:8080")},
+    };
+    for (const auto &c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto *prompt = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(prompt->windowTitle(), QString::fromUtf8("服务器IP设置"));
+            EXPECT_EQ(prompt->labelText(), QString::fromUtf8("请输入服务器IP"));
+            prompt->setTextValue(QString::fromUtf8(c.typed));
+            c.accept ? prompt->accept() : prompt->reject();
+        });
+        trigger(view->pmShiTiInfo(), "N5");
+        EXPECT_EQ(config->ServerIP, c.expected) << c.typed;
+        EXPECT_EQ(profile::ProfileFile(app.filePath("Config.ini")).readString("Config", "ServerIP", ""),
+                  c.expected == stored ? "" : c.expected)
+            << c.typed;
+    }
+}
+
+TEST(DownTips, CountsDownFromEachShowingAndLeadsToTheDownloadingList)
+{
+    bool ledToList = false;
+    downloads::TuFrmDownTips tips([&] { ledToList = true; });
+    const auto caption = [&] { return tips.btnView()->text(); };
+    tips.ShowNotice();
+    EXPECT_EQ(caption(), QString::fromUtf8("请点击此处查看（3）"));
+    tips.CountDown();
+    EXPECT_EQ(caption(), QString::fromUtf8("请点击此处查看（3）"));
+    tips.CountDown();
+    tips.CountDown();
+    tips.ShowNotice();
+    EXPECT_EQ(caption(), QString::fromUtf8("请点击此处查看（3）")) << "showing again restarts the countdown";
+    for (int tick = 0; tick < 4; ++tick)
+        tips.CountDown();
+    EXPECT_EQ(caption(), QString::fromUtf8("请点击此处查看（0）"));
+    EXPECT_TRUE(tips.isVisible());
+    tips.CountDown();
+    EXPECT_FALSE(tips.isVisible());
+
+    tips.ShowNotice();
+    tips.btnView()->click();
+    EXPECT_TRUE(ledToList);
+    EXPECT_FALSE(tips.isVisible());
+}
