@@ -1,0 +1,58 @@
+#include "files.h"
+#include "gbk.h"
+#include "minisite.h"
+#include "treelistfile.h"
+#include "updateclasslist.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string categoryFile(const char *name, int columns)
+{
+    QTemporaryDir dir;
+    shell::GridModel grid(columns);
+    grid.appendRow({gbk::literal(name), "01/"});
+    shell::WriteTreeListFile(grid, dir.filePath("f"));
+    return *files::readFile(dir.filePath("f"));
+}
+
+} // namespace
+
+TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
+{
+    const std::string oldFile = categoryFile("旧分类", 2);
+    const std::string newFile = categoryFile("新分类", 2);
+    const struct {
+        const char *what;
+        std::string served; // empty: not served
+        int status;
+        bool replaced;
+    } cases[] = {
+        {"valid file", newFile, 200, true},
+        {"error page sent as success", "<html>busy</html>", 200, false},
+        {"file cut short", newFile.substr(0, newFile.size() / 2), 200, false},
+        {"three columns", categoryFile("x", 3), 200, false},
+        {"not found", "", 404, false},
+        {"server error", newFile, 500, false},
+    };
+    for (const auto &c : cases) {
+        MiniSite site;
+        if (!c.served.empty())
+            site.put("update/PMClass.tmp", c.served);
+        if (c.status != 200)
+            site.failWith("/update/PMClass.tmp", c.status);
+        QTemporaryDir app;
+        files::writeFileAtomically(app.filePath("PMClass.pmk"), oldFile);
+        const std::string appDir = gbk::fromPath(app.path()) + "/";
+
+        catalog::TUpdateClassList worker("http://" + site.host() + "/update/", appDir);
+        EXPECT_EQ(worker.Execute(std::atomic_bool{false}), c.replaced) << c.what;
+        EXPECT_EQ(files::readFile(app.filePath("PMClass.pmk")), c.replaced ? newFile : oldFile) << c.what;
+        EXPECT_EQ(files::readFile(app.filePath("PMClass.tmp")), c.replaced ? std::optional(newFile) : std::nullopt)
+            << c.what;
+    }
+}
