@@ -18,6 +18,7 @@ const std::string &entryMarker()
 
 constexpr std::string_view kTitleMarker = "title=\"";
 constexpr std::string_view kQuote = "\"";
+constexpr std::size_t kLeastRowBytes = 256;
 
 // textcut::pos over suffixes of one page whose starts only move forward. An answer stays valid
 // for every later start up to the occurrence it found, so the page is scanned once in all,
@@ -51,21 +52,20 @@ private:
     std::size_t m_found = kNone; // offset in the page of the occurrence found from m_from
 };
 
-TShiTiNode entryOf(std::string_view fullName)
+void fillEntry(TShiTiNode &node, std::string_view fullName)
 {
     static const std::string real = gbk::literal("真");
     static const std::string mock = gbk::literal("模");
-    TShiTiNode node;
     node.ShiTiHead = textcut::byteAt(fullName, 1);
     node.ShiTiKind = textcut::byteAt(fullName, 2) == "1" ? real : mock;
     std::string_view t = fullName;
     for (int i = 0; i < 5; ++i)
         t = textcut::afterFirst(t, "_");
-    node.ShiTiSize = std::string(textcut::beforeFirst(t, "_")) + " KB";
+    node.ShiTiSize = textcut::beforeFirst(t, "_");
+    node.ShiTiSize += " KB";
     t = textcut::afterFirst(t, "_");
     node.ShiTiName = textcut::beforeFirst(t, ".");
     node.ShiTiFullName = fullName;
-    return node;
 }
 
 } // namespace
@@ -77,12 +77,15 @@ std::vector<TShiTiNode> ParsePage(std::string_view page)
     ForwardSearch titles(page, kTitleMarker);
     ForwardSearch quotes(page, kQuote);
     std::vector<TShiTiNode> entries;
+    // Rows of a list page take a few hundred bytes each; room for that many spares big pages
+    // the copies of regrowing, and untouched room costs no memory.
+    entries.reserve(page.size() / kLeastRowBytes);
     std::string_view rest = page;
     for (std::int64_t i; (i = textcut::pos(marker, rest)) > 0;) {
         rest = textcut::from(rest, i + markerLength);
         std::string_view t = textcut::from(rest, titles.pos(rest) + std::int64_t(kTitleMarker.size()));
         t = textcut::left(t, quotes.pos(t) - 1);
-        entries.push_back(entryOf(t));
+        fillEntry(entries.emplace_back(), t);
     }
     return entries;
 }
