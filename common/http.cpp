@@ -1,6 +1,9 @@
 #include "http.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <curl/curl.h>
 
@@ -123,14 +126,23 @@ std::string get(const std::string &url, const Options &options)
 
 void getToFile(const std::string &url, const QString &path, const Options &options)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error("GET " + url + ": cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    // Renamed into place only when complete, so nobody ever reads half a body. Not flushed to
+    // the disk first: what is fetched can be fetched again, and a flush per file would make
+    // refreshing thousands of list pages many times slower.
+    QTemporaryFile file(path + ".XXXXXX");
+    const auto cannotWrite = [&] {
+        return Error("GET " + url + ": cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    };
+    if (!file.open())
+        throw cannotWrite();
     perform(url, options, [&file](const char *data, size_t size) {
         return file.write(data, qint64(size)) == qint64(size);
     });
-    if (!file.commit())
-        throw Error("GET " + url + ": cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+    if (!file.flush() || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw cannotWrite();
+    file.setAutoRemove(false);
 }
 
 std::string percentEncode(std::string_view bytes)
