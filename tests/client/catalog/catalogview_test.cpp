@@ -1,3 +1,4 @@
+#include "catalogtesting.h"
 #include "files.h"
 #include "frmdowntips.h"
 #include "frmshiti.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,20 +36,6 @@ namespace {
 std::string lit(const char *utf8)
 {
     return gbk::literal(utf8);
-}
-
-// Handles events until the condition holds; false when it never does.
-template <typename Condition>
-bool waitUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 std::string paper(const char *name)
@@ -113,21 +99,13 @@ protected:
     {
         auto view = std::make_unique<TuFrmShiTi>(appDir);
         view->LoadCategories(*config);
-        EXPECT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+        EXPECT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
         return view;
     }
 
     void cache(const std::string &categoryPath, const std::vector<std::string> &fullNames)
     {
         files::writeFileAtomically(catalog::ListCachePath(appDir, categoryPath), ListPage(fullNames));
-    }
-
-    static std::vector<std::string> shownNames(const TuFrmShiTi &view)
-    {
-        std::vector<std::string> names;
-        for (const shell::RowHandle &row : view.papers()->children())
-            names.push_back(view.papers()->cell(row, catalog::kName));
-        return names;
     }
 
     static QModelIndex categoryIndex(const TuFrmShiTi &view, const std::string &path)
@@ -158,7 +136,7 @@ TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
         auto view = loadedView();
         EXPECT_EQ(view->categories()->flatRows().size(), 9u);
         EXPECT_EQ(catalog::LeafPaths(*view->categories()), kLeafPaths);
-        EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Newest"});
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Newest"});
     }
     for (const char *broken : {"", "not a tree-list file"}) {
         QFile::remove(app.filePath("PMClass.pmk"));
@@ -166,7 +144,7 @@ TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
             files::writeFileAtomically(app.filePath("PMClass.pmk"), broken);
         auto view = loadedView();
         EXPECT_EQ(view->categories()->rowCount(), 0) << broken;
-        EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Newest"}) << broken;
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Newest"}) << broken;
     }
 }
 
@@ -178,7 +156,7 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
     auto view = loadedView();
     view->resize(800, 600);
     view->show();
-    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
 
     const auto doubleClick = [&](const std::string &path) {
         focusCategory(*view, path);
@@ -198,7 +176,7 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
     };
     for (const auto &step : steps) {
         doubleClick(step.path);
-        EXPECT_EQ(shownNames(*view), step.shown) << step.path;
+        EXPECT_EQ(ShownNames(*view), step.shown) << step.path;
     }
 }
 
@@ -209,19 +187,19 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     auto view = loadedView();
     focusCategory(*view, "01/011/002/");
     trigger(view->pmShiTiClass(), "N11");
-    ASSERT_TRUE(waitUntil([&] { return shownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
     EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), ListPage({paper("Fresh")}));
 
     site.failWith("/soft/01/011/002/list_1.html", 500);
     view->ShowCachedCategory("02/");
     trigger(view->pmShiTiClass(), "N11");
-    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
-    EXPECT_EQ(shownNames(*view), std::vector<std::string>{}) << "a failed refresh leaves the list";
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "a failed refresh leaves the list";
     EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), ListPage({paper("Fresh")}));
 
     focusCategory(*view, "01/011/");
     trigger(view->pmShiTiClass(), "N11");
-    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
     EXPECT_EQ(site.requestCount("/soft/01/011/list_1.html"), 0u);
 }
 
@@ -235,14 +213,14 @@ TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
     cache("02/", {paper("Kept")});
     auto view = loadedView();
     view->show();
-    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
     for (const std::string &leaf : kLeafPaths)
         EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
     for (const std::string &group : kGroupPaths)
         EXPECT_EQ(site.requestCount("/soft/" + group + "list_1.html"), 0u) << group;
     EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/001/")), ListPage({paper("Leaf")}));
     EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "02/")), ListPage({paper("Kept")}));
-    EXPECT_EQ(shownNames(*view), std::vector<std::string>{}) << "the paper list is not touched";
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "the paper list is not touched";
 }
 
 TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCacheOnFailure)
@@ -253,14 +231,14 @@ TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCach
     site.put("soft/new/index_1.html", ListPage({paper("Fresh")}));
     site.delay("/soft/new/index_1.html", std::chrono::milliseconds(300));
     view->ShowWebList(newest);
-    EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Cached"});
-    ASSERT_TRUE(waitUntil([&] { return shownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Cached"});
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
     EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), ListPage({paper("Fresh")}));
 
     site.failWith("/soft/new/index_1.html", 503);
     view->ShowWebList(newest);
-    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; }));
-    EXPECT_EQ(shownNames(*view), std::vector<std::string>{"Fresh"});
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"});
     EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), ListPage({paper("Fresh")}));
 }
 
@@ -270,7 +248,7 @@ TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheL
     const std::string words = lit("高考 数学&1+1#%");
     const std::string address = shell::site().base.soft + "search.asp?act=topic&keyword=";
     view->ShowSearchList(address + words);
-    ASSERT_TRUE(waitUntil([&] { return shownNames(*view) == std::vector<std::string>{words}; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{words}; }));
     const Request search = site.requests().back();
     EXPECT_EQ(search.rawTarget, "/soft/search.asp?act=topic&keyword=" + http::percentEncode(words));
     EXPECT_NE(search.rawTarget.find("%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25"), std::string::npos)
@@ -278,7 +256,7 @@ TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheL
 
     site.failWith("/soft/search.asp", 500);
     view->ShowSearchList(address + "x");
-    ASSERT_TRUE(waitUntil([&] { return shownNames(*view).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view).empty(); }));
 }
 
 TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
@@ -288,7 +266,7 @@ TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
     auto view = loadedView();
     bool shown = false;
     QObject::connect(view.get(), &TuFrmShiTi::countsShown, [&] { shown = true; });
-    ASSERT_TRUE(waitUntil([&] { return shown; })) << "the timer runs about a second after creation";
+    ASSERT_TRUE(WaitUntil([&] { return shown; })) << "the timer runs about a second after creation";
 
     std::vector<std::string> names;
     for (const shell::RowHandle &row : view->categories()->flatRows())
@@ -307,7 +285,7 @@ TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)
     view->ShowWebList(shell::site().base.soft + "new/index_1.html");
     view->ShowWebList(shell::site().base.soft + "new/index_1.html");
     view.reset();
-    ASSERT_TRUE(waitUntil([] { return workers::Running() == 0; })) << "the workers end without their view";
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; })) << "the workers end without their view";
 
     auto again = loadedView();
     site.delay("/soft/new/index_1.html", std::chrono::milliseconds(3000));

@@ -1,7 +1,7 @@
+#include "catalogtesting.h"
 #include "files.h"
 #include "gbk.h"
 #include "minisite.h"
-#include "treelistfile.h"
 #include "updateclasslist.h"
 
 #include <QFile>
@@ -9,23 +9,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::string categoryFile(const char *name, int columns)
-{
-    QTemporaryDir dir;
-    shell::GridModel grid(columns);
-    grid.appendRow({gbk::literal(name), "01/"});
-    shell::WriteTreeListFile(grid, dir.filePath("f"));
-    return *files::readFile(dir.filePath("f"));
-}
-
-} // namespace
 
 TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
 {
-    const std::string oldFile = categoryFile("旧分类", 2);
-    const std::string newFile = categoryFile("新分类", 2);
+    const std::string oldFile = CategoryFileBytes("旧分类", 2);
+    const std::string newFile = CategoryFileBytes("新分类", 2);
     const struct {
         const char *what;
         std::string served; // empty: not served
@@ -35,7 +23,7 @@ TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
         {"valid file", newFile, 200, true},
         {"error page sent as success", "<html>busy</html>", 200, false},
         {"file cut short", newFile.substr(0, newFile.size() / 2), 200, false},
-        {"three columns", categoryFile("x", 3), 200, false},
+        {"three columns", CategoryFileBytes("x", 3), 200, false},
         {"not found", "", 404, false},
         {"server error", newFile, 500, false},
     };
