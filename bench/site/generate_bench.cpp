@@ -1,0 +1,47 @@
+// Generating the large site (the target is well under a minute) and searching it.
+#include "generator.h"
+#include "pages.h"
+
+#include "gbk.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void GenerateLargeSite(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir temp;
+        const site::GenerateSummary summary = site::Generate(temp.filePath("www"), {site::Profile::Large});
+        state.counters["papers"] = summary.papers;
+        state.counters["leaves"] = summary.leaves;
+    }
+}
+BENCHMARK(GenerateLargeSite)->Iterations(1)->Unit(benchmark::kSecond);
+
+void SearchLargeSite(benchmark::State &state)
+{
+    const site::Catalog catalog = site::BuildCatalog(site::Profile::Large);
+    std::vector<std::string> names;
+    for (const site::Paper *paper : catalog.papers())
+        names.push_back(paper->fullName);
+    const std::string keyword = gbk::literal("数学 北京 2009");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(site::SearchPapers(names, keyword, 100));
+}
+BENCHMARK(SearchLargeSite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,346 @@
+#include "catalog.h"
+
+#include "gbk.h"
+#include "textcut.h"
+
+#include <QString>
+
+#include <cstdio>
+
+namespace site {
+
+namespace {
+
+// A category tree spelled in UTF-8, turned into categories with codes below.
+struct Shape {
+    const char *name;
+    std::vector<Shape> children;
+};
+
+const std::vector<const char *> kYears = {"2010年", "2009年", "2008年", "2007年", "2006年", "2005年"};
+
+std::vector<Shape> years(int count)
+{
+    std::vector<Shape> shapes;
+    for (int i = 0; i < count; ++i)
+        shapes.push_back({kYears[size_t(i)], {}});
+    return shapes;
+}
+
+std::vector<Shape> tinyShape()
+{
+    return {{"高考", {{"数学", {{"北京", {}}, {"上海", {}}}}, {"语文", {}}}}};
+}
+
+std::vector<Shape> demoShape()
+{
+    const std::vector<Shape> regions = {{"全国卷", {}}, {"北京", {}}, {"上海", {}}};
+    return {
+        {"高考",
+         {{"语文", regions},
+          {"数学", {{"全国卷", years(3)}, {"北京", {}}, {"上海", {}}}},
+          {"英语", regions},
+          {"理科综合", {{"全国卷", {}}, {"广东", {}}}}}},
+        {"中考", {{"语文", {}}, {"数学", {}}, {"英语", {}}, {"物理", {}}}},
+        {"考研", {{"政治", years(2)}, {"英语一", years(2)}, {"数学一", years(2)}}},
+        {"公务员考试",
+         {{"国家公务员", {{"行测", years(2)}, {"申论", years(2)}}},
+          {"地方公务员", {{"北京", {}}, {"广东", {}}}}}},
+    };
+}
+
+// 12 exams by 14 subjects by 13 regions, some subjects without regions and some regions
+// split into years, so leaves stand at depths two to four.
+std::vector<Shape> largeShape()
+{
+    static const std::vector<const char *> exams = {"高考", "中考", "考研", "公务员考试", "会计职称", "司法考试",
+                                                    "英语四六级", "教师资格", "小升初", "自学考试", "成人高考", "计算机等级"};
+    static const std::vector<const char *> subjects = {"语文", "数学", "英语", "物理", "化学", "生物", "历史",
+                                                       "地理", "政治", "综合", "申论", "行测", "专业课", "基础知识"};
+    static const std::vector<const char *> regions = {"全国卷", "北京", "上海", "天津", "重庆", "广东", "江苏",
+                                                      "浙江", "山东", "湖北", "湖南", "四川", "河南"};
+    std::vector<Shape> shape;
+    for (size_t e = 0; e < exams.size(); ++e) {
+        Shape exam{exams[e], {}};
+        for (size_t s = 0; s < subjects.size(); ++s) {
+            Shape subject{subjects[s], {}};
+            if ((e + s) % 9 != 4) {
+                for (size_t r = 0; r < regions.size(); ++r)
+                    subject.children.push_back({regions[r], (e + s + r) % 11 == 0 ? years(3) : std::vector<Shape>{}});
+            }
+            exam.children.push_back(subject);
+        }
+        shape.push_back(exam);
+    }
+    return shape;
+}
+
+std::string code(size_t level, size_t index)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, level == 0 ? "%02zu" : "%03zu", (index + 1) % 1000);
+    return text;
+}
+
+Category categoryOf(const Shape &shape, const std::vector<std::string> &parentCodes, size_t index)
+{
+    Category category;
+    category.name = gbk::literal(shape.name);
+    category.codes = parentCodes;
+    category.codes.push_back(code(parentCodes.size(), index));
+    for (size_t i = 0; i < shape.children.size(); ++i)
+        category.children.push_back(categoryOf(shape.children[i], category.codes, i));
+    return category;
+}
+
+int papersPerLeaf(Profile profile)
+{
+    switch (profile) {
+    case Profile::Tiny:
+        return 3;
+    case Profile::Demo:
+        return 6;
+    case Profile::Large:
+        return 0; // spread so that the whole site holds kLargePapers
+    }
+    return 0;
+}
+
+constexpr int kLargePapers = 100000;
+
+const char *chineseNumber(int n)
+{
+    static const char *numbers[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    return n >= 1 && n <= 10 ? numbers[n - 1] : nullptr;
+}
+
+// The names of a leaf's ancestors and its own, top first.
+using NameChain = std::vector<QString>;
+
+QString displayName(const NameChain &chain, const Paper &paper, int number)
+{
+    const bool real = paper.kind == "01";
+    QString year;
+    QStringList parts; // the categories from the top down, a year among them put first
+    for (const QString &name : chain) {
+        if (name.endsWith(QString::fromUtf8("年")))
+            year = name;
+        else
+            parts << name;
+    }
+    if (year.isEmpty())
+        year = QString::fromUtf8(kYears[size_t(paper.sequence) % kYears.size()]);
+    QString suffix = QString::fromUtf8(real ? "真题" : "模拟试题");
+    if (number > 1 || !real) {
+        const char *chinese = chineseNumber(number);
+        suffix += QString::fromUtf8("（%1）").arg(chinese ? QString::fromUtf8(chinese) : QString::number(number));
+    }
+    parts.prepend(year);
+    parts << suffix;
+    return parts.join(paper.sequence % 3 == 1 ? QStringLiteral(" ") : QString());
+}
+
+std::string rtfText(const QString &text)
+{
+    std::string out;
+    for (unsigned char c : gbk::fromQString(text)) {
+        if (c >= 0x80) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\'%02x", c);
+            out += escaped;
+        } else if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += char(c);
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+std::string documentOf(const Paper &paper, const QStringList &questions)
+{
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n";
+    rtf += "\\f0\\qc\\b\\fs36 " + rtfText(gbk::toQString(paper.name)) + "\\b0\\par\r\n";
+    rtf += "\\fs24 " + rtfText(QString::fromUtf8("（共 %1 题，佩姆试题网演示试卷）").arg(questions.size())) + "\\par\\ql\\par\r\n";
+    for (const QString &question : questions)
+        rtf += rtfText(question) + "\\par\\par\r\n";
+    rtf += "}\r\n";
+    return rtf;
+}
+
+std::string fullNameOf(const Paper &paper, const std::vector<std::string> &codes, size_t sizeKb)
+{
+    std::string name = paper.kind + "_";
+    for (size_t level = 0; level < 4; ++level)
+        name += (level < codes.size() ? codes[level] : std::string(level == 0 ? "00" : "000")) + "_";
+    return name + std::to_string(sizeKb) + "_" + paper.name + ".doc";
+}
+
+struct Builder {
+    Profile profile;
+    int perLeafBase;
+    int extraLeaves; // leaves that get one paper more
+    int leafIndex = 0;
+    int sequence = 0;
+
+    void fill(Category &category, NameChain chain)
+    {
+        chain.push_back(gbk::toQString(category.name));
+        for (Category &child : category.children)
+            fill(child, chain);
+        if (!category.isLeaf())
+            return;
+        const int count = perLeafBase + (leafIndex++ < extraLeaves ? 1 : 0);
+        int realCount = 0, mockCount = 0;
+        for (int i = 0; i < count; ++i) {
+            Paper paper;
+            paper.sequence = sequence++;
+            paper.kind = i % 2 == 0 ? "01" : "02";
+            paper.hasAnswer = paper.sequence % 2 == 0;
+            paper.hasFigure = paper.sequence % 3 == 0;
+            const int number = paper.kind == "01" ? ++realCount : ++mockCount;
+            paper.name = gbk::fromQString(displayName(chain, paper, number));
+            paper.document = documentOf(paper, QuestionsOf(paper, profile));
+            paper.fullName = fullNameOf(paper, category.codes, (paper.document.size() + 1023) / 1024);
+            category.papers.push_back(std::move(paper));
+        }
+    }
+};
+
+void collectLeaves(const Category &category, std::vector<const Category *> &out)
+{
+    if (category.isLeaf())
+        out.push_back(&category);
+    for (const Category &child : category.children)
+        collectLeaves(child, out);
+}
+
+std::string delSizeField(std::string_view name)
+{
+    size_t fifth = std::string_view::npos, sixth = std::string_view::npos;
+    int seen = 0;
+    for (size_t i = 0; i < name.size() && sixth == std::string_view::npos; ++i) {
+        if (name[i] != '_')
+            continue;
+        if (++seen == 5)
+            fifth = i;
+        else if (seen == 6)
+            sixth = i;
+    }
+    if (sixth == std::string_view::npos)
+        return std::string(name);
+    return std::string(name.substr(0, fifth + 1)) + std::string(name.substr(sixth + 1));
+}
+
+} // namespace
+
+std::optional<Profile> ProfileNamed(const QString &name)
+{
+    if (name == "tiny")
+        return Profile::Tiny;
+    if (name == "demo")
+        return Profile::Demo;
+    if (name == "large")
+        return Profile::Large;
+    return std::nullopt;
+}
+
+std::string Category::path() const
+{
+    std::string path;
+    for (const std::string &c : codes)
+        path += c + "/";
+    return path;
+}
+
+std::string Category::codeString() const
+{
+    std::string text;
+    for (const std::string &c : codes)
+        text += c + "_";
+    return text;
+}
+
+std::vector<const Category *> Catalog::leaves() const
+{
+    std::vector<const Category *> out;
+    for (const Category &root : roots)
+        collectLeaves(root, out);
+    return out;
+}
+
+std::vector<const Paper *> Catalog::papers() const
+{
+    std::vector<const Paper *> out;
+    for (const Category *leaf : leaves()) {
+        for (const Paper &paper : leaf->papers)
+            out.push_back(&paper);
+    }
+    return out;
+}
+
+Catalog BuildCatalog(Profile profile)
+{
+    const std::vector<Shape> shape = profile == Profile::Tiny ? tinyShape()
+        : profile == Profile::Demo                            ? demoShape()
+                                                              : largeShape();
+    Catalog catalog{profile, {}};
+    for (size_t i = 0; i < shape.size(); ++i)
+        catalog.roots.push_back(categoryOf(shape[i], {}, i));
+
+    const int leafCount = int(catalog.leaves().size());
+    Builder builder{profile, papersPerLeaf(profile), 0};
+    if (profile == Profile::Large) {
+        builder.perLeafBase = kLargePapers / leafCount;
+        builder.extraLeaves = kLargePapers % leafCount;
+    }
+    for (Category &root : catalog.roots)
+        builder.fill(root, {});
+    return catalog;
+}
+
+QStringList QuestionsOf(const Paper &paper, Profile profile)
+{
+    static const char *const stems[] = {
+        "已知函数 f(x)=x²-2ax+3 在区间 [1,2] 上单调递增，求 a 的取值范围。",
+        "阅读下面的文言文，翻译文中画线的句子。",
+        "根据短文内容，从所给的四个选项中选出最佳答案。",
+        "一物体从静止开始做匀加速直线运动，求第 3 秒内的位移。",
+        "写出实验室制取氧气的化学方程式，并说明收集方法。",
+        "简述细胞有丝分裂各时期的主要特征。",
+        "结合材料，分析我国改革开放以来经济发展的主要原因。",
+        "读图，说明该地区气候类型及其成因。",
+        "以“坚持”为题，写一篇不少于八百字的文章。",
+        "求数列 {an} 的通项公式及前 n 项和。",
+        "下列关于电磁感应现象的说法中，正确的是哪一项？",
+        "根据所给资料，概括当前城市交通拥堵的主要原因。",
+        "某商品进价为 80 元，按标价九折出售仍获利 10%，求标价。",
+        "解释下列词语在句中的含义，并各造一个句子。",
+        "设计一个实验，验证光合作用需要二氧化碳。",
+        "比较两种观点的异同，并谈谈你的看法。",
+    };
+    constexpr int stemCount = int(sizeof stems / sizeof *stems);
+    const int count = profile == Profile::Large ? 3 : 8 + paper.sequence % 5;
+    QStringList questions;
+    for (int i = 0; i < count; ++i) {
+        const char *stem = stems[(paper.sequence * 7 + i * 5) % stemCount];
+        questions << QString::fromUtf8("%1. %2").arg(i + 1).arg(QString::fromUtf8(stem));
+    }
+    return questions;
+}
+
+std::string PaperSwfName(std::string_view fullName)
+{
+    const std::string_view base = textcut::left(fullName, textcut::pos(".", fullName));
+    return std::string(base) + "swf";
+}
+
+std::string AnswerSwfName(std::string_view fullName)
+{
+    const std::string t = delSizeField(fullName);
+    const std::string prefix = textcut::byteAt(fullName, 2) == "1" ? "14" : "15";
+    return prefix + std::string(textcut::copy(t, 3, textcut::pos(".", t) - 2)) + "swf";
+}
+
+} // namespace site

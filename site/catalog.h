@@ -1,0 +1,58 @@
+// The site's content as a model: the category tree, its codes and paths, and the papers
+// of every leaf with their documents. Deterministic for a given profile. Text is GBK.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace site {
+
+// tiny: a handful of papers for tests; demo: what scripts/run shows; large: for benchmarks.
+enum class Profile { Tiny, Demo, Large };
+
+std::optional<Profile> ProfileNamed(const QString &name);
+
+struct Paper {
+    int sequence = 0;      // order of publication: higher is newer
+    std::string kind;      // "01" real paper, "02" mock paper
+    std::string name;      // display name: no "_" and no "."; some hold blanks
+    std::string fullName;  // KK_C1_C2_C3_C4_SIZE_NAME.doc
+    std::string document;  // the RTF document, whose size SIZE gives in KB
+    bool hasAnswer = false;
+    bool hasFigure = false;
+};
+
+struct Category {
+    std::string name;               // as the catalog shows it
+    std::vector<std::string> codes; // the codes from the top level down to this category
+    std::vector<Category> children;
+    std::vector<Paper> papers;      // leaves only
+
+    bool isLeaf() const { return children.empty(); }
+    std::string path() const;       // "01/011/022/"
+    std::string codeString() const; // "01_011_022_"
+};
+
+struct Catalog {
+    Profile profile;
+    std::vector<Category> roots;
+
+    std::vector<const Category *> leaves() const;
+    std::vector<const Paper *> papers() const; // in order of publication
+};
+
+Catalog BuildCatalog(Profile profile);
+
+// The questions of a paper, as its document and movie show them.
+QStringList QuestionsOf(const Paper &paper, Profile profile);
+
+// File names the reader derives from a full name, as the site stores them (blanks as blanks).
+std::string PaperSwfName(std::string_view fullName);  // the name with "swf" for its extension
+std::string AnswerSwfName(std::string_view fullName); // "14_…" or "15_…", without the size field
+
+} // namespace site

@@ -1,0 +1,323 @@
+#include "generator.h"
+
+#include "files.h"
+#include "gbk.h"
+#include "global.h"
+#include "inifiles.h"
+#include "movies.h"
+#include "pages.h"
+#include "pmcode.hpp"
+#include "profile.h"
+#include "signature.h"
+#include "treelistfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace site {
+
+namespace {
+
+constexpr size_t kShortListLength = 30;
+constexpr int kQuestionsPerPage = 4;
+
+std::string lit(const char *utf8)
+{
+    return gbk::literal(utf8);
+}
+
+// Writes bytes under a folder; name is a GBK relative path with "/" separators. A site is
+// written before it is served, and the large one holds 100,000 files, so files are written
+// in place rather than synced and renamed one by one.
+void put(const QString &folder, const std::string &name, std::string_view bytes)
+{
+    const QString path = folder + "/" + gbk::toPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
+        throw files::FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+std::vector<std::string> fullNamesOf(const std::vector<const Paper *> &papers)
+{
+    std::vector<std::string> names;
+    for (const Paper *paper : papers)
+        names.push_back(paper->fullName);
+    return names;
+}
+
+std::string headingOf(const std::vector<std::string> &trail)
+{
+    std::string heading;
+    for (const std::string &name : trail)
+        heading += (heading.empty() ? "" : " > ") + name;
+    return heading;
+}
+
+void writeListPages(const QString &dir, const Category &category, std::vector<std::string> trail)
+{
+    trail.push_back(category.name);
+    for (const Category &child : category.children)
+        writeListPages(dir, child, trail);
+    if (!category.isLeaf())
+        return;
+    std::vector<const Paper *> papers;
+    for (const Paper &paper : category.papers)
+        papers.push_back(&paper);
+    put(dir, "soft/" + category.path() + "list_1.html", ListPage(headingOf(trail), fullNamesOf(papers)));
+}
+
+void writeShortLists(const QString &dir, const Catalog &catalog)
+{
+    const std::vector<const Paper *> all = catalog.papers();
+    std::vector<const Paper *> newest(all.rbegin(), all.rbegin() + std::ptrdiff_t(std::min(all.size(), kShortListLength)));
+    put(dir, "soft/new/index_1.html", ListPage(lit("最新试题"), fullNamesOf(newest)));
+    std::vector<const Paper *> best;
+    for (size_t i = 0; i < all.size() && best.size() < kShortListLength; i += 7)
+        best.push_back(all[i]);
+    put(dir, "soft/best/index_1.html", ListPage(lit("推荐试题"), fullNamesOf(best)));
+    put(dir, "index.html", HomePage(catalog));
+}
+
+std::vector<MoviePage> paperPages(const Paper &paper, Profile profile)
+{
+    const QString name = gbk::toQString(paper.name);
+    const QStringList questions = QuestionsOf(paper, profile);
+    const int pageCount = int((questions.size() + kQuestionsPerPage - 1) / kQuestionsPerPage);
+    std::vector<MoviePage> pages;
+    for (int p = 0; p < pageCount; ++p) {
+        MoviePage page;
+        page.heading = name;
+        page.lines = questions.mid(p * kQuestionsPerPage, kQuestionsPerPage);
+        page.lines << QString::fromUtf8("第 %1 页 / 共 %2 页").arg(p + 1).arg(pageCount);
+        page.withFigure = p == 0 && paper.hasFigure;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+std::vector<MoviePage> answerPages(const Paper &paper, Profile profile)
+{
+    static const char *const choices[] = {"A", "B", "C", "D"};
+    MoviePage page;
+    page.heading = gbk::toQString(paper.name) + QString::fromUtf8(" 参考答案");
+    const qsizetype count = QuestionsOf(paper, profile).size();
+    for (qsizetype i = 0; i < count; ++i) {
+        page.lines << QString::fromUtf8("%1. 【答案】%2  【解析】略，详见课本相关章节。")
+                          .arg(i + 1)
+                          .arg(choices[(paper.sequence + i) % 4]);
+    }
+    return {page};
+}
+
+int writeMovies(const QString &dir, const Catalog &catalog)
+{
+    int movies = 0;
+    for (const Paper *paper : catalog.papers()) {
+        const QImage figure = paper->hasFigure ? FigureImage(paper->sequence) : QImage();
+        put(dir, "swf/" + PaperSwfName(paper->fullName), PagesMovie(paperPages(*paper, catalog.profile), figure));
+        ++movies;
+        if (paper->hasAnswer) {
+            put(dir, "swf/" + AnswerSwfName(paper->fullName), PagesMovie(answerPages(*paper, catalog.profile)));
+            ++movies;
+        }
+    }
+    return movies;
+}
+
+void writeVersion(const QString &path, const char *section, const char *versionKey, const char *companionKey,
+                  int version)
+{
+    profile::ProfileFile file(path);
+    file.writeInteger(section, versionKey, version);
+    file.writeInteger(section, companionKey, version);
+}
+
+std::string packageName()
+{
+    return "pemra-update-" + std::to_string(kOfferedVersion) + ".sh";
+}
+
+std::string packageScript()
+{
+    const std::string version = std::to_string(kOfferedVersion);
+    return "#!/bin/sh\n"
+           "# Pemra update package " + version + " of the demo site: records the new version beside\n"
+           "# the programs and starts the client again.\n"
+           "cd \"$(dirname \"$0\")\" || exit 1\n"
+           "printf '[Update]\\r\\nVersion=" + version + "\\r\\nCurVersion=" + version + "\\r\\n' > version.cfg.new"
+           " && mv version.cfg.new version.cfg\n"
+           "if [ -x ./pemra ]; then ./pemra >/dev/null 2>&1 & fi\n";
+}
+
+// The private key of the folders, made once and kept outside the served folder.
+std::string signingKey(const SiteFolders &folders)
+{
+    const QString keyPath = folders.keys + "/update.key";
+    if (const auto existing = files::readFile(keyPath))
+        return *existing;
+    const signature::KeyPair pair = signature::GenerateKeyPair();
+    QDir().mkpath(folders.keys);
+    files::writeFileAtomically(keyPath, pair.privatePem);
+    QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner);
+    return pair.privatePem;
+}
+
+void writeUpdateFiles(const SiteFolders &folders, const std::string &host)
+{
+    const std::string privateKey = signingKey(folders);
+    const std::string publicKey = signature::PublicKeyOf(privateKey);
+    files::writeFileAtomically(folders.keys + "/update.pub", publicKey);
+    put(folders.install, "update.pub", publicKey);
+
+    const std::string package = packageScript();
+    put(folders.served, "update/" + packageName(), package);
+    const QString packagePath = folders.served + "/update/" + QString::fromStdString(packageName());
+    QFile::setPermissions(packagePath, QFile::permissions(packagePath) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    put(folders.served, "update/" + packageName() + ".sig", signature::Sign(privateKey, package));
+    writeVersion(folders.served + "/update/version.tmp", "Version", "VersionTemp", "CurVersionTemp", kOfferedVersion);
+    put(folders.served, "update/updatelog.log",
+        lit("佩姆(Pemra) 第 ") + std::to_string(kOfferedVersion) + lit(" 版更新说明\r\n"
+            "1. 试题库新增高考、考研最新真题。\r\n"
+            "2. 阅读中心支持全屏阅读答案。\r\n"
+            "3. 修正下载中心偶尔不显示进度的问题。\r\n"));
+    WritePackageAddress(folders.served, host);
+}
+
+void writeInstallMovies(const QString &installDir)
+{
+    MoviePage waiting{QString::fromUtf8("佩姆（Pemra）试题阅读器"),
+                      {QString::fromUtf8("请在试题库中选择一套试题阅读。"), QString::fromUtf8("试题正在载入，请稍候……")}};
+    MoviePage sorry{QString::fromUtf8("对不起，试题获取失败"),
+                    {QString::fromUtf8("该试题暂时无法从网站获取。"), QString::fromUtf8("请检查网络连接后重试。")}};
+    put(installDir, "data/main.swf", PagesMovie({waiting}));
+    put(installDir, "data/sorry.swf", PagesMovie({sorry}));
+}
+
+void addCategoryRows(const Category &category, int depth, std::string (Category::*column1)() const,
+                     std::vector<shell::GridRow> &rows)
+{
+    shell::GridRow row;
+    row.depth = depth;
+    row.cells = {category.name, (category.*column1)()};
+    rows.push_back(std::move(row));
+    for (const Category &child : category.children)
+        addCategoryRows(child, depth + 1, column1, rows);
+}
+
+// A category file: the tree of categories, column 0 the name, column 1 what the reader needs
+// of each (the category path for the catalog, the code string for my papers).
+void writeCategoryFile(const Catalog &catalog, std::string (Category::*column1)() const, const QString &path)
+{
+    std::vector<shell::GridRow> rows;
+    for (const Category &root : catalog.roots)
+        addCategoryRows(root, 0, column1, rows);
+    shell::GridModel grid(2);
+    grid.replaceRows(std::move(rows));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    shell::WriteTreeListFile(grid, path);
+}
+
+int categoryCount(const Category &category)
+{
+    int count = 1;
+    for (const Category &child : category.children)
+        count += categoryCount(child);
+    return count;
+}
+
+void copyInto(const QString &from, const QString &to)
+{
+    const auto bytes = files::readFile(from);
+    if (!bytes)
+        throw files::FileError("Cannot read " + from.toStdString() + "; generate the site first");
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    files::writeFileAtomically(to, *bytes);
+}
+
+// A Config.ini naming the host with every other key at its default, as the client's
+// first run would find it; Save takes the list base from the run's site addresses.
+void writeConfig(const std::string &appDir, const std::string &host)
+{
+    shell::site().host = host;
+    shell::site().base = shell::BuildBaseAddresses(host);
+    settings::TIniFiles config(appDir);
+    config.ServerIP = pmcode::base64Encode(host);
+    config.Save();
+}
+
+} // namespace
+
+SiteFolders FoldersOf(const QString &servedDir)
+{
+    const QString served = QDir::cleanPath(QDir(servedDir).absolutePath());
+    return {served, served + "-keys", served + "-install"};
+}
+
+GenerateSummary Generate(const QString &servedDir, const GenerateOptions &options)
+{
+    const SiteFolders folders = FoldersOf(servedDir);
+    const Catalog catalog = BuildCatalog(options.profile);
+    GenerateSummary summary;
+    for (const Category &root : catalog.roots) {
+        summary.categories += categoryCount(root);
+        writeListPages(folders.served, root, {});
+    }
+    writeShortLists(folders.served, catalog);
+    for (const Paper *paper : catalog.papers()) {
+        put(folders.served, "doc/" + paper->fullName, paper->document);
+        ++summary.papers;
+    }
+    // Movies of every paper would make the large site slow to write and big on disk;
+    // its benchmarks read lists and categories only.
+    if (options.profile != Profile::Large)
+        summary.movies = writeMovies(folders.served, catalog);
+    writeUpdateFiles(folders, options.host);
+    writeCategoryFile(catalog, &Category::path, folders.served + "/update/PMClass.tmp");
+    writeCategoryFile(catalog, &Category::path, folders.install + "/PMClass.pmk");
+    writeCategoryFile(catalog, &Category::codeString, folders.install + "/data/AddClass.dat");
+    writeInstallMovies(folders.install);
+    put(folders.install, "data/MyShitiList.dat", "");
+    summary.leaves = int(catalog.leaves().size());
+    return summary;
+}
+
+std::string PackageAddress(const std::string &host)
+{
+    return "http://" + host + "/update/" + packageName();
+}
+
+void WritePackageAddress(const QString &servedDir, const std::string &host)
+{
+    put(FoldersOf(servedDir).served, "update/update.txt", PackageAddress(host));
+}
+
+void Install(const QString &servedDir, const QString &appDir, const std::string &host, bool offerUpdate)
+{
+    const SiteFolders folders = FoldersOf(servedDir);
+    const QString app = QDir::cleanPath(QDir(appDir).absolutePath());
+    for (const char *name : {"PMClass.pmk", "update.pub", "data/AddClass.dat", "data/main.swf", "data/sorry.swf"})
+        copyInto(folders.install + "/" + name, app + "/" + name);
+    for (const char *folder : {"data", "list", "doc", "swf"})
+        QDir().mkpath(app + "/" + folder);
+    if (!QFile::exists(app + "/data/MyShitiList.dat"))
+        files::writeFileAtomically(app + "/data/MyShitiList.dat", "");
+    // The client owns Config.ini once it runs; only one for another site is replaced.
+    const std::string appGbk = gbk::fromPath(app) + "/";
+    settings::TIniFiles existing(appGbk);
+    existing.Load();
+    if (pmcode::base64Decode(existing.ServerIP) != host) {
+        QFile::remove(app + "/Config.ini");
+        writeConfig(appGbk, host);
+    }
+    QFile::remove(app + "/version.cfg");
+    writeVersion(app + "/version.cfg", "Update", "Version", "CurVersion", kOfferedVersion - (offerUpdate ? 1 : 0));
+}
+
+} // namespace site

@@ -1,0 +1,127 @@
+#include "movies.h"
+
+#include "swfwriter.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace site {
+
+namespace {
+
+constexpr int kMargin = 40;
+constexpr int kHeadingSize = 26;
+constexpr int kLineSize = 17;
+constexpr int kLineGap = 12;
+const QColor kInk(0x20, 0x20, 0x20);
+const QColor kPaper(0xFF, 0xFF, 0xFF);
+
+QFont movieFont(int pixelSize)
+{
+    QFont font("WenQuanYi Micro Hei");
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// A line cut into pieces that fit the page width.
+QStringList wrapped(const QString &line, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = kMovieWidth - 2 * kMargin;
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : line) {
+        if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > width) {
+            pieces << piece;
+            piece.clear();
+        }
+        piece += c;
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    return pieces;
+}
+
+QPainterPath pageText(const MoviePage &page, qreal *bottom)
+{
+    QPainterPath path;
+    qreal y = kMargin + kHeadingSize;
+    const QFont headingFont = movieFont(kHeadingSize);
+    for (const QString &piece : wrapped(page.heading, headingFont)) {
+        path.addText(kMargin, y, headingFont, piece);
+        y += kHeadingSize + kLineGap;
+    }
+    const QFont lineFont = movieFont(kLineSize);
+    for (const QString &line : page.lines) {
+        y += kLineGap;
+        for (const QString &piece : wrapped(line, lineFont)) {
+            y += kLineSize + kLineGap / 2;
+            path.addText(kMargin, y, lineFont, piece);
+        }
+    }
+    *bottom = y + kLineGap * 2;
+    return path;
+}
+
+QByteArray jpegOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 70);
+    return bytes;
+}
+
+} // namespace
+
+std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure)
+{
+    swf::MovieWriter movie(kMovieWidth, kMovieHeight, kPaper);
+    std::optional<std::uint16_t> bitmap;
+    bool figureShown = false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        qreal bottom = 0;
+        const std::uint16_t text = movie.defineShape(pageText(pages[i], &bottom), kInk);
+        if (i > 0)
+            movie.remove(1);
+        if (figureShown)
+            movie.remove(2);
+        movie.place(text, 1);
+        figureShown = pages[i].withFigure && !figure.isNull();
+        if (figureShown) {
+            if (!bitmap)
+                bitmap = movie.defineJpeg(jpegOf(figure));
+            const QRectF area(kMargin, bottom, figure.width(), figure.height());
+            movie.place(movie.defineBitmapRect(*bitmap, figure.size(), area), 2);
+        }
+        movie.stopAndShowFrame();
+    }
+    return movie.finish(true);
+}
+
+QImage FigureImage(int seed)
+{
+    QImage image(240, 150, QImage::Format_RGB32);
+    image.fill(QColor(0xF4, 0xF6, 0xFA));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x33, 0x55, 0x99), 2));
+    painter.drawLine(20, 130, 225, 130);
+    painter.drawLine(20, 130, 20, 10);
+    QPolygonF curve;
+    for (int x = 0; x <= 200; x += 5) {
+        const qreal t = x / 200.0;
+        curve << QPointF(20 + x, 130 - 110 * (0.5 + 0.45 * std::sin((seed % 5 + 1) * 3.1416 * t)));
+    }
+    painter.setPen(QPen(QColor(0xC0, 0x30, 0x30), 3));
+    painter.drawPolyline(curve);
+    painter.setBrush(QColor(0x30, 0x90, 0x50));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(60 + 30 * (seed % 4), 60), 14, 14);
+    return image;
+}
+
+} // namespace site

@@ -1,0 +1,30 @@
+// The SWF movies of the site: paper pages, answer sheets and the two movies the
+// installation ships. Text is drawn as glyph outlines of the installed Chinese font.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace site {
+
+// One page of a movie: a heading and the lines below it.
+struct MoviePage {
+    QString heading;
+    QStringList lines;
+    bool withFigure = false; // a picture below the lines
+};
+
+constexpr int kMovieWidth = 600;
+constexpr int kMovieHeight = 800;
+
+// One frame a page, each stopping the movie; zlib-compressed.
+std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure = {});
+
+// A small picture, the same for the same seed, for papers with a figure.
+QImage FigureImage(int seed);
+
+} // namespace site

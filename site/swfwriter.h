@@ -1,0 +1,58 @@
+// A small writer of SWF movies: vector shapes with solid or JPEG bitmap fills, placed one
+// page a frame. Coordinates are pixels on the way in and twips (1/20 pixel) in the file.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+#include <cstdint>
+#include <string>
+
+namespace swf {
+
+constexpr int kVersion = 6; // the oldest version that allows zlib compression
+
+enum class Tag : std::uint16_t {
+    End = 0,
+    ShowFrame = 1,
+    DefineShape = 2,
+    SetBackgroundColor = 9,
+    DoAction = 12,
+    DefineBitsJPEG2 = 21,
+    PlaceObject2 = 26,
+    RemoveObject2 = 28,
+};
+
+constexpr std::uint8_t kActionStop = 0x07;
+
+class MovieWriter {
+public:
+    MovieWriter(int widthPx, int heightPx, QColor background);
+
+    // A shape filling the path (even-odd fill, as glyph outlines need) with one colour.
+    std::uint16_t defineShape(const QPainterPath &path, QColor fill);
+    // A JPEG picture, and a rectangle filled with it.
+    std::uint16_t defineJpeg(const QByteArray &jpeg);
+    std::uint16_t defineBitmapRect(std::uint16_t bitmapId, QSizeF bitmapSize, const QRectF &rect);
+
+    void place(std::uint16_t characterId, std::uint16_t depth);
+    void remove(std::uint16_t depth);
+    // Ends the current frame with an action that stops the movie there.
+    void stopAndShowFrame();
+
+    // The whole file, zlib-compressed ("CWS") or plain ("FWS").
+    std::string finish(bool compress) const;
+
+private:
+    void addTag(Tag tag, const std::string &body);
+
+    int m_widthPx;
+    int m_heightPx;
+    std::string m_tags;
+    std::uint16_t m_nextId = 1;
+    std::uint16_t m_frames = 0;
+};
+
+} // namespace swf
