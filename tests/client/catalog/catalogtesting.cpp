@@ -2,10 +2,13 @@
 
 #include "files.h"
 #include "gbk.h"
+#include "pages.h"
 #include "treelistfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 bool WaitUntil(const std::function<bool()> &condition)
@@ -18,6 +21,18 @@ bool WaitUntil(const std::function<bool()> &condition)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+void Put(const QString &folder, const std::string &path, const std::string &bytes)
+{
+    const QString file = folder + "/" + gbk::toPath(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    files::writeFileAtomically(file, bytes);
+}
+
+std::string Page(const std::vector<std::string> &fullNames)
+{
+    return site::ListPage(gbk::literal("试题"), fullNames);
 }
 
 std::string CategoryFileBytes(const char *utf8Name, int columns)

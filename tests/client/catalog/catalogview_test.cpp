@@ -5,11 +5,10 @@
 #include "gbk.h"
 #include "global.h"
 #include "globalunit.h"
-#include "http.h"
 #include "inifiles.h"
-#include "minisite.h"
 #include "pmcode.hpp"
 #include "profile.h"
+#include "testsite.h"
 #include "treelistfile.h"
 #include "workers.h"
 
@@ -75,7 +74,8 @@ const std::vector<std::string> kGroupPaths = {"01/", "01/011/", "03/", "03/031/"
 
 class CatalogView : public ::testing::Test {
 protected:
-    MiniSite site;
+    QTemporaryDir siteDir;
+    testsite::TestSite site{siteDir.path()};
     QTemporaryDir app;
     std::string appDir = gbk::fromPath(app.path()) + "/";
     std::unique_ptr<settings::TIniFiles> config;
@@ -103,9 +103,11 @@ protected:
         return view;
     }
 
+    void put(const std::string &path, const std::string &bytes) { Put(siteDir.path(), path, bytes); }
+
     void cache(const std::string &categoryPath, const std::vector<std::string> &fullNames)
     {
-        files::writeFileAtomically(catalog::ListCachePath(appDir, categoryPath), ListPage(fullNames));
+        files::writeFileAtomically(catalog::ListCachePath(appDir, categoryPath), Page(fullNames));
     }
 
     static QModelIndex categoryIndex(const TuFrmShiTi &view, const std::string &path)
@@ -131,7 +133,7 @@ protected:
 
 TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
 {
-    site.put("soft/new/index_1.html", ListPage({paper("Newest")}));
+    put("soft/new/index_1.html", Page({paper("Newest")}));
     {
         auto view = loadedView();
         EXPECT_EQ(view->categories()->flatRows().size(), 9u);
@@ -182,20 +184,31 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
 
 TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
 {
-    site.put("soft/01/011/002/list_1.html", ListPage({paper("Fresh")}));
+    put("soft/01/011/002/list_1.html", Page({paper("Fresh")}));
     cache("01/011/002/", {paper("Stale")});
     auto view = loadedView();
     focusCategory(*view, "01/011/002/");
     trigger(view->pmShiTiClass(), "N11");
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
-    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), ListPage({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
 
-    site.failWith("/soft/01/011/002/list_1.html", 500);
-    view->ShowCachedCategory("02/");
-    trigger(view->pmShiTiClass(), "N11");
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
-    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "a failed refresh leaves the list";
-    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), ListPage({paper("Fresh")}));
+    const std::string listPage = "/soft/01/011/002/list_1.html";
+    put("soft/01/011/002/list_1.html", Page({paper("Newer")}));
+    const std::function<void()> faults[] = {
+        [&] { site.failWith(listPage, 500); },
+        [&] { site.redirect(listPage, "/soft/02/list_1.html"); },
+        [&] { site.cutShort(listPage, 100); },
+        [&] { site.dropConnection(listPage); },
+    };
+    for (const auto &fault : faults) {
+        fault();
+        view->ShowCachedCategory("02/");
+        trigger(view->pmShiTiClass(), "N11");
+        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "a failed refresh leaves the list";
+        EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
+    }
+    EXPECT_EQ(QDir(app.filePath("list")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
 
     focusCategory(*view, "01/011/");
     trigger(view->pmShiTiClass(), "N11");
@@ -206,9 +219,9 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
 TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
 {
     for (const std::string &leaf : kLeafPaths)
-        site.put("soft/" + leaf + "list_1.html", ListPage({paper("Leaf")}));
+        put("soft/" + leaf + "list_1.html", Page({paper("Leaf")}));
     for (const std::string &group : kGroupPaths)
-        site.put("soft/" + group + "list_1.html", ListPage({paper("Group")}));
+        put("soft/" + group + "list_1.html", Page({paper("Group")}));
     site.failWith("/soft/02/list_1.html", 404);
     cache("02/", {paper("Kept")});
     auto view = loadedView();
@@ -218,8 +231,8 @@ TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
         EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
     for (const std::string &group : kGroupPaths)
         EXPECT_EQ(site.requestCount("/soft/" + group + "list_1.html"), 0u) << group;
-    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/001/")), ListPage({paper("Leaf")}));
-    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "02/")), ListPage({paper("Kept")}));
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/001/")), Page({paper("Leaf")}));
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "02/")), Page({paper("Kept")}));
     EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "the paper list is not touched";
 }
 
@@ -227,34 +240,38 @@ TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCach
 {
     auto view = loadedView();
     const std::string newest = shell::site().base.soft + "new/index_1.html";
-    files::writeFileAtomically(catalog::NewWebPath(appDir), ListPage({paper("Cached")}));
-    site.put("soft/new/index_1.html", ListPage({paper("Fresh")}));
+    files::writeFileAtomically(catalog::NewWebPath(appDir), Page({paper("Cached")}));
+    put("soft/new/index_1.html", Page({paper("Fresh")}));
     site.delay("/soft/new/index_1.html", std::chrono::milliseconds(300));
     view->ShowWebList(newest);
     EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Cached"});
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
-    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), ListPage({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
 
     site.failWith("/soft/new/index_1.html", 503);
     view->ShowWebList(newest);
     ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
     EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"});
-    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), ListPage({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
 }
 
 TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheList)
 {
     auto view = loadedView();
-    const std::string words = lit("高考 数学&1+1#%");
-    const std::string address = shell::site().base.soft + "search.asp?act=topic&keyword=";
-    view->ShowSearchList(address + words);
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{words}; }));
-    const Request search = site.requests().back();
-    EXPECT_EQ(search.rawTarget, "/soft/search.asp?act=topic&keyword=" + http::percentEncode(words));
-    EXPECT_NE(search.rawTarget.find("%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25"), std::string::npos)
-        << search.rawTarget;
+    QTemporaryDir searchDir;
+    const std::string found = "01_01_011_000_000_12_" + lit("高考数学&1+1#%真题") + ".doc";
+    Put(searchDir.path(), "doc/" + found, "document");
+    Put(searchDir.path(), "doc/" + paper("Other"), "document");
+    testsite::TestSite searchSite(searchDir.path());
+    const std::string address = "http://" + searchSite.host() + "/soft/search.asp?act=topic&keyword=";
 
-    site.failWith("/soft/search.asp", 500);
+    const std::string words = lit("高考 数学&1+1#%");
+    view->ShowSearchList(address + words);
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{lit("高考数学&1+1#%真题")}; }));
+    const site::RequestRecord search = searchSite.requests().back();
+    EXPECT_EQ(search.rawQuery, "act=topic&keyword=%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25");
+
+    searchSite.failWith("/soft/search.asp", 500);
     view->ShowSearchList(address + "x");
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view).empty(); }));
 }
@@ -279,7 +296,7 @@ TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
 
 TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)
 {
-    site.put("soft/new/index_1.html", ListPage({paper("Late")}));
+    put("soft/new/index_1.html", Page({paper("Late")}));
     site.delay("/soft/new/index_1.html", std::chrono::milliseconds(500));
     auto view = loadedView();
     view->ShowWebList(shell::site().base.soft + "new/index_1.html");

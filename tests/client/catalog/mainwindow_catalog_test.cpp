@@ -4,9 +4,9 @@
 #include "frmshiti.h"
 #include "gbk.h"
 #include "http.h"
-#include "minisite.h"
 #include "pmcode.hpp"
 #include "profile.h"
+#include "testsite.h"
 #include "workers.h"
 
 #include <QDir>
@@ -21,10 +21,13 @@
 // for the next start, and the search box.
 TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
 {
-    MiniSite site;
+    QTemporaryDir siteDir;
     const std::string newCategories = CategoryFileBytes("新分类");
-    site.put("update/PMClass.tmp", newCategories);
-    site.put("soft/new/index_1.html", ListPage({"01_01_000_000_000_1_Newest.doc"}));
+    const std::string found = "01_01_011_000_000_12_" + gbk::literal("数学第1套") + ".doc";
+    Put(siteDir.path(), "update/PMClass.tmp", newCategories);
+    Put(siteDir.path(), "soft/new/index_1.html", Page({"01_01_000_000_000_1_Newest.doc"}));
+    Put(siteDir.path(), "doc/" + found, "document");
+    testsite::TestSite site(siteDir.path());
     QTemporaryDir app;
     for (const char *folder : {"data", "list", "doc", "swf"})
         QDir(app.path()).mkpath(folder);
@@ -49,9 +52,9 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
     window->searchBox()->setText(words);
     emit window->searchBox()->returnPressed();
     EXPECT_EQ(window->pages()->currentWidget(), window->tsShiTi());
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{gbk::fromQString(words)}; }));
-    EXPECT_EQ(site.requests().back().rawTarget,
-              "/soft/search.asp?act=topic&keyword=" + http::percentEncode(gbk::fromQString(words)));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{gbk::literal("数学第1套")}; }));
+    EXPECT_EQ(site.requests().back().rawQuery,
+              "act=topic&keyword=" + http::percentEncode(gbk::fromQString(words)));
 
     const size_t newestFetches = site.requestCount("/soft/new/index_1.html");
     window->searchBox()->clear();

@@ -1,7 +1,7 @@
 #include "catalogtesting.h"
 #include "files.h"
 #include "gbk.h"
-#include "minisite.h"
+#include "testsite.h"
 #include "updateclasslist.h"
 
 #include <QFile>
@@ -28,9 +28,10 @@ TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
         {"server error", newFile, 500, false},
     };
     for (const auto &c : cases) {
-        MiniSite site;
+        QTemporaryDir siteDir;
         if (!c.served.empty())
-            site.put("update/PMClass.tmp", c.served);
+            Put(siteDir.path(), "update/PMClass.tmp", c.served);
+        testsite::TestSite site(siteDir.path());
         if (c.status != 200)
             site.failWith("/update/PMClass.tmp", c.status);
         QTemporaryDir app;

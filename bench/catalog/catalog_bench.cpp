@@ -1,20 +1,20 @@
 // Speed of the catalog: the list-page scraper against a bare scan for its marker, the refresh
-// of every leaf category against one curl process on a kept-alive connection, and the counts
-// timer over a large list cache. Run by hand: build/default/bin/bench_catalog.
+// of every leaf category of the large site against one curl process on a kept-alive
+// connection, and the counts timer over that site's list cache. Run by hand:
+// build/default/bench/catalog_bench.
 #include "files.h"
 #include "frmshiti.h"
 #include "gbk.h"
-#include "global.h"
 #include "inifiles.h"
 #include "listworkers.h"
+#include "pages.h"
 #include "scraper.h"
-#include "treelistfile.h"
+#include "testsite.h"
 #include "workers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -27,36 +27,39 @@
 
 namespace {
 
-constexpr int kLeaves = 2000;       // the large site's leaf categories
-constexpr int kPapersPerLeaf = 50;  // 100,000 papers spread over them
+// The large site, generated once per run.
+struct LargeSite {
+    testsite::TestSite site{site::Profile::Large};
+    std::vector<std::string> leafPaths;
+    std::vector<std::string> fullNames;
 
-std::string fullName(int leaf, int paper)
+    LargeSite()
+    {
+        for (const site::Category *leaf : site.catalog().leaves())
+            leafPaths.push_back(leaf->path());
+        for (const site::Paper *paper : site.catalog().papers())
+            fullNames.push_back(paper->fullName);
+    }
+};
+
+LargeSite &largeSite()
 {
-    return "0" + std::to_string(1 + paper % 2) + "_" + std::to_string(leaf % 12 + 1) + "_" + std::to_string(leaf)
-        + "_000_000_" + std::to_string(100 + paper * 7 % 900) + "_" + gbk::literal("高考数学模拟试卷第")
-        + std::to_string(paper) + gbk::literal("套") + ".doc";
+    static LargeSite instance;
+    return instance;
 }
 
-std::string row(const std::string &name)
-{
-    return "<tr>" + gbk::literal("<td>名称:") + "<a href=\"/doc/" + name + "\" target=\"_blank\" title=\"" + name
-        + "\">" + name + "</a></td><td>" + gbk::literal("大小") + "</td><td>2012-05-01</td></tr>\r\n";
-}
-
-std::string listPage(int leaf, int papers)
-{
-    std::string page = "<html><head><title>list</title></head><body><table>\r\n";
-    for (int paper = 0; paper < papers; ++paper)
-        page += row(fullName(leaf, paper));
-    return page + "</table></body></html>\r\n";
-}
-
+// A list page of the site's own form holding papers of the large site until it has the size.
 const std::string &pageOfMegabytes(int megabytes)
 {
     static std::map<int, std::string> pages;
     std::string &page = pages[megabytes];
-    for (int paper = 0; page.size() < size_t(megabytes) << 20; ++paper)
-        page += row(fullName(paper % kLeaves, paper));
+    if (page.empty()) {
+        const std::vector<std::string> &all = largeSite().fullNames;
+        std::vector<std::string> names;
+        for (size_t bytes = 0; bytes < size_t(megabytes) << 20; bytes += 400)
+            names.push_back(all[names.size() % all.size()]);
+        page = site::ListPage(gbk::literal("试题"), names);
+    }
     return page;
 }
 
@@ -100,54 +103,31 @@ void BM_ParsePageWithoutTitles(benchmark::State &state)
 }
 BENCHMARK(BM_ParsePageWithoutTitles)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// A site of kLeaves leaf list pages on loopback.
-class LoopbackSite {
+// The same folder served without delaying small writes, so a kept-alive connection is not held
+// up by delayed acknowledgements.
+class NoDelayServer {
 public:
-    LoopbackSite()
+    explicit NoDelayServer(const QString &root)
     {
-        for (int leaf = 0; leaf < kLeaves; ++leaf)
-            put("soft/" + path(leaf) + "list_1.html", listPage(leaf, kPapersPerLeaf));
-        m_server.set_mount_point("/", m_dir.path().toStdString());
-        // Without it, a kept-alive connection waits for delayed acknowledgements at every request.
+        m_server.set_mount_point("/", root.toStdString());
         m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~LoopbackSite()
+    ~NoDelayServer()
     {
         m_server.stop();
         m_thread.join();
     }
-
-    static std::string path(int leaf)
-    {
-        return std::to_string(10 + leaf / 100) + "/" + std::to_string(leaf / 10) + "/" + std::to_string(leaf) + "/";
-    }
-    std::string soft() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/soft/"; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
 
 private:
-    void put(const std::string &name, const std::string &bytes)
-    {
-        const QString file = m_dir.filePath(QString::fromStdString(name));
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        files::writeFileAtomically(file, bytes);
-    }
-
-    QTemporaryDir m_dir;
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
 };
-
-std::vector<std::string> leafPaths()
-{
-    std::vector<std::string> paths;
-    for (int leaf = 0; leaf < kLeaves; ++leaf)
-        paths.push_back(LoopbackSite::path(leaf));
-    return paths;
-}
 
 QTemporaryDir &installation()
 {
@@ -162,65 +142,67 @@ std::string appDir()
     return gbk::fromPath(installation().path()) + "/";
 }
 
-double refreshMs = 0;
-double curlMs = 0;
+struct RefreshFigures {
+    double refreshMs = 0;
+    double curlMs = 0;
+};
+std::map<std::string, RefreshFigures> refreshes;
 
-void BM_RefreshAllCategories(benchmark::State &state)
+void refreshAgainst(benchmark::State &state, const std::string &name, const std::string &host)
 {
-    LoopbackSite site;
+    const std::string soft = "http://" + host + "/soft/";
+    RefreshFigures &figures = refreshes[name];
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        catalog::TUpdateWeb({}, leafPaths(), site.soft(), appDir(), {}).Execute(std::atomic_bool{false});
-        refreshMs = double(clock.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(refreshMs / 1e3);
+        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).Execute(std::atomic_bool{false});
+        figures.refreshMs = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(figures.refreshMs / 1e3);
     }
     QStringList curlArgs{"-s"};
-    for (const std::string &leaf : leafPaths())
-        curlArgs << "-o" << "/dev/null" << QString::fromStdString(site.soft() + leaf + "list_1.html");
+    for (const std::string &leaf : largeSite().leafPaths)
+        curlArgs << "-o" << "/dev/null" << QString::fromStdString(soft + leaf + "list_1.html");
     QProcess curl;
     QElapsedTimer clock;
     clock.start();
     curl.start("curl", curlArgs);
     curl.waitForFinished(-1);
-    curlMs = double(clock.nsecsElapsed()) / 1e6;
+    figures.curlMs = double(clock.nsecsElapsed()) / 1e6;
 }
-BENCHMARK(BM_RefreshAllCategories)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RefreshAllCategories_SiteServer(benchmark::State &state)
+{
+    refreshAgainst(state, "the site's server", largeSite().site.host());
+}
+BENCHMARK(BM_RefreshAllCategories_SiteServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RefreshAllCategories_NoDelayServer(benchmark::State &state)
+{
+    NoDelayServer server(largeSite().site.root());
+    refreshAgainst(state, "a server with TCP_NODELAY over the same files", server.host());
+}
+BENCHMARK(BM_RefreshAllCategories_NoDelayServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double countsReadMs = 0;
 double countsGuiMs = 0;
 double countsTotalMs = 0;
+size_t countsFiles = 0;
 
-// The category tree of the large cache: groups of 100 leaves each.
-void writeCategoryFile()
-{
-    std::vector<shell::GridRow> rows;
-    for (int leaf = 0; leaf < kLeaves; ++leaf) {
-        shell::GridRow category;
-        if (leaf % 100 == 0) {
-            category.cells = {gbk::literal("大类") + std::to_string(leaf / 100), "g/"};
-            rows.push_back(category);
-        }
-        category.depth = 1;
-        category.cells = {gbk::literal("小类") + std::to_string(leaf), LoopbackSite::path(leaf)};
-        rows.push_back(category);
-    }
-    shell::GridModel grid(2);
-    grid.replaceRows(rows);
-    shell::WriteTreeListFile(grid, installation().filePath("PMClass.pmk"));
-}
-
+// The counts of the large site's category tree over its list cache, as the refresh left it.
 void BM_CountsTimer(benchmark::State &state)
 {
-    for (int leaf = 0; leaf < kLeaves; ++leaf)
-        files::writeFileAtomically(catalog::ListCachePath(appDir(), LoopbackSite::path(leaf)), listPage(leaf, kPapersPerLeaf));
-    writeCategoryFile();
+    files::writeFileAtomically(installation().filePath("PMClass.pmk"),
+                               files::readFile(largeSite().site.installDir() + "/PMClass.pmk").value_or(""));
+    if (QDir(installation().filePath("list")).isEmpty())
+        catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", appDir(), {})
+            .Execute(std::atomic_bool{false});
+    countsFiles = size_t(QDir(installation().filePath("list")).count() - 2);
     settings::TIniFiles config(appDir());
     for (auto _ : state) {
         QElapsedTimer read;
         read.start();
         size_t papers = 0;
-        for (const std::string &leaf : leafPaths())
+        for (const std::string &leaf : largeSite().leafPaths)
             papers += catalog::CountCachedPapers(catalog::ReadCache(catalog::ListCachePath(appDir(), leaf)).value_or(""));
         countsReadMs = double(read.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(papers);
@@ -275,13 +257,14 @@ int main(int argc, char **argv)
             std::printf("ParsePage vs bare marker scan (memmem), CPU time, %d MB: %.2fx (goal at most 3x)\n", mb,
                         perByte("BM_ParsePage", mb) / perByte("BM_MarkerScan", mb));
     }
-    if (curlMs > 0)
-        std::printf("Refresh of %d leaf categories: %.0f ms; one curl process, kept-alive connection: %.0f ms; "
-                    "ratio %.2fx (aim at most 2x)\n",
-                    kLeaves, refreshMs, curlMs, refreshMs / curlMs);
+    for (const auto &[server, figures] : refreshes)
+        std::printf("Refresh of the large site's %zu leaf categories from %s: %.0f ms; one curl process, kept-alive "
+                    "connection: %.0f ms; ratio %.2fx (aim at most 2x)\n",
+                    largeSite().leafPaths.size(), server.c_str(), figures.refreshMs, figures.curlMs,
+                    figures.refreshMs / figures.curlMs);
     if (countsTotalMs > 0)
-        std::printf("Counts over %d cache files: reading and counting %.0f ms (on a worker); GUI thread %.1f ms "
-                    "before and the captions after, %.0f ms to the counts shown\n",
-                    kLeaves, countsReadMs, countsGuiMs, countsTotalMs);
+        std::printf("Counts over %zu cache files: reading and counting %.0f ms (on a worker); GUI thread %.1f ms "
+                    "before, then the captions; %.0f ms until the counts are shown\n",
+                    countsFiles, countsReadMs, countsGuiMs, countsTotalMs);
     return 0;
 }
