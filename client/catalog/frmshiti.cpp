@@ -326,7 +326,8 @@ void TuFrmShiTi::DownloadFocused(bool byIcon)
     if (m_peers.downCenter->IsDowned(name)) {
         const auto answer = QMessageBox::warning(this, shell::ApplicationTitle(), text("试题已存在，是否重复下载？"),
                                                  QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes || !m_peers.downCenter)
+        // The question ran the event loop: a worker may have replaced the list meanwhile.
+        if (answer != QMessageBox::Yes || !m_peers.downCenter || !m_papers->contains(paper))
             return;
         m_peers.downCenter->DeleteDownedByName(name);
     }
