@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -124,11 +127,29 @@ std::string get(const std::string &url, const Options &options)
     return body;
 }
 
+namespace {
+
+// Puts the finished temporary file in place of path. Swapping the two and then removing the old
+// content spares the disk flush that some file systems (ext4) start on every rename replacing a
+// file; readers see the old or the new file at every moment. False when neither way works.
+bool replaceWith(QTemporaryFile &finished, const QString &path)
+{
+    const QByteArray from = QFile::encodeName(finished.fileName());
+    const QByteArray to = QFile::encodeName(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true; // the temporary name now holds the old content, which finished removes
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return false;
+    finished.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
 void getToFile(const std::string &url, const QString &path, const Options &options)
 {
-    // Renamed into place only when complete, so nobody ever reads half a body. Not flushed to
-    // the disk first: what is fetched can be fetched again, and a flush per file would make
-    // refreshing thousands of list pages many times slower.
+    // Not flushed to the disk before it is put in place: what is fetched can be fetched again,
+    // and a flush per file would make refreshing thousands of list pages many times slower.
     QTemporaryFile file(path + ".XXXXXX");
     const auto cannotWrite = [&] {
         return Error("GET " + url + ": cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
@@ -140,9 +161,8 @@ void getToFile(const std::string &url, const QString &path, const Options &optio
     });
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
-    if (!file.flush() || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (!file.flush() || !replaceWith(file, path))
         throw cannotWrite();
-    file.setAutoRemove(false);
 }
 
 std::string percentEncode(std::string_view bytes)

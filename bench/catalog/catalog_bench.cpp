@@ -143,7 +143,7 @@ std::string appDir()
 }
 
 struct RefreshFigures {
-    double refreshMs = 0;
+    std::vector<double> refreshMs; // the first run fills an empty cache, the second replaces it
     double curlMs = 0;
 };
 std::map<std::string, RefreshFigures> refreshes;
@@ -152,12 +152,14 @@ void refreshAgainst(benchmark::State &state, const std::string &name, const std:
 {
     const std::string soft = "http://" + host + "/soft/";
     RefreshFigures &figures = refreshes[name];
+    QDir(installation().filePath("list")).removeRecursively();
+    QDir(installation().path()).mkpath("list");
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).Execute(std::atomic_bool{false});
-        figures.refreshMs = double(clock.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(figures.refreshMs / 1e3);
+        figures.refreshMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(figures.refreshMs.back() / 1e3);
     }
     QStringList curlArgs{"-s"};
     for (const std::string &leaf : largeSite().leafPaths)
@@ -174,14 +176,14 @@ void BM_RefreshAllCategories_SiteServer(benchmark::State &state)
 {
     refreshAgainst(state, "the site's server", largeSite().site.host());
 }
-BENCHMARK(BM_RefreshAllCategories_SiteServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAllCategories_SiteServer)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RefreshAllCategories_NoDelayServer(benchmark::State &state)
 {
     NoDelayServer server(largeSite().site.root());
     refreshAgainst(state, "a server with TCP_NODELAY over the same files", server.host());
 }
-BENCHMARK(BM_RefreshAllCategories_NoDelayServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAllCategories_NoDelayServer)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double countsReadMs = 0;
 double countsGuiMs = 0;
@@ -257,11 +259,13 @@ int main(int argc, char **argv)
             std::printf("ParsePage vs bare marker scan (memmem), CPU time, %d MB: %.2fx (goal at most 3x)\n", mb,
                         perByte("BM_ParsePage", mb) / perByte("BM_MarkerScan", mb));
     }
-    for (const auto &[server, figures] : refreshes)
-        std::printf("Refresh of the large site's %zu leaf categories from %s: %.0f ms; one curl process, kept-alive "
-                    "connection: %.0f ms; ratio %.2fx (aim at most 2x)\n",
-                    largeSite().leafPaths.size(), server.c_str(), figures.refreshMs, figures.curlMs,
-                    figures.refreshMs / figures.curlMs);
+    for (const auto &[server, figures] : refreshes) {
+        for (size_t run = 0; run < figures.refreshMs.size(); ++run)
+            std::printf("Refresh of the large site's %zu leaf categories from %s, %s: %.0f ms; one curl process, "
+                        "kept-alive connection: %.0f ms; ratio %.2fx (aim at most 2x)\n",
+                        largeSite().leafPaths.size(), server.c_str(), run == 0 ? "empty cache" : "replacing the cache",
+                        figures.refreshMs[run], figures.curlMs, figures.refreshMs[run] / figures.curlMs);
+    }
     if (countsTotalMs > 0)
         std::printf("Counts over %zu cache files: reading and counting %.0f ms (on a worker); GUI thread %.1f ms "
                     "before, then the captions; %.0f ms until the counts are shown\n",

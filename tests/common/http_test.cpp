@@ -101,6 +101,7 @@ TEST(Http, GetsBodiesIntoMemoryAndFiles)
         lastReceived = received;
         lastTotal = total;
     };
+    files::writeFileAtomically(path, "old content");
     http::getToFile(server.url("/page"), path, options);
     EXPECT_EQ(files::readFile(path), "hello");
     EXPECT_EQ(lastReceived, 5);
