@@ -1,6 +1,8 @@
 #include "catalogtesting.h"
 #include "files.h"
+#include "frmdowncenter.h"
 #include "frmdowntips.h"
+#include "frmread.h"
 #include "frmshiti.h"
 #include "gbk.h"
 #include "global.h"
@@ -356,6 +358,62 @@ TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
     trigger(view->pmShiTiInfo(), "N6");
     EXPECT_EQ(papers.cell(first, catalog::kChoose), "True");
     EXPECT_EQ(papers.cell(papers.childAt(1), catalog::kChoose), "True");
+}
+
+TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot)
+{
+    cache("01/011/001/", {paper("One")});
+    auto view = loadedView();
+    downloads::TuFrmDownCenter downCenter;
+    reader::TuFrmRead reader;
+    int readPageShown = 0;
+    view->SetPeers({&downCenter, &reader, [&] { ++readPageShown; }, {}});
+    view->resize(800, 400);
+    view->show();
+    view->ShowCachedCategory("01/011/001/");
+    QTreeView *list = view->tlShiTiInfo();
+    const auto click = [&](int column) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, column)).center());
+    };
+
+    click(catalog::kRead);
+    EXPECT_EQ(readPageShown, 1);
+    trigger(view->pmShiTiInfo(), "N2");
+    EXPECT_EQ(readPageShown, 1) << "the popup command reads without switching";
+    const QPoint name = list->visualRect(list->model()->index(0, catalog::kName)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(readPageShown, 2);
+
+    config->DownedTips = true;
+    trigger(view->pmShiTiInfo(), "N1");
+    EXPECT_FALSE(view->downTips()->isVisible()) << "never after the popup command";
+    click(catalog::kDownload);
+    EXPECT_TRUE(view->downTips()->isVisible());
+    view->downTips()->hide();
+    config->DownedTips = false;
+    click(catalog::kDownload);
+    EXPECT_FALSE(view->downTips()->isVisible());
+}
+
+TEST_F(CatalogView, ExpandAndCollapseCommands)
+{
+    auto view = loadedView();
+    QTreeView *tree = view->tlShiTiClass();
+    const QModelIndex top = categoryIndex(*view, "01/");
+    const QModelIndex deep = categoryIndex(*view, "03/031/0311/");
+    tree->setCurrentIndex(top);
+    trigger(view->pmShiTiClass(), "N8");
+    EXPECT_TRUE(tree->isExpanded(top));
+    EXPECT_FALSE(tree->isExpanded(deep));
+    trigger(view->pmShiTiClass(), "N9");
+    EXPECT_TRUE(tree->isExpanded(deep));
+    tree->setCurrentIndex(top);
+    trigger(view->pmShiTiClass(), "N13");
+    EXPECT_FALSE(tree->isExpanded(top));
+    EXPECT_TRUE(tree->isExpanded(deep));
+    trigger(view->pmShiTiClass(), "N14");
+    EXPECT_FALSE(tree->isExpanded(deep));
 }
 
 TEST_F(CatalogView, ServerPromptStoresOnlyAnAcceptedAddress)
