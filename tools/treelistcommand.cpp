@@ -9,6 +9,7 @@
 #include "gbk.h"
 #include "gridmodel.h"
 #include "pmcode.hpp"
+#include "textout.h"
 #include "toolcommand.h"
 #include "treelistfile.h"
 
@@ -38,26 +39,10 @@ bool isGbkText(const std::string &bytes)
     return gbk::fromQString(gbk::toQString(bytes)) == bytes;
 }
 
-std::string escapedText(const std::string &gbkBytes)
-{
-    const QByteArray utf8 = gbk::toQString(gbkBytes).toUtf8();
-    std::string out;
-    for (const char c : utf8) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string shownCell(const std::string &bytes, bool withBytes)
 {
     if (isGbkText(bytes))
-        return escapedText(bytes);
+        return tool::escapedText(bytes);
     if (withBytes)
         return "\\b" + pmcode::base64Encode(bytes);
     const std::string kind = bytes.starts_with(kIconStart) ? "ico " : "";

@@ -20,6 +20,7 @@
 #include "frmreadtips.h"
 #include "frmshiti.h"
 #include "inifiles.h"
+#include "updateclasslist.h"
 #include "pmcode.hpp"
 #include "updateinifiles.h"
 
@@ -51,6 +52,7 @@ constexpr int kEdge = 5;
 constexpr QSize kCaptionButton(36, 18);
 constexpr QSize kSearchBox(227, 27);
 constexpr int kHeartbeatMs = 60000;
+constexpr int kUpdateCheckMs = 1000;
 constexpr int kReadModePollMs = 500;
 
 TuFrmMain *theMainWindow = nullptr;
@@ -108,7 +110,21 @@ TuFrmMain::TuFrmMain(std::string appDir, QWidget *parent)
     m_tmrHreat.setInterval(kHeartbeatMs);
     connect(&m_tmrHreat, &QTimer::timeout, this, [this] { m_presence.SendPresence(presence::DatagramType::Online); });
     m_tmrHreat.start();
+
+    m_tmrUpdate.setSingleShot(true);
+    m_tmrUpdate.setInterval(kUpdateCheckMs);
+    connect(&m_tmrUpdate, &QTimer::timeout, this, &TuFrmMain::UpdateTimer);
+    m_tmrUpdate.start();
     resize(900, 600);
+}
+
+// Once per run, after start-up: the category file is refreshed in the background. The site
+// is known only once start-up has run.
+void TuFrmMain::UpdateTimer()
+{
+    m_tmrUpdate.stop();
+    if (m_startedUp && !site().host.empty())
+        catalog::TUpdateClassList::Start(site().base.update, m_appDir);
 }
 
 TuFrmMain::~TuFrmMain()
@@ -340,7 +356,7 @@ void TuFrmMain::StartUp()
         theSite.base = BuildBaseAddresses(theSite.host);
         m_config->ServerListURL = theSite.base.soft;
 
-        m_catalog = new catalog::TuFrmShiTi;
+        m_catalog = new catalog::TuFrmShiTi(m_appDir);
         m_catalog->LoadCategories(*m_config);
         embed(m_catalog, m_tsShiTi);
 
@@ -355,6 +371,12 @@ void TuFrmMain::StartUp()
         m_myShiTi = new mypapers::TuFrmMyShiTi;
         embed(m_myShiTi, m_tsMyShiTi);
         m_downSwfTips = new downloads::TuFrmDownSwfTips;
+        m_catalog->SetPeers({m_downCenter, m_read, [this] { ShowPage(m_tsReadCenter); },
+                             [this] {
+                                 ShowPage(m_tsDownLoadCenter);
+                                 if (m_downCenter)
+                                     m_downCenter->ShowDownloadingList();
+                             }});
 
         m_presence.SendPresence(presence::DatagramType::Start);
         m_presence.SendPresence(presence::DatagramType::Online);

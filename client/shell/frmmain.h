@@ -99,6 +99,7 @@ private:
     void StartUp();
     void FirstRunSetup();
     void FreeViews();
+    void UpdateTimer();
     void ShowInstance();
     void buildTitleBar();
     void buildPages();
@@ -126,6 +127,7 @@ private:
     QMenu *m_pmPop = nullptr;
     QSystemTrayIcon *m_ctlICO = nullptr;
     QTimer m_tmrHreat;
+    QTimer m_tmrUpdate;
 
     presence::PresenceSocket m_presence;
     InstanceServer m_instanceServer;

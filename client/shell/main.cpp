@@ -2,6 +2,7 @@
 #include "artwork.h"
 #include "frmmain.h"
 #include "frmwelcome.h"
+#include "workers.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     // The tray keeps the client alive with no window shown; it ends only through its main window.
     QApplication::setQuitOnLastWindowClosed(false);
     shell::art::applyDarkroom(app);
+    // Workers still fetching at exit are cancelled and awaited before any window goes away.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &workers::StopAll);
 
     shell::TuFrmMain mainWindow;
     shell::TuFrmWelcome welcome;

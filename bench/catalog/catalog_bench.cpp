@@ -1,0 +1,274 @@
+// Speed of the catalog: the list-page scraper against a bare scan for its marker, the refresh
+// of every leaf category of the large site against one curl process on a kept-alive
+// connection, and the counts timer over that site's list cache. Run by hand:
+// build/default/bench/catalog_bench.
+#include "files.h"
+#include "frmshiti.h"
+#include "gbk.h"
+#include "inifiles.h"
+#include "listworkers.h"
+#include "pages.h"
+#include "scraper.h"
+#include "testsite.h"
+#include "workers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace {
+
+// The large site, generated once per run.
+struct LargeSite {
+    testsite::TestSite site{site::Profile::Large};
+    std::vector<std::string> leafPaths;
+    std::vector<std::string> fullNames;
+
+    LargeSite()
+    {
+        for (const site::Category *leaf : site.catalog().leaves())
+            leafPaths.push_back(leaf->path());
+        for (const site::Paper *paper : site.catalog().papers())
+            fullNames.push_back(paper->fullName);
+    }
+};
+
+LargeSite &largeSite()
+{
+    static LargeSite instance;
+    return instance;
+}
+
+// A list page of the site's own form holding papers of the large site until it has the size.
+const std::string &pageOfMegabytes(int megabytes)
+{
+    static std::map<int, std::string> pages;
+    std::string &page = pages[megabytes];
+    if (page.empty()) {
+        const std::vector<std::string> &all = largeSite().fullNames;
+        std::vector<std::string> names;
+        for (size_t bytes = 0; bytes < size_t(megabytes) << 20; bytes += 400)
+            names.push_back(all[names.size() % all.size()]);
+        page = site::ListPage(gbk::literal("试题"), names);
+    }
+    return page;
+}
+
+void BM_ParsePage(benchmark::State &state)
+{
+    const std::string &page = pageOfMegabytes(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(catalog::ParsePage(page));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_ParsePage)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The floor: one pass over the same bytes finding every marker, nothing cut or copied.
+void BM_MarkerScan(benchmark::State &state)
+{
+    const std::string &page = pageOfMegabytes(int(state.range(0)));
+    const std::string marker = gbk::literal("<td>名称:");
+    for (auto _ : state) {
+        size_t found = 0;
+        const char *at = page.data();
+        const char *end = page.data() + page.size();
+        while (const void *hit = memmem(at, size_t(end - at), marker.data(), marker.size())) {
+            ++found;
+            at = static_cast<const char *>(hit) + marker.size();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_MarkerScan)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// Markers without title attributes: every entry searches the rest of the page.
+void BM_ParsePageWithoutTitles(benchmark::State &state)
+{
+    std::string page;
+    while (page.size() < size_t(state.range(0)) << 20)
+        page += gbk::literal("<tr><td>名称:<a href=x>paper</a></td></tr>\r\n");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(catalog::ParsePage(page));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_ParsePageWithoutTitles)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same folder served without delaying small writes, so a kept-alive connection is not held
+// up by delayed acknowledgements.
+class NoDelayServer {
+public:
+    explicit NoDelayServer(const QString &root)
+    {
+        m_server.set_mount_point("/", root.toStdString());
+        m_server.set_tcp_nodelay(true);
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~NoDelayServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+QTemporaryDir &installation()
+{
+    static QTemporaryDir dir;
+    for (const char *folder : {"data", "list"})
+        QDir(dir.path()).mkpath(folder);
+    return dir;
+}
+
+std::string appDir()
+{
+    return gbk::fromPath(installation().path()) + "/";
+}
+
+struct RefreshFigures {
+    std::vector<double> refreshMs; // the first run fills an empty cache, the second replaces it
+    double curlMs = 0;
+};
+std::map<std::string, RefreshFigures> refreshes;
+
+void refreshAgainst(benchmark::State &state, const std::string &name, const std::string &host)
+{
+    const std::string soft = "http://" + host + "/soft/";
+    RefreshFigures &figures = refreshes[name];
+    QDir(installation().filePath("list")).removeRecursively();
+    QDir(installation().path()).mkpath("list");
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).Execute(std::atomic_bool{false});
+        figures.refreshMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(figures.refreshMs.back() / 1e3);
+    }
+    QStringList curlArgs{"-s"};
+    for (const std::string &leaf : largeSite().leafPaths)
+        curlArgs << "-o" << "/dev/null" << QString::fromStdString(soft + leaf + "list_1.html");
+    QProcess curl;
+    QElapsedTimer clock;
+    clock.start();
+    curl.start("curl", curlArgs);
+    curl.waitForFinished(-1);
+    figures.curlMs = double(clock.nsecsElapsed()) / 1e6;
+}
+
+void BM_RefreshAllCategories_SiteServer(benchmark::State &state)
+{
+    refreshAgainst(state, "the site's server", largeSite().site.host());
+}
+BENCHMARK(BM_RefreshAllCategories_SiteServer)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RefreshAllCategories_NoDelayServer(benchmark::State &state)
+{
+    NoDelayServer server(largeSite().site.root());
+    refreshAgainst(state, "a server with TCP_NODELAY over the same files", server.host());
+}
+BENCHMARK(BM_RefreshAllCategories_NoDelayServer)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double countsReadMs = 0;
+double countsGuiMs = 0;
+double countsTotalMs = 0;
+size_t countsFiles = 0;
+
+// The counts of the large site's category tree over its list cache, as the refresh left it.
+void BM_CountsTimer(benchmark::State &state)
+{
+    files::writeFileAtomically(installation().filePath("PMClass.pmk"),
+                               files::readFile(largeSite().site.installDir() + "/PMClass.pmk").value_or(""));
+    if (QDir(installation().filePath("list")).isEmpty())
+        catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", appDir(), {})
+            .Execute(std::atomic_bool{false});
+    countsFiles = size_t(QDir(installation().filePath("list")).count() - 2);
+    settings::TIniFiles config(appDir());
+    for (auto _ : state) {
+        QElapsedTimer read;
+        read.start();
+        size_t papers = 0;
+        for (const std::string &leaf : largeSite().leafPaths)
+            papers += catalog::CountCachedPapers(catalog::ReadCache(catalog::ListCachePath(appDir(), leaf)).value_or(""));
+        countsReadMs = double(read.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(papers);
+
+        catalog::TuFrmShiTi view(appDir());
+        view.LoadCategories(config);
+        bool shown = false;
+        QObject::connect(&view, &catalog::TuFrmShiTi::countsShown, [&] { shown = true; });
+        QElapsedTimer clock;
+        clock.start();
+        view.RefreshCounts();
+        countsGuiMs = double(clock.nsecsElapsed()) / 1e6;
+        while (!shown)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        countsTotalMs = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(countsTotalMs / 1e3);
+        workers::StopAll();
+    }
+}
+BENCHMARK(BM_CountsTimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Keeps the CPU time of every run, to compare them at the end; on a shared machine it varies
+// less than the wall-clock time.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const auto perByte = [&](const char *name, int megabytes) {
+        return collector.seconds[std::string(name) + "/" + std::to_string(megabytes)] / megabytes;
+    };
+    if (collector.seconds.count("BM_ParsePage/50") && collector.seconds.count("BM_MarkerScan/50")) {
+        std::printf("ParsePage CPU time per byte, 50 MB vs 1 MB: %.2fx (goal at most 1.5x)\n",
+                    perByte("BM_ParsePage", 50) / perByte("BM_ParsePage", 1));
+        for (const int mb : {1, 10, 50})
+            std::printf("ParsePage vs bare marker scan (memmem), CPU time, %d MB: %.2fx (goal at most 3x)\n", mb,
+                        perByte("BM_ParsePage", mb) / perByte("BM_MarkerScan", mb));
+    }
+    for (const auto &[server, figures] : refreshes) {
+        for (size_t run = 0; run < figures.refreshMs.size(); ++run)
+            std::printf("Refresh of the large site's %zu leaf categories from %s, %s: %.0f ms; one curl process, "
+                        "kept-alive connection: %.0f ms; ratio %.2fx (aim at most 2x)\n",
+                        largeSite().leafPaths.size(), server.c_str(), run == 0 ? "empty cache" : "replacing the cache",
+                        figures.refreshMs[run], figures.curlMs, figures.refreshMs[run] / figures.curlMs);
+    }
+    if (countsTotalMs > 0)
+        std::printf("Counts over %zu cache files: reading and counting %.0f ms (on a worker); GUI thread %.1f ms "
+                    "before, then the captions; %.0f ms until the counts are shown\n",
+                    countsFiles, countsReadMs, countsGuiMs, countsTotalMs);
+    return 0;
+}

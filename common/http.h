@@ -1,0 +1,48 @@
+// Every HTTP GET of the programs: one libcurl easy handle per call, on the calling thread.
+// No redirect is followed and any status outside 200-299 is a failure. A connect time-out and
+// an idle time-out make a dead or stalled site fail instead of hanging the caller; a cancel flag
+// ends a transfer early (a client that exits).
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace http {
+
+// A transfer that did not deliver a complete success answer; the message names the address.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// received bytes of the body so far, and its announced length (-1 while unknown).
+using Progress = std::function<void(std::int64_t received, std::int64_t total)>;
+
+struct Options {
+    std::chrono::milliseconds connectTimeout{10000};
+    // The transfer fails once no byte arrived for this long.
+    std::chrono::milliseconds idleTimeout{30000};
+    Progress progress;                     // called on the calling thread
+    const std::atomic_bool *cancel = nullptr; // set from any thread to abort the transfer
+};
+
+// The body of a success answer. Throws Error.
+std::string get(const std::string &url, const Options &options = {});
+
+// Streams the body of a success answer into a file beside path, then renames it into place, so
+// a failed transfer leaves the old file (or none) and memory stays flat. Throws Error, also
+// when the file cannot be written.
+void getToFile(const std::string &url, const QString &path, const Options &options = {});
+
+// Every byte outside the unreserved set (A-Z a-z 0-9 - . _ ~) as %XX, for text that must
+// reach the server as typed inside an address (search words as GBK bytes).
+std::string percentEncode(std::string_view bytes);
+
+} // namespace http
