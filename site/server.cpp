@@ -315,6 +315,8 @@ Server::~Server() = default;
 
 int Server::bind(int port)
 {
+    // Small answers on a kept-alive connection must not wait for the peer's delayed ack.
+    m_impl->http.set_tcp_nodelay(true);
     const int bound = port == 0 ? m_impl->http.bind_to_any_port(kLoopback)
                                 : (m_impl->http.bind_to_port(kLoopback, port) ? port : -1);
     if (bound <= 0)
