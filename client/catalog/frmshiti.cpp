@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -172,8 +174,9 @@ void TuFrmShiTi::buildPaperList()
     QHeaderView *header = m_tlShiTiInfo->header();
     header->setStretchLastSection(false);
     const int widths[] = {38, 331, 56, 36, 35, 36};
+    // At least as wide as the caption in the font in use.
     for (int column = 0; column < int(std::size(widths)); ++column)
-        header->resizeSection(column, widths[column]);
+        header->resizeSection(column, std::max(widths[column], header->sectionSizeHint(column)));
     header->setSectionResizeMode(kName, QHeaderView::Stretch);
     QPalette palette = m_tlShiTiInfo->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight, kFocusBlue);

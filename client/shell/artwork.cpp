@@ -634,6 +634,10 @@ QCheckBox::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radiu
 QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
   stop:0 #ffffff, stop:0.4 #ffffff, stop:0.5 #3b8ede, stop:1 #3b8ede); border-color: #3b8ede; }
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: #3a4048; background: #1e2126; }
+QAbstractItemView::indicator { width: 13px; height: 13px; border: 1px solid #8a939e; border-radius: 3px; background: #17191e; }
+QAbstractItemView::indicator:hover { border-color: #6ab0f0; }
+QAbstractItemView::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
+  stop:0 #ffffff, stop:0.35 #ffffff, stop:0.45 #3b8ede, stop:1 #3b8ede); border-color: #6ab0f0; }
 
 QMenu { background: #262a30; border: 1px solid #3a4048; padding: 4px 0; }
 QMenu::item { background: transparent; padding: 5px 24px 5px 28px; }
