@@ -70,7 +70,7 @@ std::string gbkText(std::string_view utf8)
     return gbk::literal(utf8);
 }
 
-// The spec-like category tree: one node with three children, each with two children.
+// A category tree: one node with three children, each with two children.
 std::vector<std::string> categoryCells(int k)
 {
     return {gbkText("类") + std::to_string(k), "c" + std::to_string(k) + "/"};
