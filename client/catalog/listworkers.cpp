@@ -27,7 +27,7 @@ QString ListCachePath(const std::string &appDir, const std::string &categoryPath
 
 QString NewWebPath(const std::string &appDir)
 {
-    return gbk::toPath(appDir + "data/" + shell::listfiles::NewWeb());
+    return gbk::toPath(appDir + "data/" + shell::listfiles::NewWeb);
 }
 
 std::optional<std::string> ReadCache(const QString &path)

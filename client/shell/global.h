@@ -31,14 +31,14 @@ Site &site();
 
 // The fixed names of the list files in data/ and of the autorun entry, as GBK bytes.
 namespace listfiles {
-const std::string &MyShitiList();     // my papers list
-const std::string &DownedList();      // downloaded task list
-const std::string &DownloadingList(); // downloading task list
-const std::string &DelList();         // deleted task list
-const std::string &DownAllList();     // all-tasks list
-const std::string &ReadList();        // read list
-const std::string &AutoRunName();     // name of the autorun entry
-const std::string &NewWeb();          // cache of the last newest or recommended page
+inline const std::string MyShitiList = "MyShitiList.dat";         // my papers list
+inline const std::string DownedList = "downedlist.dat";           // downloaded task list
+inline const std::string DownloadingList = "downloadingList.dat"; // downloading task list
+inline const std::string DelList = "delList.dat";                 // deleted task list
+inline const std::string DownAllList = "downalllist.dat";         // all-tasks list
+inline const std::string ReadList = "readList.dat";               // read list
+inline const std::string NewWeb = "newweb.dat"; // cache of the last newest or recommended page
+const std::string &AutoRunName();               // name of the autorun entry
 } // namespace listfiles
 
 } // namespace shell
