@@ -270,19 +270,19 @@ private:
             return;
         case DefineBits: {
             uint16_t id = r.u16();
-            return defineBitmap(id, readDefineBits(r, m_jpegTables));
+            return defineBitmap(id, code, readDefineBits(r, m_jpegTables));
         }
         case DefineBitsJPEG2:
         case DefineBitsJPEG3:
         case DefineBitsJPEG4: {
             uint16_t id = r.u16();
             int version = code == DefineBitsJPEG2 ? 2 : code == DefineBitsJPEG3 ? 3 : 4;
-            return defineBitmap(id, readJpegBitmap(r, version));
+            return defineBitmap(id, code, readJpegBitmap(r, version));
         }
         case DefineBitsLossless:
         case DefineBitsLossless2: {
             uint16_t id = r.u16();
-            return defineBitmap(id, readLosslessBitmap(r, code == DefineBitsLossless ? 1 : 2));
+            return defineBitmap(id, code, readLosslessBitmap(r, code == DefineBitsLossless ? 1 : 2));
         }
         case DefineFont:
         case DefineFont2:
@@ -339,12 +339,13 @@ private:
         define(id, std::move(shape));
     }
 
-    void defineBitmap(uint16_t id, Bitmap &&bitmap)
+    void defineBitmap(uint16_t id, int code, Bitmap &&bitmap)
     {
         int64_t pixels = int64_t(bitmap.image.width()) * bitmap.image.height();
         if (pixels > MaxMoviePixels - m_pixels)
             throw ParseError("bitmaps exceed the pixel limit of a movie");
         m_pixels += pixels;
+        m.m_bitmapForms.emplace(id, BitmapForm{code, bitmap.image.size()});
         m.m_bitmaps.emplace(id, std::make_shared<const Bitmap>(std::move(bitmap)));
     }
 

@@ -66,9 +66,17 @@ struct ShapeLayer {
     std::vector<std::pair<LineStyle, QPainterPath>> lines;
 };
 
+// How a shape's fill edges joined into contours, for inspecting movies.
+struct ShapeStats {
+    size_t edges = 0;
+    size_t reversedEdges = 0; // walked against their stored direction to close a contour
+    size_t openContours = 0;  // contours that never came back to their start
+};
+
 struct Shape {
     Rect bounds;
     std::vector<ShapeLayer> layers;
+    ShapeStats stats;
 };
 
 // Shape records as read, before edges are joined into paths: what a morph interpolates.
@@ -102,6 +110,12 @@ struct MorphShape {
 
 struct Bitmap {
     QImage image; // premultiplied ARGB
+};
+
+// How a bitmap is stored in the file, for inspecting movies.
+struct BitmapForm {
+    int tagCode = 0;
+    QSize size;
 };
 
 struct Font {
@@ -190,6 +204,8 @@ public:
     const Character *character(uint16_t id) const;
     const Bitmap *bitmap(uint16_t id) const;
     const Font *font(uint16_t id) const;
+    const std::map<uint16_t, std::shared_ptr<const Character>> &characters() const { return m_characters; }
+    const std::map<uint16_t, BitmapForm> &bitmapForms() const { return m_bitmapForms; }
     const std::vector<TagCount> &tagCounts() const { return m_tagCounts; }
     const std::vector<std::string> &warnings() const { return m_warnings; }
     size_t characterCount() const { return m_characters.size(); }
@@ -202,6 +218,7 @@ private:
     Timeline m_root;
     std::map<uint16_t, std::shared_ptr<const Character>> m_characters;
     std::map<uint16_t, std::shared_ptr<const Bitmap>> m_bitmaps;
+    std::map<uint16_t, BitmapForm> m_bitmapForms;
     std::map<uint16_t, std::shared_ptr<const Font>> m_fonts;
     std::vector<TagCount> m_tagCounts;
     std::vector<std::string> m_warnings;

@@ -119,6 +119,31 @@ QImage transformedImage(const QImage &image, const ColorTransform &cx)
     return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A clipped bitmap is drawn once, and beyond its edges Flash spreads its edge pixels outwards,
+// so a shape a little larger than its picture shows no gap along the border. area is what the
+// shape covers, in bitmap pixels.
+void drawClamped(QPainter &p, const QImage &image, const QRectF &area)
+{
+    const double w = image.width(), h = image.height();
+    p.drawImage(QRectF(0, 0, w, h), image);
+    const double left = std::min(0.0, area.left()), top = std::min(0.0, area.top());
+    const double right = std::max(w, area.right()), bottom = std::max(h, area.bottom());
+    const int iw = image.width(), ih = image.height();
+    // Each strip is a one pixel wide copy stretched outwards; corners take the corner pixel.
+    auto strip = [&](QRectF target, QRect source) {
+        if (!target.isEmpty())
+            p.drawImage(target, image.copy(source));
+    };
+    strip(QRectF(left, 0, -left, h), QRect(0, 0, 1, ih));
+    strip(QRectF(w, 0, right - w, h), QRect(iw - 1, 0, 1, ih));
+    strip(QRectF(0, top, w, -top), QRect(0, 0, iw, 1));
+    strip(QRectF(0, h, w, bottom - h), QRect(0, ih - 1, iw, 1));
+    strip(QRectF(left, top, -left, -top), QRect(0, 0, 1, 1));
+    strip(QRectF(w, top, right - w, -top), QRect(iw - 1, 0, 1, 1));
+    strip(QRectF(left, h, -left, bottom - h), QRect(0, ih - 1, 1, 1));
+    strip(QRectF(w, h, right - w, bottom - h), QRect(iw - 1, ih - 1, 1, 1));
+}
+
 QPainterPath snappedToPixels(QPainterPath path)
 {
     for (int i = 0; i < path.elementCount(); ++i) {
@@ -304,11 +329,10 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
         p.fillPath(path, brush);
         return;
     }
-    // A clipped bitmap is drawn once, inside the shape.
     p.save();
     p.setClipPath(path, Qt::IntersectClip);
     p.setTransform(fill.matrix * world);
-    p.drawImage(QPointF(0, 0), image);
+    drawClamped(p, image, fill.matrix.inverted().mapRect(path.boundingRect()));
     p.restore();
 }
 

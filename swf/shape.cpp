@@ -222,37 +222,76 @@ std::vector<Edge> directedEdges(const StyleGroup &group, int fill)
     return edges;
 }
 
-// Follows edge ends to edge starts until each contour closes, whatever order the edges came in.
-QPainterPath joinContours(const std::vector<Edge> &edges)
-{
-    std::unordered_map<PointKey, std::vector<size_t>, PointHash> startingAt;
-    for (size_t i = edges.size(); i-- > 0;)
-        startingAt[{edges[i].from.x(), edges[i].from.y()}].push_back(i);
-    std::vector<bool> used(edges.size());
-    auto nextFrom = [&](const QPointF &p) -> std::optional<size_t> {
-        auto it = startingAt.find({p.x(), p.y()});
-        if (it == startingAt.end())
+// Edge ends met at a point, each with the way it leaves that point.
+class EdgeIndex {
+public:
+    explicit EdgeIndex(const std::vector<Edge> &edges) : m_edges(edges), m_used(edges.size())
+    {
+        for (size_t i = edges.size(); i-- > 0;) {
+            m_starting[{edges[i].from.x(), edges[i].from.y()}].push_back(i);
+            m_ending[{edges[i].to.x(), edges[i].to.y()}].push_back(i);
+        }
+    }
+
+    bool used(size_t i) const { return m_used[i]; }
+    void use(size_t i) { m_used[i] = true; }
+
+    // An unused edge leaving p as stored, else one arriving at p, to be walked backwards.
+    std::optional<std::pair<size_t, bool>> leaving(const QPointF &p)
+    {
+        if (auto i = unusedAt(m_starting, p))
+            return std::pair{*i, false};
+        if (auto i = unusedAt(m_ending, p))
+            return std::pair{*i, true};
+        return std::nullopt;
+    }
+
+private:
+    using Buckets = std::unordered_map<PointKey, std::vector<size_t>, PointHash>;
+
+    std::optional<size_t> unusedAt(Buckets &buckets, const QPointF &p)
+    {
+        auto it = buckets.find({p.x(), p.y()});
+        if (it == buckets.end())
             return std::nullopt;
         auto &bucket = it->second;
-        while (!bucket.empty() && used[bucket.back()])
+        while (!bucket.empty() && m_used[bucket.back()])
             bucket.pop_back();
         if (bucket.empty())
             return std::nullopt;
         return bucket.back();
-    };
+    }
+
+    const std::vector<Edge> &m_edges;
+    std::vector<bool> m_used;
+    Buckets m_starting, m_ending;
+};
+
+// Follows edge ends to edge starts until each contour closes, whatever order the edges came in.
+// Converters mark the fill on the wrong side of some edges; Flash fills a style by the parity
+// of all its edges, so where no edge leaves a point as stored, one arriving there is walked
+// backwards rather than leaving the contour open, which would fill a wedge across it.
+QPainterPath joinContours(const std::vector<Edge> &edges, ShapeStats &stats)
+{
+    EdgeIndex index(edges);
     QPainterPath path;
+    stats.edges += edges.size();
     for (size_t first = 0; first < edges.size(); ++first) {
-        if (used[first])
+        if (index.used(first))
             continue;
         QPointF start = edges[first].from;
         path.moveTo(start);
-        std::optional<size_t> current = first;
+        std::optional<std::pair<size_t, bool>> current = std::pair{first, false};
         while (current) {
-            used[*current] = true;
-            appendEdge(path, edges[*current]);
-            if (edges[*current].to == start)
+            auto [i, backwards] = *current;
+            index.use(i);
+            const Edge e = backwards ? reversed(edges[i]) : edges[i];
+            stats.reversedEdges += backwards;
+            appendEdge(path, e);
+            if (e.to == start)
                 break;
-            current = nextFrom(edges[*current].to);
+            current = index.leaving(e.to);
+            stats.openContours += !current;
         }
         path.closeSubpath();
     }
@@ -451,7 +490,7 @@ Shape buildShape(const ShapeOutline &outline)
     for (const StyleGroup &group : outline.groups) {
         ShapeLayer layer;
         for (size_t i = 0; i < group.fills.size(); ++i) {
-            QPainterPath path = joinContours(directedEdges(group, int(i + 1)));
+            QPainterPath path = joinContours(directedEdges(group, int(i + 1)), shape.stats);
             if (path.isEmpty())
                 continue;
             path.setFillRule(outline.winding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -473,7 +512,8 @@ QPainterPath readGlyph(Reader &r)
     readRecords(r, 1, true, outline);
     if (outline.groups.empty())
         return {};
-    QPainterPath path = joinContours(directedEdges(outline.groups.front(), 1));
+    ShapeStats stats;
+    QPainterPath path = joinContours(directedEdges(outline.groups.front(), 1), stats);
     path.setFillRule(Qt::OddEvenFill);
     return path;
 }

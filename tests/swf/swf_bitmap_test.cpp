@@ -1,4 +1,5 @@
-// Bitmap tags in all their forms, each drawn through a clipped bitmap fill and read back.
+// Bitmap tags in all their forms, each drawn through a clipped bitmap fill and read back, and
+// the four bitmap fill forms: clipped or repeating, smoothed or not.
 #include "swfbuilder.h"
 
 #include "movie.h"
@@ -109,6 +110,54 @@ TEST(SwfBitmaps, EveryTagFormDrawsItsPixels)
         EXPECT_NEAR(actual.green(), c.expectedOnWhite.green(), 6);
         EXPECT_NEAR(actual.blue(), c.expectedOnWhite.blue(), 6);
         EXPECT_EQ(swf::renderFrame(m, 0, QSize(100, 100), Qt::white).pixelColor(60, 60), QColor(Qt::white));
+    }
+}
+
+// A 2x2 bitmap, red green over blue yellow, 100 twips a pixel with its corner at (300, 300) in
+// a square of 1000 twips filled in the given form (0x40 to 0x43).
+QByteArray fourColourFill(int fillType)
+{
+    const QByteArray pixels("\xFF\xFF\x00\x00" "\xFF\x00\xFF\x00" "\xFF\x00\x00\xFF" "\xFF\xFF\xFF\x00", 16);
+    QByteArray bitmap = tag(20, Bits().u16(1).u8(5).u16(2).u16(2).bytes(zlibCompress(pixels)).data());
+    Bits b;
+    b.u16(2).rect(0, 1000, 0, 1000);
+    b.u8(1).u8(fillType).u16(1);
+    b.ubits(1, 1).ubits(5, 25).sbits(25, 100 << 16).sbits(25, 100 << 16).ubits(1, 0);
+    b.ubits(5, 11).sbits(11, 300).sbits(11, 300).align();
+    b.u8(0).ubits(4, 1).ubits(4, 0);
+    b.ubits(1, 0).ubits(5, 0x05).ubits(5, 16).sbits(16, 0).sbits(16, 0).ubits(1, 1);
+    const int d[4][2] = {{1000, 0}, {0, 1000}, {-1000, 0}, {0, -1000}};
+    for (const auto &e : d)
+        b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, e[0]).sbits(16, e[1]);
+    b.ubits(1, 0).ubits(5, 0);
+    return bitmap + tag(32, b.data());
+}
+
+bool near(QColor a, QColor b)
+{
+    constexpr int Tolerance = 64; // smoothing mixes a little of the neighbouring pixels in
+    return std::abs(a.red() - b.red()) < Tolerance && std::abs(a.green() - b.green()) < Tolerance
+           && std::abs(a.blue() - b.blue()) < Tolerance;
+}
+
+TEST(SwfBitmaps, ClippedFillsSpreadTheirEdgesAndRepeatingFillsTile)
+{
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    struct Case {
+        int type;
+        QColor leftOfTheBitmap; // (3, 17): two and a bit bitmap pixels left of its red corner
+        bool smooth;
+    };
+    for (const Case &c : {Case{0x40, green, true}, Case{0x41, red, true}, Case{0x42, green, false}, Case{0x43, red, false}}) {
+        SCOPED_TRACE(c.type);
+        swf::Movie m = swf::Movie::parse(movie(fourColourFill(c.type) + placeObject2(1, 2) + showFrame(), Form::Plain, 50, 50));
+        const QImage image = swf::renderFrame(m, 0, QSize(50, 50), Qt::white);
+        EXPECT_TRUE(near(image.pixelColor(17, 17), red));
+        EXPECT_TRUE(near(image.pixelColor(3, 17), c.leftOfTheBitmap)) << image.pixelColor(3, 17).name().toStdString();
+        // Just left of the red and green boundary: smoothing mixes in much green, no smoothing none.
+        EXPECT_EQ(near(image.pixelColor(19, 17), red), !c.smooth) << image.pixelColor(19, 17).name().toStdString();
+        if (!c.smooth)
+            EXPECT_EQ(image.pixelColor(19, 17), red);
     }
 }
 

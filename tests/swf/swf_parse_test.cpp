@@ -148,6 +148,40 @@ TEST(SwfShapes, EdgesInAnyOrderAndOnEitherSideCloseTheFill)
     }
 }
 
+// A square of side 1000 as a converter wrote it: the top edge split at its middle into two
+// edges leaving that point, the fill on the left of every edge although the right half of
+// the top and the right side run the other way round.
+QByteArray squareWithFillSidesMixed()
+{
+    Bits b;
+    b.u16(1).rect(0, 1000, 0, 1000);
+    b.u8(1).u8(0x00).u8(255).u8(0).u8(0).u8(0);
+    b.ubits(4, 1).ubits(4, 0);
+    auto moveTo = [&b](int x, int y) { b.ubits(1, 0).ubits(5, 0x03).ubits(5, 16).sbits(16, x).sbits(16, y).ubits(1, 1); };
+    auto lineBy = [&b](int dx, int dy) { b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, dx).sbits(16, dy); };
+    moveTo(500, 0);
+    lineBy(-500, 0);
+    moveTo(500, 0);
+    lineBy(500, 0);
+    lineBy(0, 1000);
+    moveTo(0, 0);
+    lineBy(0, 1000);
+    lineBy(1000, 0);
+    b.ubits(1, 0).ubits(5, 0);
+    return tag(2, b.data());
+}
+
+TEST(SwfShapes, EdgesWithTheFillOnTheWrongSideStillCloseTheFill)
+{
+    swf::Movie m = swf::Movie::parse(movie(squareWithFillSidesMixed() + placeObject2(1, 1, 200, 200) + showFrame()));
+    for (auto [x, y] : {std::pair{30, 15}, {15, 30}, {55, 55}, {58, 12}, {12, 58}})
+        EXPECT_EQ(pixelAt(m, 0, x, y), qRgb(255, 0, 0)) << x << "," << y;
+    EXPECT_EQ(pixelAt(m, 0, 65, 30), qRgb(255, 255, 255));
+    const auto *shape = std::get_if<swf::Shape>(m.character(1));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->stats.openContours, 0u);
+}
+
 // Two overlapping squares drawn in one direction, as one fill: the overlap is a hole under
 // the even-odd rule and filled under the non-zero rule that DefineShape4 can ask for.
 QByteArray overlappingSquares(bool winding)
