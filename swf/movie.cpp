@@ -263,7 +263,7 @@ private:
         case DefineMorphShape:
         case DefineMorphShape2: {
             uint16_t id = r.u16();
-            return define(id, readMorphShape(r, code == DefineMorphShape ? 1 : 2));
+            return define(id, readMorphShape(r, code == DefineMorphShape ? 1 : 2, m_edges));
         }
         case JPEGTables:
             m_jpegTables = QByteArray(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
@@ -324,18 +324,10 @@ private:
             r.rect(); // edge bounds
             winding = r.u8() & 0x04;
         }
-        ShapeOutline outline = readShapeOutline(r, version);
+        ShapeOutline outline = readShapeOutline(r, version, m_edges);
         outline.winding = winding;
         Shape shape = buildShape(outline);
         shape.bounds = bounds;
-        size_t elements = 0;
-        for (const ShapeLayer &layer : shape.layers) {
-            for (const auto &fill : layer.fills)
-                elements += size_t(fill.second.elementCount());
-            for (const auto &line : layer.lines)
-                elements += size_t(line.second.elementCount());
-        }
-        spendElements(elements);
         define(id, std::move(shape));
     }
 
@@ -352,11 +344,7 @@ private:
     void defineFont(Reader &r, int version)
     {
         uint16_t id = r.u16();
-        Font font = readFont(r, version);
-        size_t elements = 0;
-        for (const QPainterPath &glyph : font.glyphs)
-            elements += size_t(glyph.elementCount());
-        spendElements(elements);
+        Font font = readFont(r, version, m_edges);
         m.m_fonts.emplace(id, std::make_shared<const Font>(std::move(font)));
     }
 
@@ -385,6 +373,7 @@ private:
 
     Movie &m;
     QByteArray m_jpegTables;
+    EdgeBudget m_edges;
     size_t m_pathElements = 0;
     int64_t m_pixels = 0;
 };

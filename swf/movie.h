@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -124,6 +125,7 @@ struct Font {
     double emSquare = 1024; // glyph units per text height unit
     std::vector<QPainterPath> glyphs;
     std::vector<uint16_t> codes;
+    std::unordered_map<uint16_t, size_t> glyphOfCode; // the first glyph of each code
     std::vector<int16_t> advances;
     int ascent = 0, descent = 0;
 };

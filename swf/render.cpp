@@ -24,6 +24,9 @@ constexpr double GradientHalfSize = 16384;
 
 constexpr double SeamWidth = 0.5; // device pixels
 
+// Morph forms kept by a renderer; when full, it starts again.
+constexpr size_t MaxMorphForms = 256;
+
 void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
 {
     auto it = list.find(p.depth);
@@ -203,12 +206,28 @@ QTransform showAllTransform(const Rect &stage, const QSizeF &viewport)
 }
 
 struct Renderer::Context {
+    const Renderer &renderer;
     const Movie &movie;
     QPainter &p;
     double viewScale; // device pixels per stage twip
     int items = 0;
+    double fillWorkLeft = MaxFillWorkPerFrame;
+    int skippedFills = 0;
+
+    // Whether filling path through the painter's transform still fits the frame's work limit.
+    bool afford(const QPainterPath &path, double factor = 1)
+    {
+        double work = factor * fillWork(path, p.transform(), p.device()->height());
+        if (work > fillWorkLeft) {
+            ++skippedFills;
+            return false;
+        }
+        fillWorkLeft -= work;
+        return true;
+    }
+
     // Display lists of sprite frames, made once per paint however often a sprite is placed.
-    std::map<std::pair<const Sprite *, int>, DisplayList> spriteLists;
+    std::map<std::pair<const Sprite *, int>, DisplayList> spriteLists{};
 
     const DisplayList &spriteList(const Sprite &sprite, int frame)
     {
@@ -275,7 +294,7 @@ void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &par
     if (const auto *shape = std::get_if<Shape>(c)) {
         paintShape(*shape, world, cx);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
-        paintShape(buildShape(interpolateMorph(*morph, item.ratio / 65535.0)), world, cx);
+        paintShape(renderer.morphAt(*morph, item.ratio), world, cx);
     } else if (const auto *text = std::get_if<Text>(c)) {
         paintText(*text, world, cx);
     } else if (const auto *edit = std::get_if<EditText>(c)) {
@@ -302,6 +321,8 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
                                  const QTransform &world, bool closeSeams)
 {
     p.setTransform(world);
+    if (!afford(path))
+        return;
     if (fill.kind == FillKind::Solid) {
         QColor color = toQColor(cx.apply(fill.color));
         p.fillPath(path, color);
@@ -365,7 +386,10 @@ void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &li
         return;
     }
     p.setTransform(world);
-    p.strokePath(path, pen);
+    // A wide stroke is filled as an outline on both sides of the path.
+    constexpr double OutlineFactor = 4;
+    if (afford(path, OutlineFactor))
+        p.strokePath(path, pen);
 }
 
 void Renderer::Context::paintText(const Text &text, const QTransform &world, const ColorTransform &cx)
@@ -373,8 +397,10 @@ void Renderer::Context::paintText(const Text &text, const QTransform &world, con
     p.setTransform(text.matrix * world);
     for (const TextRun &run : text.runs) {
         const QColor color = toQColor(cx.apply(run.color));
-        for (const QPainterPath &glyph : run.glyphs)
-            p.fillPath(glyph, color);
+        for (const QPainterPath &glyph : run.glyphs) {
+            if (afford(glyph))
+                p.fillPath(glyph, color);
+        }
     }
 }
 
@@ -405,7 +431,9 @@ void Renderer::Context::paintEditText(const EditText &text, const QTransform &wo
                 x = box.right() - Gutter - width;
             else if (text.align == 2)
                 x = box.center().x() - width / 2;
-            p.fillPath(path.translated(x, box.top() + Gutter + double(i) * lineHeight), color);
+            QPainterPath placed = path.translated(x, box.top() + Gutter + double(i) * lineHeight);
+            if (afford(placed))
+                p.fillPath(placed, color);
         }
         return;
     }
@@ -466,7 +494,7 @@ QPainterPath Renderer::Context::clipPathOf(const DisplayItem &item, const QTrans
     if (const auto *shape = std::get_if<Shape>(c)) {
         addShape(*shape);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
-        addShape(buildShape(interpolateMorph(*morph, item.ratio / 65535.0)));
+        addShape(renderer.morphAt(*morph, item.ratio));
     } else if (const auto *text = std::get_if<Text>(c)) {
         for (const TextRun &run : text->runs) {
             for (const QPainterPath &glyph : run.glyphs)
@@ -501,19 +529,81 @@ void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevi
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Context context{m_movie, painter, scaleOf(stageToDevice)};
+    Context context{*this, m_movie, painter, scaleOf(stageToDevice)};
     context.paintList(listFor(frame), stageToDevice, ColorTransform(), frame, 0);
+    m_skippedFills = context.skippedFills;
     painter.restore();
 }
 
-QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background)
+const Shape &Renderer::morphAt(const MorphShape &morph, uint16_t ratio) const
+{
+    auto key = std::pair{&morph, ratio};
+    if (auto it = m_morphs.find(key); it != m_morphs.end())
+        return it->second;
+    if (m_morphs.size() >= MaxMorphForms)
+        m_morphs.clear();
+    return m_morphs.emplace(key, buildShape(interpolateMorph(morph, ratio / 65535.0))).first->second;
+}
+
+double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows)
+{
+    if (rows <= 0 || path.isEmpty())
+        return 0;
+    // Edges crossing each row, from a difference array: an edge adds one cell per row it spans,
+    // and a flat one as many cells as it runs across per row.
+    std::vector<double> delta(size_t(rows) + 1);
+    auto addEdge = [&delta, rows](QPointF a, QPointF b) {
+        double top = std::clamp(std::min(a.y(), b.y()), 0.0, double(rows));
+        double bottom = std::clamp(std::max(a.y(), b.y()), 0.0, double(rows));
+        double cells = 1 + std::abs(b.x() - a.x()) / std::max(1.0, bottom - top);
+        delta[size_t(top)] += cells;
+        delta[size_t(std::ceil(bottom))] -= cells;
+    };
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::CurveToElement) {
+            // The curve lies within its control points: counted as the edges between them.
+            for (int k = 0; k < 3 && i + k < path.elementCount(); ++k) {
+                const QPointF next = toDevice.map(QPointF(path.elementAt(i + k)));
+                addEdge(last, next);
+                last = next;
+            }
+            i += 2;
+            continue;
+        }
+        const QPointF point = toDevice.map(QPointF(e));
+        if (e.type == QPainterPath::LineToElement)
+            addEdge(last, point);
+        last = point;
+    }
+    double work = 0, crossing = 0;
+    for (int row = 0; row < rows; ++row) {
+        crossing += delta[size_t(row)];
+        work += crossing * crossing;
+    }
+    return work;
+}
+
+QSize cappedImageSize(QSize size)
+{
+    double scale = std::min({1.0, double(MaxImageSide) / std::max(1, size.width()),
+                             double(MaxImageSide) / std::max(1, size.height()),
+                             std::sqrt(double(MaxImagePixels) / std::max(1.0, double(size.width()) * size.height()))});
+    return QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+}
+
+QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background, int *skippedFills)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(background);
     QPainter painter(&image);
-    Renderer(movie).paint(painter, frame, showAllTransform(movie.header().stage, QSizeF(size)));
+    const Renderer renderer(movie);
+    renderer.paint(painter, frame, showAllTransform(movie.header().stage, QSizeF(size)));
+    if (skippedFills)
+        *skippedFills = renderer.skippedFills();
     return image;
 }
 

@@ -90,7 +90,7 @@ LineStyle readLineStyle(Reader &r, int shapeVersion)
 
 // Reads edge and style-change records until the end record. With glyph set there are no
 // style arrays and every non-zero fill index means the one fill.
-void readRecords(Reader &r, int shapeVersion, bool glyph, ShapeOutline &out)
+void readRecords(Reader &r, int shapeVersion, bool glyph, ShapeOutline &out, EdgeBudget &budget)
 {
     int fillBits = int(r.ubits(4));
     int lineBits = int(r.ubits(4));
@@ -103,6 +103,7 @@ void readRecords(Reader &r, int shapeVersion, bool glyph, ShapeOutline &out)
         return out.groups.back();
     };
     auto addEdge = [&](const Edge &e) {
+        budget.spend();
         if (!segment) {
             StyleGroup &g = currentGroup();
             g.segments.push_back({fill0, fill1, line, {}});
@@ -443,6 +444,16 @@ void pairEndEdges(const ShapeOutline &start, const std::vector<Edge> &endEdges, 
 
 } // namespace
 
+void EdgeBudget::spend()
+{
+    if (m_shapeLeft == 0)
+        throw ParseError("shape has more than " + std::to_string(MaxShapeEdges) + " edges");
+    if (m_movieLeft == 0)
+        throw ParseError("movie has more than " + std::to_string(MaxMovieEdges) + " edges");
+    --m_shapeLeft;
+    --m_movieLeft;
+}
+
 FillStyle readFillStyle(Reader &r, int shapeVersion)
 {
     FillStyle f;
@@ -473,14 +484,15 @@ FillStyle readFillStyle(Reader &r, int shapeVersion)
     }
 }
 
-ShapeOutline readShapeOutline(Reader &r, int shapeVersion)
+ShapeOutline readShapeOutline(Reader &r, int shapeVersion, EdgeBudget &budget)
 {
     ShapeOutline out;
     StyleGroup first;
     first.fills = readStyles(r, shapeVersion, readFillStyle);
     first.lines = readStyles(r, shapeVersion, readLineStyle);
     out.groups.push_back(std::move(first));
-    readRecords(r, shapeVersion, false, out);
+    budget.startShape();
+    readRecords(r, shapeVersion, false, out, budget);
     return out;
 }
 
@@ -506,10 +518,11 @@ Shape buildShape(const ShapeOutline &outline)
     return shape;
 }
 
-QPainterPath readGlyph(Reader &r)
+QPainterPath readGlyph(Reader &r, EdgeBudget &budget)
 {
     ShapeOutline outline;
-    readRecords(r, 1, true, outline);
+    budget.startShape();
+    readRecords(r, 1, true, outline, budget);
     if (outline.groups.empty())
         return {};
     ShapeStats stats;
@@ -518,7 +531,7 @@ QPainterPath readGlyph(Reader &r)
     return path;
 }
 
-MorphShape readMorphShape(Reader &r, int morphVersion)
+MorphShape readMorphShape(Reader &r, int morphVersion, EdgeBudget &budget)
 {
     MorphShape morph;
     morph.bounds = r.rect();
@@ -543,10 +556,12 @@ MorphShape readMorphShape(Reader &r, int morphVersion)
         endGroup.lines.push_back(b);
     }
     morph.start.groups.push_back(std::move(startGroup));
-    readRecords(r, 2, false, morph.start);
+    budget.startShape();
+    readRecords(r, 2, false, morph.start, budget);
     r.align();
     ShapeOutline endRecords;
-    readRecords(r, 2, false, endRecords);
+    budget.startShape();
+    readRecords(r, 2, false, endRecords, budget);
     pairEndEdges(morph.start, allEdges(endRecords), morph.end);
     morph.end.groups.front().fills = endGroup.fills;
     morph.end.groups.front().lines = endGroup.lines;

@@ -16,29 +16,29 @@ constexpr int FontItalic = 0x02;
 constexpr int FontBold = 0x01;
 
 // A glyph that cannot be read stays empty; the rest of the font is still usable.
-QPainterPath glyphAt(const uint8_t *base, size_t tableSize, size_t begin, size_t end)
+QPainterPath glyphAt(const uint8_t *base, size_t tableSize, size_t begin, size_t end, EdgeBudget &budget)
 {
     if (begin >= end || end > tableSize)
         return {};
     try {
         Reader glyph(base + begin, end - begin);
-        return readGlyph(glyph);
+        return readGlyph(glyph, budget);
     } catch (const ParseError &) {
         return {};
     }
 }
 
 void readGlyphTable(const uint8_t *base, size_t tableSize, const std::vector<size_t> &offsets, size_t tableEnd,
-                    Font &font)
+                    Font &font, EdgeBudget &budget)
 {
     font.glyphs.reserve(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) {
         size_t end = i + 1 < offsets.size() ? offsets[i + 1] : tableEnd;
-        font.glyphs.push_back(glyphAt(base, tableSize, offsets[i], end));
+        font.glyphs.push_back(glyphAt(base, tableSize, offsets[i], end, budget));
     }
 }
 
-Font readFont1(Reader &r)
+Font readFont1(Reader &r, EdgeBudget &budget)
 {
     Font font;
     const uint8_t *base = r.cursor();
@@ -49,11 +49,11 @@ Font readFont1(Reader &r)
     for (size_t i = 1; i < count; ++i)
         offsets.push_back(r.u16());
     if (count)
-        readGlyphTable(base, size, offsets, size, font);
+        readGlyphTable(base, size, offsets, size, font, budget);
     return font;
 }
 
-Font readFont23(Reader &r, int version)
+Font readFont23(Reader &r, int version, EdgeBudget &budget)
 {
     Font font;
     font.emSquare = version == 3 ? 1024 * 20 : 1024;
@@ -74,7 +74,7 @@ Font readFont23(Reader &r, int version)
     for (size_t i = 0; i < count; ++i)
         offsets.push_back(wide ? r.u32() : r.u16());
     size_t codeTable = wide ? r.u32() : r.u16();
-    readGlyphTable(base, size, offsets, codeTable, font);
+    readGlyphTable(base, size, offsets, codeTable, font, budget);
     if (codeTable > size)
         return font;
     Reader rest(base + codeTable, size - codeTable);
@@ -115,9 +115,12 @@ QString plainFromHtml(QString html)
 
 } // namespace
 
-Font readFont(Reader &r, int version)
+Font readFont(Reader &r, int version, EdgeBudget &budget)
 {
-    return version == 1 ? readFont1(r) : readFont23(r, version);
+    Font font = version == 1 ? readFont1(r, budget) : readFont23(r, version, budget);
+    for (size_t i = 0; i < font.codes.size() && i < font.glyphs.size(); ++i)
+        font.glyphOfCode.emplace(font.codes[i], i);
+    return font;
 }
 
 Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElements)
@@ -223,14 +226,13 @@ QPainterPath layoutEmbeddedText(const Font &font, double height, const QString &
     double scale = height / font.emSquare;
     double x = 0;
     for (QChar c : line) {
-        auto it = std::find(font.codes.begin(), font.codes.end(), c.unicode());
-        if (it == font.codes.end()) {
+        auto it = font.glyphOfCode.find(c.unicode());
+        if (it == font.glyphOfCode.end()) {
             x += height / 3;
             continue;
         }
-        size_t index = size_t(it - font.codes.begin());
-        if (index < font.glyphs.size())
-            path.addPath(QTransform(scale, 0, 0, scale, x, font.ascent * scale).map(font.glyphs[index]));
+        size_t index = it->second;
+        path.addPath(QTransform(scale, 0, 0, scale, x, font.ascent * scale).map(font.glyphs[index]));
         x += index < font.advances.size() ? font.advances[index] * scale : height / 2;
     }
     return path;

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "movie.h"
+#include "shape.h"
 
 #include <functional>
 
 namespace swf {
 
 // The reader stands after the font id. version 1, 2 or 3 (DefineFont, DefineFont2, DefineFont3).
-Font readFont(Reader &r, int version);
+Font readFont(Reader &r, int version, EdgeBudget &budget);
 
 using FontLookup = std::function<const Font *(uint16_t)>;
 

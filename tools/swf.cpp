@@ -150,7 +150,7 @@ int render(const QStringList &args)
             positional << args[i];
         }
     }
-    if (positional.size() != 2 || frame < 1 || (size.isValid() && (size.width() > 16384 || size.height() > 16384))) {
+    if (positional.size() != 2 || frame < 1) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -164,7 +164,15 @@ int render(const QStringList &args)
     const swf::Rect &stage = movie->header().stage;
     if (!size.isValid())
         size = QSize(std::max(1, stage.width() / 20), std::max(1, stage.height() / 20));
-    QImage image = swf::renderFrame(*movie, frame - 1, size, swf::toQColor(movie->background()));
+    if (QSize capped = swf::cappedImageSize(size); capped != size) {
+        std::fprintf(stderr, "swf: %dx%d is too large, drawn at %dx%d\n", size.width(), size.height(), capped.width(),
+                     capped.height());
+        size = capped;
+    }
+    int skipped = 0;
+    QImage image = swf::renderFrame(*movie, frame - 1, size, swf::toQColor(movie->background()), &skipped);
+    if (skipped > 0)
+        std::fprintf(stderr, "swf: %d fills skipped: the frame is too costly to fill\n", skipped);
     if (image.isNull() || !image.save(positional[1], "PNG")) {
         std::fprintf(stderr, "swf: cannot write %s\n", qPrintable(positional[1]));
         return 1;

@@ -156,8 +156,9 @@ TEST(SwfBitmaps, ClippedFillsSpreadTheirEdgesAndRepeatingFillsTile)
         EXPECT_TRUE(near(image.pixelColor(3, 17), c.leftOfTheBitmap)) << image.pixelColor(3, 17).name().toStdString();
         // Just left of the red and green boundary: smoothing mixes in much green, no smoothing none.
         EXPECT_EQ(near(image.pixelColor(19, 17), red), !c.smooth) << image.pixelColor(19, 17).name().toStdString();
-        if (!c.smooth)
+        if (!c.smooth) {
             EXPECT_EQ(image.pixelColor(19, 17), red);
+        }
     }
 }
 

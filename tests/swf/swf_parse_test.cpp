@@ -6,6 +6,7 @@
 #include "movie.h"
 #include "playback.h"
 #include "render.h"
+#include "shape.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,62 @@ TEST(SwfHostile, CountsAndSizesBeyondTheDataAreRefused)
     ASSERT_NE(m.bitmap(8), nullptr); // a short pixel stream leaves transparent pixels
     EXPECT_EQ(m.bitmap(8)->image.pixel(0, 0), 0u);
     EXPECT_GE(m.warnings().size(), 2u);
+}
+
+bool warnedOf(const swf::Movie &m, const std::string &what)
+{
+    return std::any_of(m.warnings().begin(), m.warnings().end(),
+                       [&](const std::string &w) { return w.find(what) != std::string::npos; });
+}
+
+TEST(SwfHostile, ShapeAndMorphEdgesAreCountedWhileReading)
+{
+    const int over = int(swf::MaxShapeEdges) + 1;
+    swf::Movie m = swf::Movie::parse(movie(staircaseShape(1, over) + staircaseMorph(2, over)
+                                               + staircaseShape(3, int(swf::MaxShapeEdges)) + showFrame(),
+                                           Form::Zlib));
+    EXPECT_EQ(m.character(1), nullptr);
+    EXPECT_EQ(m.character(2), nullptr);
+    EXPECT_NE(m.character(3), nullptr);
+    EXPECT_TRUE(warnedOf(m, "shape has more than 262144 edges"));
+}
+
+TEST(SwfHostile, FillingStopsAtTheWorkLimitOfAFrame)
+{
+    // 20,000 edges, each across the whole stage: one fill is beyond the limit.
+    constexpr int Edges = 20000, Height = 20 * 750;
+    swf::Movie m = swf::Movie::parse(movie(zigzagShape(1, Edges, Height) + placeObject2(1, 1) + showFrame(), Form::Zlib,
+                                           Edges / 20, Height / 20));
+    int skipped = 0;
+    swf::renderFrame(m, 0, QSize(Edges / 20, Height / 20), Qt::white, &skipped);
+    EXPECT_EQ(skipped, 1);
+    // A small zigzag is filled.
+    swf::Movie small = swf::Movie::parse(movie(zigzagShape(1, 200, 2000) + placeObject2(1, 1) + showFrame()));
+    QImage image = swf::renderFrame(small, 0, QSize(100, 100), Qt::white, &skipped);
+    EXPECT_EQ(skipped, 0);
+    EXPECT_EQ(image.pixel(1, 50) != qRgb(255, 255, 255), true);
+}
+
+TEST(SwfHostile, ImagesAreCappedKeepingTheirAspect)
+{
+    for (QSize asked : {QSize(30000, 30000), QSize(100000, 1000), QSize(20000, 1000)}) {
+        QSize size = swf::cappedImageSize(asked);
+        EXPECT_LE(size.width(), swf::MaxImageSide);
+        EXPECT_LE(size.height(), swf::MaxImageSide);
+        EXPECT_LE(int64_t(size.width()) * size.height(), swf::MaxImagePixels);
+        EXPECT_NEAR(double(size.width()) / size.height(), double(asked.width()) / asked.height(),
+                    double(asked.width()) / asked.height() * 0.01 + 0.1);
+    }
+    EXPECT_EQ(swf::cappedImageSize(QSize(800, 600)), QSize(800, 600));
+}
+
+TEST(SwfText, EmbeddedTextFindsGlyphsAmongManyCodes)
+{
+    swf::Movie m = swf::Movie::parse(movie(fontAndLongText(1, 2, 65535, 3) + showFrame()));
+    const swf::Font *font = m.font(1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->glyphOfCode.at(65535), 65534u);
+    EXPECT_EQ(font->glyphOfCode.at(1), 0u);
 }
 
 TEST(SwfHostile, BodyIsNeverInflatedBeyondTheCap)
