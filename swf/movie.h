@@ -109,14 +109,19 @@ struct MorphShape {
     ShapeOutline start, end;
 };
 
-struct Bitmap {
-    QImage image; // premultiplied ARGB
+// A bitmap as stored in the file; its pixels are decoded when a frame first needs them.
+struct PictureSource {
+    int tagCode = 0;
+    QByteArray data; // the tag after the character id, led by the JPEG tables for DefineBits
+    QSize size;      // from the image header
 };
 
-// How a bitmap is stored in the file, for inspecting movies.
-struct BitmapForm {
-    int tagCode = 0;
-    QSize size;
+// A shape as stored in the file; its paths are built when a frame first draws it.
+struct ShapeDefinition {
+    Rect bounds;
+    int version = 1; // DefineShape..DefineShape4
+    bool winding = false;
+    QByteArray records; // style arrays and shape records
 };
 
 struct Font {
@@ -186,15 +191,28 @@ struct Sprite {
     Timeline timeline;
 };
 
-using Character = std::variant<Shape, MorphShape, Text, EditText, Sprite>;
+using Character = std::variant<ShapeDefinition, MorphShape, Text, EditText, Sprite>;
 
 struct TagCount {
     int code;
     int count;
 };
 
+template <typename Key, typename Value>
+class LruCache;
+
+// Decoded pictures are kept up to this many bytes unless the movie's owner says otherwise.
+constexpr size_t DefaultPictureBudget = 128u << 20;
+// Built shapes are kept up to this many bytes of path.
+constexpr size_t ShapeBudget = 64u << 20;
+
 class Movie {
 public:
+    Movie();
+    Movie(Movie &&) noexcept;
+    Movie &operator=(Movie &&) noexcept;
+    ~Movie();
+
     // Throws ParseError when the header or the compressed body cannot be read. Broken tags
     // are skipped and noted in warnings(); everything readable is kept.
     static Movie parse(const QByteArray &file);
@@ -204,12 +222,24 @@ public:
     int frameCount() const { return int(m_root.frames.size()); }
     const Timeline &timeline() const { return m_root; }
     const Character *character(uint16_t id) const;
-    const Bitmap *bitmap(uint16_t id) const;
+    // The bitmap's pixels under the colour transform, decoded and transformed once and kept
+    // within the picture budget; a null image when the movie has no such bitmap or it cannot
+    // be decoded (see drawErrors()).
+    QImage picture(uint16_t id, const ColorTransform &cx = {}) const;
+    const std::map<uint16_t, PictureSource> &pictures() const { return m_pictures; }
+    void setPictureBudget(size_t bytes);
+    size_t pictureBudget() const;
+    size_t pictureBytes() const; // decoded pictures kept now
+
+    // The shape's paths, built once and kept within ShapeBudget; null if they cannot be built
+    // (see drawErrors()).
+    std::shared_ptr<const Shape> shape(const ShapeDefinition &definition) const;
     const Font *font(uint16_t id) const;
     const std::map<uint16_t, std::shared_ptr<const Character>> &characters() const { return m_characters; }
-    const std::map<uint16_t, BitmapForm> &bitmapForms() const { return m_bitmapForms; }
     const std::vector<TagCount> &tagCounts() const { return m_tagCounts; }
     const std::vector<std::string> &warnings() const { return m_warnings; }
+    // Bitmaps and shapes refused when first drawn, each once.
+    std::vector<std::string> drawErrors() const;
     size_t characterCount() const { return m_characters.size(); }
 
 private:
@@ -219,8 +249,13 @@ private:
     Rgba m_background{255, 255, 255, 255};
     Timeline m_root;
     std::map<uint16_t, std::shared_ptr<const Character>> m_characters;
-    std::map<uint16_t, std::shared_ptr<const Bitmap>> m_bitmaps;
-    std::map<uint16_t, BitmapForm> m_bitmapForms;
+    std::map<uint16_t, PictureSource> m_pictures;
+    std::unique_ptr<LruCache<std::pair<uint16_t, ColorTransform>, QImage>> m_pictureCache;
+    std::unique_ptr<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>> m_shapeCache;
+    void noteDrawError(const std::string &what) const;
+
+    struct Errors;
+    std::unique_ptr<Errors> m_drawErrors;
     std::map<uint16_t, std::shared_ptr<const Font>> m_fonts;
     std::vector<TagCount> m_tagCounts;
     std::vector<std::string> m_warnings;

@@ -106,22 +106,6 @@ QBrush gradientBrush(const FillStyle &f, const ColorTransform &cx)
     return brush;
 }
 
-QImage transformedImage(const QImage &image, const ColorTransform &cx)
-{
-    if (cx.isIdentity())
-        return image;
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            Rgba c = cx.apply({uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])), uint8_t(qBlue(line[x])),
-                               uint8_t(qAlpha(line[x]))});
-            line[x] = qRgba(c.r, c.g, c.b, c.a);
-        }
-    }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 // A clipped bitmap is drawn once, and beyond its edges Flash spreads its edge pixels outwards,
 // so a shape a little larger than its picture shows no gap along the border. area is what the
 // shape covers, in bitmap pixels.
@@ -291,8 +275,9 @@ void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &par
             p.fillRect(*bounds, toQColor(cx.apply(*item.background)));
         }
     }
-    if (const auto *shape = std::get_if<Shape>(c)) {
-        paintShape(*shape, world, cx);
+    if (const auto *definition = std::get_if<ShapeDefinition>(c)) {
+        if (auto shape = movie.shape(*definition))
+            paintShape(*shape, world, cx);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
         paintShape(renderer.morphAt(*morph, item.ratio), world, cx);
     } else if (const auto *text = std::get_if<Text>(c)) {
@@ -339,10 +324,9 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
         p.fillPath(path, gradientBrush(fill, cx));
         return;
     }
-    const Bitmap *bitmap = movie.bitmap(fill.bitmapId);
-    if (!bitmap)
+    const QImage image = movie.picture(fill.bitmapId, cx);
+    if (image.isNull())
         return;
-    QImage image = transformedImage(bitmap->image, cx);
     p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth);
     if (fill.repeat) {
         QBrush brush(image);
@@ -464,7 +448,7 @@ std::optional<QRectF> Renderer::Context::boundsOf(const Character &c, int age, i
         return all;
     }
     Rect r;
-    if (const auto *shape = std::get_if<Shape>(&c))
+    if (const auto *shape = std::get_if<ShapeDefinition>(&c))
         r = shape->bounds;
     else if (const auto *morph = std::get_if<MorphShape>(&c))
         r = morph->bounds;
@@ -491,8 +475,9 @@ QPainterPath Renderer::Context::clipPathOf(const DisplayItem &item, const QTrans
                 clip.addPath(world.map(fill.second));
         }
     };
-    if (const auto *shape = std::get_if<Shape>(c)) {
-        addShape(*shape);
+    if (const auto *definition = std::get_if<ShapeDefinition>(c)) {
+        if (auto shape = movie.shape(*definition))
+            addShape(*shape);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
         addShape(renderer.morphAt(*morph, item.ratio));
     } else if (const auto *text = std::get_if<Text>(c)) {

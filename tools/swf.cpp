@@ -78,12 +78,13 @@ void printDisplayList(const swf::Movie &movie, int frame)
 void printDetail(const swf::Movie &movie, int frame)
 {
     std::puts("bitmaps:");
-    for (const auto &[id, form] : movie.bitmapForms())
-        std::printf("  bitmap %u: %s %dx%d\n", id, swf::tagName(form.tagCode), form.size.width(),
-                    form.size.height());
+    for (const auto &[id, source] : movie.pictures())
+        std::printf("  bitmap %u: %s %dx%d, %lld bytes stored\n", id, swf::tagName(source.tagCode),
+                    source.size.width(), source.size.height(), static_cast<long long>(source.data.size()));
     std::puts("characters:");
     for (const auto &[id, c] : movie.characters()) {
-        if (const auto *shape = std::get_if<swf::Shape>(c.get()))
+        const auto *definition = std::get_if<swf::ShapeDefinition>(c.get());
+        if (auto shape = definition ? movie.shape(*definition) : nullptr)
             printShape(id, *shape);
         else
             std::printf("  %s %u\n", characterKind(*c), id);
@@ -127,6 +128,8 @@ int info(const QStringList &args)
         printDetail(*movie, std::min(frame, movie->frameCount()) - 1);
     for (const std::string &w : movie->warnings())
         std::printf("warning: %s\n", w.c_str());
+    for (const std::string &e : movie->drawErrors())
+        std::printf("warning: %s\n", e.c_str());
     return 0;
 }
 
@@ -173,6 +176,8 @@ int render(const QStringList &args)
     QImage image = swf::renderFrame(*movie, frame - 1, size, swf::toQColor(movie->background()), &skipped);
     if (skipped > 0)
         std::fprintf(stderr, "swf: %d fills skipped: the frame is too costly to fill\n", skipped);
+    for (const std::string &e : movie->drawErrors())
+        std::fprintf(stderr, "swf: %s\n", e.c_str());
     if (image.isNull() || !image.save(positional[1], "PNG")) {
         std::fprintf(stderr, "swf: cannot write %s\n", qPrintable(positional[1]));
         return 1;

@@ -39,6 +39,7 @@ bool PlayerWidget::setMovie(const QString &path)
     } else {
         try {
             m_movie = std::make_unique<Movie>(Movie::parse(file.readAll()));
+            m_movie->setPictureBudget(m_pictureBudget);
             m_renderer = std::make_unique<Renderer>(*m_movie);
             m_playback = Playback::of(*m_movie);
         } catch (const ParseError &e) {
@@ -57,6 +58,13 @@ void PlayerWidget::play()
     m_playback->play();
     double rate = m_movie->header().frameRate;
     m_timer.start(rate > 0 ? std::max(1, int(1000 / rate)) : 1000);
+}
+
+void PlayerWidget::setPictureBudget(size_t bytes)
+{
+    m_pictureBudget = bytes;
+    if (m_movie)
+        m_movie->setPictureBudget(bytes);
 }
 
 int PlayerWidget::page() const

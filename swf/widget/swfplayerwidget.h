@@ -27,6 +27,10 @@ public:
     // Starts the timeline at the movie's frame rate.
     void play();
 
+    // Bytes of decoded pictures kept for revisiting pages, for this and later movies.
+    void setPictureBudget(size_t bytes);
+    size_t pictureBudget() const { return m_pictureBudget; }
+
     int page() const;      // 1-based; 0 without a movie
     int pageCount() const;
     void nextPage();
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::optional<Playback> m_playback;
     QTimer m_timer;
+    size_t m_pictureBudget = DefaultPictureBudget;
     bool m_zoomToWidth = false;
     double m_scroll = 0; // pixels from the top of the page in width mode
     int m_wheelRest = 0; // wheel angle not yet turned into a page

@@ -44,10 +44,10 @@ std::pair<QByteArray, QByteArray> splitTables(const QByteArray &jpeg)
     return {tables, image};
 }
 
-QByteArray lossless(int code, int format, const QByteArray &pixels, const QByteArray &table = {})
+QByteArray lossless(int code, int format, const QByteArray &pixels, const QByteArray &table = {}, int id = 1)
 {
     Bits b;
-    b.u16(1).u8(format).u16(Side).u16(Side);
+    b.u16(id).u8(format).u16(Side).u16(Side);
     if (format == 3)
         b.u8(1 - 1);
     return tag(code, b.bytes(zlibCompress(table + pixels)).data());
@@ -58,13 +58,13 @@ QByteArray repeated(const QByteArray &pixel, int count)
     return pixel.repeated(count);
 }
 
-// Shape 2: a square of Side * 100 twips filled with bitmap 1, clipped, 100 twips per pixel.
-QByteArray bitmapSquare()
+// A square of Side * 100 twips filled with the bitmap, clipped, 100 twips per pixel.
+QByteArray bitmapSquare(int shapeId = 2, int bitmapId = 1)
 {
     const int side = Side * 100;
     Bits b;
-    b.u16(2).rect(0, side, 0, side);
-    b.u8(1).u8(0x41).u16(1);
+    b.u16(shapeId).rect(0, side, 0, side);
+    b.u8(1).u8(0x41).u16(bitmapId);
     b.ubits(1, 1).ubits(5, 25).sbits(25, 100 << 16).sbits(25, 100 << 16).ubits(1, 0).ubits(5, 0).align();
     b.u8(0).ubits(4, 1).ubits(4, 0);
     b.ubits(1, 0).ubits(5, 0x05).ubits(5, 16).sbits(16, 0).sbits(16, 0).ubits(1, 1);
@@ -160,6 +160,45 @@ TEST(SwfBitmaps, ClippedFillsSpreadTheirEdgesAndRepeatingFillsTile)
             EXPECT_EQ(image.pixelColor(19, 17), red);
         }
     }
+}
+
+// Three frames, each showing its own bitmap of one colour: ids 1 to 3, shapes 11 to 13.
+QByteArray threePictureFrames()
+{
+    const char *pixels[] = {"\xFF\xC0\x20\x20", "\xFF\x20\xC0\x20", "\xFF\x20\x20\xC0"};
+    QByteArray tags;
+    for (int i = 0; i < 3; ++i) {
+        tags += lossless(20, 5, repeated(QByteArray(pixels[i], 4), Side * Side), {}, i + 1) + bitmapSquare(11 + i, i + 1);
+        tags += (i ? tag(28, Bits().u16(1).data()) : QByteArray()) + placeObject2(1, 11 + i) + showFrame();
+    }
+    return movie(tags, Form::Plain, 100, 100, 3);
+}
+
+TEST(SwfPictures, DecodedWhenDrawnAndKeptWithinTheBudget)
+{
+    swf::Movie m = swf::Movie::parse(threePictureFrames());
+    EXPECT_EQ(m.pictureBytes(), 0u);
+    const size_t onePicture = Side * Side * 4;
+    m.setPictureBudget(onePicture + onePicture / 2);
+    std::vector<QImage> first;
+    for (int frame : {0, 1, 2})
+        first.push_back(swf::renderFrame(m, frame, QSize(100, 100), Qt::white));
+    EXPECT_EQ(m.pictureBytes(), onePicture);
+    // Revisited after being dropped, each page draws the same pixels.
+    for (int frame : {0, 1, 2, 0})
+        EXPECT_EQ(swf::renderFrame(m, frame, QSize(100, 100), Qt::white), first[size_t(frame)]) << frame;
+    EXPECT_NE(first[0].pixel(20, 20), first[1].pixel(20, 20));
+    EXPECT_TRUE(m.drawErrors().empty());
+}
+
+TEST(SwfPictures, AColourTransformIsAppliedOncePerBitmap)
+{
+    // One 64 x 64 bitmap placed 100 times with the same fading: the plain and the faded
+    // pixels are kept, nothing more.
+    swf::Movie m = swf::Movie::parse(movie(bitmapPlacedFaded(64, 100) + showFrame()));
+    const QImage image = swf::renderFrame(m, 0, QSize(100, 100), Qt::white);
+    EXPECT_EQ(m.pictureBytes(), 2u * 64 * 64 * 4);
+    EXPECT_NE(image.pixel(10, 10), qRgb(255, 255, 255));
 }
 
 } // namespace

@@ -178,7 +178,9 @@ TEST(SwfShapes, EdgesWithTheFillOnTheWrongSideStillCloseTheFill)
     for (auto [x, y] : {std::pair{30, 15}, {15, 30}, {55, 55}, {58, 12}, {12, 58}})
         EXPECT_EQ(pixelAt(m, 0, x, y), qRgb(255, 0, 0)) << x << "," << y;
     EXPECT_EQ(pixelAt(m, 0, 65, 30), qRgb(255, 255, 255));
-    const auto *shape = std::get_if<swf::Shape>(m.character(1));
+    const auto *definition = std::get_if<swf::ShapeDefinition>(m.character(1));
+    ASSERT_TRUE(definition);
+    auto shape = m.shape(*definition);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->stats.openContours, 0u);
 }
@@ -220,9 +222,10 @@ TEST(SwfHostile, CountsAndSizesBeyondTheDataAreRefused)
     QByteArray lossless = tag(36, Bits().u16(8).u8(3).u16(4).u16(4).u8(255).data()); // palette, no pixels
     swf::Movie m = swf::Movie::parse(movie(font + bitmap + lossless + showFrame()));
     EXPECT_EQ(m.font(5), nullptr);
-    EXPECT_EQ(m.bitmap(6), nullptr);
-    ASSERT_NE(m.bitmap(8), nullptr); // a short pixel stream leaves transparent pixels
-    EXPECT_EQ(m.bitmap(8)->image.pixel(0, 0), 0u);
+    EXPECT_EQ(m.pictures().count(6), 0u);
+    const QImage shortStream = m.picture(8); // a short pixel stream leaves transparent pixels
+    ASSERT_FALSE(shortStream.isNull());
+    EXPECT_EQ(shortStream.pixel(0, 0), 0u);
     EXPECT_GE(m.warnings().size(), 2u);
 }
 
@@ -238,10 +241,16 @@ TEST(SwfHostile, ShapeAndMorphEdgesAreCountedWhileReading)
     swf::Movie m = swf::Movie::parse(movie(staircaseShape(1, over) + staircaseMorph(2, over)
                                                + staircaseShape(3, int(swf::MaxShapeEdges)) + showFrame(),
                                            Form::Zlib));
-    EXPECT_EQ(m.character(1), nullptr);
+    // The shape is refused when first drawn, the morph when the movie is read.
     EXPECT_EQ(m.character(2), nullptr);
-    EXPECT_NE(m.character(3), nullptr);
     EXPECT_TRUE(warnedOf(m, "shape has more than 262144 edges"));
+    for (uint16_t id : {1, 3}) {
+        const auto *definition = std::get_if<swf::ShapeDefinition>(m.character(id));
+        ASSERT_TRUE(definition);
+        EXPECT_EQ(m.shape(*definition) != nullptr, id == 3);
+    }
+    ASSERT_EQ(m.drawErrors().size(), 1u);
+    EXPECT_EQ(m.drawErrors().front(), "shape: shape has more than 262144 edges");
 }
 
 TEST(SwfHostile, FillingStopsAtTheWorkLimitOfAFrame)
