@@ -58,12 +58,37 @@ void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
         item->background = p.background;
 }
 
+// Flash draws a gradient's colour ramp by taking its stops in file order, each drawn from the
+// colour reached so far up to its own ratio: a stop whose ratio lies behind the ramp's end adds
+// nothing, one at the very ratio reached starts a sharp step there, and below the first stop
+// and beyond the last the ramp keeps their colours, which repeat and reflect spread then
+// carry along with the rest of the ramp. However many stops the file has, all are taken.
+QGradientStops flashRamp(const Gradient &g, const ColorTransform &cx)
+{
+    constexpr double Step = 1e-6; // a sharp step: the new colour starts just after the old one
+    QGradientStops ramp;
+    if (g.stops.empty())
+        return ramp;
+    double reached = g.stops.front().ratio;
+    const QColor first = toQColor(cx.apply(g.stops.front().color));
+    ramp.append({0, first});
+    if (reached > 0)
+        ramp.append({reached, first});
+    for (size_t i = 1; i < g.stops.size(); ++i) {
+        const GradientStop &stop = g.stops[i];
+        if (stop.ratio < reached || (stop.ratio == reached && reached + Step > 1))
+            continue;
+        ramp.append({stop.ratio == reached ? reached + Step : stop.ratio, toQColor(cx.apply(stop.color))});
+        reached = ramp.back().first;
+    }
+    if (reached < 1)
+        ramp.append({1, ramp.back().second});
+    return ramp;
+}
+
 QGradientStops gradientStops(const Gradient &g, const ColorTransform &cx)
 {
-    QGradientStops stops;
-    for (const GradientStop &s : g.stops)
-        stops.append({s.ratio, toQColor(cx.apply(s.color))});
-    std::stable_sort(stops.begin(), stops.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QGradientStops stops = flashRamp(g, cx);
     if (g.interpolation != 1 || stops.size() < 2)
         return stops;
     // Linear-light interpolation, approximated by extra stops placed between the given ones.
