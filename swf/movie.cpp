@@ -25,6 +25,7 @@ enum TagCode {
     JPEGTables = 8,
     SetBackgroundColor = 9,
     DefineFont = 10,
+    DefineFontInfo = 13,
     DefineText = 11,
     DoAction = 12,
     DefineBitsLossless = 20,
@@ -41,6 +42,7 @@ enum TagCode {
     FrameLabel = 43,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    DefineFontInfo2 = 62,
     PlaceObject3 = 70,
     DefineFont3 = 75,
     DefineShape4 = 83,
@@ -284,6 +286,9 @@ private:
         case DefineFont2:
         case DefineFont3:
             return defineFont(r, code == DefineFont ? 1 : code == DefineFont2 ? 2 : 3);
+        case DefineFontInfo:
+        case DefineFontInfo2:
+            return defineFontInfo(r, code == DefineFontInfo ? 1 : 2);
         case DefineText:
         case DefineText2:
             return defineText(r, code == DefineText ? 1 : 2);
@@ -331,6 +336,16 @@ private:
         uint16_t id = r.u16();
         Font font = readFont(r, version, m_edges);
         m.m_fonts.emplace(id, std::make_shared<const Font>(std::move(font)));
+    }
+
+    void defineFontInfo(Reader &r, int version)
+    {
+        auto it = m.m_fonts.find(r.u16());
+        if (it == m.m_fonts.end())
+            throw ParseError("font information for a missing font");
+        Font font = *it->second;
+        readFontInfo(r, version, font);
+        it->second = std::make_shared<const Font>(std::move(font));
     }
 
     void defineText(Reader &r, int version)

@@ -125,6 +125,7 @@ struct ShapeDefinition {
 };
 
 struct Font {
+    int version = 1; // DefineFont..DefineFont3
     std::string name;
     bool bold = false, italic = false;
     double emSquare = 1024; // glyph units per text height unit
@@ -142,10 +143,18 @@ struct TextRun {
     Rgba color;
 };
 
+// The glyphs of one text record, kept for reading the text back: one font, one baseline.
+struct TextRecord {
+    uint16_t fontId = 0;
+    double height = 0, y = 0;
+    std::vector<std::pair<uint32_t, double>> glyphs; // glyph index and its x, in text space
+};
+
 struct Text {
     Rect bounds;
     QTransform matrix;
     std::vector<TextRun> runs;
+    std::vector<TextRecord> records;
 };
 
 struct EditText {

@@ -113,13 +113,47 @@ QString plainFromHtml(QString html)
     return html.trimmed();
 }
 
+void indexCodes(Font &font)
+{
+    font.glyphOfCode.clear();
+    for (size_t i = 0; i < font.codes.size() && i < font.glyphs.size(); ++i)
+        font.glyphOfCode.emplace(font.codes[i], i);
+}
+
 } // namespace
+
+void readFontInfo(Reader &r, int version, Font &font)
+{
+    size_t nameLength = r.u8();
+    Reader name = r.sub(nameLength);
+    font.name.assign(reinterpret_cast<const char *>(name.cursor()), nameLength);
+    int flags = r.u8();
+    font.italic = flags & FontItalic;
+    font.bold = flags & FontBold;
+    if (version == 2)
+        r.u8(); // language
+    const bool wideCodes = flags & FontWideCodes;
+    font.codes.clear();
+    for (size_t i = 0; i < font.glyphs.size() && !r.atEnd(); ++i)
+        font.codes.push_back(wideCodes ? r.u16() : r.u8());
+    indexCodes(font);
+}
+
+QString characterOf(const Font &font, uint16_t code, int movieVersion)
+{
+    if (movieVersion >= 6 || font.version == 3)
+        return QString(QChar(char16_t(code)));
+    // Older movies store the author's code page: GBK, one byte or a lead and a trail byte.
+    const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+    QByteArrayView view = code > 0xFF ? QByteArrayView(bytes, 2) : QByteArrayView(bytes + 1, 1);
+    return QStringDecoder("GB18030").decode(view);
+}
 
 Font readFont(Reader &r, int version, EdgeBudget &budget)
 {
     Font font = version == 1 ? readFont1(r, budget) : readFont23(r, version, budget);
-    for (size_t i = 0; i < font.codes.size() && i < font.glyphs.size(); ++i)
-        font.glyphOfCode.emplace(font.codes[i], i);
+    font.version = version;
+    indexCodes(font);
     return font;
 }
 
@@ -136,12 +170,15 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
     double height = 0, x = 0, y = 0;
     Rgba color{0, 0, 0, 255};
     size_t elements = 0;
+    uint16_t fontId = 0;
     for (;;) {
         int flags = r.u8();
         if (flags == 0)
             break;
-        if (flags & 0x08)
-            font = fonts(r.u16());
+        if (flags & 0x08) {
+            fontId = r.u16();
+            font = fonts(fontId);
+        }
         if (flags & 0x04)
             color = textColor(r, version);
         if (flags & 0x01)
@@ -154,9 +191,11 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
         if (text.runs.empty() || !(text.runs.back().color == color))
             text.runs.push_back({{}, color});
         std::vector<QPainterPath> &glyphs = text.runs.back().glyphs;
+        text.records.push_back({fontId, height, y, {}});
         for (int i = 0; i < count; ++i) {
             uint32_t index = r.ubits(glyphBits);
             int32_t advance = r.sbits(advanceBits);
+            text.records.back().glyphs.emplace_back(index, x);
             if (font && index < font->glyphs.size()) {
                 const QPainterPath &glyph = font->glyphs[index];
                 elements += size_t(glyph.elementCount());

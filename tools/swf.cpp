@@ -2,6 +2,7 @@
 #include "toolcommand.h"
 
 #include "movie.h"
+#include "pagetext.h"
 #include "render.h"
 
 #include <QFile>
@@ -185,20 +186,50 @@ int render(const QStringList &args)
     return 0;
 }
 
+int text(const QStringList &args)
+{
+    static const char *usage = "usage: pemra-tool swf text FILE [--frame N]\n";
+    QStringList positional;
+    int frame = 1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--frame" && i + 1 < args.size())
+            frame = args[++i].toInt();
+        else
+            positional << args[i];
+    }
+    if (positional.size() != 1 || frame < 1) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    auto movie = loadMovie(positional[0]);
+    if (!movie)
+        return 1;
+    if (frame > movie->frameCount()) {
+        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
+        return 1;
+    }
+    for (const swf::TextLine &line : swf::frameText(*movie, frame - 1))
+        std::printf("%s\n", line.text.toUtf8().constData());
+    return 0;
+}
+
 int run(const QStringList &args)
 {
     if (!args.isEmpty() && args[0] == "info")
         return info(args.mid(1));
     if (!args.isEmpty() && args[0] == "render")
         return render(args.mid(1));
-    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH]\n", stderr);
+    if (!args.isEmpty() && args[0] == "text")
+        return text(args.mid(1));
+    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH] | swf text FILE [--frame N]\n", stderr);
     return 2;
 }
 
 tool::Registration registration{{"swf",
                                  "  swf info FILE [--detail [--frame N]]  header, stage, frames and tag summary;\n"
                                  "                                   with --detail bitmaps, shapes and a frame's display list\n"
-                                 "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG",
+                                 "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG\n"
+                                 "  swf text FILE [--frame N]        the text of a frame, line by line, as UTF-8",
                                  run}};
 
 } // namespace
