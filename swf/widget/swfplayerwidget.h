@@ -3,14 +3,19 @@
 #pragma once
 
 #include "movie.h"
+#include "pagetext.h"
 #include "playback.h"
 #include "render.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
+
+class QLabel;
+class QLineEdit;
 
 namespace swf {
 
@@ -41,6 +46,20 @@ public:
     void setZoomToWidth(bool on);
     bool zoomToWidth() const { return m_zoomToWidth; }
 
+    // Find: Ctrl+F opens a bar above the page; typing finds the text on this page or the next
+    // page that has it, Enter and Shift+Enter go to the next and previous match, turning pages,
+    // Escape closes the bar. The state stays with the widget when it moves to another parent.
+    void openFindBar();
+    void closeFindBar();
+    bool findBarOpen() const;
+    void find(const QString &text);
+    void findNext() { stepMatch(1); }
+    void findPrevious() { stepMatch(-1); }
+    QString findText() const { return m_findText; }
+    int matchCount() const { return int(m_matches.size()); } // on the current page
+    int currentMatch() const { return m_currentMatch; }      // 0-based, -1 without a match
+    QRectF currentMatchRect() const;                         // in widget pixels
+
 signals:
     void rightButtonPressed(const QPoint &globalPos);
     void pageChanged(int page, int pageCount);
@@ -51,6 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTransform stageTransform() const;
@@ -59,6 +79,12 @@ private:
     void frameChanged();
     void onTick();
     void paintPageIndicator(QPainter &painter);
+    void paintMatches(QPainter &painter);
+    const std::vector<TextLine> &pageText(int frame);
+    std::vector<QRectF> matchesOn(int frame);
+    void showMatch(int frame, int index);
+    void stepMatch(int direction);
+    void updateFindLabel();
 
     QString m_path;
     QString m_error;
@@ -70,6 +96,14 @@ private:
     bool m_zoomToWidth = false;
     double m_scroll = 0; // pixels from the top of the page in width mode
     int m_wheelRest = 0; // wheel angle not yet turned into a page
+
+    QWidget *m_findBar = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QLabel *m_findLabel = nullptr;
+    QString m_findText;
+    std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page of this movie
+    std::vector<QRectF> m_matches;                     // stage twips, on the current page
+    int m_currentMatch = -1;
 };
 
 } // namespace swf

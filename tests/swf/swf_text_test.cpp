@@ -14,32 +14,9 @@ using namespace swftest;
 
 namespace {
 
-// A DefineFont2 (font 1) of empty glyphs with the given codes, wide, and a DefineText
-// (character 2) of the given lines, each a list of glyph indices 200 twips apart, lines
-// 300 twips apart and given bottom line first, placed at depth 1.
 QByteArray fontAndText(const std::vector<uint16_t> &codes, const std::vector<std::vector<int>> &linesBottomFirst)
 {
-    Bits font;
-    font.u16(1).u8(0x04).u8(0).u8(1).u8('f').u16(int(codes.size()));
-    for (size_t i = 0; i <= codes.size(); ++i)
-        font.u16(int((codes.size() + 1) * 2 + i * 2));
-    for (size_t i = 0; i < codes.size(); ++i)
-        font.u8(0x10).u8(0);
-    for (uint16_t code : codes)
-        font.u16(code);
-    Bits text;
-    text.u16(2).rect(0, 4000, 0, 2000).translate(0, 0).u8(8).u8(16);
-    int y = 300 * int(linesBottomFirst.size());
-    for (const auto &line : linesBottomFirst) {
-        text.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01).u16(1).u8(0).u8(0).u8(0).u16(100).u16(y).u16(240);
-        text.u8(int(line.size()));
-        for (int glyph : line)
-            text.ubits(8, uint32_t(glyph)).sbits(16, 200);
-        text.align();
-        y -= 300;
-    }
-    text.u8(0);
-    return tag(48, font.data()) + tag(11, text.data()) + placeObject2(1, 2) + showFrame();
+    return wideFont(1, codes) + staticText(2, 1, linesBottomFirst) + placeObject2(1, 2) + showFrame();
 }
 
 QStringList linesOf(const swf::Movie &m)

@@ -206,6 +206,36 @@ QByteArray bitmapPlacedFaded(int side, int count)
     return tags;
 }
 
+QByteArray wideFont(int fontId, const std::vector<uint16_t> &codes)
+{
+    Bits font;
+    font.u16(fontId).u8(0x04).u8(0).u8(1).u8('f').u16(int(codes.size()));
+    for (size_t i = 0; i <= codes.size(); ++i)
+        font.u16(int((codes.size() + 1) * 2 + i * 2));
+    for (size_t i = 0; i < codes.size(); ++i)
+        font.u8(0x10).u8(0);
+    for (uint16_t code : codes)
+        font.u16(code);
+    return tag(48, font.data());
+}
+
+QByteArray staticText(int id, int fontId, const std::vector<std::vector<int>> &linesBottomFirst)
+{
+    Bits text;
+    text.u16(id).rect(0, 4000, 0, 2000).translate(0, 0).u8(8).u8(16);
+    int y = 1000 + 300 * int(linesBottomFirst.size() - 1);
+    for (const auto &line : linesBottomFirst) {
+        text.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01).u16(fontId).u8(0).u8(0).u8(0).u16(100).u16(y).u16(240);
+        text.u8(int(line.size()));
+        for (int glyph : line)
+            text.ubits(8, uint32_t(glyph)).sbits(16, 200);
+        text.align();
+        y -= 300;
+    }
+    text.u8(0);
+    return tag(11, text.data());
+}
+
 QByteArray placeObject2(int depth, int characterId, int x, int y, bool move)
 {
     Bits b;

@@ -32,6 +32,12 @@ QByteArray tag(int code, const QByteArray &body, bool longForm = false);
 // (0 top, 1 right, 2 bottom, 3 left), with the fill on fill1 or fill0 as asked.
 QByteArray squareShape(int id, int side, const std::vector<int> &edgeOrder, bool fillOnLeft = false);
 
+// A DefineFont2 of empty glyphs with the given 16-bit codes.
+QByteArray wideFont(int fontId, const std::vector<uint16_t> &codes);
+// A DefineText of lines of glyph indices, 200 twips apart, 12 pixels high; lines 300 twips
+// apart, given bottom line first, the bottom one on y = 1000 twips.
+QByteArray staticText(int id, int fontId, const std::vector<std::vector<int>> &linesBottomFirst);
+
 QByteArray placeObject2(int depth, int characterId, int x = 0, int y = 0, bool move = false);
 QByteArray showFrame();
 
