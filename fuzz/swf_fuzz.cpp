@@ -1,5 +1,6 @@
 // Any bytes as an SWF movie: parsing may refuse them, but nothing may crash, hang or
-// take unbounded memory, neither when parsing nor when drawing.
+// take unbounded memory, neither when parsing nor when drawing. Frames are drawn at a size
+// where filling costs what it costs on screen, so that slow fills show as timeouts.
 #include "movie.h"
 #include "render.h"
 
@@ -11,9 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const swf::Movie movie =
             swf::Movie::parse(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
-        swf::renderFrame(movie, 0, QSize(64, 48), Qt::white);
+        const QSize size(800, 600);
+        swf::renderFrame(movie, 0, size, Qt::white);
         if (movie.frameCount() > 1)
-            swf::renderFrame(movie, movie.frameCount() - 1, QSize(64, 48), Qt::white);
+            swf::renderFrame(movie, movie.frameCount() - 1, size, Qt::white);
     } catch (const swf::ParseError &) {
     }
     return 0;

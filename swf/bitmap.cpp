@@ -8,6 +8,12 @@
 namespace swf {
 namespace {
 
+constexpr int DefineBitsCode = 6;
+constexpr int DefineBitsLosslessCode = 20;
+constexpr int DefineBitsJPEG3Code = 35;
+constexpr int DefineBitsLossless2Code = 36;
+constexpr int DefineBitsJPEG4Code = 90;
+
 QByteArray bytesOf(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -57,9 +63,24 @@ bool isPngOrGif(const QByteArray &data)
     return data.startsWith("\x89PNG") || data.startsWith("GIF8");
 }
 
+QByteArray decodable(const QByteArray &data)
+{
+    return isPngOrGif(data) ? data : normalizedJpeg(data);
+}
+
+QSize imageSize(const QByteArray &data)
+{
+    QByteArray bytes = decodable(data);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSize size = QImageReader(&buffer).size();
+    checkSize(size.width(), size.height());
+    return size;
+}
+
 QImage decodeImage(const QByteArray &data)
 {
-    QByteArray bytes = isPngOrGif(data) ? data : normalizedJpeg(data);
+    QByteArray bytes = decodable(data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -91,42 +112,40 @@ QRgb premultiplied(int a, int r, int g, int b)
     return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
 }
 
-} // namespace
-
-Bitmap readDefineBits(Reader &r, const QByteArray &tables)
+QImage decodeJpegWithAlpha(Reader &r, int jpegVersion)
 {
-    QByteArray data = tables + bytesOf(r.cursor(), r.remaining());
-    return {decodeImage(data)};
-}
-
-Bitmap readJpegBitmap(Reader &r, int jpegVersion)
-{
-    if (jpegVersion == 2)
-        return {decodeImage(bytesOf(r.cursor(), r.remaining()))};
     uint32_t alphaOffset = r.u32();
     if (jpegVersion == 4)
         r.u16(); // deblocking strength
     if (alphaOffset > r.remaining())
         throw ParseError("alpha offset beyond the tag");
     QByteArray imageData = bytesOf(r.cursor(), alphaOffset);
-    Bitmap bitmap{decodeImage(imageData)};
+    QImage image = decodeImage(imageData);
     r.skip(alphaOffset);
     if (!isPngOrGif(imageData) && r.remaining() > 0) {
-        size_t pixels = size_t(bitmap.image.width()) * size_t(bitmap.image.height());
-        applyAlpha(bitmap.image, inflateZlib(r.cursor(), r.remaining(), pixels));
+        size_t pixels = size_t(image.width()) * size_t(image.height());
+        applyAlpha(image, inflateZlib(r.cursor(), r.remaining(), pixels));
     }
-    return bitmap;
+    return image;
 }
 
-Bitmap readLosslessBitmap(Reader &r, int losslessVersion)
+struct LosslessHeader {
+    int format, width, height;
+    bool alpha;
+};
+
+LosslessHeader readLosslessHeader(Reader &r, int code)
 {
-    int format = r.u8();
-    int width = r.u16();
-    int height = r.u16();
-    checkSize(width, height);
-    if (format != 3 && format != 4 && format != 5)
-        throw ParseError("unknown lossless bitmap format " + std::to_string(format));
-    const bool alpha = losslessVersion == 2;
+    LosslessHeader h{r.u8(), r.u16(), r.u16(), code == DefineBitsLossless2Code};
+    checkSize(h.width, h.height);
+    if (h.format != 3 && h.format != 4 && h.format != 5)
+        throw ParseError("unknown lossless bitmap format " + std::to_string(h.format));
+    return h;
+}
+
+QImage decodeLossless(Reader &r, int code)
+{
+    const auto [format, width, height, alpha] = readLosslessHeader(r, code);
     int tableSize = format == 3 ? r.u8() + 1 : 0;
     size_t entryBytes = alpha ? 4 : 3;
     size_t tableBytes = size_t(tableSize) * entryBytes;
@@ -162,7 +181,67 @@ Bitmap readLosslessBitmap(Reader &r, int losslessVersion)
             }
         }
     }
-    return {image};
+    return image;
+}
+
+bool isLossless(int code)
+{
+    return code == DefineBitsLosslessCode || code == DefineBitsLossless2Code;
+}
+
+int jpegVersionOf(int code)
+{
+    return code == DefineBitsJPEG3Code ? 3 : code == DefineBitsJPEG4Code ? 4 : 2;
+}
+
+} // namespace
+
+PictureSource readPicture(Reader &r, int code, const QByteArray &tables)
+{
+    PictureSource source;
+    source.tagCode = code;
+    source.data = (code == DefineBitsCode ? tables : QByteArray()) + bytesOf(r.cursor(), r.remaining());
+    Reader header(reinterpret_cast<const uint8_t *>(source.data.constData()), size_t(source.data.size()));
+    if (isLossless(code)) {
+        LosslessHeader h = readLosslessHeader(header, code);
+        source.size = QSize(h.width, h.height);
+    } else if (jpegVersionOf(code) >= 3) {
+        uint32_t alphaOffset = header.u32();
+        if (code == DefineBitsJPEG4Code)
+            header.u16();
+        if (alphaOffset > header.remaining())
+            throw ParseError("alpha offset beyond the tag");
+        source.size = imageSize(bytesOf(header.cursor(), alphaOffset));
+    } else {
+        source.size = imageSize(source.data);
+    }
+    return source;
+}
+
+QImage decodePicture(const PictureSource &source)
+{
+    Reader r(reinterpret_cast<const uint8_t *>(source.data.constData()), size_t(source.data.size()));
+    if (isLossless(source.tagCode))
+        return decodeLossless(r, source.tagCode);
+    if (jpegVersionOf(source.tagCode) >= 3)
+        return decodeJpegWithAlpha(r, jpegVersionOf(source.tagCode));
+    return decodeImage(source.data);
+}
+
+QImage colourTransformed(const QImage &image, const ColorTransform &cx)
+{
+    if (cx.isIdentity())
+        return image;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            Rgba c = cx.apply({uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])), uint8_t(qBlue(line[x])),
+                               uint8_t(qAlpha(line[x]))});
+            line[x] = qRgba(c.r, c.g, c.b, c.a);
+        }
+    }
+    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace swf

@@ -9,9 +9,15 @@ namespace swf {
 // No single bitmap may hold more pixels than this.
 constexpr int64_t MaxBitmapPixels = 16 << 20;
 
-// The reader stands after the character id. tables: JPEGTables contents, for DefineBits only.
-Bitmap readDefineBits(Reader &r, const QByteArray &tables);
-Bitmap readJpegBitmap(Reader &r, int jpegVersion); // DefineBitsJPEG2 = 2, 3, 4
-Bitmap readLosslessBitmap(Reader &r, int losslessVersion); // 1 or 2
+// The bitmap tag (code) the reader stands in, after the character id, kept as its stored bytes;
+// its size is read from the image header. tables: JPEGTables contents, for DefineBits only.
+// Throws ParseError for an unknown form or a size beyond the limit.
+PictureSource readPicture(Reader &r, int code, const QByteArray &tables);
+
+// The pixels of a stored bitmap, premultiplied ARGB; throws ParseError when they cannot be decoded.
+QImage decodePicture(const PictureSource &source);
+
+// The image with the colour transform applied to every pixel.
+QImage colourTransformed(const QImage &image, const ColorTransform &cx);
 
 } // namespace swf

@@ -2,8 +2,11 @@
 
 #include "bitmap.h"
 #include "container.h"
+#include "lrucache.h"
 #include "shape.h"
 #include "text.h"
+
+#include <mutex>
 
 namespace swf {
 
@@ -11,7 +14,6 @@ namespace {
 
 // Bounds on what one movie may make, whatever its tags claim.
 constexpr size_t MaxPathElements = 16u << 20;
-constexpr int64_t MaxMoviePixels = 64 << 20;
 
 enum TagCode {
     End = 0,
@@ -23,6 +25,7 @@ enum TagCode {
     JPEGTables = 8,
     SetBackgroundColor = 9,
     DefineFont = 10,
+    DefineFontInfo = 13,
     DefineText = 11,
     DoAction = 12,
     DefineBitsLossless = 20,
@@ -39,6 +42,7 @@ enum TagCode {
     FrameLabel = 43,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    DefineFontInfo2 = 62,
     PlaceObject3 = 70,
     DefineFont3 = 75,
     DefineShape4 = 83,
@@ -263,31 +267,28 @@ private:
         case DefineMorphShape:
         case DefineMorphShape2: {
             uint16_t id = r.u16();
-            return define(id, readMorphShape(r, code == DefineMorphShape ? 1 : 2));
+            return define(id, readMorphShape(r, code == DefineMorphShape ? 1 : 2, m_edges));
         }
         case JPEGTables:
             m_jpegTables = QByteArray(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
             return;
-        case DefineBits: {
-            uint16_t id = r.u16();
-            return defineBitmap(id, readDefineBits(r, m_jpegTables));
-        }
+        case DefineBits:
         case DefineBitsJPEG2:
         case DefineBitsJPEG3:
-        case DefineBitsJPEG4: {
-            uint16_t id = r.u16();
-            int version = code == DefineBitsJPEG2 ? 2 : code == DefineBitsJPEG3 ? 3 : 4;
-            return defineBitmap(id, readJpegBitmap(r, version));
-        }
+        case DefineBitsJPEG4:
         case DefineBitsLossless:
         case DefineBitsLossless2: {
             uint16_t id = r.u16();
-            return defineBitmap(id, readLosslessBitmap(r, code == DefineBitsLossless ? 1 : 2));
+            m.m_pictures.emplace(id, readPicture(r, code, m_jpegTables));
+            return;
         }
         case DefineFont:
         case DefineFont2:
         case DefineFont3:
             return defineFont(r, code == DefineFont ? 1 : code == DefineFont2 ? 2 : 3);
+        case DefineFontInfo:
+        case DefineFontInfo2:
+            return defineFontInfo(r, code == DefineFontInfo ? 1 : 2);
         case DefineText:
         case DefineText2:
             return defineText(r, code == DefineText ? 1 : 2);
@@ -315,48 +316,36 @@ private:
         m_pathElements += elements;
     }
 
+    // Only the stored records are kept; their edges are read and counted when first drawn.
     void defineShape(Reader &r, int version)
     {
         uint16_t id = r.u16();
-        Rect bounds = r.rect();
-        bool winding = false;
+        ShapeDefinition shape;
+        shape.bounds = r.rect();
+        shape.version = version;
         if (version == 4) {
             r.rect(); // edge bounds
-            winding = r.u8() & 0x04;
+            shape.winding = r.u8() & 0x04;
         }
-        ShapeOutline outline = readShapeOutline(r, version);
-        outline.winding = winding;
-        Shape shape = buildShape(outline);
-        shape.bounds = bounds;
-        size_t elements = 0;
-        for (const ShapeLayer &layer : shape.layers) {
-            for (const auto &fill : layer.fills)
-                elements += size_t(fill.second.elementCount());
-            for (const auto &line : layer.lines)
-                elements += size_t(line.second.elementCount());
-        }
-        spendElements(elements);
+        shape.records = QByteArray(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
         define(id, std::move(shape));
-    }
-
-    void defineBitmap(uint16_t id, Bitmap &&bitmap)
-    {
-        int64_t pixels = int64_t(bitmap.image.width()) * bitmap.image.height();
-        if (pixels > MaxMoviePixels - m_pixels)
-            throw ParseError("bitmaps exceed the pixel limit of a movie");
-        m_pixels += pixels;
-        m.m_bitmaps.emplace(id, std::make_shared<const Bitmap>(std::move(bitmap)));
     }
 
     void defineFont(Reader &r, int version)
     {
         uint16_t id = r.u16();
-        Font font = readFont(r, version);
-        size_t elements = 0;
-        for (const QPainterPath &glyph : font.glyphs)
-            elements += size_t(glyph.elementCount());
-        spendElements(elements);
+        Font font = readFont(r, version, m_edges);
         m.m_fonts.emplace(id, std::make_shared<const Font>(std::move(font)));
+    }
+
+    void defineFontInfo(Reader &r, int version)
+    {
+        auto it = m.m_fonts.find(r.u16());
+        if (it == m.m_fonts.end())
+            throw ParseError("font information for a missing font");
+        Font font = *it->second;
+        readFontInfo(r, version, font);
+        it->second = std::make_shared<const Font>(std::move(font));
     }
 
     void defineText(Reader &r, int version)
@@ -384,8 +373,8 @@ private:
 
     Movie &m;
     QByteArray m_jpegTables;
+    EdgeBudget m_edges;
     size_t m_pathElements = 0;
-    int64_t m_pixels = 0;
 };
 
 Movie Movie::parse(const QByteArray &file)
@@ -409,10 +398,89 @@ const Character *Movie::character(uint16_t id) const
     return it == m_characters.end() ? nullptr : it->second.get();
 }
 
-const Bitmap *Movie::bitmap(uint16_t id) const
+struct Movie::Errors {
+    std::mutex mutex;
+    std::vector<std::string> list;
+};
+
+Movie::Movie()
+    : m_pictureCache(std::make_unique<LruCache<std::pair<uint16_t, ColorTransform>, QImage>>(DefaultPictureBudget)),
+      m_shapeCache(std::make_unique<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>>(ShapeBudget)),
+      m_drawErrors(std::make_unique<Errors>())
 {
-    auto it = m_bitmaps.find(id);
-    return it == m_bitmaps.end() ? nullptr : it->second.get();
+}
+
+Movie::Movie(Movie &&) noexcept = default;
+Movie &Movie::operator=(Movie &&) noexcept = default;
+Movie::~Movie() = default;
+
+QImage Movie::picture(uint16_t id, const ColorTransform &cx) const
+{
+    auto source = m_pictures.find(id);
+    if (source == m_pictures.end())
+        return {};
+    return m_pictureCache->get({id, cx}, [&]() -> std::pair<QImage, size_t> {
+        QImage image;
+        try {
+            image = cx.isIdentity() ? decodePicture(source->second) : colourTransformed(picture(id), cx);
+        } catch (const ParseError &e) {
+            noteDrawError("bitmap " + std::to_string(id) + ": " + e.what());
+        }
+        return {image, size_t(image.sizeInBytes())};
+    });
+}
+
+void Movie::setPictureBudget(size_t bytes)
+{
+    m_pictureCache->setBudget(bytes);
+}
+
+size_t Movie::pictureBudget() const
+{
+    return m_pictureCache->budget();
+}
+
+size_t Movie::pictureBytes() const
+{
+    return m_pictureCache->usedBytes();
+}
+
+void Movie::noteDrawError(const std::string &what) const
+{
+    std::lock_guard lock(m_drawErrors->mutex);
+    m_drawErrors->list.push_back(what);
+}
+
+std::vector<std::string> Movie::drawErrors() const
+{
+    std::lock_guard lock(m_drawErrors->mutex);
+    return m_drawErrors->list;
+}
+
+std::shared_ptr<const Shape> Movie::shape(const ShapeDefinition &definition) const
+{
+    return m_shapeCache->get(&definition, [&]() -> std::pair<std::shared_ptr<const Shape>, size_t> {
+        Reader r(reinterpret_cast<const uint8_t *>(definition.records.constData()), size_t(definition.records.size()));
+        EdgeBudget budget;
+        ShapeOutline outline;
+        try {
+            outline = readShapeOutline(r, definition.version, budget);
+        } catch (const ParseError &e) {
+            noteDrawError("shape: " + std::string(e.what()));
+            return {nullptr, 0}; // kept, so that it is not read again
+        }
+        outline.winding = definition.winding;
+        auto shape = std::make_shared<Shape>(buildShape(outline));
+        shape->bounds = definition.bounds;
+        size_t elements = 0;
+        for (const ShapeLayer &layer : shape->layers) {
+            for (const auto &fill : layer.fills)
+                elements += size_t(fill.second.elementCount());
+            for (const auto &line : layer.lines)
+                elements += size_t(line.second.elementCount());
+        }
+        return {shape, sizeof(Shape) + elements * sizeof(QPainterPath::Element)};
+    });
 }
 
 const Font *Movie::font(uint16_t id) const

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -66,9 +67,17 @@ struct ShapeLayer {
     std::vector<std::pair<LineStyle, QPainterPath>> lines;
 };
 
+// How a shape's fill edges joined into contours, for inspecting movies.
+struct ShapeStats {
+    size_t edges = 0;
+    size_t reversedEdges = 0; // walked against their stored direction to close a contour
+    size_t openContours = 0;  // contours that never came back to their start
+};
+
 struct Shape {
     Rect bounds;
     std::vector<ShapeLayer> layers;
+    ShapeStats stats;
 };
 
 // Shape records as read, before edges are joined into paths: what a morph interpolates.
@@ -100,16 +109,29 @@ struct MorphShape {
     ShapeOutline start, end;
 };
 
-struct Bitmap {
-    QImage image; // premultiplied ARGB
+// A bitmap as stored in the file; its pixels are decoded when a frame first needs them.
+struct PictureSource {
+    int tagCode = 0;
+    QByteArray data; // the tag after the character id, led by the JPEG tables for DefineBits
+    QSize size;      // from the image header
+};
+
+// A shape as stored in the file; its paths are built when a frame first draws it.
+struct ShapeDefinition {
+    Rect bounds;
+    int version = 1; // DefineShape..DefineShape4
+    bool winding = false;
+    QByteArray records; // style arrays and shape records
 };
 
 struct Font {
+    int version = 1; // DefineFont..DefineFont3
     std::string name;
     bool bold = false, italic = false;
     double emSquare = 1024; // glyph units per text height unit
     std::vector<QPainterPath> glyphs;
     std::vector<uint16_t> codes;
+    std::unordered_map<uint16_t, size_t> glyphOfCode; // the first glyph of each code
     std::vector<int16_t> advances;
     int ascent = 0, descent = 0;
 };
@@ -121,10 +143,18 @@ struct TextRun {
     Rgba color;
 };
 
+// The glyphs of one text record, kept for reading the text back: one font, one baseline.
+struct TextRecord {
+    uint16_t fontId = 0;
+    double height = 0, y = 0;
+    std::vector<std::pair<uint32_t, double>> glyphs; // glyph index and its x, in text space
+};
+
 struct Text {
     Rect bounds;
     QTransform matrix;
     std::vector<TextRun> runs;
+    std::vector<TextRecord> records;
 };
 
 struct EditText {
@@ -170,15 +200,28 @@ struct Sprite {
     Timeline timeline;
 };
 
-using Character = std::variant<Shape, MorphShape, Text, EditText, Sprite>;
+using Character = std::variant<ShapeDefinition, MorphShape, Text, EditText, Sprite>;
 
 struct TagCount {
     int code;
     int count;
 };
 
+template <typename Key, typename Value>
+class LruCache;
+
+// Decoded pictures are kept up to this many bytes unless the movie's owner says otherwise.
+constexpr size_t DefaultPictureBudget = 128u << 20;
+// Built shapes are kept up to this many bytes of path.
+constexpr size_t ShapeBudget = 64u << 20;
+
 class Movie {
 public:
+    Movie();
+    Movie(Movie &&) noexcept;
+    Movie &operator=(Movie &&) noexcept;
+    ~Movie();
+
     // Throws ParseError when the header or the compressed body cannot be read. Broken tags
     // are skipped and noted in warnings(); everything readable is kept.
     static Movie parse(const QByteArray &file);
@@ -188,10 +231,24 @@ public:
     int frameCount() const { return int(m_root.frames.size()); }
     const Timeline &timeline() const { return m_root; }
     const Character *character(uint16_t id) const;
-    const Bitmap *bitmap(uint16_t id) const;
+    // The bitmap's pixels under the colour transform, decoded and transformed once and kept
+    // within the picture budget; a null image when the movie has no such bitmap or it cannot
+    // be decoded (see drawErrors()).
+    QImage picture(uint16_t id, const ColorTransform &cx = {}) const;
+    const std::map<uint16_t, PictureSource> &pictures() const { return m_pictures; }
+    void setPictureBudget(size_t bytes);
+    size_t pictureBudget() const;
+    size_t pictureBytes() const; // decoded pictures kept now
+
+    // The shape's paths, built once and kept within ShapeBudget; null if they cannot be built
+    // (see drawErrors()).
+    std::shared_ptr<const Shape> shape(const ShapeDefinition &definition) const;
     const Font *font(uint16_t id) const;
+    const std::map<uint16_t, std::shared_ptr<const Character>> &characters() const { return m_characters; }
     const std::vector<TagCount> &tagCounts() const { return m_tagCounts; }
     const std::vector<std::string> &warnings() const { return m_warnings; }
+    // Bitmaps and shapes refused when first drawn, each once.
+    std::vector<std::string> drawErrors() const;
     size_t characterCount() const { return m_characters.size(); }
 
 private:
@@ -201,7 +258,13 @@ private:
     Rgba m_background{255, 255, 255, 255};
     Timeline m_root;
     std::map<uint16_t, std::shared_ptr<const Character>> m_characters;
-    std::map<uint16_t, std::shared_ptr<const Bitmap>> m_bitmaps;
+    std::map<uint16_t, PictureSource> m_pictures;
+    std::unique_ptr<LruCache<std::pair<uint16_t, ColorTransform>, QImage>> m_pictureCache;
+    std::unique_ptr<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>> m_shapeCache;
+    void noteDrawError(const std::string &what) const;
+
+    struct Errors;
+    std::unique_ptr<Errors> m_drawErrors;
     std::map<uint16_t, std::shared_ptr<const Font>> m_fonts;
     std::vector<TagCount> m_tagCounts;
     std::vector<std::string> m_warnings;

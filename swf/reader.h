@@ -3,6 +3,7 @@
 
 #include <QTransform>
 
+#include <compare>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,7 @@ struct ColorTransform {
     int32_t mul[4] = {256, 256, 256, 256};
     int32_t add[4] = {0, 0, 0, 0};
     bool isIdentity() const;
+    auto operator<=>(const ColorTransform &) const = default;
     Rgba apply(Rgba c) const;
     // This transform applied after the inner one.
     ColorTransform compose(const ColorTransform &inner) const;

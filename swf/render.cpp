@@ -24,6 +24,9 @@ constexpr double GradientHalfSize = 16384;
 
 constexpr double SeamWidth = 0.5; // device pixels
 
+// Morph forms kept by a renderer; when full, it starts again.
+constexpr size_t MaxMorphForms = 256;
+
 void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
 {
     auto it = list.find(p.depth);
@@ -55,12 +58,37 @@ void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
         item->background = p.background;
 }
 
+// Flash draws a gradient's colour ramp by taking its stops in file order, each drawn from the
+// colour reached so far up to its own ratio: a stop whose ratio lies behind the ramp's end adds
+// nothing, one at the very ratio reached starts a sharp step there, and below the first stop
+// and beyond the last the ramp keeps their colours, which repeat and reflect spread then
+// carry along with the rest of the ramp. However many stops the file has, all are taken.
+QGradientStops flashRamp(const Gradient &g, const ColorTransform &cx)
+{
+    constexpr double Step = 1e-6; // a sharp step: the new colour starts just after the old one
+    QGradientStops ramp;
+    if (g.stops.empty())
+        return ramp;
+    double reached = g.stops.front().ratio;
+    const QColor first = toQColor(cx.apply(g.stops.front().color));
+    ramp.append({0, first});
+    if (reached > 0)
+        ramp.append({reached, first});
+    for (size_t i = 1; i < g.stops.size(); ++i) {
+        const GradientStop &stop = g.stops[i];
+        if (stop.ratio < reached || (stop.ratio == reached && reached + Step > 1))
+            continue;
+        ramp.append({stop.ratio == reached ? reached + Step : stop.ratio, toQColor(cx.apply(stop.color))});
+        reached = ramp.back().first;
+    }
+    if (reached < 1)
+        ramp.append({1, ramp.back().second});
+    return ramp;
+}
+
 QGradientStops gradientStops(const Gradient &g, const ColorTransform &cx)
 {
-    QGradientStops stops;
-    for (const GradientStop &s : g.stops)
-        stops.append({s.ratio, toQColor(cx.apply(s.color))});
-    std::stable_sort(stops.begin(), stops.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QGradientStops stops = flashRamp(g, cx);
     if (g.interpolation != 1 || stops.size() < 2)
         return stops;
     // Linear-light interpolation, approximated by extra stops placed between the given ones.
@@ -103,20 +131,29 @@ QBrush gradientBrush(const FillStyle &f, const ColorTransform &cx)
     return brush;
 }
 
-QImage transformedImage(const QImage &image, const ColorTransform &cx)
+// A clipped bitmap is drawn once, and beyond its edges Flash spreads its edge pixels outwards,
+// so a shape a little larger than its picture shows no gap along the border. area is what the
+// shape covers, in bitmap pixels.
+void drawClamped(QPainter &p, const QImage &image, const QRectF &area)
 {
-    if (cx.isIdentity())
-        return image;
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            Rgba c = cx.apply({uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])), uint8_t(qBlue(line[x])),
-                               uint8_t(qAlpha(line[x]))});
-            line[x] = qRgba(c.r, c.g, c.b, c.a);
-        }
-    }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double w = image.width(), h = image.height();
+    p.drawImage(QRectF(0, 0, w, h), image);
+    const double left = std::min(0.0, area.left()), top = std::min(0.0, area.top());
+    const double right = std::max(w, area.right()), bottom = std::max(h, area.bottom());
+    const int iw = image.width(), ih = image.height();
+    // Each strip is a one pixel wide copy stretched outwards; corners take the corner pixel.
+    auto strip = [&](QRectF target, QRect source) {
+        if (!target.isEmpty())
+            p.drawImage(target, image.copy(source));
+    };
+    strip(QRectF(left, 0, -left, h), QRect(0, 0, 1, ih));
+    strip(QRectF(w, 0, right - w, h), QRect(iw - 1, 0, 1, ih));
+    strip(QRectF(0, top, w, -top), QRect(0, 0, iw, 1));
+    strip(QRectF(0, h, w, bottom - h), QRect(0, ih - 1, iw, 1));
+    strip(QRectF(left, top, -left, -top), QRect(0, 0, 1, 1));
+    strip(QRectF(w, top, right - w, -top), QRect(iw - 1, 0, 1, 1));
+    strip(QRectF(left, h, -left, bottom - h), QRect(0, ih - 1, 1, 1));
+    strip(QRectF(w, h, right - w, bottom - h), QRect(iw - 1, ih - 1, 1, 1));
 }
 
 QPainterPath snappedToPixels(QPainterPath path)
@@ -178,12 +215,28 @@ QTransform showAllTransform(const Rect &stage, const QSizeF &viewport)
 }
 
 struct Renderer::Context {
+    const Renderer &renderer;
     const Movie &movie;
     QPainter &p;
     double viewScale; // device pixels per stage twip
     int items = 0;
+    double fillWorkLeft = MaxFillWorkPerFrame;
+    int skippedFills = 0;
+
+    // Whether filling path through the painter's transform still fits the frame's work limit.
+    bool afford(const QPainterPath &path, double factor = 1)
+    {
+        double work = factor * fillWork(path, p.transform(), p.device()->height());
+        if (work > fillWorkLeft) {
+            ++skippedFills;
+            return false;
+        }
+        fillWorkLeft -= work;
+        return true;
+    }
+
     // Display lists of sprite frames, made once per paint however often a sprite is placed.
-    std::map<std::pair<const Sprite *, int>, DisplayList> spriteLists;
+    std::map<std::pair<const Sprite *, int>, DisplayList> spriteLists{};
 
     const DisplayList &spriteList(const Sprite &sprite, int frame)
     {
@@ -247,10 +300,11 @@ void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &par
             p.fillRect(*bounds, toQColor(cx.apply(*item.background)));
         }
     }
-    if (const auto *shape = std::get_if<Shape>(c)) {
-        paintShape(*shape, world, cx);
+    if (const auto *definition = std::get_if<ShapeDefinition>(c)) {
+        if (auto shape = movie.shape(*definition))
+            paintShape(*shape, world, cx);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
-        paintShape(buildShape(interpolateMorph(*morph, item.ratio / 65535.0)), world, cx);
+        paintShape(renderer.morphAt(*morph, item.ratio), world, cx);
     } else if (const auto *text = std::get_if<Text>(c)) {
         paintText(*text, world, cx);
     } else if (const auto *edit = std::get_if<EditText>(c)) {
@@ -277,6 +331,8 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
                                  const QTransform &world, bool closeSeams)
 {
     p.setTransform(world);
+    if (!afford(path))
+        return;
     if (fill.kind == FillKind::Solid) {
         QColor color = toQColor(cx.apply(fill.color));
         p.fillPath(path, color);
@@ -293,10 +349,9 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
         p.fillPath(path, gradientBrush(fill, cx));
         return;
     }
-    const Bitmap *bitmap = movie.bitmap(fill.bitmapId);
-    if (!bitmap)
+    const QImage image = movie.picture(fill.bitmapId, cx);
+    if (image.isNull())
         return;
-    QImage image = transformedImage(bitmap->image, cx);
     p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth);
     if (fill.repeat) {
         QBrush brush(image);
@@ -304,11 +359,10 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
         p.fillPath(path, brush);
         return;
     }
-    // A clipped bitmap is drawn once, inside the shape.
     p.save();
     p.setClipPath(path, Qt::IntersectClip);
     p.setTransform(fill.matrix * world);
-    p.drawImage(QPointF(0, 0), image);
+    drawClamped(p, image, fill.matrix.inverted().mapRect(path.boundingRect()));
     p.restore();
 }
 
@@ -341,7 +395,10 @@ void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &li
         return;
     }
     p.setTransform(world);
-    p.strokePath(path, pen);
+    // A wide stroke is filled as an outline on both sides of the path.
+    constexpr double OutlineFactor = 4;
+    if (afford(path, OutlineFactor))
+        p.strokePath(path, pen);
 }
 
 void Renderer::Context::paintText(const Text &text, const QTransform &world, const ColorTransform &cx)
@@ -349,8 +406,10 @@ void Renderer::Context::paintText(const Text &text, const QTransform &world, con
     p.setTransform(text.matrix * world);
     for (const TextRun &run : text.runs) {
         const QColor color = toQColor(cx.apply(run.color));
-        for (const QPainterPath &glyph : run.glyphs)
-            p.fillPath(glyph, color);
+        for (const QPainterPath &glyph : run.glyphs) {
+            if (afford(glyph))
+                p.fillPath(glyph, color);
+        }
     }
 }
 
@@ -381,7 +440,9 @@ void Renderer::Context::paintEditText(const EditText &text, const QTransform &wo
                 x = box.right() - Gutter - width;
             else if (text.align == 2)
                 x = box.center().x() - width / 2;
-            p.fillPath(path.translated(x, box.top() + Gutter + double(i) * lineHeight), color);
+            QPainterPath placed = path.translated(x, box.top() + Gutter + double(i) * lineHeight);
+            if (afford(placed))
+                p.fillPath(placed, color);
         }
         return;
     }
@@ -412,7 +473,7 @@ std::optional<QRectF> Renderer::Context::boundsOf(const Character &c, int age, i
         return all;
     }
     Rect r;
-    if (const auto *shape = std::get_if<Shape>(&c))
+    if (const auto *shape = std::get_if<ShapeDefinition>(&c))
         r = shape->bounds;
     else if (const auto *morph = std::get_if<MorphShape>(&c))
         r = morph->bounds;
@@ -439,10 +500,11 @@ QPainterPath Renderer::Context::clipPathOf(const DisplayItem &item, const QTrans
                 clip.addPath(world.map(fill.second));
         }
     };
-    if (const auto *shape = std::get_if<Shape>(c)) {
-        addShape(*shape);
+    if (const auto *definition = std::get_if<ShapeDefinition>(c)) {
+        if (auto shape = movie.shape(*definition))
+            addShape(*shape);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
-        addShape(buildShape(interpolateMorph(*morph, item.ratio / 65535.0)));
+        addShape(renderer.morphAt(*morph, item.ratio));
     } else if (const auto *text = std::get_if<Text>(c)) {
         for (const TextRun &run : text->runs) {
             for (const QPainterPath &glyph : run.glyphs)
@@ -477,19 +539,81 @@ void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevi
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Context context{m_movie, painter, scaleOf(stageToDevice)};
+    Context context{*this, m_movie, painter, scaleOf(stageToDevice)};
     context.paintList(listFor(frame), stageToDevice, ColorTransform(), frame, 0);
+    m_skippedFills = context.skippedFills;
     painter.restore();
 }
 
-QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background)
+const Shape &Renderer::morphAt(const MorphShape &morph, uint16_t ratio) const
+{
+    auto key = std::pair{&morph, ratio};
+    if (auto it = m_morphs.find(key); it != m_morphs.end())
+        return it->second;
+    if (m_morphs.size() >= MaxMorphForms)
+        m_morphs.clear();
+    return m_morphs.emplace(key, buildShape(interpolateMorph(morph, ratio / 65535.0))).first->second;
+}
+
+double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows)
+{
+    if (rows <= 0 || path.isEmpty())
+        return 0;
+    // Edges crossing each row, from a difference array: an edge adds one cell per row it spans,
+    // and a flat one as many cells as it runs across per row.
+    std::vector<double> delta(size_t(rows) + 1);
+    auto addEdge = [&delta, rows](QPointF a, QPointF b) {
+        double top = std::clamp(std::min(a.y(), b.y()), 0.0, double(rows));
+        double bottom = std::clamp(std::max(a.y(), b.y()), 0.0, double(rows));
+        double cells = 1 + std::abs(b.x() - a.x()) / std::max(1.0, bottom - top);
+        delta[size_t(top)] += cells;
+        delta[size_t(std::ceil(bottom))] -= cells;
+    };
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::CurveToElement) {
+            // The curve lies within its control points: counted as the edges between them.
+            for (int k = 0; k < 3 && i + k < path.elementCount(); ++k) {
+                const QPointF next = toDevice.map(QPointF(path.elementAt(i + k)));
+                addEdge(last, next);
+                last = next;
+            }
+            i += 2;
+            continue;
+        }
+        const QPointF point = toDevice.map(QPointF(e));
+        if (e.type == QPainterPath::LineToElement)
+            addEdge(last, point);
+        last = point;
+    }
+    double work = 0, crossing = 0;
+    for (int row = 0; row < rows; ++row) {
+        crossing += delta[size_t(row)];
+        work += crossing * crossing;
+    }
+    return work;
+}
+
+QSize cappedImageSize(QSize size)
+{
+    double scale = std::min({1.0, double(MaxImageSide) / std::max(1, size.width()),
+                             double(MaxImageSide) / std::max(1, size.height()),
+                             std::sqrt(double(MaxImagePixels) / std::max(1.0, double(size.width()) * size.height()))});
+    return QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+}
+
+QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background, int *skippedFills)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(background);
     QPainter painter(&image);
-    Renderer(movie).paint(painter, frame, showAllTransform(movie.header().stage, QSizeF(size)));
+    const Renderer renderer(movie);
+    renderer.paint(painter, frame, showAllTransform(movie.header().stage, QSizeF(size)));
+    if (skippedFills)
+        *skippedFills = renderer.skippedFills();
     return image;
 }
 

@@ -34,7 +34,15 @@ int spriteFrameAt(const Timeline &timeline, int age);
 // Maps the stage into a viewport: the whole stage visible, aspect kept, centred ("show all").
 QTransform showAllTransform(const Rect &stage, const QSizeF &viewport);
 
-// Draws frames of one movie; keeps the last display list, so use one renderer per thread.
+// Filling costs the rasterizer about the square of the edges crossing a pixel row, summed over
+// the rows; a frame spends at most this much, and the fills beyond it are skipped.
+constexpr double MaxFillWorkPerFrame = 2e9;
+
+// The rasterizer's work for filling path through toDevice on a device rows high.
+double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows);
+
+// Draws frames of one movie; keeps the last display list and the morph forms it built, so use
+// one renderer per thread.
 class Renderer {
 public:
     explicit Renderer(const Movie &movie) : m_movie(movie) {}
@@ -42,18 +50,32 @@ public:
     // Draws frame (0-based, clamped) through stageToDevice; the background is the caller's.
     void paint(QPainter &painter, int frame, const QTransform &stageToDevice) const;
 
+    // Fills the last paint skipped for the work limit, and what they would have cost.
+    int skippedFills() const { return m_skippedFills; }
+
 private:
     struct Context;
     const DisplayList &listFor(int frame) const;
+    const Shape &morphAt(const MorphShape &morph, uint16_t ratio) const;
 
     const Movie &m_movie;
     mutable int m_cachedFrame = -1;
     mutable DisplayList m_cachedList;
+    mutable std::map<std::pair<const MorphShape *, uint16_t>, Shape> m_morphs;
+    mutable int m_skippedFills = 0;
 };
+
+// Images larger than this are drawn smaller, keeping their aspect.
+constexpr int MaxImageSide = 16384;
+constexpr int64_t MaxImagePixels = 32 << 20;
+
+// size, scaled down if needed to fit both limits above.
+QSize cappedImageSize(QSize size);
 
 QColor toQColor(Rgba c);
 
-// Frame (0-based) drawn "show all" into an image of the given size over the background colour.
-QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background);
+// Frame (0-based) drawn "show all" into an image of the given size over the background colour;
+// skippedFills, when given, receives the renderer's count.
+QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background, int *skippedFills = nullptr);
 
 } // namespace swf

@@ -90,7 +90,7 @@ LineStyle readLineStyle(Reader &r, int shapeVersion)
 
 // Reads edge and style-change records until the end record. With glyph set there are no
 // style arrays and every non-zero fill index means the one fill.
-void readRecords(Reader &r, int shapeVersion, bool glyph, ShapeOutline &out)
+void readRecords(Reader &r, int shapeVersion, bool glyph, ShapeOutline &out, EdgeBudget &budget)
 {
     int fillBits = int(r.ubits(4));
     int lineBits = int(r.ubits(4));
@@ -103,6 +103,7 @@ void readRecords(Reader &r, int shapeVersion, bool glyph, ShapeOutline &out)
         return out.groups.back();
     };
     auto addEdge = [&](const Edge &e) {
+        budget.spend();
         if (!segment) {
             StyleGroup &g = currentGroup();
             g.segments.push_back({fill0, fill1, line, {}});
@@ -222,37 +223,76 @@ std::vector<Edge> directedEdges(const StyleGroup &group, int fill)
     return edges;
 }
 
-// Follows edge ends to edge starts until each contour closes, whatever order the edges came in.
-QPainterPath joinContours(const std::vector<Edge> &edges)
-{
-    std::unordered_map<PointKey, std::vector<size_t>, PointHash> startingAt;
-    for (size_t i = edges.size(); i-- > 0;)
-        startingAt[{edges[i].from.x(), edges[i].from.y()}].push_back(i);
-    std::vector<bool> used(edges.size());
-    auto nextFrom = [&](const QPointF &p) -> std::optional<size_t> {
-        auto it = startingAt.find({p.x(), p.y()});
-        if (it == startingAt.end())
+// Edge ends met at a point, each with the way it leaves that point.
+class EdgeIndex {
+public:
+    explicit EdgeIndex(const std::vector<Edge> &edges) : m_edges(edges), m_used(edges.size())
+    {
+        for (size_t i = edges.size(); i-- > 0;) {
+            m_starting[{edges[i].from.x(), edges[i].from.y()}].push_back(i);
+            m_ending[{edges[i].to.x(), edges[i].to.y()}].push_back(i);
+        }
+    }
+
+    bool used(size_t i) const { return m_used[i]; }
+    void use(size_t i) { m_used[i] = true; }
+
+    // An unused edge leaving p as stored, else one arriving at p, to be walked backwards.
+    std::optional<std::pair<size_t, bool>> leaving(const QPointF &p)
+    {
+        if (auto i = unusedAt(m_starting, p))
+            return std::pair{*i, false};
+        if (auto i = unusedAt(m_ending, p))
+            return std::pair{*i, true};
+        return std::nullopt;
+    }
+
+private:
+    using Buckets = std::unordered_map<PointKey, std::vector<size_t>, PointHash>;
+
+    std::optional<size_t> unusedAt(Buckets &buckets, const QPointF &p)
+    {
+        auto it = buckets.find({p.x(), p.y()});
+        if (it == buckets.end())
             return std::nullopt;
         auto &bucket = it->second;
-        while (!bucket.empty() && used[bucket.back()])
+        while (!bucket.empty() && m_used[bucket.back()])
             bucket.pop_back();
         if (bucket.empty())
             return std::nullopt;
         return bucket.back();
-    };
+    }
+
+    const std::vector<Edge> &m_edges;
+    std::vector<bool> m_used;
+    Buckets m_starting, m_ending;
+};
+
+// Follows edge ends to edge starts until each contour closes, whatever order the edges came in.
+// Converters mark the fill on the wrong side of some edges; Flash fills a style by the parity
+// of all its edges, so where no edge leaves a point as stored, one arriving there is walked
+// backwards rather than leaving the contour open, which would fill a wedge across it.
+QPainterPath joinContours(const std::vector<Edge> &edges, ShapeStats &stats)
+{
+    EdgeIndex index(edges);
     QPainterPath path;
+    stats.edges += edges.size();
     for (size_t first = 0; first < edges.size(); ++first) {
-        if (used[first])
+        if (index.used(first))
             continue;
         QPointF start = edges[first].from;
         path.moveTo(start);
-        std::optional<size_t> current = first;
+        std::optional<std::pair<size_t, bool>> current = std::pair{first, false};
         while (current) {
-            used[*current] = true;
-            appendEdge(path, edges[*current]);
-            if (edges[*current].to == start)
+            auto [i, backwards] = *current;
+            index.use(i);
+            const Edge e = backwards ? reversed(edges[i]) : edges[i];
+            stats.reversedEdges += backwards;
+            appendEdge(path, e);
+            if (e.to == start)
                 break;
-            current = nextFrom(edges[*current].to);
+            current = index.leaving(e.to);
+            stats.openContours += !current;
         }
         path.closeSubpath();
     }
@@ -404,6 +444,16 @@ void pairEndEdges(const ShapeOutline &start, const std::vector<Edge> &endEdges, 
 
 } // namespace
 
+void EdgeBudget::spend()
+{
+    if (m_shapeLeft == 0)
+        throw ParseError("shape has more than " + std::to_string(MaxShapeEdges) + " edges");
+    if (m_movieLeft == 0)
+        throw ParseError("movie has more than " + std::to_string(MaxMovieEdges) + " edges");
+    --m_shapeLeft;
+    --m_movieLeft;
+}
+
 FillStyle readFillStyle(Reader &r, int shapeVersion)
 {
     FillStyle f;
@@ -434,14 +484,15 @@ FillStyle readFillStyle(Reader &r, int shapeVersion)
     }
 }
 
-ShapeOutline readShapeOutline(Reader &r, int shapeVersion)
+ShapeOutline readShapeOutline(Reader &r, int shapeVersion, EdgeBudget &budget)
 {
     ShapeOutline out;
     StyleGroup first;
     first.fills = readStyles(r, shapeVersion, readFillStyle);
     first.lines = readStyles(r, shapeVersion, readLineStyle);
     out.groups.push_back(std::move(first));
-    readRecords(r, shapeVersion, false, out);
+    budget.startShape();
+    readRecords(r, shapeVersion, false, out, budget);
     return out;
 }
 
@@ -451,7 +502,7 @@ Shape buildShape(const ShapeOutline &outline)
     for (const StyleGroup &group : outline.groups) {
         ShapeLayer layer;
         for (size_t i = 0; i < group.fills.size(); ++i) {
-            QPainterPath path = joinContours(directedEdges(group, int(i + 1)));
+            QPainterPath path = joinContours(directedEdges(group, int(i + 1)), shape.stats);
             if (path.isEmpty())
                 continue;
             path.setFillRule(outline.winding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -467,18 +518,20 @@ Shape buildShape(const ShapeOutline &outline)
     return shape;
 }
 
-QPainterPath readGlyph(Reader &r)
+QPainterPath readGlyph(Reader &r, EdgeBudget &budget)
 {
     ShapeOutline outline;
-    readRecords(r, 1, true, outline);
+    budget.startShape();
+    readRecords(r, 1, true, outline, budget);
     if (outline.groups.empty())
         return {};
-    QPainterPath path = joinContours(directedEdges(outline.groups.front(), 1));
+    ShapeStats stats;
+    QPainterPath path = joinContours(directedEdges(outline.groups.front(), 1), stats);
     path.setFillRule(Qt::OddEvenFill);
     return path;
 }
 
-MorphShape readMorphShape(Reader &r, int morphVersion)
+MorphShape readMorphShape(Reader &r, int morphVersion, EdgeBudget &budget)
 {
     MorphShape morph;
     morph.bounds = r.rect();
@@ -503,10 +556,12 @@ MorphShape readMorphShape(Reader &r, int morphVersion)
         endGroup.lines.push_back(b);
     }
     morph.start.groups.push_back(std::move(startGroup));
-    readRecords(r, 2, false, morph.start);
+    budget.startShape();
+    readRecords(r, 2, false, morph.start, budget);
     r.align();
     ShapeOutline endRecords;
-    readRecords(r, 2, false, endRecords);
+    budget.startShape();
+    readRecords(r, 2, false, endRecords, budget);
     pairEndEdges(morph.start, allEdges(endRecords), morph.end);
     morph.end.groups.front().fills = endGroup.fills;
     morph.end.groups.front().lines = endGroup.lines;

@@ -16,29 +16,29 @@ constexpr int FontItalic = 0x02;
 constexpr int FontBold = 0x01;
 
 // A glyph that cannot be read stays empty; the rest of the font is still usable.
-QPainterPath glyphAt(const uint8_t *base, size_t tableSize, size_t begin, size_t end)
+QPainterPath glyphAt(const uint8_t *base, size_t tableSize, size_t begin, size_t end, EdgeBudget &budget)
 {
     if (begin >= end || end > tableSize)
         return {};
     try {
         Reader glyph(base + begin, end - begin);
-        return readGlyph(glyph);
+        return readGlyph(glyph, budget);
     } catch (const ParseError &) {
         return {};
     }
 }
 
 void readGlyphTable(const uint8_t *base, size_t tableSize, const std::vector<size_t> &offsets, size_t tableEnd,
-                    Font &font)
+                    Font &font, EdgeBudget &budget)
 {
     font.glyphs.reserve(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) {
         size_t end = i + 1 < offsets.size() ? offsets[i + 1] : tableEnd;
-        font.glyphs.push_back(glyphAt(base, tableSize, offsets[i], end));
+        font.glyphs.push_back(glyphAt(base, tableSize, offsets[i], end, budget));
     }
 }
 
-Font readFont1(Reader &r)
+Font readFont1(Reader &r, EdgeBudget &budget)
 {
     Font font;
     const uint8_t *base = r.cursor();
@@ -49,11 +49,11 @@ Font readFont1(Reader &r)
     for (size_t i = 1; i < count; ++i)
         offsets.push_back(r.u16());
     if (count)
-        readGlyphTable(base, size, offsets, size, font);
+        readGlyphTable(base, size, offsets, size, font, budget);
     return font;
 }
 
-Font readFont23(Reader &r, int version)
+Font readFont23(Reader &r, int version, EdgeBudget &budget)
 {
     Font font;
     font.emSquare = version == 3 ? 1024 * 20 : 1024;
@@ -74,7 +74,7 @@ Font readFont23(Reader &r, int version)
     for (size_t i = 0; i < count; ++i)
         offsets.push_back(wide ? r.u32() : r.u16());
     size_t codeTable = wide ? r.u32() : r.u16();
-    readGlyphTable(base, size, offsets, codeTable, font);
+    readGlyphTable(base, size, offsets, codeTable, font, budget);
     if (codeTable > size)
         return font;
     Reader rest(base + codeTable, size - codeTable);
@@ -113,11 +113,48 @@ QString plainFromHtml(QString html)
     return html.trimmed();
 }
 
+void indexCodes(Font &font)
+{
+    font.glyphOfCode.clear();
+    for (size_t i = 0; i < font.codes.size() && i < font.glyphs.size(); ++i)
+        font.glyphOfCode.emplace(font.codes[i], i);
+}
+
 } // namespace
 
-Font readFont(Reader &r, int version)
+void readFontInfo(Reader &r, int version, Font &font)
 {
-    return version == 1 ? readFont1(r) : readFont23(r, version);
+    size_t nameLength = r.u8();
+    Reader name = r.sub(nameLength);
+    font.name.assign(reinterpret_cast<const char *>(name.cursor()), nameLength);
+    int flags = r.u8();
+    font.italic = flags & FontItalic;
+    font.bold = flags & FontBold;
+    if (version == 2)
+        r.u8(); // language
+    const bool wideCodes = flags & FontWideCodes;
+    font.codes.clear();
+    for (size_t i = 0; i < font.glyphs.size() && !r.atEnd(); ++i)
+        font.codes.push_back(wideCodes ? r.u16() : r.u8());
+    indexCodes(font);
+}
+
+QString characterOf(const Font &font, uint16_t code, int movieVersion)
+{
+    if (movieVersion >= 6 || font.version == 3)
+        return QString(QChar(char16_t(code)));
+    // Older movies store the author's code page: GBK, one byte or a lead and a trail byte.
+    const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+    QByteArrayView view = code > 0xFF ? QByteArrayView(bytes, 2) : QByteArrayView(bytes + 1, 1);
+    return QStringDecoder("GB18030").decode(view);
+}
+
+Font readFont(Reader &r, int version, EdgeBudget &budget)
+{
+    Font font = version == 1 ? readFont1(r, budget) : readFont23(r, version, budget);
+    font.version = version;
+    indexCodes(font);
+    return font;
 }
 
 Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElements)
@@ -133,12 +170,15 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
     double height = 0, x = 0, y = 0;
     Rgba color{0, 0, 0, 255};
     size_t elements = 0;
+    uint16_t fontId = 0;
     for (;;) {
         int flags = r.u8();
         if (flags == 0)
             break;
-        if (flags & 0x08)
-            font = fonts(r.u16());
+        if (flags & 0x08) {
+            fontId = r.u16();
+            font = fonts(fontId);
+        }
         if (flags & 0x04)
             color = textColor(r, version);
         if (flags & 0x01)
@@ -151,9 +191,11 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
         if (text.runs.empty() || !(text.runs.back().color == color))
             text.runs.push_back({{}, color});
         std::vector<QPainterPath> &glyphs = text.runs.back().glyphs;
+        text.records.push_back({fontId, height, y, {}});
         for (int i = 0; i < count; ++i) {
             uint32_t index = r.ubits(glyphBits);
             int32_t advance = r.sbits(advanceBits);
+            text.records.back().glyphs.emplace_back(index, x);
             if (font && index < font->glyphs.size()) {
                 const QPainterPath &glyph = font->glyphs[index];
                 elements += size_t(glyph.elementCount());
@@ -223,14 +265,13 @@ QPainterPath layoutEmbeddedText(const Font &font, double height, const QString &
     double scale = height / font.emSquare;
     double x = 0;
     for (QChar c : line) {
-        auto it = std::find(font.codes.begin(), font.codes.end(), c.unicode());
-        if (it == font.codes.end()) {
+        auto it = font.glyphOfCode.find(c.unicode());
+        if (it == font.glyphOfCode.end()) {
             x += height / 3;
             continue;
         }
-        size_t index = size_t(it - font.codes.begin());
-        if (index < font.glyphs.size())
-            path.addPath(QTransform(scale, 0, 0, scale, x, font.ascent * scale).map(font.glyphs[index]));
+        size_t index = it->second;
+        path.addPath(QTransform(scale, 0, 0, scale, x, font.ascent * scale).map(font.glyphs[index]));
         x += index < font.advances.size() ? font.advances[index] * scale : height / 2;
     }
     return path;

@@ -2,13 +2,21 @@
 #pragma once
 
 #include "movie.h"
+#include "shape.h"
 
 #include <functional>
 
 namespace swf {
 
 // The reader stands after the font id. version 1, 2 or 3 (DefineFont, DefineFont2, DefineFont3).
-Font readFont(Reader &r, int version);
+Font readFont(Reader &r, int version, EdgeBudget &budget);
+
+// DefineFontInfo (version 1) or DefineFontInfo2 (2), the reader after the font id: the codes of
+// the font's glyphs, with its name and style.
+void readFontInfo(Reader &r, int version, Font &font);
+
+// The character a glyph code stands for: UTF-16 from version 6 on and in DefineFont3, GBK before.
+QString characterOf(const Font &font, uint16_t code, int movieVersion);
 
 using FontLookup = std::function<const Font *(uint16_t)>;
 

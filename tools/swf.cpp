@@ -2,6 +2,7 @@
 #include "toolcommand.h"
 
 #include "movie.h"
+#include "pagetext.h"
 #include "render.h"
 
 #include <QFile>
@@ -26,13 +27,91 @@ std::optional<swf::Movie> loadMovie(const QString &path)
     }
 }
 
+const char *fillKindName(const swf::FillStyle &f)
+{
+    switch (f.kind) {
+    case swf::FillKind::Solid: return "solid";
+    case swf::FillKind::Linear: return "linear gradient";
+    case swf::FillKind::Radial: return "radial gradient";
+    case swf::FillKind::Focal: return "focal gradient";
+    case swf::FillKind::Bitmap: return f.repeat ? "repeating bitmap" : "clipped bitmap";
+    }
+    return "?";
+}
+
+void printShape(uint16_t id, const swf::Shape &shape)
+{
+    const swf::ShapeStats &s = shape.stats;
+    std::printf("  shape %u: %zu layers, %zu fill edges, %zu walked backwards, %zu open contours\n", id,
+                shape.layers.size(), s.edges, s.reversedEdges, s.openContours);
+    for (const swf::ShapeLayer &layer : shape.layers) {
+        for (const auto &[fill, path] : layer.fills) {
+            std::printf("    fill %s", fillKindName(fill));
+            if (fill.kind == swf::FillKind::Bitmap)
+                std::printf(" %u%s", fill.bitmapId, fill.smooth ? " smoothed" : "");
+            else if (fill.kind == swf::FillKind::Solid)
+                std::printf(" #%02x%02x%02x%02x", fill.color.r, fill.color.g, fill.color.b, fill.color.a);
+            std::printf(", %d path elements\n", int(path.elementCount()));
+        }
+        if (!layer.lines.empty())
+            std::printf("    %zu line styles\n", layer.lines.size());
+    }
+}
+
+const char *characterKind(const swf::Character &c)
+{
+    static const char *names[] = {"shape", "morph shape", "text", "edit text", "sprite"};
+    return names[c.index()];
+}
+
+void printDisplayList(const swf::Movie &movie, int frame)
+{
+    std::printf("display list of frame %d:\n", frame + 1);
+    for (const auto &[depth, item] : swf::displayListAt(movie.timeline(), frame)) {
+        const swf::Character *c = movie.character(item.characterId);
+        std::printf("  depth %u: %s %u", depth, c ? characterKind(*c) : "missing character", item.characterId);
+        if (item.clipDepth)
+            std::printf(", clips depths up to %u", item.clipDepth);
+        std::printf("\n");
+    }
+}
+
+void printDetail(const swf::Movie &movie, int frame)
+{
+    std::puts("bitmaps:");
+    for (const auto &[id, source] : movie.pictures())
+        std::printf("  bitmap %u: %s %dx%d, %lld bytes stored\n", id, swf::tagName(source.tagCode),
+                    source.size.width(), source.size.height(), static_cast<long long>(source.data.size()));
+    std::puts("characters:");
+    for (const auto &[id, c] : movie.characters()) {
+        const auto *definition = std::get_if<swf::ShapeDefinition>(c.get());
+        if (auto shape = definition ? movie.shape(*definition) : nullptr)
+            printShape(id, *shape);
+        else
+            std::printf("  %s %u\n", characterKind(*c), id);
+    }
+    printDisplayList(movie, frame);
+}
+
 int info(const QStringList &args)
 {
-    if (args.size() != 1) {
-        std::fputs("usage: pemra-tool swf info FILE\n", stderr);
+    static const char *usage = "usage: pemra-tool swf info FILE [--detail [--frame N]]\n";
+    QStringList positional;
+    bool detail = false;
+    int frame = 1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--detail")
+            detail = true;
+        else if (args[i] == "--frame" && i + 1 < args.size())
+            frame = args[++i].toInt();
+        else
+            positional << args[i];
+    }
+    if (positional.size() != 1 || frame < 1) {
+        std::fputs(usage, stderr);
         return 2;
     }
-    auto movie = loadMovie(args[0]);
+    auto movie = loadMovie(positional[0]);
     if (!movie)
         return 1;
     const swf::Header &h = movie->header();
@@ -46,8 +125,12 @@ int info(const QStringList &args)
     std::puts("tags:");
     for (const swf::TagCount &t : movie->tagCounts())
         std::printf("  %4d %-28s %d\n", t.code, swf::tagName(t.code), t.count);
+    if (detail)
+        printDetail(*movie, std::min(frame, movie->frameCount()) - 1);
     for (const std::string &w : movie->warnings())
         std::printf("warning: %s\n", w.c_str());
+    for (const std::string &e : movie->drawErrors())
+        std::printf("warning: %s\n", e.c_str());
     return 0;
 }
 
@@ -71,7 +154,7 @@ int render(const QStringList &args)
             positional << args[i];
         }
     }
-    if (positional.size() != 2 || frame < 1 || (size.isValid() && (size.width() > 16384 || size.height() > 16384))) {
+    if (positional.size() != 2 || frame < 1) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -85,11 +168,48 @@ int render(const QStringList &args)
     const swf::Rect &stage = movie->header().stage;
     if (!size.isValid())
         size = QSize(std::max(1, stage.width() / 20), std::max(1, stage.height() / 20));
-    QImage image = swf::renderFrame(*movie, frame - 1, size, swf::toQColor(movie->background()));
+    if (QSize capped = swf::cappedImageSize(size); capped != size) {
+        std::fprintf(stderr, "swf: %dx%d is too large, drawn at %dx%d\n", size.width(), size.height(), capped.width(),
+                     capped.height());
+        size = capped;
+    }
+    int skipped = 0;
+    QImage image = swf::renderFrame(*movie, frame - 1, size, swf::toQColor(movie->background()), &skipped);
+    if (skipped > 0)
+        std::fprintf(stderr, "swf: %d fills skipped: the frame is too costly to fill\n", skipped);
+    for (const std::string &e : movie->drawErrors())
+        std::fprintf(stderr, "swf: %s\n", e.c_str());
     if (image.isNull() || !image.save(positional[1], "PNG")) {
         std::fprintf(stderr, "swf: cannot write %s\n", qPrintable(positional[1]));
         return 1;
     }
+    return 0;
+}
+
+int text(const QStringList &args)
+{
+    static const char *usage = "usage: pemra-tool swf text FILE [--frame N]\n";
+    QStringList positional;
+    int frame = 1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--frame" && i + 1 < args.size())
+            frame = args[++i].toInt();
+        else
+            positional << args[i];
+    }
+    if (positional.size() != 1 || frame < 1) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    auto movie = loadMovie(positional[0]);
+    if (!movie)
+        return 1;
+    if (frame > movie->frameCount()) {
+        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
+        return 1;
+    }
+    for (const swf::TextLine &line : swf::frameText(*movie, frame - 1))
+        std::printf("%s\n", line.text.toUtf8().constData());
     return 0;
 }
 
@@ -99,13 +219,17 @@ int run(const QStringList &args)
         return info(args.mid(1));
     if (!args.isEmpty() && args[0] == "render")
         return render(args.mid(1));
-    std::fputs("usage: pemra-tool swf info FILE | swf render FILE OUT.png [--frame N] [--size WxH]\n", stderr);
+    if (!args.isEmpty() && args[0] == "text")
+        return text(args.mid(1));
+    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH] | swf text FILE [--frame N]\n", stderr);
     return 2;
 }
 
 tool::Registration registration{{"swf",
-                                 "  swf info FILE                    header, stage, frames and tag summary\n"
-                                 "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG",
+                                 "  swf info FILE [--detail [--frame N]]  header, stage, frames and tag summary;\n"
+                                 "                                   with --detail bitmaps, shapes and a frame's display list\n"
+                                 "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG\n"
+                                 "  swf text FILE [--frame N]        the text of a frame, line by line, as UTF-8",
                                  run}};
 
 } // namespace

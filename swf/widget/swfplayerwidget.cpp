@@ -1,7 +1,10 @@
 #include "swfplayerwidget.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -20,6 +23,18 @@ PlayerWidget::PlayerWidget(QWidget *parent) : QWidget(parent)
     // The owner opens its own menu on right-button presses; none comes from here.
     setContextMenuPolicy(Qt::PreventContextMenu);
     connect(&m_timer, &QTimer::timeout, this, &PlayerWidget::onTick);
+
+    m_findBar = new QWidget(this);
+    m_findBar->setAutoFillBackground(true);
+    auto *layout = new QHBoxLayout(m_findBar);
+    layout->setContentsMargins(6, 4, 6, 4);
+    m_findEdit = new QLineEdit(m_findBar);
+    m_findLabel = new QLabel(m_findBar);
+    layout->addWidget(m_findEdit, 1);
+    layout->addWidget(m_findLabel);
+    m_findEdit->installEventFilter(this);
+    connect(m_findEdit, &QLineEdit::textEdited, this, &PlayerWidget::find);
+    m_findBar->hide();
 }
 
 PlayerWidget::~PlayerWidget() = default;
@@ -33,12 +48,16 @@ bool PlayerWidget::setMovie(const QString &path)
     m_path = path;
     m_error.clear();
     m_scroll = 0;
+    m_pageTexts.clear();
+    m_matches.clear();
+    m_currentMatch = -1;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = file.errorString();
     } else {
         try {
             m_movie = std::make_unique<Movie>(Movie::parse(file.readAll()));
+            m_movie->setPictureBudget(m_pictureBudget);
             m_renderer = std::make_unique<Renderer>(*m_movie);
             m_playback = Playback::of(*m_movie);
         } catch (const ParseError &e) {
@@ -57,6 +76,13 @@ void PlayerWidget::play()
     m_playback->play();
     double rate = m_movie->header().frameRate;
     m_timer.start(rate > 0 ? std::max(1, int(1000 / rate)) : 1000);
+}
+
+void PlayerWidget::setPictureBudget(size_t bytes)
+{
+    m_pictureBudget = bytes;
+    if (m_movie)
+        m_movie->setPictureBudget(bytes);
 }
 
 int PlayerWidget::page() const
@@ -93,6 +119,11 @@ void PlayerWidget::goToPage(int number)
 void PlayerWidget::frameChanged()
 {
     m_scroll = 0;
+    if (!m_findText.isEmpty()) {
+        m_matches = matchesOn(m_playback->frame());
+        m_currentMatch = m_matches.empty() ? -1 : 0;
+        updateFindLabel();
+    }
     update();
     emit pageChanged(page(), pageCount());
 }
@@ -145,7 +176,156 @@ void PlayerWidget::paintEvent(QPaintEvent *)
     }
     painter.fillRect(rect(), toQColor(m_movie->background()));
     m_renderer->paint(painter, m_playback->frame(), stageTransform());
+    paintMatches(painter);
     paintPageIndicator(painter);
+}
+
+void PlayerWidget::paintMatches(QPainter &painter)
+{
+    painter.save();
+    painter.setTransform(stageTransform());
+    painter.setPen(Qt::NoPen);
+    for (size_t i = 0; i < m_matches.size(); ++i)
+        painter.fillRect(m_matches[i], int(i) == m_currentMatch ? QColor(255, 140, 0, 110) : QColor(255, 230, 0, 90));
+    painter.restore();
+}
+
+const std::vector<TextLine> &PlayerWidget::pageText(int frame)
+{
+    auto it = m_pageTexts.find(frame);
+    if (it == m_pageTexts.end())
+        it = m_pageTexts.emplace(frame, frameText(*m_movie, frame)).first;
+    return it->second;
+}
+
+std::vector<QRectF> PlayerWidget::matchesOn(int frame)
+{
+    std::vector<QRectF> found;
+    if (m_findText.isEmpty() || !m_movie)
+        return found;
+    for (const TextLine &line : pageText(frame)) {
+        for (qsizetype at = line.text.indexOf(m_findText, 0, Qt::CaseInsensitive); at >= 0;
+             at = line.text.indexOf(m_findText, at + 1, Qt::CaseInsensitive)) {
+            QRectF box;
+            for (qsizetype i = at; i < at + m_findText.size(); ++i)
+                box = box.united(line.boxes[size_t(i)]);
+            found.push_back(box);
+        }
+    }
+    return found;
+}
+
+void PlayerWidget::openFindBar()
+{
+    m_findBar->setGeometry(0, 0, width(), m_findBar->sizeHint().height());
+    m_findBar->show();
+    m_findBar->raise();
+    m_findEdit->setFocus();
+    m_findEdit->selectAll();
+}
+
+void PlayerWidget::closeFindBar()
+{
+    m_findBar->hide();
+    m_findText.clear();
+    m_matches.clear();
+    m_currentMatch = -1;
+    setFocus();
+    update();
+}
+
+bool PlayerWidget::findBarOpen() const
+{
+    return m_findBar->isVisible();
+}
+
+void PlayerWidget::find(const QString &text)
+{
+    m_findText = text;
+    if (m_findEdit->text() != text)
+        m_findEdit->setText(text);
+    m_matches.clear();
+    m_currentMatch = -1;
+    if (m_playback && !text.isEmpty()) {
+        // This page first, then the pages after it, coming round to the ones before.
+        const int count = m_playback->frameCount();
+        for (int step = 0; step < count; ++step) {
+            int frame = (m_playback->frame() + step) % count;
+            if (!matchesOn(frame).empty()) {
+                showMatch(frame, 0);
+                return;
+            }
+        }
+    }
+    updateFindLabel();
+    update();
+}
+
+void PlayerWidget::showMatch(int frame, int index)
+{
+    if (frame != m_playback->frame())
+        goToPage(frame + 1);
+    m_matches = matchesOn(frame);
+    m_currentMatch = index < 0 ? int(m_matches.size()) - 1 : index;
+    if (m_zoomToWidth && m_currentMatch >= 0) {
+        // The match is scrolled into the middle of the view.
+        double y = stageTransform().mapRect(m_matches[size_t(m_currentMatch)]).center().y();
+        scrollBy(y - height() / 2.0);
+    }
+    updateFindLabel();
+    update();
+}
+
+void PlayerWidget::stepMatch(int direction)
+{
+    if (!m_playback || m_findText.isEmpty())
+        return;
+    int next = m_currentMatch + direction;
+    if (m_currentMatch >= 0 && next >= 0 && next < int(m_matches.size())) {
+        showMatch(m_playback->frame(), next);
+        return;
+    }
+    const int count = m_playback->frameCount();
+    for (int step = 1; step <= count; ++step) {
+        int frame = ((m_playback->frame() + direction * step) % count + count) % count;
+        if (!matchesOn(frame).empty()) {
+            showMatch(frame, direction > 0 ? 0 : -1);
+            return;
+        }
+    }
+}
+
+QRectF PlayerWidget::currentMatchRect() const
+{
+    if (m_currentMatch < 0 || !m_movie)
+        return {};
+    return stageTransform().mapRect(m_matches[size_t(m_currentMatch)]);
+}
+
+void PlayerWidget::updateFindLabel()
+{
+    m_findLabel->setText(m_findText.isEmpty()  ? QString()
+                         : m_matches.empty()   ? tr("Not found")
+                                               : QStringLiteral("%1 / %2").arg(m_currentMatch + 1).arg(m_matches.size()));
+}
+
+bool PlayerWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_findEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ShiftModifier)
+                findPrevious();
+            else
+                findNext();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            closeFindBar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlayerWidget::paintPageIndicator(QPainter &painter)
@@ -167,12 +347,17 @@ void PlayerWidget::paintPageIndicator(QPainter &painter)
 void PlayerWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_findBar->setGeometry(0, 0, width(), m_findBar->sizeHint().height());
     if (m_movie)
         scrollBy(0);
 }
 
 void PlayerWidget::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Find)) {
+        openFindBar();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_PageDown:
     case Qt::Key_Right:

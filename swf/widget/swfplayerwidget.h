@@ -3,14 +3,19 @@
 #pragma once
 
 #include "movie.h"
+#include "pagetext.h"
 #include "playback.h"
 #include "render.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
+
+class QLabel;
+class QLineEdit;
 
 namespace swf {
 
@@ -27,6 +32,10 @@ public:
     // Starts the timeline at the movie's frame rate.
     void play();
 
+    // Bytes of decoded pictures kept for revisiting pages, for this and later movies.
+    void setPictureBudget(size_t bytes);
+    size_t pictureBudget() const { return m_pictureBudget; }
+
     int page() const;      // 1-based; 0 without a movie
     int pageCount() const;
     void nextPage();
@@ -36,6 +45,20 @@ public:
     // Fits the page width instead of the whole page; the wheel then scrolls within the page.
     void setZoomToWidth(bool on);
     bool zoomToWidth() const { return m_zoomToWidth; }
+
+    // Find: Ctrl+F opens a bar above the page; typing finds the text on this page or the next
+    // page that has it, Enter and Shift+Enter go to the next and previous match, turning pages,
+    // Escape closes the bar. The state stays with the widget when it moves to another parent.
+    void openFindBar();
+    void closeFindBar();
+    bool findBarOpen() const;
+    void find(const QString &text);
+    void findNext() { stepMatch(1); }
+    void findPrevious() { stepMatch(-1); }
+    QString findText() const { return m_findText; }
+    int matchCount() const { return int(m_matches.size()); } // on the current page
+    int currentMatch() const { return m_currentMatch; }      // 0-based, -1 without a match
+    QRectF currentMatchRect() const;                         // in widget pixels
 
 signals:
     void rightButtonPressed(const QPoint &globalPos);
@@ -47,6 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTransform stageTransform() const;
@@ -55,6 +79,12 @@ private:
     void frameChanged();
     void onTick();
     void paintPageIndicator(QPainter &painter);
+    void paintMatches(QPainter &painter);
+    const std::vector<TextLine> &pageText(int frame);
+    std::vector<QRectF> matchesOn(int frame);
+    void showMatch(int frame, int index);
+    void stepMatch(int direction);
+    void updateFindLabel();
 
     QString m_path;
     QString m_error;
@@ -62,9 +92,18 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::optional<Playback> m_playback;
     QTimer m_timer;
+    size_t m_pictureBudget = DefaultPictureBudget;
     bool m_zoomToWidth = false;
     double m_scroll = 0; // pixels from the top of the page in width mode
     int m_wheelRest = 0; // wheel angle not yet turned into a page
+
+    QWidget *m_findBar = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QLabel *m_findLabel = nullptr;
+    QString m_findText;
+    std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page of this movie
+    std::vector<QRectF> m_matches;                     // stage twips, on the current page
+    int m_currentMatch = -1;
 };
 
 } // namespace swf

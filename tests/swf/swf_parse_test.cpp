@@ -6,6 +6,7 @@
 #include "movie.h"
 #include "playback.h"
 #include "render.h"
+#include "shape.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,42 @@ TEST(SwfShapes, EdgesInAnyOrderAndOnEitherSideCloseTheFill)
     }
 }
 
+// A square of side 1000 as a converter wrote it: the top edge split at its middle into two
+// edges leaving that point, the fill on the left of every edge although the right half of
+// the top and the right side run the other way round.
+QByteArray squareWithFillSidesMixed()
+{
+    Bits b;
+    b.u16(1).rect(0, 1000, 0, 1000);
+    b.u8(1).u8(0x00).u8(255).u8(0).u8(0).u8(0);
+    b.ubits(4, 1).ubits(4, 0);
+    auto moveTo = [&b](int x, int y) { b.ubits(1, 0).ubits(5, 0x03).ubits(5, 16).sbits(16, x).sbits(16, y).ubits(1, 1); };
+    auto lineBy = [&b](int dx, int dy) { b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, dx).sbits(16, dy); };
+    moveTo(500, 0);
+    lineBy(-500, 0);
+    moveTo(500, 0);
+    lineBy(500, 0);
+    lineBy(0, 1000);
+    moveTo(0, 0);
+    lineBy(0, 1000);
+    lineBy(1000, 0);
+    b.ubits(1, 0).ubits(5, 0);
+    return tag(2, b.data());
+}
+
+TEST(SwfShapes, EdgesWithTheFillOnTheWrongSideStillCloseTheFill)
+{
+    swf::Movie m = swf::Movie::parse(movie(squareWithFillSidesMixed() + placeObject2(1, 1, 200, 200) + showFrame()));
+    for (auto [x, y] : {std::pair{30, 15}, {15, 30}, {55, 55}, {58, 12}, {12, 58}})
+        EXPECT_EQ(pixelAt(m, 0, x, y), qRgb(255, 0, 0)) << x << "," << y;
+    EXPECT_EQ(pixelAt(m, 0, 65, 30), qRgb(255, 255, 255));
+    const auto *definition = std::get_if<swf::ShapeDefinition>(m.character(1));
+    ASSERT_TRUE(definition);
+    auto shape = m.shape(*definition);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->stats.openContours, 0u);
+}
+
 // Two overlapping squares drawn in one direction, as one fill: the overlap is a hole under
 // the even-odd rule and filled under the non-zero rule that DefineShape4 can ask for.
 QByteArray overlappingSquares(bool winding)
@@ -185,10 +222,73 @@ TEST(SwfHostile, CountsAndSizesBeyondTheDataAreRefused)
     QByteArray lossless = tag(36, Bits().u16(8).u8(3).u16(4).u16(4).u8(255).data()); // palette, no pixels
     swf::Movie m = swf::Movie::parse(movie(font + bitmap + lossless + showFrame()));
     EXPECT_EQ(m.font(5), nullptr);
-    EXPECT_EQ(m.bitmap(6), nullptr);
-    ASSERT_NE(m.bitmap(8), nullptr); // a short pixel stream leaves transparent pixels
-    EXPECT_EQ(m.bitmap(8)->image.pixel(0, 0), 0u);
+    EXPECT_EQ(m.pictures().count(6), 0u);
+    const QImage shortStream = m.picture(8); // a short pixel stream leaves transparent pixels
+    ASSERT_FALSE(shortStream.isNull());
+    EXPECT_EQ(shortStream.pixel(0, 0), 0u);
     EXPECT_GE(m.warnings().size(), 2u);
+}
+
+bool warnedOf(const swf::Movie &m, const std::string &what)
+{
+    return std::any_of(m.warnings().begin(), m.warnings().end(),
+                       [&](const std::string &w) { return w.find(what) != std::string::npos; });
+}
+
+TEST(SwfHostile, ShapeAndMorphEdgesAreCountedWhileReading)
+{
+    const int over = int(swf::MaxShapeEdges) + 1;
+    swf::Movie m = swf::Movie::parse(movie(staircaseShape(1, over) + staircaseMorph(2, over)
+                                               + staircaseShape(3, int(swf::MaxShapeEdges)) + showFrame(),
+                                           Form::Zlib));
+    // The shape is refused when first drawn, the morph when the movie is read.
+    EXPECT_EQ(m.character(2), nullptr);
+    EXPECT_TRUE(warnedOf(m, "shape has more than 262144 edges"));
+    for (uint16_t id : {1, 3}) {
+        const auto *definition = std::get_if<swf::ShapeDefinition>(m.character(id));
+        ASSERT_TRUE(definition);
+        EXPECT_EQ(m.shape(*definition) != nullptr, id == 3);
+    }
+    ASSERT_EQ(m.drawErrors().size(), 1u);
+    EXPECT_EQ(m.drawErrors().front(), "shape: shape has more than 262144 edges");
+}
+
+TEST(SwfHostile, FillingStopsAtTheWorkLimitOfAFrame)
+{
+    // 20,000 edges, each across the whole stage: one fill is beyond the limit.
+    constexpr int Edges = 20000, Height = 20 * 750;
+    swf::Movie m = swf::Movie::parse(movie(zigzagShape(1, Edges, Height) + placeObject2(1, 1) + showFrame(), Form::Zlib,
+                                           Edges / 20, Height / 20));
+    int skipped = 0;
+    swf::renderFrame(m, 0, QSize(Edges / 20, Height / 20), Qt::white, &skipped);
+    EXPECT_EQ(skipped, 1);
+    // A small zigzag is filled.
+    swf::Movie small = swf::Movie::parse(movie(zigzagShape(1, 200, 2000) + placeObject2(1, 1) + showFrame()));
+    QImage image = swf::renderFrame(small, 0, QSize(100, 100), Qt::white, &skipped);
+    EXPECT_EQ(skipped, 0);
+    EXPECT_EQ(image.pixel(1, 50) != qRgb(255, 255, 255), true);
+}
+
+TEST(SwfHostile, ImagesAreCappedKeepingTheirAspect)
+{
+    for (QSize asked : {QSize(30000, 30000), QSize(100000, 1000), QSize(20000, 1000)}) {
+        QSize size = swf::cappedImageSize(asked);
+        EXPECT_LE(size.width(), swf::MaxImageSide);
+        EXPECT_LE(size.height(), swf::MaxImageSide);
+        EXPECT_LE(int64_t(size.width()) * size.height(), swf::MaxImagePixels);
+        EXPECT_NEAR(double(size.width()) / size.height(), double(asked.width()) / asked.height(),
+                    double(asked.width()) / asked.height() * 0.01 + 0.1);
+    }
+    EXPECT_EQ(swf::cappedImageSize(QSize(800, 600)), QSize(800, 600));
+}
+
+TEST(SwfText, EmbeddedTextFindsGlyphsAmongManyCodes)
+{
+    swf::Movie m = swf::Movie::parse(movie(fontAndLongText(1, 2, 65535, 3) + showFrame()));
+    const swf::Font *font = m.font(1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->glyphOfCode.at(65535), 65534u);
+    EXPECT_EQ(font->glyphOfCode.at(1), 0u);
 }
 
 TEST(SwfHostile, BodyIsNeverInflatedBeyondTheCap)

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -32,10 +33,14 @@ std::vector<Reference> references()
 {
     std::vector<Reference> all;
     const QDir root(testpaths::testDataDir() + "/swf");
-    const QDir documents(root.filePath("documents"));
-    for (const QString &file : documents.entryList({"*.swf"}, QDir::Files, QDir::Name)) {
-        QString base = file.chopped(4);
-        all.push_back({base, documents.filePath(file), documents.filePath(base + ".png"), false});
+    // Document pages, and the first page of a whole document, each beside its picture.
+    for (const char *folder : {"documents", "multipage"}) {
+        const QDir dir(root.filePath(folder));
+        const QString prefix = folder == std::string_view("multipage") ? "multipage_" : "";
+        for (const QString &file : dir.entryList({"*.swf"}, QDir::Files, QDir::Name)) {
+            QString base = file.chopped(4);
+            all.push_back({prefix + base, dir.filePath(file), dir.filePath(base + ".png"), false});
+        }
     }
     const QDir visual(root.filePath("visual"));
     for (const QString &dir : visual.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))

@@ -1,8 +1,9 @@
 // The player widget under the offscreen platform: loading, page turns by keys and wheel,
-// the page indicator's count, zoom to page width and right-button hand-over.
+// the page indicator's count, zoom to page width, right-button hand-over and find.
 #include "swfbuilder.h"
 #include "swfplayerwidget.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,88 @@ TEST(SwfEditText, DeviceFontTextIsDrawnWithAnInstalledFont)
             dark += qGray(image.pixel(x, y)) < 128;
     }
     EXPECT_GT(dark, 100);
+}
+
+// Four pages of text: "AB", nothing, "试卷 AB" over "ab", "卷".
+QString writeTextMovie(const QTemporaryDir &dir)
+{
+    const std::vector<uint16_t> codes = {'A', 'B', 0x8BD5, 0x5377, 'a', 'b'};
+    QByteArray tags = wideFont(1, codes) + staticText(2, 1, {{0, 1}}) + staticText(3, 1, {{4, 5}, {2, 3}, {0, 1}})
+                      + staticText(4, 1, {{3}});
+    tags += placeObject2(1, 2) + showFrame() + tag(28, Bits().u16(1).data()) + showFrame();
+    tags += placeObject2(1, 3) + showFrame() + tag(28, Bits().u16(1).data()) + placeObject2(1, 4) + showFrame();
+    QString path = dir.filePath("text.swf");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(movie(tags, Form::Zlib, 200, 100, 4));
+    return path;
+}
+
+TEST(SwfPlayerFind, FindsOnThisAndLaterPagesAndStepsThroughMatchesTurningPages)
+{
+    QTemporaryDir dir;
+    swf::PlayerWidget player;
+    player.resize(200, 100);
+    ASSERT_TRUE(player.setMovie(writeTextMovie(dir)));
+    player.show();
+    QTest::keyClick(&player, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(player.findBarOpen());
+    auto *edit = player.findChild<QLineEdit *>();
+    ASSERT_TRUE(edit);
+
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    EXPECT_EQ(player.findText(), QStringLiteral("ab"));
+    EXPECT_EQ(player.page(), 1);
+    EXPECT_EQ(player.matchCount(), 1);
+    const QImage highlighted = player.grab().toImage();
+    EXPECT_NE(highlighted.pixel(player.currentMatchRect().center().toPoint()), qRgb(255, 255, 255));
+
+    // Enter: page 3 has "AB" and "ab"; Shift+Enter goes back.
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(player.page(), 3);
+    EXPECT_EQ(player.matchCount(), 2);
+    EXPECT_EQ(player.currentMatch(), 0);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(player.currentMatch(), 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(player.page(), 1);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(player.page(), 3);
+    EXPECT_EQ(player.currentMatch(), 1);
+
+    // Chinese text is found too, from the current page on.
+    player.find(QString::fromUtf8("卷"));
+    EXPECT_EQ(player.page(), 3);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(player.page(), 4);
+    player.find(QString::fromUtf8("没有"));
+    EXPECT_EQ(player.matchCount(), 0);
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(player.findBarOpen());
+}
+
+TEST(SwfPlayerFind, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
+{
+    QTemporaryDir dir;
+    QWidget page, fullScreen;
+    auto *player = new swf::PlayerWidget(&page);
+    player->resize(200, 100);
+    ASSERT_TRUE(player->setMovie(writeTextMovie(dir)));
+    player->setZoomToWidth(true);
+    player->openFindBar();
+    player->find(QStringLiteral("AB"));
+    player->findNext();
+    ASSERT_EQ(player->page(), 3);
+    for (QWidget *parent : {&fullScreen, &page}) {
+        player->setParent(parent);
+        player->show();
+        EXPECT_EQ(player->page(), 3);
+        EXPECT_TRUE(player->zoomToWidth());
+        EXPECT_EQ(player->findText(), QStringLiteral("AB"));
+        EXPECT_EQ(player->matchCount(), 2); // "AB" and "ab"
+        EXPECT_EQ(player->currentMatch(), 0);
+    }
 }
 
 } // namespace

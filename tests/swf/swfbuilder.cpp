@@ -1,5 +1,7 @@
 #include "swfbuilder.h"
 
+#include <QString>
+
 #include <lzma.h>
 #include <zlib.h>
 
@@ -54,7 +56,7 @@ Bits &Bits::align()
 Bits &Bits::rect(int xMin, int xMax, int yMin, int yMax)
 {
     align();
-    ubits(5, 16).sbits(16, xMin).sbits(16, xMax).sbits(16, yMin).sbits(16, yMax);
+    ubits(5, 31).sbits(31, xMin).sbits(31, xMax).sbits(31, yMin).sbits(31, yMax);
     return align();
 }
 
@@ -101,6 +103,137 @@ QByteArray squareShape(int id, int side, const std::vector<int> &edgeOrder, bool
     }
     b.ubits(1, 0).ubits(5, 0);
     return tag(2, b.data());
+}
+
+namespace {
+
+// A style change that moves to (x, y) and takes fill 1 on the right, with one fill bit.
+void moveToWithFill(Bits &b, int x, int y)
+{
+    b.ubits(1, 0).ubits(5, 0x04 | 0x01).ubits(5, 20).sbits(20, x).sbits(20, y).ubits(1, 1);
+}
+
+void staircaseRecords(Bits &b, int edges)
+{
+    b.ubits(4, 1).ubits(4, 0);
+    moveToWithFill(b, 0, 0);
+    for (int i = 0; i < edges; ++i)
+        b.ubits(1, 1).ubits(1, 1).ubits(4, 0).ubits(1, 0).ubits(1, i % 2).sbits(2, 1);
+    b.ubits(1, 0).ubits(5, 0).align();
+}
+
+} // namespace
+
+QByteArray staircaseShape(int id, int edges)
+{
+    Bits b;
+    b.u16(id).rect(0, 1000, 0, 1000);
+    b.u8(1).u8(0x00).u8(0).u8(0).u8(255);
+    b.u8(0);
+    staircaseRecords(b, edges);
+    return tag(2, b.data(), true);
+}
+
+QByteArray staircaseMorph(int id, int edges)
+{
+    Bits start;
+    staircaseRecords(start, edges);
+    Bits b;
+    b.u16(id).rect(0, 1000, 0, 1000).rect(0, 1000, 0, 1000);
+    QByteArray startEdges = start.data();
+    b.u32(uint32_t(1 + 9 + 1 + startEdges.size())); // styles, then the start edges
+    b.u8(1).u8(0x00).u32(0xFF0000FF).u32(0xFF00FF00).u8(0);
+    b.bytes(startEdges).bytes(startEdges);
+    return tag(46, b.data(), true);
+}
+
+QByteArray zigzagShape(int id, int edges, int heightTwips)
+{
+    Bits b;
+    b.u16(id).rect(0, edges, 0, heightTwips);
+    b.u8(1).u8(0x00).u8(0).u8(128).u8(0);
+    b.u8(0);
+    b.ubits(4, 1).ubits(4, 0);
+    moveToWithFill(b, 0, 0);
+    for (int i = 0; i < edges; ++i)
+        b.ubits(1, 1).ubits(1, 1).ubits(4, 15).ubits(1, 1).sbits(17, 1).sbits(17, i % 2 ? -heightTwips : heightTwips);
+    b.ubits(1, 1).ubits(1, 1).ubits(4, 15).ubits(1, 1).sbits(17, -edges).sbits(17, 0);
+    b.ubits(1, 0).ubits(5, 0);
+    return tag(2, b.data(), true);
+}
+
+QByteArray fontAndLongText(int fontId, int textId, int count, int length)
+{
+    Bits font;
+    font.u16(fontId).u8(0x08 | 0x04).u8(0).u8(1).u8('f').u16(count);
+    const uint32_t tableSize = uint32_t(count + 1) * 4;
+    for (int i = 0; i <= count; ++i)
+        font.u32(tableSize + uint32_t(i) * 2); // the last is the code table's offset
+    for (int i = 0; i < count; ++i)
+        font.u8(0x10).u8(0); // no edges
+    for (int i = 0; i < count; ++i)
+        font.u16(i + 1);
+    Bits text;
+    text.u16(textId).rect(0, 2000, 0, 2000);
+    text.u8(0x80 | 0x01).u8(0x01).u16(fontId).u16(240);
+    text.u8(0); // no variable name
+    const QByteArray last = QString(QChar(char16_t(count))).toUtf8();
+    text.bytes(last.repeated(length)).u8(0);
+    return tag(48, font.data(), true) + tag(37, text.data(), true);
+}
+
+QByteArray bitmapPlacedFaded(int side, int count)
+{
+    const QByteArray pixels = QByteArray("\xFF\x20\x40\x60", 4).repeated(qsizetype(side) * side);
+    QByteArray tags = tag(20, Bits().u16(1).u8(5).u16(side).u16(side).bytes(zlibCompress(pixels)).data(), true);
+    Bits shape;
+    shape.u16(2).rect(0, side * 20, 0, side * 20);
+    shape.u8(1).u8(0x41).u16(1);
+    shape.ubits(1, 1).ubits(5, 23).sbits(23, 20 << 16).sbits(23, 20 << 16).ubits(1, 0).ubits(5, 0).align();
+    shape.u8(0).ubits(4, 1).ubits(4, 0);
+    moveToWithFill(shape, 0, 0);
+    const int d[4][2] = {{side * 20, 0}, {0, side * 20}, {-side * 20, 0}, {0, -side * 20}};
+    for (const auto &e : d)
+        shape.ubits(1, 1).ubits(1, 1).ubits(4, 15).ubits(1, 1).sbits(17, e[0]).sbits(17, e[1]);
+    shape.ubits(1, 0).ubits(5, 0);
+    tags += tag(32, shape.data());
+    for (int depth = 1; depth <= count; ++depth) {
+        Bits place;
+        place.u8(0x02 | 0x04 | 0x08).u16(depth).u16(2).translate(depth, depth);
+        place.ubits(1, 0).ubits(1, 1).ubits(4, 10).sbits(10, 256).sbits(10, 256).sbits(10, 256).sbits(10, 128);
+        tags += tag(26, place.data());
+    }
+    return tags;
+}
+
+QByteArray wideFont(int fontId, const std::vector<uint16_t> &codes)
+{
+    Bits font;
+    font.u16(fontId).u8(0x04).u8(0).u8(1).u8('f').u16(int(codes.size()));
+    for (size_t i = 0; i <= codes.size(); ++i)
+        font.u16(int((codes.size() + 1) * 2 + i * 2));
+    for (size_t i = 0; i < codes.size(); ++i)
+        font.u8(0x10).u8(0);
+    for (uint16_t code : codes)
+        font.u16(code);
+    return tag(48, font.data());
+}
+
+QByteArray staticText(int id, int fontId, const std::vector<std::vector<int>> &linesBottomFirst)
+{
+    Bits text;
+    text.u16(id).rect(0, 4000, 0, 2000).translate(0, 0).u8(8).u8(16);
+    int y = 1000 + 300 * int(linesBottomFirst.size() - 1);
+    for (const auto &line : linesBottomFirst) {
+        text.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01).u16(fontId).u8(0).u8(0).u8(0).u16(100).u16(y).u16(240);
+        text.u8(int(line.size()));
+        for (int glyph : line)
+            text.ubits(8, uint32_t(glyph)).sbits(16, 200);
+        text.align();
+        y -= 300;
+    }
+    text.u8(0);
+    return tag(11, text.data());
 }
 
 QByteArray placeObject2(int depth, int characterId, int x, int y, bool move)

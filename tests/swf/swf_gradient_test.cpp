@@ -1,0 +1,125 @@
+// Gradient stop rules as Flash Player draws them, on small movies built here. The rules are
+// those of the GRADIENT record in the SWF File Format Specification (version 19: stops, their
+// ratios 0 to 255, the pad, reflect and repeat spread modes), and, where the file breaks its
+// rules (stops out of order, sharing a ratio, more than the shape version allows), what Flash
+// Player was observed to draw, as reported with side-by-side pictures in the Ruffle player's
+// issue 21593 and its fix in pull request 23059: the stops are taken in file order, each drawn
+// up to its own ratio from the colour reached so far.
+#include "swfbuilder.h"
+
+#include "movie.h"
+#include "render.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace swftest;
+
+namespace {
+
+struct Stop {
+    int ratio;
+    QRgb color;
+};
+
+constexpr int Width = 256; // pixels: pixel x shows the ramp at ratio x + 0.5
+
+// A DefineShape3 square Width pixels wide and 10 high with a linear gradient along x. The
+// gradient square spans the whole width, or its left half only (to see the spread beyond it).
+QByteArray gradientMovie(const std::vector<Stop> &stops, int spread = 0, bool halfWidth = false)
+{
+    const int w = Width * 20, h = 200;
+    const int span = halfWidth ? w / 2 : w;
+    Bits b;
+    b.u16(1).rect(0, w, 0, h);
+    b.u8(1).u8(0x10);
+    b.ubits(1, 1).ubits(5, 22).sbits(22, int(span / 32768.0 * 65536)).sbits(22, int(span / 32768.0 * 65536));
+    b.ubits(1, 0).ubits(5, 16).sbits(16, span / 2).sbits(16, 0).align();
+    b.ubits(2, uint32_t(spread)).ubits(2, 0).ubits(4, uint32_t(stops.size()));
+    for (const Stop &s : stops)
+        b.u8(s.ratio).u8(qRed(s.color)).u8(qGreen(s.color)).u8(qBlue(s.color)).u8(255);
+    b.u8(0).ubits(4, 1).ubits(4, 0);
+    b.ubits(1, 0).ubits(5, 0x05).ubits(5, 16).sbits(16, 0).sbits(16, 0).ubits(1, 1);
+    const int d[4][2] = {{w, 0}, {0, h}, {-w, 0}, {0, -h}};
+    for (const auto &e : d)
+        b.ubits(1, 1).ubits(1, 1).ubits(4, 15).ubits(1, 1).sbits(17, e[0]).sbits(17, e[1]);
+    b.ubits(1, 0).ubits(5, 0);
+    return movie(tag(32, b.data()) + placeObject2(1, 1) + showFrame(), Form::Plain, Width, 10);
+}
+
+QImage draw(const QByteArray &file)
+{
+    return swf::renderFrame(swf::Movie::parse(file), 0, QSize(Width, 10), Qt::white);
+}
+
+void expectNear(QRgb actual, QRgb expected, int x)
+{
+    constexpr int Tolerance = 6;
+    EXPECT_NEAR(qRed(actual), qRed(expected), Tolerance) << "at x " << x;
+    EXPECT_NEAR(qGreen(actual), qGreen(expected), Tolerance) << "at x " << x;
+    EXPECT_NEAR(qBlue(actual), qBlue(expected), Tolerance) << "at x " << x;
+}
+
+// The colour a part t of the way from a to b.
+QRgb mix(QRgb a, QRgb b, double t)
+{
+    auto m = [t](int u, int v) { return int(u + (v - u) * t + 0.5); };
+    return qRgb(m(qRed(a), qRed(b)), m(qGreen(a), qGreen(b)), m(qBlue(a), qBlue(b)));
+}
+
+constexpr QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255), Cyan = qRgb(0, 255, 255),
+               Yellow = qRgb(255, 255, 0);
+
+struct Probe {
+    int x;
+    QRgb expected;
+};
+
+struct RuleCase {
+    const char *rule;
+    QByteArray movie;
+    std::vector<Probe> probes;
+};
+
+std::vector<RuleCase> rules()
+{
+    return {
+        {"in order", gradientMovie({{0, Red}, {255, Blue}}), {{64, mix(Red, Blue, 64.5 / 255)}, {200, mix(Red, Blue, 200.5 / 255)}}},
+        {"a stop behind the ramp adds nothing, not even its colour",
+         gradientMovie({{0, Red}, {128, Green}, {50, Cyan}, {255, Blue}}),
+         {{64, mix(Red, Green, 64.5 / 128)}, {192, mix(Green, Blue, 64.5 / 127)}}},
+        {"a stop after the last ratio reached adds nothing",
+         gradientMovie({{0, Red}, {128, Green}, {255, Blue}, {128, Cyan}}),
+         {{100, mix(Red, Green, 100.5 / 128)}, {250, mix(Green, Blue, 122.5 / 127)}}},
+        {"two stops sharing a ratio make a sharp step",
+         gradientMovie({{0, Red}, {128, Green}, {128, Blue}, {255, Yellow}}),
+         {{120, mix(Red, Green, 120.5 / 128)}, {132, mix(Blue, Yellow, 4.5 / 127)}}},
+        {"before the first stop and after the last, pad keeps their colours",
+         gradientMovie({{64, Red}, {192, Blue}}), {{10, Red}, {128, mix(Red, Blue, 64.5 / 128)}, {250, Blue}}},
+        {"one stop is one colour", gradientMovie({{100, Green}}), {{5, Green}, {250, Green}}},
+        {"no stop draws nothing", gradientMovie({}), {{5, qRgb(255, 255, 255)}, {250, qRgb(255, 255, 255)}}},
+        {"more stops than DefineShape3 allows are all drawn",
+         gradientMovie({{0, Red}, {20, Green}, {40, Red}, {60, Green}, {80, Red}, {100, Green}, {120, Red}, {140, Green},
+                        {200, Blue}, {255, Yellow}}),
+         {{170, mix(Green, Blue, 30.5 / 60)}, {250, mix(Blue, Yellow, 50.5 / 55)}}},
+        // Beyond the gradient square (the right half), repeat starts the padded ramp again
+        // and reflect runs it backwards: both carry the padding at the ends.
+        {"repeat spread repeats the padded ramp", gradientMovie({{64, Red}, {192, Blue}}, 2, true),
+         {{130, Red}, {250, Blue}}},
+        {"reflect spread mirrors the padded ramp", gradientMovie({{64, Red}, {192, Blue}}, 1, true),
+         {{130, Blue}, {250, Red}}},
+    };
+}
+
+TEST(SwfGradients, StopsFollowFlashRules)
+{
+    for (const RuleCase &c : rules()) {
+        SCOPED_TRACE(c.rule);
+        const QImage image = draw(c.movie);
+        for (const Probe &p : c.probes)
+            expectNear(image.pixel(p.x, 5), p.expected, p.x);
+    }
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// Reading a frame's text back: the code tables of fonts in GBK and UTF-16, lines in reading
+// order, and the text of a shared document page.
+#include "swfbuilder.h"
+
+#include "movie.h"
+#include "pagetext.h"
+#include "testpaths.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace swftest;
+
+namespace {
+
+QByteArray fontAndText(const std::vector<uint16_t> &codes, const std::vector<std::vector<int>> &linesBottomFirst)
+{
+    return wideFont(1, codes) + staticText(2, 1, linesBottomFirst) + placeObject2(1, 2) + showFrame();
+}
+
+QStringList linesOf(const swf::Movie &m)
+{
+    QStringList lines;
+    for (const swf::TextLine &line : swf::frameText(m, 0)) {
+        lines << line.text;
+        EXPECT_EQ(line.boxes.size(), size_t(line.text.size()));
+    }
+    return lines;
+}
+
+TEST(SwfPageText, Utf16CodesFromVersion6)
+{
+    // 试卷 A: U+8BD5 U+5377 and a Latin letter.
+    swf::Movie m = swf::Movie::parse(movie(fontAndText({0x8BD5, 0x5377, 'A'}, {{2}, {0, 1}})));
+    EXPECT_EQ(linesOf(m), QStringList({QString::fromUtf8("试卷"), "A"}));
+}
+
+TEST(SwfPageText, GbkCodesBeforeVersion6)
+{
+    // 试卷 in GBK: CAD4 BEED.
+    QByteArray file = movie(fontAndText({0xCAD4, 0xBEED, 'b'}, {{0, 2, 1}}));
+    file[3] = 5;
+    swf::Movie m = swf::Movie::parse(file);
+    EXPECT_EQ(linesOf(m), QStringList({QString::fromUtf8("试b卷")}));
+}
+
+TEST(SwfPageText, SharedDocumentPageReadsAsItIsSeen)
+{
+    QFile file(testpaths::testDataDir() + "/swf/documents/tourismnz2008_1.swf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    swf::Movie m = swf::Movie::parse(file.readAll());
+    const QStringList lines = linesOf(m);
+    // The converter's font maps the small capitals of the cover to lower-case codes.
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("annual rePorT 2008–2009"))) << lines.join('|').toStdString();
+    EXPECT_LT(lines.indexOf(QString::fromUtf8("imaGinaTion")), lines.indexOf(QString::fromUtf8("BrandinG")));
+}
+
+} // namespace
