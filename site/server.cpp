@@ -266,6 +266,12 @@ struct Server::Impl {
         const Fault::Kind kind = fault ? fault->kind : Fault::Kind::Delay;
         const auto shared = std::make_shared<std::string>(std::move(body));
         switch (kind) {
+        case Fault::Kind::Endless:
+            response.set_chunked_content_provider(type, [](size_t, httplib::DataSink &sink) {
+                static const std::string filler(65536, 'x');
+                return sink.write(filler.data(), filler.size());
+            });
+            return;
         case Fault::Kind::Chunked:
             response.set_chunked_content_provider(type, [shared](size_t offset, httplib::DataSink &sink) {
                 const size_t piece = std::min<size_t>(shared->size() - offset, 4096);
