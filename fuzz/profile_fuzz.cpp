@@ -2,6 +2,7 @@
 // its second the length of the value taken from its end, and the rest is the file. After the
 // write, that key reads as written and every other key reads as it did before.
 #include "files.h"
+#include "gbk.h"
 #include "profile.h"
 
 #include <QDir>
@@ -16,10 +17,20 @@
 namespace {
 
 // Names the fuzzer finds by comparison; they differ, or match only in letter case.
-constexpr std::string_view kSections[] = {"A", "a", "Bb", ""};
-constexpr std::string_view kKeys[] = {"k", "K", "x y", "\xC3\xFB"}; // the last is "名" in GBK
-constexpr std::size_t kSectionCount = std::size(kSections);
-constexpr std::size_t kKeyCount = std::size(kKeys);
+constexpr std::size_t kSectionCount = 4;
+constexpr std::size_t kKeyCount = 4;
+
+const std::string &sectionName(std::size_t index)
+{
+    static const std::string names[kSectionCount] = {"A", "a", "Bb", ""};
+    return names[index];
+}
+
+const std::string &keyName(std::size_t index)
+{
+    static const std::string names[kKeyCount] = {"k", "K", "x y", gbk::literal("名")};
+    return names[index];
+}
 constexpr std::size_t kLongestValue = 32;
 
 bool sameName(std::string_view a, std::string_view b)
@@ -55,7 +66,7 @@ Reads readAll(const profile::ProfileFile &file)
     Reads reads;
     for (std::size_t s = 0; s < kSectionCount; ++s) {
         for (std::size_t k = 0; k < kKeyCount; ++k)
-            reads.values[s][k] = file.readString(kSections[s], kKeys[k], "\x01missing");
+            reads.values[s][k] = file.readString(sectionName(s), keyName(k), "\x01missing");
     }
     return reads;
 }
@@ -79,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     profile::ProfileFile file(filePath());
     const Reads before = readAll(file);
-    file.writeString(kSections[section], kKeys[key], value);
+    file.writeString(sectionName(section), keyName(key), value);
     const Reads after = readAll(file);
     for (std::size_t s = 0; s < kSectionCount; ++s) {
         for (std::size_t k = 0; k < kKeyCount; ++k) {
-            const bool written = sameName(kSections[s], kSections[section]) && sameName(kKeys[k], kKeys[key]);
+            const bool written = sameName(sectionName(s), sectionName(section)) && sameName(keyName(k), keyName(key));
             if (after.values[s][k] != (written ? trimmed(value) : before.values[s][k]))
                 std::abort();
         }

@@ -1,6 +1,7 @@
 // The list-page scraper on small arbitrary pages, against a plain restatement of its rule: every
 // "<td>名称:" marker starts an entry whose full name runs from the next title=" (or, without
 // one, from six bytes after the marker) to the next quote, and is empty without a quote.
+#include "gbk.h"
 #include "scraper.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kMarker = "<td>\xC3\xFB\xB3\xC6:"; // "<td>名称:" in GBK
 constexpr std::string_view kTitle = "title=\"";
 constexpr std::size_t kLargestPage = 2048; // the restatement is quadratic
 
@@ -36,7 +36,7 @@ catalog::TShiTiNode entryOf(std::string_view fullName)
 {
     catalog::TShiTiNode node;
     node.ShiTiHead = fullName.substr(0, 1);
-    node.ShiTiKind = fullName.size() > 1 && fullName[1] == '1' ? "\xD5\xE6" : "\xC4\xA3"; // 真, 模
+    node.ShiTiKind = gbk::literal(fullName.size() > 1 && fullName[1] == '1' ? "真" : "模");
     std::string_view rest = fullName;
     for (int i = 0; i < 5; ++i)
         rest = after(rest, "_");
@@ -48,6 +48,7 @@ catalog::TShiTiNode entryOf(std::string_view fullName)
 
 std::vector<catalog::TShiTiNode> plainParse(std::string_view page)
 {
+    static const std::string kMarker = gbk::literal("<td>名称:");
     std::vector<catalog::TShiTiNode> entries;
     for (std::size_t at = page.find(kMarker); at != std::string_view::npos;
          at = page.find(kMarker, at + kMarker.size())) {
