@@ -250,11 +250,33 @@ TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCach
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
     EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
 
-    site.failWith("/soft/new/index_1.html", 503);
-    view->ShowWebList(newest);
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
-    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"});
-    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
+    for (const bool endless : {false, true}) {
+        endless ? site.endless("/soft/new/index_1.html") : site.failWith("/soft/new/index_1.html", 503);
+        view->ShowWebList(newest);
+        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"}) << "endless " << endless;
+        EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")})) << "endless " << endless;
+    }
+}
+
+TEST_F(CatalogView, EveryRowOfALongListSharesOneCopyOfEachIcon)
+{
+    constexpr int kPapers = 5000;
+    std::vector<std::string> names;
+    for (int k = 0; k < kPapers; ++k)
+        names.push_back(paper(("P" + std::to_string(k)).c_str()));
+    put("soft/new/index_1.html", Page(names));
+    auto view = loadedView();
+    ASSERT_EQ(view->papers()->rowCount(), kPapers);
+    for (const int column : {catalog::kRead, catalog::kDownload, catalog::kAnswer}) {
+        const QByteArray first = view->papers()->index(0, column).data(shell::GridModel::IconBytesRole).toByteArray();
+        ASSERT_FALSE(first.isEmpty());
+        for (int row = 1; row < kPapers; ++row) {
+            const QModelIndex at = view->papers()->index(row, column);
+            ASSERT_EQ(at.data(shell::GridModel::IconBytesRole).toByteArray().constData(), first.constData())
+                << "row " << row << ", column " << column;
+        }
+    }
 }
 
 TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheList)
