@@ -3,6 +3,7 @@
 #include "memorystatus.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -19,6 +20,25 @@ TEST(Dialogs, AboutBoxShowsTheMemoryFiguresInBytes)
     EXPECT_TRUE(isNumber);
     EXPECT_LE(available, memory.totalBytes);
     EXPECT_EQ(about.size(), QSize(392, 202));
+}
+
+TEST(Dialogs, AboutBoxNamesTheMakerAndItsRightsBesideTheOtherControls)
+{
+    shell::TuFrmAbout about("http://127.0.0.1/", nullptr);
+    about.show();
+    const QList<QWidget *> others = about.findChildren<QWidget *>();
+    for (const char *name : {"cxLabel3", "cxLabel4"}) {
+        const auto *label = about.findChild<QLabel *>(name);
+        ASSERT_TRUE(label) << name;
+        EXPECT_FALSE(label->text().isEmpty()) << name;
+        const QRect place(label->mapTo(&about, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(about.rect().contains(place)) << name;
+        for (const QWidget *other : others) {
+            const bool sibling = other != label && other->parentWidget() == label->parentWidget();
+            EXPECT_FALSE(sibling && other->isVisible() && other->geometry().intersects(label->geometry()))
+                << name << " overlaps " << other->metaObject()->className() << " " << other->objectName().toStdString();
+        }
+    }
 }
 
 TEST(Dialogs, FadingTipFadesOutAndCloses)
