@@ -365,15 +365,14 @@ void TuFrmShiTi::CheckAll()
         m_papers->setCell(paper, kChoose, "True");
 }
 
+// The reading page comes to the front first, whether or not the row names a paper to open.
 void TuFrmShiTi::ReadFocused(bool showReadPage)
 {
-    const shell::RowHandle paper = focusedPaper();
-    const std::string fullName = m_papers->cell(paper, kFullName);
-    if (fullName.empty())
-        return;
     if (showReadPage && m_peers.showReadPage)
         m_peers.showReadPage();
-    if (m_peers.reader)
+    const shell::RowHandle paper = focusedPaper();
+    const std::string fullName = m_papers->cell(paper, kFullName);
+    if (!fullName.empty() && m_peers.reader)
         m_peers.reader->OpenShiTi(fullName, m_papers->cell(paper, kSize));
 }
 

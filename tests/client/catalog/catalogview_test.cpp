@@ -406,6 +406,9 @@ TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name);
     EXPECT_EQ(readPageShown, 2);
+    view->papers()->setCell(view->papers()->childAt(0), catalog::kFullName, "");
+    click(catalog::kRead);
+    EXPECT_EQ(readPageShown, 3) << "the page switches also for a paper without a full name";
 
     config->DownedTips = true;
     trigger(view->pmShiTiInfo(), "N1");
