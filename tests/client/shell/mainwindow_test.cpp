@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -235,4 +238,36 @@ TEST_F(MainWindowTest, CancelledPromptStaysInTheWindowAndAsksAgain)
     EXPECT_EQ(prompts, 2);
     EXPECT_FALSE(window.readView()->isWindow());
     EXPECT_EQ(installation.config().readInteger("Read", "ShowMode", 7), 7) << "nothing saved";
+}
+
+TEST_F(MainWindowTest, EscLeavesFullScreenFromTheReaderAlsoWhileTheWindowIsInTheTray)
+{
+    Installation installation;
+    auto started = startedWindow(installation);
+    TuFrmMain &window = *started;
+    window.ShowPage(window.tsReadCenter());
+    window.EnterFullScreen();
+    ASSERT_TRUE(window.readView()->isWindow());
+    window.hide();
+    QTest::keyClick(window.readView(), Qt::Key_Escape);
+    EXPECT_FALSE(window.readView()->isWindow());
+    EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(window.readView()));
+}
+
+TEST_F(MainWindowTest, PressOnTheTabRowsFreeAreaMovesTheWindow)
+{
+    Installation installation;
+    auto started = startedWindow(installation);
+    TuFrmMain &window = *started;
+    int moves = 0;
+    QObject::connect(&window, &TuFrmMain::tabRowDragged, [&] { ++moves; });
+    QTabBar *tabs = window.pages()->tabBar();
+    const QRect row = tabs->geometry();
+    QTest::mousePress(window.pages(), Qt::LeftButton, {}, QPoint(row.right() + 8, row.center().y()));
+    EXPECT_EQ(moves, 1) << "beside the tabs";
+    QTest::mousePress(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(moves, 1) << "a tab is no free area";
+    EXPECT_EQ(window.pages()->currentIndex(), 1);
+    QTest::mousePress(window.pages(), Qt::RightButton, {}, QPoint(row.right() + 8, row.center().y()));
+    EXPECT_EQ(moves, 1) << "only the left button moves";
 }
