@@ -131,7 +131,7 @@ std::string SwfNameFromUrl(std::string_view address)
     return std::string(kept) + "swf";
 }
 
-void PrintDoc(const std::string &path, std::function<void(bool printed)> done)
+void PrintWithOfficeSuite(const std::string &path, std::function<void(bool printed)> done)
 {
     auto *process = new QProcess;
     auto finish = [process, done = std::move(done)](bool printed) {

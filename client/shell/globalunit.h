@@ -32,7 +32,8 @@ std::string SwfNameFromUrl(std::string_view address);
 
 // Prints a document with the office suite's headless printing to the default printer.
 // done runs on this thread when printing ends: false when the suite is missing or failed.
-void PrintDoc(const std::string &path, std::function<void(bool printed)> done);
+// PrintDoc (messages.h) is the client's print command built on it.
+void PrintWithOfficeSuite(const std::string &path, std::function<void(bool printed)> done);
 
 // Whether the desktop session starts an entry of this name, and switching the client's own.
 bool IsAutoRun(const std::string &valueName);

@@ -1,11 +1,17 @@
 #include "frmabout.h"
 #include "frmtips.h"
 #include "memorystatus.h"
+#include "messages.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +62,45 @@ TEST(Dialogs, FadingTipFadesOutAndCloses)
     while (tip && elapsed.elapsed() < 20000)
         QTest::qWait(50);
     EXPECT_FALSE(tip) << "it closed at the end of the fade";
+}
+
+TEST(Dialogs, PrintDocShowsTheWordMessageWhenPrintingFailsAndOnlyThen)
+{
+    QTemporaryDir bin;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    const auto print = [] {
+        QStringList messages;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                messages << box->text();
+                box->accept();
+            }
+        });
+        answer.start(20);
+        bool finished = false;
+        shell::PrintDoc("a.doc", nullptr, [&] { finished = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!finished && elapsed.elapsed() < 20000)
+            QTest::qWait(20);
+        EXPECT_TRUE(finished);
+        return messages;
+    };
+    const QStringList wordMissing{QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印")};
+    EXPECT_EQ(print(), wordMissing) << "no office suite";
+
+    QFile suite(bin.filePath("soffice"));
+    ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+    suite.write("#!/bin/sh\nexit 1\n");
+    suite.close();
+    suite.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(print(), wordMissing) << "printing refused";
+
+    ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+    suite.write("#!/bin/sh\nexit 0\n");
+    suite.close();
+    EXPECT_EQ(print(), QStringList()) << "printed";
+    qputenv("PATH", oldPath);
 }
