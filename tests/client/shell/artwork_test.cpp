@@ -1,6 +1,8 @@
 #include "artwork.h"
+#include "testpaths.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QSet>
@@ -126,4 +128,13 @@ TEST(Artwork, DarkroomTabsAreTheSizeOfTheTabStrip)
     EXPECT_EQ(tabs.tabBar()->iconSize(), QSize(48, 48));
     EXPECT_EQ(tabs.tabBar()->tabRect(0).size(), QSize(120, 60));
     EXPECT_EQ(tabs.tabBar()->tabRect(1).size(), QSize(120, 60));
+}
+
+TEST(Artwork, TheProgramsIconIsStagedBesideThePrograms)
+{
+    const QString stage = testpaths::stageDir();
+    const QImage staged(stage + "/pemra.png");
+    ASSERT_FALSE(staged.isNull()) << "the desktop and autostart entries name " << (stage + "/pemra.png").toStdString();
+    EXPECT_EQ(staged.convertToFormat(QImage::Format_ARGB32),
+              shell::art::trayIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32));
 }

@@ -176,6 +176,8 @@ TEST(GlobalUnit, DesktopLinkIsCreatedOnceAndNeverReplaced)
     file.close();
     EXPECT_TRUE(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Comment=佩姆(Pemra)-海量试题下载软件")));
+    EXPECT_TRUE(text.contains("Icon=" + QCoreApplication::applicationDirPath() + "/pemra.png"))
+        << "the picture the build stages beside the programs";
 
     writeText(link, "mine");
     CreateDesktopLink();
@@ -185,14 +187,14 @@ TEST(GlobalUnit, DesktopLinkIsCreatedOnceAndNeverReplaced)
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-TEST(GlobalUnit, PrintDocRunsTheOfficeSuiteAndReportsItsFailure)
+TEST(GlobalUnit, PrintingRunsTheOfficeSuiteAndReportsItsFailure)
 {
     QTemporaryDir bin;
     const QString argsFile = bin.filePath("args");
     const QByteArray oldPath = qgetenv("PATH");
     auto print = [](const std::string &path) {
         std::optional<bool> printed;
-        PrintDoc(path, [&](bool ok) { printed = ok; });
+        PrintWithOfficeSuite(path, [&](bool ok) { printed = ok; });
         waitUntil([&] { return printed.has_value(); });
         return !printed.value();
     };
