@@ -419,7 +419,7 @@ void TuFrmMain::FirstRunSetup()
 
 void TuFrmMain::ExitApp()
 {
-    try {
+    RunExitSequence([this] {
         if (m_downCenter && m_config && m_config->IsSaveFile)
             m_downCenter->DeleteDownedFiles();
         if (m_downCenter && m_config && m_config->CloseDelFile)
@@ -428,10 +428,8 @@ void TuFrmMain::ExitApp()
             m_downCenter->SaveTaskLists();
         FreeViews();
         m_presence.SendPresence(presence::DatagramType::Exit);
-    } catch (const std::exception &failure) {
-        ReportFailure(this, failure);
-    }
-    close();
+        close();
+    });
 }
 
 void TuFrmMain::FreeViews()
