@@ -1,9 +1,36 @@
 #include "files.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace files {
+
+namespace {
+
+// A save killed between naming its temporary file and renaming it into place leaves the
+// temporary file behind. The next save of the same file removes such files; a young one may
+// belong to a save still running in another program and is left alone. A leftover that cannot
+// be removed costs only disk space, and the save itself succeeded, so that failure is ignored.
+void removeLeftoversOf(const QString &path)
+{
+    constexpr qint64 kSettledSeconds = 60;
+    const QFileInfo target(path);
+    const QRegularExpression leftover(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName()) + "\\.[A-Za-z0-9]{6}"));
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-kSettledSeconds);
+    const QFileInfoList candidates
+        = target.dir().entryInfoList({target.fileName() + ".??????"}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    for (const QFileInfo &file : candidates) {
+        if (leftover.match(file.fileName()).hasMatch() && file.lastModified() < settled)
+            QFile::remove(file.filePath());
+    }
+}
+
+} // namespace
 
 void writeFileAtomically(const QString &path, std::string_view bytes)
 {
@@ -13,6 +40,7 @@ void writeFileAtomically(const QString &path, std::string_view bytes)
         && file.commit();
     if (!written)
         throw FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+    removeLeftoversOf(path);
 }
 
 std::optional<std::string> readFile(const QString &path)

@@ -19,6 +19,8 @@ public:
 
 // Writes bytes to a temporary file beside path and renames it into place.
 // Throws FileError naming the file when any step fails; the old file then stays.
+// Temporary files that earlier saves of path left behind ("<name>.XXXXXX", older
+// than a minute) are removed after a save.
 void writeFileAtomically(const QString &path, std::string_view bytes);
 
 // The whole content of a file, or nothing when it cannot be read.

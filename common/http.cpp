@@ -33,8 +33,10 @@ struct Transfer {
     CURL *handle;
     const Options &options;
     Sink sink;
+    std::int64_t received = 0;
     bool sinkFailed = false;
     bool badStatus = false;
+    bool tooLarge = false;
 };
 
 long statusOf(CURL *handle)
@@ -55,6 +57,11 @@ size_t onBody(char *data, size_t, size_t size, void *user)
     auto &transfer = *static_cast<Transfer *>(user);
     if (!isSuccess(statusOf(transfer.handle))) {
         transfer.badStatus = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.received += std::int64_t(size);
+    if (transfer.options.sizeLimit && transfer.received > *transfer.options.sizeLimit) {
+        transfer.tooLarge = true;
         return CURL_WRITEFUNC_ERROR;
     }
     if (!transfer.sink(data, size)) {
@@ -102,11 +109,16 @@ void perform(const std::string &url, const Options &options, Sink sink)
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    if (options.sizeLimit)
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(*options.sizeLimit));
 
     const CURLcode code = curl_easy_perform(h);
     const long status = statusOf(h);
     if (transfer.badStatus || (code == CURLE_OK && !isSuccess(status)))
         throw Error("GET " + url + " answered status " + std::to_string(status));
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        throw Error("GET " + url + " failed: the body is larger than " + std::to_string(*options.sizeLimit)
+                    + " bytes");
     if (transfer.sinkFailed)
         throw Error("GET " + url + ": the body could not be stored");
     if (code == CURLE_ABORTED_BY_CALLBACK)

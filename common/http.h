@@ -1,7 +1,8 @@
 // Every HTTP GET of the programs: one libcurl easy handle per call, on the calling thread.
 // No redirect is followed and any status outside 200-299 is a failure. A connect time-out and
-// an idle time-out make a dead or stalled site fail instead of hanging the caller; a cancel flag
-// ends a transfer early (a client that exits).
+// an idle time-out make a dead or stalled site fail instead of hanging the caller; a size cap
+// keeps a site that sends without end from filling memory or the disk; a cancel flag ends a
+// transfer early (a client that exits).
 #pragma once
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,10 +27,16 @@ public:
 // received bytes of the body so far, and its announced length (-1 while unknown).
 using Progress = std::function<void(std::int64_t received, std::int64_t total)>;
 
+// The largest page or list file the site sends is well under a megabyte; a body past this size
+// is taken for a site that went wrong.
+inline constexpr std::int64_t kPageSizeLimit = 32 * 1024 * 1024;
+
 struct Options {
     std::chrono::milliseconds connectTimeout{10000};
     // The transfer fails once no byte arrived for this long.
     std::chrono::milliseconds idleTimeout{30000};
+    // A body that is announced or grows larger fails like one cut short; nothing for no cap.
+    std::optional<std::int64_t> sizeLimit = kPageSizeLimit;
     Progress progress;                     // called on the calling thread
     const std::atomic_bool *cancel = nullptr; // set from any thread to abort the transfer
 };

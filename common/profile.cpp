@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -64,11 +65,10 @@ public:
         : m_text(text)
     {
         for (std::size_t begin = 0; begin < text.size();) {
-            const std::size_t newline = text.find('\n', begin);
-            const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
-            std::size_t contentEnd = newline == std::string_view::npos ? text.size() : newline;
-            if (newline != std::string_view::npos && contentEnd > begin && text[contentEnd - 1] == '\r')
-                --contentEnd;
+            const std::size_t contentEnd = std::min(text.find_first_of("\r\n", begin), text.size());
+            std::size_t end = contentEnd;
+            if (end < text.size())
+                end += text.substr(end, 2) == "\r\n" ? 2 : 1;
             m_lines.push_back({begin, contentEnd, end});
             begin = end;
         }
@@ -148,10 +148,9 @@ private:
     // The ending of the file's first line; CR LF for a file without one.
     std::string_view lineEnding() const
     {
-        const std::size_t newline = m_text.find('\n');
-        if (newline == std::string_view::npos || (newline > 0 && m_text[newline - 1] == '\r'))
+        if (m_lines.empty() || m_lines.front().end == m_lines.front().contentEnd)
             return "\r\n";
-        return "\n";
+        return m_text.substr(m_lines.front().contentEnd, m_lines.front().end - m_lines.front().contentEnd);
     }
 
     static std::string keyLine(std::string_view key, std::string_view value)
@@ -169,7 +168,7 @@ private:
     std::string insertedAt(std::size_t offset, std::string_view lines) const
     {
         const std::string_view before = m_text.substr(0, offset);
-        const bool needsBreak = !before.empty() && before.back() != '\n';
+        const bool needsBreak = !before.empty() && before.back() != '\n' && before.back() != '\r';
         return std::string(before) + std::string(needsBreak ? lineEnding() : "") + std::string(lines)
             + std::string(lineEnding()) + std::string(m_text.substr(offset));
     }

@@ -10,8 +10,8 @@
 //   through files::writeFileAtomically.
 // - A write keeps every other line byte for byte. A new section goes to the end
 //   of the file, a new key after the last line of its section that is not blank.
-//   Lines added to an existing file take the file's line ending (CR LF or LF);
-//   a new file uses CR LF. Both endings are read.
+//   Lines end in CR LF, LF or a lone CR, all read alike. Lines added to an
+//   existing file take the ending of its first line; a new file uses CR LF.
 #pragma once
 
 #include <QString>

@@ -5,11 +5,15 @@
 
 #include <httplib.h>
 
-
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +31,133 @@ namespace site {
 namespace {
 
 constexpr size_t kSearchLimit = 100;
-constexpr int kWorkerThreads = 32;
 constexpr const char *kLoopback = "127.0.0.1";
+
+// Every connection holds a worker while it is open; with this many, a handful of slow clients
+// leaves enough for everyone else.
+constexpr int kWorkerThreads = 128;
+// A request must arrive whole within this time and size, or its connection is closed: a client
+// that sends slowly or without end holds a worker for a bounded time and bounded memory.
+constexpr auto kRequestTime = std::chrono::seconds(10);
+constexpr size_t kRequestLimit = 64 * 1024;
+// The longest pause within a request, and the longest wait for the peer to take an answer.
+constexpr auto kReadPause = std::chrono::seconds(5);
+constexpr auto kWriteWait = std::chrono::seconds(5);
+
+using Clock = std::chrono::steady_clock;
+
+// False also when no time is left.
+bool waitFor(int socket, short events, Clock::duration wait)
+{
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+    pollfd entry{socket, events, 0};
+    return milliseconds > 0 && ::poll(&entry, 1, int(milliseconds)) > 0;
+}
+
+// A connection's socket as httplib reads and writes it, holding each request it reads to the
+// limits above.
+class GuardedStream : public httplib::Stream {
+public:
+    explicit GuardedStream(int socket) : m_socket(socket) {}
+
+    // Opens the time and byte budget of the next request.
+    void startRequest()
+    {
+        m_left = kRequestLimit;
+        m_deadline = Clock::now() + kRequestTime;
+    }
+
+    bool hasBuffered() const { return m_begin < m_end; }
+
+    bool is_readable() const override { return hasBuffered() || waitFor(m_socket, POLLIN, readWait()); }
+    bool is_writable() const override { return waitFor(m_socket, POLLOUT, kWriteWait); }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (m_left == 0 || !(hasBuffered() || fill()))
+            return -1;
+        const size_t count = std::min({size, m_end - m_begin, m_left});
+        std::memcpy(ptr, m_buffer + m_begin, count);
+        m_begin += count;
+        m_left -= count;
+        return ssize_t(count);
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        return is_writable() ? ::send(m_socket, ptr, size, MSG_NOSIGNAL) : -1;
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { addressOf(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { addressOf(::getsockname, ip, port); }
+    socket_t socket() const override { return m_socket; }
+
+private:
+    Clock::duration readWait() const
+    {
+        return std::min<Clock::duration>(kReadPause, m_deadline - Clock::now());
+    }
+
+    bool fill()
+    {
+        if (!waitFor(m_socket, POLLIN, readWait()))
+            return false;
+        const ssize_t got = ::recv(m_socket, m_buffer, sizeof m_buffer, 0);
+        m_begin = 0;
+        m_end = got > 0 ? size_t(got) : 0;
+        return got > 0;
+    }
+
+    void addressOf(int (*query)(int, sockaddr *, socklen_t *), std::string &ip, int &port) const
+    {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        char text[INET_ADDRSTRLEN] = {};
+        if (query(m_socket, reinterpret_cast<sockaddr *>(&address), &size) != 0
+            || !::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+            return;
+        ip = text;
+        port = ntohs(address.sin_port);
+    }
+
+    int m_socket;
+    char m_buffer[4096];
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    size_t m_left = 0;
+    Clock::time_point m_deadline;
+};
+
+// httplib's server, reading every connection through a GuardedStream.
+class GuardedServer : public httplib::Server {
+private:
+    bool process_and_close_socket(socket_t socket) override
+    {
+        GuardedStream stream(socket);
+        bool served = false;
+        for (size_t left = keep_alive_max_count_; left > 0 && awaitRequest(stream); --left) {
+            stream.startRequest();
+            bool closed = false;
+            served = process_request(stream, left == 1, closed, nullptr);
+            if (!served || closed)
+                break;
+        }
+        ::shutdown(socket, SHUT_RDWR);
+        ::close(socket);
+        return served;
+    }
+
+    // False once the server stops or the peer sends nothing for the keep-alive time.
+    bool awaitRequest(const GuardedStream &stream) const
+    {
+        const auto until = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        while (svr_sock_ != INVALID_SOCKET && Clock::now() < until) {
+            if (stream.hasBuffered() || waitFor(stream.socket(), POLLIN, std::chrono::milliseconds(100)))
+                return true;
+        }
+        return false;
+    }
+};
 
 int hexValue(char c)
 {
@@ -266,6 +395,12 @@ struct Server::Impl {
         const Fault::Kind kind = fault ? fault->kind : Fault::Kind::Delay;
         const auto shared = std::make_shared<std::string>(std::move(body));
         switch (kind) {
+        case Fault::Kind::Endless:
+            response.set_chunked_content_provider(type, [](size_t, httplib::DataSink &sink) {
+                static const std::string filler(65536, 'x');
+                return sink.write(filler.data(), filler.size());
+            });
+            return;
         case Fault::Kind::Chunked:
             response.set_chunked_content_provider(type, [shared](size_t offset, httplib::DataSink &sink) {
                 const size_t piece = std::min<size_t>(shared->size() - offset, 4096);
@@ -306,7 +441,7 @@ struct Server::Impl {
     std::map<std::string, Fault> faults;
     std::function<void(const std::string &)> logger;
     std::function<void(const RequestRecord &)> recorder;
-    httplib::Server http;
+    GuardedServer http;
 };
 
 Server::Server(const QString &root) : m_impl(std::make_unique<Impl>(root)) {}

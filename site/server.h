@@ -36,6 +36,7 @@ struct Fault {
         CloseDelimited,   // the normal body without Content-Length, ended by closing
         CutShort,         // announce the full length, send `bytes` of the body, close
         DropConnection,   // close the connection without any answer
+        Endless,          // 200 without Content-Length and a body that never ends
     };
     Kind kind = Kind::Status;
     int status = 500;

@@ -147,6 +147,11 @@ void TestSite::dropConnection(const std::string &path)
     m_server->setFault(path, faultOf(site::Fault::Kind::DropConnection));
 }
 
+void TestSite::endless(const std::string &path)
+{
+    m_server->setFault(path, faultOf(site::Fault::Kind::Endless));
+}
+
 void TestSite::clearFault(const std::string &path)
 {
     m_server->clearFault(path);

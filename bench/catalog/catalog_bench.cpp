@@ -23,6 +23,7 @@
 #include <httplib.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <thread>
 
@@ -199,6 +200,7 @@ public:
     void AddDownload(const std::string &, int, const std::string &, const std::string &, const std::string &) override {}
     void ShowDownloadingList() override {}
     void OpenShiTi(const std::string &, const std::string &, bool) override {}
+    void ShowReadPage() override {}
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
 };
 
@@ -238,6 +240,44 @@ void BM_CountsTimer(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CountsTimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double bytesPerEntry = 0;
+
+// Heap in use, as the allocator counts it.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Heap the catalog view holds per paper once a list page of 300,000 entries is shown from the list
+// cache and laid out; the page and its parsed entries are freed by then.
+void BM_PaperListMemory(benchmark::State &state)
+{
+    constexpr size_t kEntries = 300000;
+    const std::vector<std::string> &all = largeSite().fullNames;
+    std::vector<std::string> names;
+    for (size_t k = 0; k < kEntries; ++k)
+        names.push_back(all[k % all.size()]);
+    const std::string category = "memory/";
+    files::writeFileAtomically(catalog::ListCachePath(appDir(), category),
+                               site::ListPage(gbk::literal("试题"), names));
+    core::Configuration config(appDir());
+    NoOtherPages noOtherPages;
+    for (auto _ : state) {
+        catalog::TuFrmShiTi view(appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        const size_t before = heapInUse();
+        view.ShowCachedCategory(category);
+        QCoreApplication::processEvents();
+        bytesPerEntry = double(heapInUse() - before) / double(view.papers()->rowCount());
+        state.counters["bytes_per_entry"] = bytesPerEntry;
+        workers::StopAll();
+    }
+}
+BENCHMARK(BM_PaperListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keeps the CPU time of every run, to compare them at the end; on a shared machine it varies
 // less than the wall-clock time.
@@ -283,5 +323,7 @@ int main(int argc, char **argv)
         std::printf("Counts over %zu cache files: reading and counting %.0f ms (on a worker); GUI thread %.1f ms "
                     "before, then the captions; %.0f ms until the counts are shown\n",
                     countsFiles, countsReadMs, countsGuiMs, countsTotalMs);
+    if (bytesPerEntry > 0)
+        std::printf("Catalog view heap per shown paper, 300000 entries: %.0f bytes (aim under 1 KB)\n", bytesPerEntry);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "pmcode.hpp"
 #include "processes.h"
 #include "updateclasslist.h"
+#include "windowrules.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -156,7 +157,7 @@ void Application::Search(const QString &words)
 
 void Application::ExitApp()
 {
-    try {
+    core::RunExitSequence([this] {
         if (m_downCenter && m_config->IsSaveFile)
             m_downCenter->DeleteDownedFiles();
         if (m_downCenter && m_config->CloseDelFile)
@@ -166,11 +167,9 @@ void Application::ExitApp()
         if (m_mainWindow)
             m_mainWindow->FreeViews();
         m_presence.SendPresence(presence::DatagramType::Exit);
-    } catch (const std::exception &failure) {
-        gui::ReportFailure(m_mainWindow.get(), failure);
-    }
-    if (m_mainWindow)
-        m_mainWindow->close();
+        if (m_mainWindow)
+            m_mainWindow->close();
+    });
 }
 
 void Application::OpenListPage(const std::string &address)
@@ -209,10 +208,16 @@ void Application::ShowDownloadingList()
 
 void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage)
 {
-    if (showReadPage && m_mainWindow)
-        m_mainWindow->ShowPage(gui::TuFrmMain::Page::ReadCenter);
+    if (showReadPage)
+        ShowReadPage();
     if (m_read)
         m_read->OpenShiTi(fullName, size);
+}
+
+void Application::ShowReadPage()
+{
+    if (m_mainWindow)
+        m_mainWindow->ShowPage(gui::TuFrmMain::Page::ReadCenter);
 }
 
 void Application::ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size)

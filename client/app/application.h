@@ -65,6 +65,7 @@ public:
                      const std::string &fileName) override;
     void ShowDownloadingList() override;
     void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
+    void ShowReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
 
 private:

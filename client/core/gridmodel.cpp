@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
+#include <variant>
 
 namespace core {
 
@@ -16,7 +17,7 @@ struct Node {
     GridModel *owner = nullptr; // the grid holding the row; null once the row was removed
     Node *parent = nullptr;
     int position = 0; // among the parent's children
-    std::vector<std::string> cells; // may be shorter than the column count: the rest are empty
+    std::vector<Cell> cells; // may be shorter than the column count: the rest are empty
     std::vector<std::shared_ptr<Node>> children;
     std::uint16_t stateMask = treelist::kPlainMask;
     std::optional<std::uint8_t> checkState;
@@ -47,10 +48,14 @@ namespace {
 
 using grid_detail::Node;
 
-const std::string &cellOf(const Node &node, int column)
+using grid_detail::Cell;
+
+std::string_view cellOf(const Node &node, int column)
 {
-    static const std::string empty;
-    return size_t(column) < node.cells.size() ? node.cells[size_t(column)] : empty;
+    if (size_t(column) >= node.cells.size())
+        return {};
+    return std::visit([](const auto &bytes) { return std::string_view(bytes.data(), size_t(bytes.size())); },
+                      node.cells[size_t(column)]);
 }
 
 void renumber(Node &parent, int from)
@@ -138,9 +143,7 @@ RowHandle GridModel::insertChild(Node *parent, int position, std::vector<std::st
     auto node = std::make_shared<Node>();
     node->owner = this;
     node->parent = parent;
-    if (cells.size() > size_t(columnCount_))
-        cells.resize(size_t(columnCount_));
-    node->cells = std::move(cells);
+    node->cells = toCells(std::move(cells));
     beginInsertRows(indexOfNode(parent), position, position);
     parent->children.insert(parent->children.begin() + position, node);
     renumber(*parent, position);
@@ -158,6 +161,27 @@ void GridModel::clear()
 {
     if (!root_->children.empty())
         removeRows(0, int(root_->children.size()));
+    sharedIcons_.clear();
+}
+
+grid_detail::Cell GridModel::toCell(int column, std::string bytes)
+{
+    if (columnKind(column) != ColumnKind::Icon || bytes.empty())
+        return bytes;
+    const auto found = sharedIcons_.constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    if (found != sharedIcons_.constEnd())
+        return *found;
+    return *sharedIcons_.insert(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+std::vector<grid_detail::Cell> GridModel::toCells(std::vector<std::string> cells)
+{
+    cells.resize(std::min(cells.size(), size_t(columnCount_)));
+    std::vector<Cell> converted;
+    converted.reserve(cells.size());
+    for (std::string &bytes : cells)
+        converted.push_back(toCell(int(converted.size()), std::move(bytes)));
+    return converted;
 }
 
 bool GridModel::removeRows(int row, int count, const QModelIndex &parent)
@@ -263,7 +287,7 @@ std::vector<RowHandle> GridModel::flatRows() const
 std::string GridModel::cell(const RowHandle &row, int column) const
 {
     const Node *node = nodeOf(row);
-    return node ? cellOf(*node, column) : std::string();
+    return node ? std::string(cellOf(*node, column)) : std::string();
 }
 
 std::vector<std::string> GridModel::cells(const RowHandle &row) const
@@ -271,8 +295,9 @@ std::vector<std::string> GridModel::cells(const RowHandle &row) const
     const Node *node = nodeOf(row);
     if (!node)
         return {};
-    std::vector<std::string> all = node->cells;
-    all.resize(size_t(columnCount_));
+    std::vector<std::string> all;
+    for (int column = 0; column < columnCount_; ++column)
+        all.emplace_back(cellOf(*node, column));
     return all;
 }
 
@@ -285,7 +310,7 @@ bool GridModel::setCell(const RowHandle &row, int column, std::string value)
         return true;
     if (size_t(column) >= node->cells.size())
         node->cells.resize(size_t(column) + 1);
-    node->cells[size_t(column)] = std::move(value);
+    node->cells[size_t(column)] = toCell(column, std::move(value));
     cellsChanged(node, column, column);
     return true;
 }
@@ -372,7 +397,10 @@ std::vector<GridRow> GridModel::snapshotRows() const
 {
     std::vector<GridRow> rows;
     visitRows([&rows](const std::shared_ptr<Node> &node, int depth) {
-        rows.push_back({depth, node->cells, node->stateMask, node->checkState, node->height});
+        std::vector<std::string> cells;
+        for (size_t column = 0; column < node->cells.size(); ++column)
+            cells.emplace_back(cellOf(*node, int(column)));
+        rows.push_back({depth, std::move(cells), node->stateMask, node->checkState, node->height});
     });
     return rows;
 }
@@ -387,6 +415,7 @@ void GridModel::replaceRows(std::vector<GridRow> rows)
         previousDepth = row.depth;
     }
     beginResetModel();
+    sharedIcons_.clear();
     auto fresh = std::make_shared<Node>();
     fresh->owner = this;
     std::vector<Node *> openParents{fresh.get()}; // openParents[d] takes the rows of depth d
@@ -397,9 +426,7 @@ void GridModel::replaceRows(std::vector<GridRow> rows)
         node->owner = this;
         node->parent = parent;
         node->position = int(parent->children.size());
-        if (row.cells.size() > size_t(columnCount_))
-            row.cells.resize(size_t(columnCount_));
-        node->cells = std::move(row.cells);
+        node->cells = toCells(std::move(row.cells));
         node->stateMask = row.stateMask;
         node->checkState = row.checkState;
         node->height = row.height;
@@ -486,9 +513,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const Node *node = nodeOf(index);
     if (!node)
         return {};
-    const std::string &bytes = cellOf(*node, index.column());
+    const std::string_view bytes = cellOf(*node, index.column());
     const ColumnKind kind = columnKind(index.column());
-    const auto byteArray = [&] { return QByteArray(bytes.data(), qsizetype(bytes.size())); };
+    const auto byteArray = [&] {
+        const size_t column = size_t(index.column());
+        const QByteArray *shared = column < node->cells.size() ? std::get_if<QByteArray>(&node->cells[column]) : nullptr;
+        return shared ? *shared : QByteArray(bytes.data(), qsizetype(bytes.size()));
+    };
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:

@@ -6,11 +6,14 @@
 #include "treelistformat.h"
 
 #include <QAbstractItemModel>
+#include <QByteArray>
+#include <QSet>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace core {
@@ -19,6 +22,9 @@ class GridModel;
 
 namespace grid_detail {
 struct Node;
+// A cell's bytes: the row's own, or in an icon column the one copy the grid shares among every
+// row showing that icon, so that a list of many rows holds each icon image once.
+using Cell = std::variant<std::string, QByteArray>;
 }
 
 // Names one row for as long as it is in its grid. Copying is safe on any thread; asking
@@ -50,7 +56,8 @@ class GridModel : public QAbstractItemModel {
 public:
     enum Role {
         RawBytesRole = Qt::UserRole + 1, // QByteArray: the cell's bytes as stored, any column
-        IconBytesRole,                    // QByteArray: the ICO bytes of an icon column's cell
+        IconBytesRole,                    // QByteArray: the ICO bytes of an icon column's cell; rows
+                                          // holding the same icon give one shared copy
     };
 
     enum class ColumnKind {
@@ -138,6 +145,10 @@ private:
     QModelIndex indexOfNode(const Node *node, int column = 0) const;
     RowHandle insertChild(Node *parent, int position, std::vector<std::string> cells);
     void cellsChanged(Node *node, int firstColumn, int lastColumn);
+    // A cell of the column; an icon is shared with the rows that hold the same bytes.
+    grid_detail::Cell toCell(int column, std::string bytes);
+    // Cells of a new row, cut to the column count.
+    std::vector<grid_detail::Cell> toCells(std::vector<std::string> cells);
 
     int columnCount_;
     std::vector<ColumnKind> kinds_;
@@ -146,6 +157,7 @@ private:
     std::uint16_t rootStateMask_ = treelist::kPlainMask;
     int updateDepth_ = 0;
     std::vector<std::weak_ptr<Node>> changedParents_;
+    QSet<QByteArray> sharedIcons_; // every distinct icon the rows hold, once
 };
 
 // Keeps a grid inside beginUpdate/endUpdate for a scope, also when an exception leaves it.

@@ -22,6 +22,8 @@ public:
     // The reader: a paper by its full name and size text, and the answer sheet of a paper.
     // showReadPage makes "阅读中心" the active page first.
     virtual void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) = 0;
+    // Makes "阅读中心" the active page without opening a paper.
+    virtual void ShowReadPage() = 0;
     virtual void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) = 0;
 };
 

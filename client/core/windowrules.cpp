@@ -1,5 +1,10 @@
 #include "windowrules.h"
 
+#include <QCoreApplication>
+#include <QtGlobal>
+
+#include <exception>
+
 namespace core {
 
 CloseAction CloseButtonAction(bool isClose, bool openCloseWnd)
@@ -23,6 +28,16 @@ ReadModeAction ReadingModeAction(const ReadModeSituation &s)
     if (s.showMode == 1)
         return ReadModeAction::EnterFullScreenWithTip;
     return ReadModeAction::Stay;
+}
+
+void RunExitSequence(const std::function<void()> &sequence)
+{
+    try {
+        sequence();
+    } catch (const std::exception &failure) {
+        qCritical("Exit sequence failed, ending at once: %s", failure.what());
+        QCoreApplication::exit(1);
+    }
 }
 
 } // namespace core

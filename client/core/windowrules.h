@@ -2,6 +2,8 @@
 // Kept apart from the window so that each rule is one small function.
 #pragma once
 
+#include <functional>
+
 namespace core {
 
 enum class CloseAction { HideToTray, ShowClosePrompt, ExitApp };
@@ -23,5 +25,10 @@ struct ReadModeSituation {
     int showMode;
 };
 ReadModeAction ReadingModeAction(const ReadModeSituation &situation);
+
+// Runs the exit sequence. A failure in it skips its remaining steps and ends the program at once:
+// every running event loop is told to stop with exit code 1, and the failure goes to the log,
+// not into a message box.
+void RunExitSequence(const std::function<void()> &sequence);
 
 } // namespace core

@@ -70,7 +70,7 @@ const std::string &AutoRunName()
     return name;
 }
 
-void PrintDoc(const std::string &path, std::function<void(bool printed)> done)
+void PrintWithOfficeSuite(const std::string &path, std::function<void(bool printed)> done)
 {
     auto *process = new QProcess;
     auto finish = [process, done = std::move(done)](bool printed) {

@@ -44,6 +44,14 @@ std::string cutAtZero(std::string text)
     return text;
 }
 
+// The text of a sysfs attribute without the line end the kernel adds; blanks stay.
+std::string withoutLineEnd(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 // SCSI unit serial number page: four header bytes, the length in the fourth, then the serial.
 std::string serialFromVpdPage(const std::string &page)
 {
@@ -84,20 +92,18 @@ std::string SerialFromIdentifyRecord(std::string_view record)
 {
     if (record.size() < kSerialOffset + kSerialLength)
         return {};
-    std::string serial(record.substr(kSerialOffset, kSerialLength));
-    SwapBytes(serial.data(), serial.size());
-    return cutAtZero(serial);
+    return cutAtZero(std::string(record.substr(kSerialOffset, kSerialLength)));
 }
 
 std::string SerialFromSysfs(const QString &sysBlockDir, const QString &disk)
 {
     const QDir dir(sysBlockDir + "/" + disk);
     for (const char *file : {"device/serial", "serial"}) {
-        const std::string serial = trimmed(cutAtZero(files::readFile(dir.filePath(file)).value_or("")));
-        if (!serial.empty())
+        const std::string serial = withoutLineEnd(cutAtZero(files::readFile(dir.filePath(file)).value_or("")));
+        if (!trimmed(serial).empty())
             return serial;
     }
-    return trimmed(cutAtZero(serialFromVpdPage(files::readFile(dir.filePath("device/vpd_pg80")).value_or(""))));
+    return cutAtZero(serialFromVpdPage(files::readFile(dir.filePath("device/vpd_pg80")).value_or("")));
 }
 
 } // namespace disk

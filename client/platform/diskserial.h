@@ -21,11 +21,13 @@ namespace disk {
 // of an entry that has a device behind it and is not removable. Empty when there is none.
 QString FirstDiskName(const QString &sysBlockDir);
 
-// The serial field of a 512-byte ATA identification record (words 10 to 19, each word's bytes
-// exchanged), up to its first zero byte. Blanks the drive pads it with stay.
+// The serial field of the 512-byte identification record HDIO_GET_IDENTITY returns (bytes 20 to
+// 39, which the kernel already gives in reading order), up to its first zero byte. Blanks the
+// drive pads it with stay, so it reads as the kernel's own report of the same disk does.
 std::string SerialFromIdentifyRecord(std::string_view record);
 
-// The serial the kernel reports for a disk, without surrounding blanks; empty when none.
+// The serial the kernel reports for a disk, with the blanks the drive reports and without the
+// line end of the sysfs file; empty when none.
 std::string SerialFromSysfs(const QString &sysBlockDir, const QString &disk);
 
 } // namespace disk

@@ -44,11 +44,25 @@ InstanceServer::InstanceServer(QObject *parent)
     connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::answerNextRequest);
 }
 
+namespace {
+
+// A copy that owns the name accepts connections, however slow it is to answer them; a name left
+// behind by a copy that ended refuses them.
+bool ownedByALiveCopy(const QString &serverName)
+{
+    QLocalSocket probe;
+    probe.connectToServer(serverName);
+    return probe.waitForConnected(kAnswerWaitMs);
+}
+
+} // namespace
+
+// Connects first: listening with access options puts the new socket in place of any old one, so
+// only a name nobody accepts on, left behind by a copy that ended, may be taken over.
 bool InstanceServer::listen(const QString &serverName)
 {
-    if (m_server->listen(serverName))
-        return true;
-    // A name left behind by a copy that crashed: nobody answered under it, so it can be taken.
+    if (ownedByALiveCopy(serverName))
+        return false;
     QLocalServer::removeServer(serverName);
     return m_server->listen(serverName);
 }

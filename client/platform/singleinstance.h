@@ -20,7 +20,8 @@ class InstanceServer : public QObject {
     Q_OBJECT
 public:
     explicit InstanceServer(QObject *parent = nullptr);
-    // False when the name cannot be taken; the client then simply runs without it.
+    // False when the name cannot be taken, also when a live copy owns it; the client then simply
+    // runs without it. A name left behind by a copy that ended is taken over.
     bool listen(const QString &serverName);
 
 signals:

@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,4 +28,28 @@ TEST(Files, FailureNamesTheFileAndKeepsTheOldContent)
         EXPECT_NE(std::string(e.what()).find("nowhere/list.dat"), std::string::npos) << e.what();
     }
     EXPECT_EQ(files::readFile(missingFolder), std::nullopt);
+}
+
+TEST(Files, ASaveRemovesTheSettledLeftoversOfEarlierSavesOfThatFile)
+{
+    QTemporaryDir dir;
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto put = [&](const char *name, const QDateTime &modified) {
+        files::writeFileAtomically(dir.filePath(name), "x");
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    for (const char *name : {"Config.ini.a1B2c3", "Config.ini.Zz9yX8", "Config.ini.bak", "Config.ini.a1B2c34",
+                             "Config.ini.a1-2c3", "config.ini.a1B2c3", "version.cfg.a1B2c3"})
+        put(name, longAgo);
+    put("Config.ini.fresh1", QDateTime::currentDateTimeUtc());
+
+    files::writeFileAtomically(dir.filePath("Config.ini"), "saved");
+
+    const QStringList expected = {"Config.ini",        "Config.ini.a1-2c3", "Config.ini.a1B2c34", "Config.ini.bak",
+                                  "Config.ini.fresh1", "config.ini.a1B2c3", "version.cfg.a1B2c3"};
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, expected);
 }

@@ -1,5 +1,6 @@
 #include "files.h"
 #include "http.h"
+#include "testsite.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -163,4 +164,43 @@ TEST(Http, PercentEncodingKeepsOnlyUnreservedBytes)
 
     Server server;
     EXPECT_EQ(http::get(server.url("/echo?k=" + http::percentEncode("a b&c"))), "/echo?k=a%20b%26c");
+}
+
+TEST(Http, BodiesPastTheSizeLimitFailLikeCutOnes)
+{
+    QTemporaryDir siteDir;
+    files::writeFileAtomically(siteDir.filePath("page.html"), "page");
+    files::writeFileAtomically(siteDir.filePath("big.html"), std::string(5000, 'b'));
+    testsite::TestSite site(siteDir.path());
+    site.endless("/page.html");
+    http::Options small;
+    small.sizeLimit = 4096;
+    const struct Case {
+        const char *what;
+        std::string path;
+        const http::Options &options;
+    } cases[] = {
+        {"endless body, default limit", "/page.html", {}},
+        {"endless body, small limit", "/page.html", small},
+        {"announced length past the limit", "/big.html", small},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.dat");
+    files::writeFileAtomically(path, "old");
+    for (const Case &c : cases) {
+        for (const bool toFile : {false, true}) {
+            try {
+                toFile ? http::getToFile(site.url(c.path), path, c.options) : void(http::get(site.url(c.path), c.options));
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const http::Error &e) {
+                EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << c.what << ": " << e.what();
+            }
+        }
+        EXPECT_EQ(files::readFile(path), "old") << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << c.what;
+    }
+
+    http::Options unlimited;
+    unlimited.sizeLimit = std::nullopt;
+    EXPECT_EQ(http::get(site.url("/big.html"), unlimited).size(), 5000u);
 }

@@ -171,6 +171,7 @@ TEST_F(Profile, WritesKeepEveryOtherLineAndTheFilesLineEndings)
     const PlacementCase cases[] = {
         {"LF", before, after},
         {"CR LF", withEnding(before, "\r\n"), withEnding(after, "\r\n")},
+        {"lone CR", withEnding(before, "\r"), withEnding(after, "\r")},
         {"no ending after the last line", "[Config]\r\nServerIP=old", "[Config]\r\nServerIP=new\r\nNewKey=1\r\n"},
     };
     for (const PlacementCase &c : cases) {
@@ -183,6 +184,28 @@ TEST_F(Profile, WritesKeepEveryOtherLineAndTheFilesLineEndings)
             f.writeBool("Setup", "AutoRun", true);
         }
         EXPECT_EQ(text(), c.after) << c.name;
+    }
+}
+
+TEST_F(Profile, EveryLineEndingEndsALineAlikeBeforeAndAfterAWrite)
+{
+    const struct Case {
+        const char *text;
+        const char *afterWrite;
+    } cases[] = {
+        {"[Setup]\nAutoRun=0\r", "[Setup]\nAutoRun=0\rOther=1\n"},
+        {"[Setup]\rAutoRun=0\r\n", "[Setup]\rAutoRun=0\r\nOther=1\r"},
+        {"[Setup]\r\nAutoRun=0\n\r", "[Setup]\r\nAutoRun=0\nOther=1\r\n\r"},
+        {"[Setup]\r\rAutoRun=0", "[Setup]\r\rAutoRun=0\rOther=1\r"},
+    };
+    for (const Case &c : cases) {
+        setText(c.text);
+        profile::ProfileFile f = file();
+        EXPECT_EQ(f.readString("Setup", "AutoRun", "none"), "0") << c.text;
+        f.writeInteger("Setup", "Other", 1);
+        EXPECT_EQ(text(), c.afterWrite) << c.text;
+        EXPECT_EQ(f.readInteger("Setup", "AutoRun", kDefault), 0) << c.text;
+        EXPECT_EQ(f.readInteger("Setup", "Other", kDefault), 1) << c.text;
     }
 }
 

@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,26 +42,40 @@ struct Exchange {
     }
 };
 
-// Sends the target byte for byte, as no client library would, and reads to the end.
-Exchange fetch(int port, const std::string &target, const std::string &method = "GET")
+// A connection to the server on loopback whose reads and writes give up after a while.
+int connectTo(int port, int waitSeconds = 20)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(std::uint16_t(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval wait{20, 0};
+    timeval wait{waitSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
         throw std::runtime_error("cannot connect");
-    const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+// Everything the server sends until it closes the connection.
+Exchange readToEnd(int fd)
+{
     Exchange exchange;
     char buffer[65536];
     for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
         exchange.raw.append(buffer, size_t(got));
     ::close(fd);
     return exchange;
+}
+
+// Sends the target byte for byte, as no client library would, and reads to the end.
+Exchange fetch(int port, const std::string &target, const std::string &method = "GET")
+{
+    const int fd = connectTo(port);
+    const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    return readToEnd(fd);
 }
 
 std::string percentEncoded(std::string_view bytes)
@@ -273,6 +292,72 @@ TEST(TestSiteOverAFolder, ServesWhatTheTestMade)
     EXPECT_EQ(got.body(), "[Version]\r\nVersionTemp=7\r\n");
     EXPECT_TRUE(site.catalog().roots.empty());
     EXPECT_EQ(site.url("/update/version.tmp"), "http://127.0.0.1:" + std::to_string(site.port()) + "/update/version.tmp");
+}
+
+} // namespace
+
+namespace {
+
+class SiteServerLimits : public ::testing::Test {
+protected:
+    SiteServerLimits()
+    {
+        files::writeFileAtomically(temp.filePath("page.html"), "page");
+        site = std::make_unique<testsite::TestSite>(temp.path());
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<testsite::TestSite> site;
+};
+
+TEST_F(SiteServerLimits, SlowClientsNeitherStarveOthersNorKeepTheirConnection)
+{
+    // More clients than the server had workers, each sending a request one byte at a time.
+    constexpr int kSlowClients = 40;
+    std::vector<int> slow;
+    for (int i = 0; i < kSlowClients; ++i)
+        slow.push_back(connectTo(site->port(), 30));
+    std::atomic_bool done{false};
+    std::thread trickle([&] {
+        const std::string request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(1000, 's');
+        for (size_t at = 0; at < request.size() && !done; ++at) {
+            for (const int fd : slow)
+                ::send(fd, &request[at], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+
+    EXPECT_EQ(fetch(site->port(), "/page.html").body(), "page");
+    for (const int fd : slow) {
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, 0);
+        if (got != 0 && !(got < 0 && errno == ECONNRESET)) {
+            ADD_FAILURE() << "the server keeps a request that never completes";
+            break;
+        }
+    }
+    done = true;
+    for (const int fd : slow)
+        ::close(fd);
+    trickle.join();
+}
+
+TEST_F(SiteServerLimits, HugeHeadersAreRefusedAndTheServerGoesOn)
+{
+    const int fd = connectTo(site->port());
+    std::string request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    const std::string line = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+    while (request.size() < 8 * 1024 * 1024)
+        request += line;
+    request += "\r\n";
+    for (size_t sent = 0; sent < request.size();) {
+        const ssize_t now = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (now <= 0)
+            break;
+        sent += size_t(now);
+    }
+    EXPECT_NE(readToEnd(fd).status(), 200);
+    EXPECT_EQ(fetch(site->port(), "/page.html").body(), "page");
 }
 
 } // namespace

@@ -43,6 +43,8 @@ TuFrmAbout::TuFrmAbout(const QString &homePage, QWidget *parent)
     m_total = labelAt(b, QString(), 72, 72);
     labelAt(b, QString::fromUtf8("可用内存："), 8, 92);
     m_available = labelAt(b, QString(), 72, 92);
+    labelAt(b, QString::fromUtf8("制作：佩姆工作室"), 8, 116)->setObjectName("cxLabel3");
+    labelAt(b, QString::fromUtf8("佩姆工作室 版权所有，保留一切权利"), 8, 136)->setObjectName("cxLabel4");
 
     auto *notice = new QListWidget(b);
     for (const char *line : kNotice)

@@ -22,10 +22,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
@@ -80,9 +80,7 @@ TuFrmMain::TuFrmMain(std::string appDir, core::Site site, core::Configuration &c
     buildMenu();
     buildTray();
 
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::ApplicationShortcut);
-    connect(esc, &QShortcut::activated, this, &TuFrmMain::LeaveFullScreen);
+    qApp->installEventFilter(this);
     m_btnMRstore->hide();
     resize(900, 600);
     move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
@@ -133,6 +131,7 @@ void TuFrmMain::buildPages()
     m_pcMain = new QTabWidget(this);
     m_pcMain->setObjectName("pcMain");
     m_pcMain->setIconSize(QSize(48, 48));
+    m_pcMain->installEventFilter(this);
     m_pcMain->tabBar()->installEventFilter(this);
     const struct {
         const char *caption;
@@ -241,15 +240,33 @@ void TuFrmMain::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, height() - kEdge, art::frameEdge(QSize(width(), kEdge)));
 }
 
-// A press on the tab strip's free area moves the window, like the title bar.
+// ESC in any window of the client ends full-screen reading, also while this window is hidden in
+// the tray; a modal dialog keeps its own ESC. A press on the tab row's free area, beside the tabs
+// or between them, moves the window like the title bar.
 bool TuFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_pcMain->tabBar() && event->type() == QEvent::MouseButtonPress) {
-        auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() == Qt::LeftButton && m_pcMain->tabBar()->tabAt(press->position().toPoint()) < 0)
-            DragWindow(this);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && !QApplication::activeModalWidget()) {
+        LeaveFullScreen();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && isTabRowFreeArea(watched, *static_cast<QMouseEvent *>(event))) {
+        emit tabRowDragged();
+        DragWindow(this);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TuFrmMain::isTabRowFreeArea(QObject *watched, const QMouseEvent &press) const
+{
+    const QPoint at = press.position().toPoint();
+    QTabBar *tabs = m_pcMain->tabBar();
+    if (press.button() != Qt::LeftButton)
+        return false;
+    if (watched == tabs)
+        return tabs->tabAt(at) < 0;
+    return watched == m_pcMain && at.y() <= tabs->geometry().bottom();
 }
 
 void TuFrmMain::ShowInstance()

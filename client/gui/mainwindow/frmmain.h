@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class QSystemTrayIcon;
 class QTabWidget;
 
@@ -87,12 +88,16 @@ signals:
     void settingsRequested();
     // The reading-mode prompt is up; tests and the prompt's owner answer it.
     void readModePromptShown(reader::TuFrmReadTips *prompt);
+    // A press on the tab row's free area began moving the window (a move that the offscreen
+    // platform of the tests cannot carry out).
+    void tabRowDragged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool isTabRowFreeArea(QObject *watched, const QMouseEvent &press) const;
 
 private:
     void buildTitleBar();

@@ -1,6 +1,9 @@
 #include "messages.h"
 
+#include "desktop.h"
+
 #include <QMessageBox>
+#include <QPointer>
 
 namespace gui {
 
@@ -12,6 +15,17 @@ QString ApplicationTitle()
 void ShowInformation(QWidget *parent, const QString &text)
 {
     QMessageBox::information(parent, ApplicationTitle(), text);
+}
+
+void PrintDoc(const std::string &path, QWidget *parent, std::function<void()> done)
+{
+    platform::PrintWithOfficeSuite(path, [parent = QPointer<QWidget>(parent), done = std::move(done)](bool printed) {
+        if (!printed)
+            QMessageBox::warning(parent, ApplicationTitle(),
+                                 QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"));
+        if (done)
+            done();
+    });
 }
 
 void ReportFailure(QWidget *parent, const std::exception &failure)

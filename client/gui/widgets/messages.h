@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <string>
 
 class QWidget;
 
@@ -13,6 +15,10 @@ namespace gui {
 QString ApplicationTitle();
 
 void ShowInformation(QWidget *parent, const QString &text);
+
+// Prints a document (GBK path). When printing cannot start or fails, the message that Microsoft
+// Word is missing is shown, and the client goes on. done, when given, runs after that.
+void PrintDoc(const std::string &path, QWidget *parent = nullptr, std::function<void()> done = {});
 
 // The application's standard error box: a failure nobody handled on the way ends the running
 // operation there and is reported here.

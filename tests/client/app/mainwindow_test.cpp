@@ -16,7 +16,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -243,4 +246,36 @@ TEST_F(MainWindowTest, CancelledPromptStaysInTheWindowAndAsksAgain)
     EXPECT_EQ(prompts, 2);
     EXPECT_FALSE(started->readView()->isWindow());
     EXPECT_EQ(installation.config().readInteger("Read", "ShowMode", 7), 7) << "nothing saved";
+}
+
+TEST_F(MainWindowTest, EscLeavesFullScreenFromTheReaderAlsoWhileTheWindowIsInTheTray)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+    window.ShowPage(TuFrmMain::Page::ReadCenter);
+    window.EnterFullScreen();
+    ASSERT_TRUE(started->readView()->isWindow());
+    window.hide();
+    QTest::keyClick(started->readView(), Qt::Key_Escape);
+    EXPECT_FALSE(started->readView()->isWindow());
+    EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
+}
+
+TEST_F(MainWindowTest, PressOnTheTabRowsFreeAreaMovesTheWindow)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+    int moves = 0;
+    QObject::connect(&window, &TuFrmMain::tabRowDragged, [&] { ++moves; });
+    QTabBar *tabs = window.pages()->tabBar();
+    const QRect row = tabs->geometry();
+    QTest::mousePress(window.pages(), Qt::LeftButton, {}, QPoint(row.right() + 8, row.center().y()));
+    EXPECT_EQ(moves, 1) << "beside the tabs";
+    QTest::mousePress(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(moves, 1) << "a tab is no free area";
+    EXPECT_EQ(window.pages()->currentIndex(), 1);
+    QTest::mousePress(window.pages(), Qt::RightButton, {}, QPoint(row.right() + 8, row.center().y()));
+    EXPECT_EQ(moves, 1) << "only the left button moves";
 }

@@ -124,6 +124,41 @@ TEST(GridModel, RolesByColumnKind)
     EXPECT_EQ(grid.cell(row, 3), gbk::literal("已完成"));
 }
 
+TEST(GridModel, RowsHoldingTheSameIconShareOneCopyOfIt)
+{
+    CheckedGrid checked(3);
+    GridModel &grid = checked.grid;
+    grid.setColumnKind(1, GridModel::ColumnKind::Icon);
+    const std::string icon(1000, 'i');
+    const std::string other(1000, 'o');
+    const RowHandle first = grid.appendRow({"a", icon, icon});
+    const RowHandle second = grid.insertRowAt(0, {"b", icon});
+    const RowHandle third = grid.appendRow({"c"}, first);
+    grid.setCell(third, 1, icon);
+    const RowHandle fourth = grid.appendRow({"d", other});
+    const auto bytesOf = [&](const RowHandle &row, int column) {
+        return grid.indexOf(row, column).data(GridModel::IconBytesRole).toByteArray();
+    };
+    const QByteArray firstIcon = bytesOf(first, 1);
+    const char *const shared = firstIcon.constData();
+    EXPECT_EQ(firstIcon, QByteArray::fromStdString(icon));
+    EXPECT_EQ(bytesOf(second, 1).constData(), shared);
+    EXPECT_EQ(bytesOf(third, 1).constData(), shared);
+    EXPECT_NE(bytesOf(fourth, 1).constData(), shared);
+    EXPECT_EQ(bytesOf(fourth, 1), QByteArray::fromStdString(other));
+    EXPECT_EQ(grid.cell(third, 1), icon);
+    EXPECT_EQ(grid.cells(first), (std::vector<std::string>{"a", icon, icon}));
+
+    std::vector<core::GridRow> rows = grid.snapshotRows();
+    rows.push_back(rows.front());
+    grid.replaceRows(rows);
+    const std::vector<RowHandle> all = grid.flatRows();
+    ASSERT_EQ(all.size(), 5u);
+    const QByteArray copiedIcon = bytesOf(all.back(), 1);
+    EXPECT_EQ(copiedIcon.constData(), bytesOf(all.front(), 1).constData());
+    EXPECT_EQ(grid.snapshotRows()[4].cells, rows[4].cells);
+}
+
 TEST(GridModel, SignalsCellChangesAtOnceOrOncePerParentInAnUpdate)
 {
     CheckedGrid checked(3);

@@ -1,5 +1,12 @@
 #include "windowrules.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -39,4 +46,33 @@ TEST(WindowRules, ReadingModeOnMaximising)
     for (const auto &c : cases)
         EXPECT_EQ(ReadingModeAction(c.s), c.expected)
             << c.s.readingPageActive << c.s.maximised << c.s.showMax << c.s.showMaxTips << c.s.showMode;
+}
+
+namespace {
+
+// The event loop's exit code after an exit sequence ran inside it, or 99 when nothing ended it.
+int exitCodeAround(const std::function<void()> &sequence)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] { RunExitSequence(sequence); });
+    QTimer::singleShot(100, &loop, [&] { loop.exit(99); });
+    return loop.exec();
+}
+
+} // namespace
+
+TEST(WindowRules, AnExitSequenceThatSucceedsEndsNothingByItself)
+{
+    int stepsRun = 0;
+    EXPECT_EQ(exitCodeAround([&] { ++stepsRun; }), 99);
+    EXPECT_EQ(stepsRun, 1);
+}
+
+// In a child process: ending the loops marks the whole process as quitting.
+TEST(WindowRulesDeathTest, AFailingExitSequenceSkipsItsRestAndEndsTheLoopsAtOnce)
+{
+    const auto failing = [] {
+        std::_Exit(exitCodeAround([] { throw std::runtime_error("cannot save the task lists"); }));
+    };
+    EXPECT_EXIT(failing(), ::testing::ExitedWithCode(1), "cannot save the task lists");
 }

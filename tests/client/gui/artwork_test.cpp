@@ -1,5 +1,6 @@
 #include "artwork.h"
 #include "darktheme.h"
+#include "testpaths.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -128,4 +129,13 @@ TEST(Artwork, DarkThemeTabsAreTheSizeOfTheTabStrip)
     EXPECT_EQ(tabs.tabBar()->iconSize(), QSize(48, 48));
     EXPECT_EQ(tabs.tabBar()->tabRect(0).size(), QSize(120, 60));
     EXPECT_EQ(tabs.tabBar()->tabRect(1).size(), QSize(120, 60));
+}
+
+TEST(Artwork, TheProgramsIconIsStagedBesideThePrograms)
+{
+    const QString stage = testpaths::stageDir();
+    const QImage staged(stage + "/pemra.png");
+    ASSERT_FALSE(staged.isNull()) << "the desktop and autostart entries name " << (stage + "/pemra.png").toStdString();
+    EXPECT_EQ(staged.convertToFormat(QImage::Format_ARGB32),
+              gui::art::trayIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32));
 }

@@ -100,6 +100,8 @@ TEST(Platform, DesktopLinkIsCreatedOnceAndNeverReplaced)
     file.close();
     EXPECT_TRUE(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Comment=佩姆(Pemra)-海量试题下载软件")));
+    EXPECT_TRUE(text.contains("Icon=" + QCoreApplication::applicationDirPath() + "/pemra.png"))
+        << "the picture the build stages beside the programs";
 
     writeText(link, "mine");
     CreateDesktopLink();
@@ -109,14 +111,14 @@ TEST(Platform, DesktopLinkIsCreatedOnceAndNeverReplaced)
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-TEST(Platform, PrintDocRunsTheOfficeSuiteAndReportsItsFailure)
+TEST(Platform, PrintingRunsTheOfficeSuiteAndReportsItsFailure)
 {
     QTemporaryDir bin;
     const QString argsFile = bin.filePath("args");
     const QByteArray oldPath = qgetenv("PATH");
     auto print = [](const std::string &path) {
         std::optional<bool> printed;
-        PrintDoc(path, [&](bool ok) { printed = ok; });
+        PrintWithOfficeSuite(path, [&](bool ok) { printed = ok; });
         WaitUntil([&] { return printed.has_value(); });
         return !printed.value();
     };
@@ -149,31 +151,38 @@ TEST(DiskSerial, FirstDiskIsThePhysicalOneFirstByName)
     EXPECT_EQ(disk::FirstDiskName(sys.filePath("none")), "");
 }
 
-TEST(DiskSerial, IdentifyRecordSerialIsWordSwapped)
+TEST(DiskSerial, IdentifyRecordSerialIsInReadingOrder)
 {
     auto record = [](const std::string &field) {
         std::string r(512, '\0');
         r.replace(20, field.size(), field);
         return r;
     };
-    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("BADC")), "ABCD");
-    EXPECT_EQ(disk::SerialFromIdentifyRecord(record(std::string("  DW1-32\0" "4", 10))), "  WD-1234")
+    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("ABCD")), "ABCD");
+    EXPECT_EQ(disk::SerialFromIdentifyRecord(record(std::string("  WD-1234\0", 10))), "  WD-1234")
         << "padding blanks stay; the serial ends at its zero byte";
-    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("10325476981032547698")), "01234567890123456789");
+    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("01234567890123456789")), "01234567890123456789");
     EXPECT_EQ(disk::SerialFromIdentifyRecord("short"), "");
 }
 
-TEST(DiskSerial, KernelReportedSerials)
+TEST(DiskSerial, KernelReportedSerialsKeepTheDrivesBlanks)
 {
     QTemporaryDir sys;
     writeText(sys.filePath("nvme0n1/device/serial"), "  S4EWNX0R123456  \n");
     writeText(sys.filePath("vda/serial"), "overlayblk");
-    writeText(sys.filePath("sda/device/vpd_pg80"), QByteArray("\x00\x80\x00\x08 WD-1234", 12));
+    writeText(sys.filePath("sda/device/vpd_pg80"), QByteArray("\x00\x80\x00\x14        WD-WCC4E1234", 24));
+    writeText(sys.filePath("sdc/device/serial"), "   \n");
     QDir().mkpath(sys.filePath("sdb/device"));
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "nvme0n1"), "S4EWNX0R123456");
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "nvme0n1"), "  S4EWNX0R123456  ");
     EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "vda"), "overlayblk");
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sda"), "WD-1234");
     EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sdb"), "");
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sdc"), "") << "blanks alone are no serial";
+
+    std::string identify(512, '\0');
+    identify.replace(20, 20, "        WD-WCC4E1234");
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sda"), disk::SerialFromIdentifyRecord(identify))
+        << "the device and the kernel give one text for one disk";
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sda"), "        WD-WCC4E1234");
     EXPECT_LE(GetDiskSerial().size(), 20u);
 }
 

@@ -6,8 +6,17 @@
 #include "waiting.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -98,6 +107,33 @@ TEST(SingleInstance, ALaterCopyAsksTheFirstToShow)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(asked.get());
     EXPECT_EQ(shown.count(), 1);
+}
+
+TEST(SingleInstance, TheNameIsTakenOverOnlyFromACopyThatIsGone)
+{
+    const QString name = platform::InstanceServerName(QString("takeover %1").arg(QCoreApplication::applicationPid()));
+    {
+        QLocalServer slowCopy; // listens, but answers nobody
+        ASSERT_TRUE(slowCopy.listen(name));
+        platform::InstanceServer later;
+        EXPECT_FALSE(later.listen(name)) << "a live copy keeps its name";
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        EXPECT_TRUE(probe.waitForConnected(3000));
+        EXPECT_TRUE(slowCopy.waitForNewConnection(3000)) << "and is still reached under it";
+    }
+
+    // A copy that ended without closing its server leaves the socket file behind.
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + "/" + name);
+    const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(left);
+    platform::InstanceServer fresh;
+    EXPECT_TRUE(fresh.listen(name)) << "a name left behind is taken over";
 }
 
 TEST(SingleInstance, NamesDependOnTheCaption)

@@ -354,13 +354,15 @@ void TuFrmShiTi::CheckAll()
         m_papers->setCell(paper, kChoose, "True");
 }
 
+// The reading page comes to the front also when the row names no paper to open.
 void TuFrmShiTi::ReadFocused(bool showReadPage)
 {
     const core::RowHandle paper = focusedPaper();
     const std::string fullName = m_papers->cell(paper, kFullName);
-    if (fullName.empty())
-        return;
-    m_requests.OpenShiTi(fullName, m_papers->cell(paper, kSize), showReadPage);
+    if (!fullName.empty())
+        m_requests.OpenShiTi(fullName, m_papers->cell(paper, kSize), showReadPage);
+    else if (showReadPage)
+        m_requests.ShowReadPage();
 }
 
 void TuFrmShiTi::AnswerFocused()

@@ -91,6 +91,7 @@ public:
         readPageShown += showReadPage ? 1 : 0;
         opened.push_back(fullName);
     }
+    void ShowReadPage() override { ++readPageShown; }
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
 };
 
@@ -274,11 +275,33 @@ TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCach
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
     EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
 
-    site.failWith("/soft/new/index_1.html", 503);
-    view->ShowWebList(newest);
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
-    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"});
-    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
+    for (const bool endless : {false, true}) {
+        endless ? site.endless("/soft/new/index_1.html") : site.failWith("/soft/new/index_1.html", 503);
+        view->ShowWebList(newest);
+        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"}) << "endless " << endless;
+        EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")})) << "endless " << endless;
+    }
+}
+
+TEST_F(CatalogView, EveryRowOfALongListSharesOneCopyOfEachIcon)
+{
+    constexpr int kPapers = 5000;
+    std::vector<std::string> names;
+    for (int k = 0; k < kPapers; ++k)
+        names.push_back(paper(("P" + std::to_string(k)).c_str()));
+    put("soft/new/index_1.html", Page(names));
+    auto view = loadedView();
+    ASSERT_EQ(view->papers()->rowCount(), kPapers);
+    for (const int column : {catalog::kRead, catalog::kDownload, catalog::kAnswer}) {
+        const QByteArray first = view->papers()->index(0, column).data(core::GridModel::IconBytesRole).toByteArray();
+        ASSERT_FALSE(first.isEmpty());
+        for (int row = 1; row < kPapers; ++row) {
+            const QModelIndex at = view->papers()->index(row, column);
+            ASSERT_EQ(at.data(core::GridModel::IconBytesRole).toByteArray().constData(), first.constData())
+                << "row " << row << ", column " << column;
+        }
+    }
 }
 
 TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheList)
@@ -406,6 +429,9 @@ TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name);
     EXPECT_EQ(readPageShown, 2);
+    view->papers()->setCell(view->papers()->childAt(0), catalog::kFullName, "");
+    click(catalog::kRead);
+    EXPECT_EQ(readPageShown, 3) << "the page switches also for a paper without a full name";
 
     config->DownedTips = true;
     trigger(view->pmShiTiInfo(), "N1");
