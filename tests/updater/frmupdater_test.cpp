@@ -73,8 +73,9 @@ TEST_F(UpdaterWindow, NewerVersionIsDownloadedVerifiedRunAndTheWindowCloses)
     EXPECT_EQ(files::readFile(installed(kPackage)), served(kPackage));
     EXPECT_TRUE(QFileInfo(installed(kPackage)).isExecutable());
     // The demo package records the offered version: the sign that it ran.
-    const std::string offered = "Version=" + std::to_string(site::kOfferedVersion);
-    QTRY_VERIFY_WITH_TIMEOUT(version().value_or("").find(offered) != std::string::npos, kWaitMs);
+    const std::string offered = std::to_string(site::kOfferedVersion);
+    const std::string updated = "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n";
+    QTRY_VERIFY_WITH_TIMEOUT(version() == updated, kWaitMs);
 }
 
 TEST_F(UpdaterWindow, APackageThatDoesNotVerifyNeverRuns)

@@ -30,9 +30,11 @@ TEST(UpdaterProcess, InstallsTheOfferedVersionAndEnds)
     EXPECT_EQ(updater.exitCode(), 0);
     EXPECT_EQ(site.requestCount("/update/pemra-update-" + std::to_string(site::kOfferedVersion) + ".sh.sig"), 1u);
 
-    const std::string offered = "Version=" + std::to_string(site::kOfferedVersion);
-    for (int i = 0; i < 600 && files::readFile(app.filePath("version.cfg")).value_or("").find(offered) == std::string::npos; ++i)
+    // The demo package records the offered version beside the programs.
+    const std::string offered = std::to_string(site::kOfferedVersion);
+    const std::string updated = "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n";
+    const auto installed = [&] { return files::readFile(app.filePath("version.cfg")); };
+    for (int i = 0; i < 600 && installed() != updated; ++i)
         QThread::msleep(50);
-    EXPECT_NE(files::readFile(app.filePath("version.cfg")).value_or("").find(offered), std::string::npos)
-        << "the package ran";
+    EXPECT_EQ(installed(), updated) << "the package ran";
 }
