@@ -22,6 +22,7 @@
 #include "inifiles.h"
 #include "updateclasslist.h"
 #include "pmcode.hpp"
+#include "updateflow.h"
 #include "updateinifiles.h"
 
 #include <QApplication>
@@ -118,13 +119,23 @@ TuFrmMain::TuFrmMain(std::string appDir, QWidget *parent)
     resize(900, 600);
 }
 
-// Once per run, after start-up: the category file is refreshed in the background. The site
+// Once per run, after start-up: the version check, then the category file refresh in the
+// background whatever the check found, unless the client hands over to the updater. The site
 // is known only once start-up has run.
 void TuFrmMain::UpdateTimer()
 {
     m_tmrUpdate.stop();
-    if (m_startedUp && !site().host.empty())
-        catalog::TUpdateClassList::Start(site().base.update, m_appDir);
+    if (!m_startedUp || site().host.empty())
+        return;
+    auto *flow = new updates::UpdateFlow(m_appDir, this);
+    connect(flow, &updates::UpdateFlow::checked, this,
+            [this] { catalog::TUpdateClassList::Start(site().base.update, m_appDir); });
+    // The updater takes over: the client ends without its exit sequence.
+    connect(flow, &updates::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
+    flow->Check(site().base.update, [this] {
+        return m_config ? updates::UpdateSettings{m_config->AutoUpdate, m_config->AtoUpdate}
+                        : updates::UpdateSettings{false, false};
+    });
 }
 
 TuFrmMain::~TuFrmMain()
