@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -145,8 +146,11 @@ QWidget *TuFrmMain::buildTop()
     urlAllPacket->setObjectName("urlAllPacket");
     urlAllPacket->setStyleSheet("color: #a03030; text-decoration: underline;");
 
-    labelAt(top, text("佩姆工作室 出品"), 12, 104, 110)->setObjectName("cxLabel2");
-    m_lblDateTime = labelAt(top, {}, 122, 104, 130);
+    auto *cxLabel2 = labelAt(top, text("佩姆工作室 出品"), kWidth - 112, 30, 100);
+    cxLabel2->setObjectName("cxLabel2");
+    cxLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cxLabel2->setStyleSheet("color: #c8d2e0; background: transparent;");
+    m_lblDateTime = labelAt(top, {}, 12, 104, 236);
     m_lblDateTime->setObjectName("lblDateTime");
 
     m_btnGoHome = buttonAt(top, text("访问主页"), 254, 100);
@@ -175,6 +179,8 @@ void TuFrmMain::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     FormShow();
 }
 
