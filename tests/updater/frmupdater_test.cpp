@@ -6,6 +6,7 @@
 #include "logsplitter.h"
 #include "testsite.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -106,7 +107,8 @@ TEST_F(UpdaterWindow, APackageThatDoesNotVerifyNeverRuns)
 
         const auto window = open();
         QTRY_VERIFY_WITH_TIMEOUT(logHas(*window, c.message), kWaitMs);
-        EXPECT_FALSE(QFile::exists(installed(kPackage))) << c.what << ": the package is deleted";
+        EXPECT_EQ(QDir(m_app.path()).entryList({QString::fromStdString(kPackage) + "*"}, QDir::Files), QStringList())
+            << c.what << ": the package is deleted";
         EXPECT_EQ(version(), kInstalled) << c.what << ": nothing ran";
         EXPECT_FALSE(window->finished()) << c.what << ": so tmrIsFinish never closes the window";
         EXPECT_TRUE(window->isVisible()) << c.what;
@@ -145,6 +147,17 @@ TEST_F(UpdaterWindow, AnUpdateTxtWithALineBreakNamesNoPlainFile)
     EXPECT_EQ(m_site.requestCount("/update/" + kPackage), 0u);
     EXPECT_EQ(version(), kInstalled);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(UpdaterWindow, AnUnverifiedPackageNeverReplacesAFileOfTheInstallation)
+{
+    const std::string publicKey = *files::readFile(installed("update.pub"));
+    serve("update.pub", "not a package");
+    serve("update.txt", m_site.url("/update/update.pub"));
+    const auto window = open();
+    QTRY_VERIFY_WITH_TIMEOUT(logHas(*window, "更新包签名下载失败，已停止安装"), kWaitMs);
+    EXPECT_EQ(files::readFile(installed("update.pub")), publicKey);
+    EXPECT_FALSE(QFile::exists(installed("update.pub.unverified")));
 }
 
 TEST_F(UpdaterWindow, WithoutThePublicKeyNothingIsInstalled)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstdio>
 #include <thread>
 
 namespace updater {
@@ -78,21 +79,30 @@ void TUpdateDown::DownFile(const workers::StopFlag &stop)
     if (!publicKey)
         return m_events.failed(Failure::NoPublicKey, m_appDir + kPublicKeyName);
 
+    // Until it verifies, the package lies under a name of its own, so that whatever it is named
+    // it never replaces a file of the installation (update.pub, the programs) unverified.
     const QString path = gbk::toPath(m_appDir + name);
-    auto failure = attempt(path, stop);
+    const QString unverified = path + kUnverifiedSuffix;
+    auto failure = attempt(unverified, stop);
     if (failure && !stop) {
         waitUnlessStopped(m_retryWait, stop);
-        failure = attempt(path, stop);
+        failure = attempt(unverified, stop);
     }
-    if (stop)
+    if (stop) {
+        QFile::remove(unverified);
         return; // the window has closed: the package is not run
+    }
     if (failure)
         return m_events.failed(failure->failure, failure->detail);
 
-    const auto package = files::readFile(path);
+    const auto package = files::readFile(unverified);
     if (!package || !signature::Verify(*publicKey, *package, m_signature)) {
-        QFile::remove(path);
+        QFile::remove(unverified);
         return m_events.failed(Failure::Verification, name);
+    }
+    if (std::rename(QFile::encodeName(unverified).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(unverified);
+        return m_events.failed(Failure::Download, "cannot rename " + unverified.toStdString());
     }
     RunFile(path);
     m_events.finished->store(true);

@@ -39,6 +39,8 @@ struct DownEvents {
 
 inline constexpr std::chrono::milliseconds kRetryWait{3000};
 inline constexpr const char *kPublicKeyName = "update.pub";
+// Appended to the package's name while it is not verified.
+inline constexpr const char *kUnverifiedSuffix = ".unverified";
 
 // The part of an address after its last "/": empty for an address ending in "/", a query stays.
 std::string LastUrlSegment(std::string_view address);
