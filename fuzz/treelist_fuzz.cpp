@@ -12,7 +12,7 @@
 
 namespace {
 
-using shell::treelist::Document;
+using treelist::Document;
 
 bool loadable(const Document &document)
 {
@@ -34,7 +34,7 @@ bool loadable(const Document &document)
 
 void parseAndRewrite(std::string_view bytes)
 {
-    using namespace shell::treelist;
+    using namespace treelist;
     const ParseResult parsed = Parse(bytes, std::nullopt);
     if (!parsed.document)
         return;

@@ -8,8 +8,8 @@
 
 namespace {
 
-using shell::treelist::Document;
-using shell::treelist::Node;
+using treelist::Document;
+using treelist::Node;
 
 Node row(std::uint32_t record, std::ptrdiff_t parent)
 {
@@ -53,6 +53,6 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(folder);
     const std::pair<const char *, Document> seeds[] = {{"empty", Document{}}, {"flat", flatList()}, {"tree", tree()}};
     for (const auto &[name, document] : seeds)
-        std::ofstream(folder / name, std::ios::binary) << shell::treelist::Serialize(document);
+        std::ofstream(folder / name, std::ios::binary) << treelist::Serialize(document);
     return 0;
 }

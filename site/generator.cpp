@@ -2,14 +2,14 @@
 
 #include "files.h"
 #include "gbk.h"
-#include "global.h"
 #include "inifiles.h"
 #include "movies.h"
 #include "pages.h"
 #include "pmcode.hpp"
 #include "profile.h"
 #include "signature.h"
-#include "treelistfile.h"
+#include "siteaddresses.h"
+#include "treelistio.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,9 +201,9 @@ void writeInstallMovies(const QString &installDir)
 }
 
 void addCategoryRows(const Category &category, int depth, std::string (Category::*column1)() const,
-                     std::vector<shell::GridRow> &rows)
+                     std::vector<treelist::Row> &rows)
 {
-    shell::GridRow row;
+    treelist::Row row;
     row.depth = depth;
     row.cells = {category.name, (category.*column1)()};
     rows.push_back(std::move(row));
@@ -215,13 +215,11 @@ void addCategoryRows(const Category &category, int depth, std::string (Category:
 // of each (the category path for the catalog, the code string for my papers).
 void writeCategoryFile(const Catalog &catalog, std::string (Category::*column1)() const, const QString &path)
 {
-    std::vector<shell::GridRow> rows;
+    std::vector<treelist::Row> rows;
     for (const Category &root : catalog.roots)
         addCategoryRows(root, 0, column1, rows);
-    shell::GridModel grid(2);
-    grid.replaceRows(std::move(rows));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    shell::WriteTreeListFile(grid, path);
+    treelist::WriteFile(path, treelist::FromRows(2, treelist::kPlainMask, std::move(rows)));
 }
 
 int categoryCount(const Category &category)
@@ -242,12 +240,11 @@ void copyInto(const QString &from, const QString &to)
 }
 
 // A Config.ini naming the host with every other key at its default, as the client's
-// first run would find it; Save takes the list base from the run's site addresses.
+// first run would find it, and the list base of that host.
 void writeConfig(const std::string &appDir, const std::string &host)
 {
-    shell::site().host = host;
-    shell::site().base = shell::BuildBaseAddresses(host);
     settings::TIniFiles config(appDir);
+    config.SetSoftBase(formats::BuildBaseAddresses(host).soft);
     config.ServerIP = pmcode::base64Encode(host);
     config.Save();
 }

@@ -7,11 +7,10 @@
 // (an icon, say) is shown as "\<ico N bytes>" or "\<N bytes>", or with --bytes as "\b" followed
 // by its bytes in Base64, which make reads back.
 #include "gbk.h"
-#include "gridmodel.h"
 #include "pmcode.hpp"
 #include "textout.h"
 #include "toolcommand.h"
-#include "treelistfile.h"
+#include "treelistio.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -54,13 +53,13 @@ int dump(const QStringList &args)
     const bool withBytes = args.size() == 2 && args[0] == "--bytes";
     if (args.size() != 1 && !withBytes)
         return 2;
-    shell::treelist::ParseResult parsed = shell::ReadTreeListDocument(args.last(), std::nullopt);
+    treelist::ParseResult parsed = treelist::ReadFile(args.last(), std::nullopt);
     if (!parsed.document) {
         std::fprintf(stderr, "pemra-tool: %s\n", parsed.error.c_str());
         return 1;
     }
     const std::uint32_t columns = parsed.document->columnCount;
-    for (const shell::GridRow &row : shell::ToGridRows(std::move(*parsed.document))) {
+    for (const treelist::Row &row : treelist::ToRows(std::move(*parsed.document))) {
         std::string line(size_t(row.depth), '\t');
         for (std::uint32_t c = 0; c < columns; ++c) {
             if (c > 0)
@@ -122,7 +121,7 @@ std::vector<std::string> splitOn(const std::string &text, char separator)
     return parts;
 }
 
-shell::GridRow parsedRow(const std::string &line, int lineNumber, int columns, int previousDepth)
+treelist::Row parsedRow(const std::string &line, int lineNumber, int columns, int previousDepth)
 {
     const std::vector<std::string> fields = splitOn(line, '\t');
     const int depth = int(fields.size()) - columns;
@@ -137,19 +136,19 @@ shell::GridRow parsedRow(const std::string &line, int lineNumber, int columns, i
     if (depth > previousDepth + 1)
         throw TextError(where + "indented " + std::to_string(depth) + " levels, at most "
                         + std::to_string(previousDepth + 1) + " here");
-    shell::GridRow row;
+    treelist::Row row;
     row.depth = depth;
     for (size_t c = size_t(depth); c < fields.size(); ++c)
         row.cells.push_back(parsedCell(fields[c], lineNumber));
     return row;
 }
 
-std::vector<shell::GridRow> parsedRows(const std::string &text, int columns)
+std::vector<treelist::Row> parsedRows(const std::string &text, int columns)
 {
     std::vector<std::string> lines = splitOn(text, '\n');
     if (lines.back().empty())
         lines.pop_back();
-    std::vector<shell::GridRow> rows;
+    std::vector<treelist::Row> rows;
     int previousDepth = -1;
     for (size_t k = 0; k < lines.size(); ++k) {
         rows.push_back(parsedRow(lines[k], int(k) + 1, columns, previousDepth));
@@ -169,9 +168,8 @@ int make(const QStringList &args)
         return 1;
     const QByteArray input = in.readAll();
     try {
-        shell::GridModel grid(columns);
-        grid.replaceRows(parsedRows(std::string(input.constData(), size_t(input.size())), columns));
-        shell::WriteTreeListFile(grid, args[1]);
+        treelist::WriteFile(args[1], treelist::FromRows(std::uint32_t(columns), treelist::kPlainMask,
+                                                       parsedRows(std::string(input.constData(), size_t(input.size())), columns)));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "pemra-tool: %s\n", e.what());
         return 1;

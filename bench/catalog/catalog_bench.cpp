@@ -2,10 +2,11 @@
 // of every leaf category of the large site against one curl process on a kept-alive
 // connection, and the counts timer over that site's list cache. Run by hand:
 // build/default/bench/catalog_bench.
+#include "configuration.h"
 #include "files.h"
 #include "frmshiti.h"
 #include "gbk.h"
-#include "inifiles.h"
+#include "pagerequests.h"
 #include "listworkers.h"
 #include "pages.h"
 #include "scraper.h"
@@ -190,6 +191,17 @@ double countsGuiMs = 0;
 double countsTotalMs = 0;
 size_t countsFiles = 0;
 
+// The catalog alone: no other page takes its papers.
+class NoOtherPages : public core::PageRequests {
+public:
+    bool IsDowned(const std::string &) const override { return false; }
+    void DeleteDownedByName(const std::string &) override {}
+    void AddDownload(const std::string &, int, const std::string &, const std::string &, const std::string &) override {}
+    void ShowDownloadingList() override {}
+    void OpenShiTi(const std::string &, const std::string &, bool) override {}
+    void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+};
+
 // The counts of the large site's category tree over its list cache, as the refresh left it.
 void BM_CountsTimer(benchmark::State &state)
 {
@@ -199,7 +211,8 @@ void BM_CountsTimer(benchmark::State &state)
         catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", appDir(), {})
             .Execute(std::atomic_bool{false});
     countsFiles = size_t(QDir(installation().filePath("list")).count() - 2);
-    settings::TIniFiles config(appDir());
+    core::Configuration config(appDir());
+    NoOtherPages noOtherPages;
     for (auto _ : state) {
         QElapsedTimer read;
         read.start();
@@ -209,8 +222,8 @@ void BM_CountsTimer(benchmark::State &state)
         countsReadMs = double(read.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(papers);
 
-        catalog::TuFrmShiTi view(appDir());
-        view.LoadCategories(config);
+        catalog::TuFrmShiTi view(appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages);
+        view.LoadCategories();
         bool shown = false;
         QObject::connect(&view, &catalog::TuFrmShiTi::countsShown, [&] { shown = true; });
         QElapsedTimer clock;

@@ -42,7 +42,7 @@ void UpdateFlow::offer(bool newer, const UpdateSettings &settings)
 // Not modal: the client goes on running while the user decides.
 void UpdateFlow::ask()
 {
-    m_question = new QMessageBox(QMessageBox::Information, shell::ApplicationTitle(),
+    m_question = new QMessageBox(QMessageBox::Information, gui::ApplicationTitle(),
                                  text("佩姆(Pemra)检测到新版本，请点击“Yes”立即升级，点击“No”取消升级，"
                                       "强烈建议立即升级体验新功能。"),
                                  QMessageBox::Yes | QMessageBox::No, m_window);
@@ -58,7 +58,7 @@ void UpdateFlow::ask()
 bool UpdateFlow::StartUpdater()
 {
     if (!updates::StartUpdater(m_appDir)) {
-        shell::ShowInformation(m_window, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
+        gui::ShowInformation(m_window, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
         return false;
     }
     emit updaterStarted();

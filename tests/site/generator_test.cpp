@@ -8,7 +8,7 @@
 #include "signature.h"
 #include "swfwriter.h"
 #include "textcut.h"
-#include "treelistfile.h"
+#include "treelistio.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -132,18 +132,21 @@ TEST_F(GeneratedSite, CategoryFilesHoldTheTreeWithPathsAndCodeStrings)
     EXPECT_EQ(read(served + "/update/PMClass.tmp"), read(folders.install + "/PMClass.pmk"));
     for (const auto &[file, column1] : {std::pair{served + "/update/PMClass.tmp", &site::Category::path},
                                         std::pair{folders.install + "/data/AddClass.dat", &site::Category::codeString}}) {
-        shell::GridModel grid(2);
-        ASSERT_TRUE(shell::ReadTreeListFile(grid, file).ok()) << file.toStdString();
+        treelist::ParseResult parsed = treelist::ReadFile(file, 2);
+        ASSERT_TRUE(parsed.document) << file.toStdString() << ": " << parsed.error;
+        const std::vector<treelist::Row> rows = treelist::ToRows(std::move(*parsed.document));
         std::vector<std::vector<std::string>> leafCells;
-        for (const shell::RowHandle &row : grid.flatRows()) {
-            if (grid.childCount(row) == 0)
-                leafCells.push_back(grid.cells(row));
+        int roots = 0;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            roots += rows[k].depth == 0 ? 1 : 0;
+            if (k + 1 == rows.size() || rows[k + 1].depth <= rows[k].depth)
+                leafCells.push_back(rows[k].cells);
         }
         std::vector<std::vector<std::string>> expected;
         for (const site::Category *leaf : catalog->leaves())
             expected.push_back({leaf->name, ((*leaf).*column1)()});
         EXPECT_EQ(leafCells, expected) << file.toStdString();
-        EXPECT_EQ(grid.childCount(), int(catalog->roots.size()));
+        EXPECT_EQ(roots, int(catalog->roots.size()));
     }
 }
 

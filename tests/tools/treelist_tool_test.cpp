@@ -1,7 +1,6 @@
 #include "files.h"
 #include "gbk.h"
-#include "gridmodel.h"
-#include "treelistfile.h"
+#include "treelistio.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,14 +44,14 @@ TEST(TreeListTool, MakeAndDumpRoundTripANestedTree)
     EXPECT_EQ(tool({"treelist", "dump", "--bytes", file}).out, kTreeText);
     EXPECT_EQ(tool({"treelist", "dump", file}).out.split('\n')[2], "\t\t\\<ico 6 bytes>\t");
 
-    shell::GridModel grid(2);
-    ASSERT_TRUE(ReadTreeListFile(grid, file).ok());
-    const std::vector<shell::RowHandle> rows = grid.flatRows();
+    treelist::ParseResult parsed = treelist::ReadFile(file, 2);
+    ASSERT_TRUE(parsed.document) << parsed.error;
+    const std::vector<treelist::Row> rows = treelist::ToRows(std::move(*parsed.document));
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(grid.cells(rows[1]), (std::vector<std::string>{gbk::literal("高考\t数学"), "path/a\\b/"}));
-    EXPECT_EQ(grid.cell(rows[2], 0), std::string("\0\0\1\0\1\0", 6));
-    EXPECT_EQ(grid.depthOf(rows[2]), 2);
-    EXPECT_EQ(grid.depthOf(rows[4]), 0);
+    EXPECT_EQ(rows[1].cells, (std::vector<std::string>{gbk::literal("高考\t数学"), "path/a\\b/"}));
+    EXPECT_EQ(rows[2].cells.at(0), std::string("\0\0\1\0\1\0", 6));
+    EXPECT_EQ(rows[2].depth, 2);
+    EXPECT_EQ(rows[4].depth, 0);
 }
 
 TEST(TreeListTool, RejectionsExitWithTheReason)

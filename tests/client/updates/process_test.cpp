@@ -57,7 +57,7 @@ protected:
         }
     }
 
-    PresenceReceiver m_receiver;
+    PresenceReceiver m_receiver{presence::kPort};
     testsite::TestSite m_site;
     QTemporaryDir m_app;
     std::optional<std::string> m_before;

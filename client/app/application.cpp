@@ -1,0 +1,234 @@
+#include "application.h"
+
+#include "desktop.h"
+#include "frmdowncenter.h"
+#include "frmdownswftips.h"
+#include "frmdowntips.h"
+#include "frmmain.h"
+#include "frmmyshiti.h"
+#include "frmread.h"
+#include "frmshiti.h"
+#include "gbk.h"
+#include "hostlookup.h"
+#include "messages.h"
+#include "pmcode.hpp"
+#include "processes.h"
+#include "updateclasslist.h"
+#include "updateflow.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+constexpr int kHeartbeatMs = 60000;
+constexpr int kUpdateCheckMs = 1000;
+} // namespace
+
+Application::Application(Options options)
+    : m_appDir(std::move(options.appDir))
+    , m_instanceName(options.instanceName.isEmpty() ? platform::InstanceServerName(gui::TuFrmMain::MainCaption())
+                                                    : options.instanceName)
+    , m_config(m_appDir)
+    , m_presence(options.presencePort)
+{
+}
+
+Application::~Application()
+{
+    if (m_mainWindow)
+        m_mainWindow->FreeViews();
+    delete m_downSwfTips;
+    delete m_downTips;
+}
+
+bool Application::Start()
+{
+    if (HandOverToRunningCopy())
+        return false;
+    m_instanceServer.listen(m_instanceName);
+    StartUp();
+    return true;
+}
+
+// A copy that already runs is asked to show itself; this copy then ends, having created and
+// sent nothing.
+bool Application::HandOverToRunningCopy()
+{
+    return platform::CountRunning() > 1 && platform::AskRunningInstanceToShow(m_instanceName);
+}
+
+void Application::StartUp()
+{
+    if (m_presence.initError() != presence::PresenceSocket::InitError::None)
+        QMessageBox::warning(nullptr, gui::ApplicationTitle(),
+                             presence::PresenceSocket::initErrorMessage(m_presence.initError()));
+    try {
+        m_config.load();
+        if (m_config->FristRun)
+            FirstRunSetup();
+        m_site = core::Site::FromHost(pmcode::base64Decode(m_config->ServerIP));
+        m_config->SetSoftBase(m_site.base.soft);
+        m_config->ServerListURL = m_site.base.soft;
+        // The lookup runs beside the window; datagrams sent before it ends wait for its answer.
+        platform::HostToIPAsync(m_site.host, this,
+                                [this](const std::string &address) { m_presence.SetPresenceAddress(address); });
+
+        m_mainWindow = std::make_unique<gui::TuFrmMain>(m_appDir, m_site, m_config);
+        ConnectMainWindow();
+        m_mainWindow->show();
+        CreateViews();
+
+        m_presence.SendPresence(presence::DatagramType::Start);
+        m_presence.SendPresence(presence::DatagramType::Online);
+        m_mainWindow->ShowPage(gui::TuFrmMain::Page::ShiTi);
+        m_downCenter->PruneDowned();
+        m_downCenter->PruneRead();
+        if (m_config->AutoRun && m_config->AutoMin)
+            QTimer::singleShot(0, m_mainWindow.get(), &QWidget::showMinimized);
+    } catch (const std::exception &failure) {
+        gui::ReportFailure(m_mainWindow.get(), failure);
+    }
+
+    m_tmrHeart.setInterval(kHeartbeatMs);
+    connect(&m_tmrHeart, &QTimer::timeout, this, [this] { m_presence.SendPresence(presence::DatagramType::Online); });
+    m_tmrHeart.start();
+    m_tmrUpdate.setSingleShot(true);
+    m_tmrUpdate.setInterval(kUpdateCheckMs);
+    connect(&m_tmrUpdate, &QTimer::timeout, this, &Application::UpdateTimer);
+    m_tmrUpdate.start();
+}
+
+void Application::FirstRunSetup()
+{
+    m_config->DownDirPath = m_appDir + "doc/";
+    m_config->ReadDirPath = m_appDir + "swf/";
+    m_config->FristRun = false;
+    platform::CreateDesktopLink();
+    m_config.save();
+    m_config.load();
+}
+
+void Application::CreateViews()
+{
+    m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
+    m_downCenter = new downloads::TuFrmDownCenter;
+    m_read = new reader::TuFrmRead;
+    m_myShiTi = new mypapers::TuFrmMyShiTi;
+    m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
+    m_catalog->LoadCategories();
+    m_downCenter->RebuildAllTasks();
+    m_downCenter->ShowAllTasksList();
+    m_downCenter->LoadTaskLists();
+    m_downSwfTips = new downloads::TuFrmDownSwfTips;
+    m_downTips = new downloads::TuFrmDownTips([this] { ShowDownloadingList(); }, m_mainWindow.get());
+    connect(m_catalog, &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips, &downloads::TuFrmDownTips::ShowNotice);
+}
+
+void Application::ConnectMainWindow()
+{
+    gui::TuFrmMain *window = m_mainWindow.get();
+    connect(&m_instanceServer, &platform::InstanceServer::showRequested, window, &gui::TuFrmMain::ShowInstance);
+    connect(window, &gui::TuFrmMain::exitRequested, this, &Application::ExitApp);
+    connect(window, &gui::TuFrmMain::searchRequested, this, &Application::Search);
+}
+
+// Once per run, after start-up: the category file is refreshed in the background.
+// Once per run, a second after start-up: the version check in the background, then the category
+// file refresh whatever the check found, unless the client hands over to the updater.
+void Application::UpdateTimer()
+{
+    m_tmrUpdate.stop();
+    if (m_site.host.empty())
+        return;
+    auto *flow = new updates::UpdateFlow(m_appDir, m_mainWindow.get());
+    connect(flow, &updates::UpdateFlow::checked, this,
+            [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_appDir); });
+    // The updater takes over: the client ends without its exit sequence.
+    connect(flow, &updates::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
+    flow->Check(m_site.base.update,
+                [this] { return updates::UpdateSettings{m_config->AutoUpdate, m_config->AtoUpdate}; });
+}
+
+void Application::Search(const QString &words)
+{
+    if (!m_catalog)
+        return;
+    const std::string typed = gbk::fromQString(words);
+    if (!typed.empty())
+        m_catalog->ShowSearchList(m_site.base.soft + "search.asp?act=topic&keyword=" + typed);
+    else
+        m_catalog->ShowWebList(m_site.base.soft + "new/index_1.html");
+}
+
+void Application::ExitApp()
+{
+    try {
+        if (m_downCenter && m_config->IsSaveFile)
+            m_downCenter->DeleteDownedFiles();
+        if (m_downCenter && m_config->CloseDelFile)
+            m_downCenter->DeleteReadFiles();
+        if (m_downCenter)
+            m_downCenter->SaveTaskLists();
+        if (m_mainWindow)
+            m_mainWindow->FreeViews();
+        m_presence.SendPresence(presence::DatagramType::Exit);
+    } catch (const std::exception &failure) {
+        gui::ReportFailure(m_mainWindow.get(), failure);
+    }
+    if (m_mainWindow)
+        m_mainWindow->close();
+}
+
+void Application::OpenListPage(const std::string &address)
+{
+    if (m_catalog)
+        m_catalog->ShowWebList(address);
+    if (m_mainWindow)
+        m_mainWindow->ShowPage(gui::TuFrmMain::Page::ShiTi);
+}
+
+bool Application::IsDowned(const std::string &name) const
+{
+    return m_downCenter && m_downCenter->IsDowned(name);
+}
+
+void Application::DeleteDownedByName(const std::string &name)
+{
+    if (m_downCenter)
+        m_downCenter->DeleteDownedByName(name);
+}
+
+void Application::AddDownload(const std::string &baseAddress, int number, const std::string &name,
+                              const std::string &size, const std::string &fileName)
+{
+    if (m_downCenter)
+        m_downCenter->AddDownload(baseAddress, number, name, size, fileName);
+}
+
+void Application::ShowDownloadingList()
+{
+    if (m_mainWindow)
+        m_mainWindow->ShowPage(gui::TuFrmMain::Page::DownLoadCenter);
+    if (m_downCenter)
+        m_downCenter->ShowDownloadingList();
+}
+
+void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage)
+{
+    if (showReadPage && m_mainWindow)
+        m_mainWindow->ShowPage(gui::TuFrmMain::Page::ReadCenter);
+    if (m_read)
+        m_read->OpenShiTi(fullName, size);
+}
+
+void Application::ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size)
+{
+    if (m_read)
+        m_read->ShowAnswer(name, fullName, size);
+}
+
+} // namespace app

@@ -1,0 +1,96 @@
+// The application object: owns the client's life cycle. It hands over to a copy that already
+// runs, loads the one configuration, composes the site, opens the presence socket, creates the
+// main window and the pages and wires them, runs the start-up sequence and the exit sequence, and
+// answers the pages' requests of each other.
+#pragma once
+
+#include "configuration.h"
+#include "datagram.h"
+#include "frmdowncenter.h"
+#include "frmdownswftips.h"
+#include "frmdowntips.h"
+#include "frmmain.h"
+#include "frmmyshiti.h"
+#include "frmread.h"
+#include "frmshiti.h"
+#include "global.h"
+#include "pagerequests.h"
+#include "presencesocket.h"
+#include "singleinstance.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace app {
+
+class Application : public QObject, public core::PageRequests {
+    Q_OBJECT
+public:
+    struct Options {
+        std::string appDir;                          // GBK, ending in "/"
+        std::uint16_t presencePort = presence::kPort; // tests give their own
+        QString instanceName;                         // empty: the one name all copies share
+    };
+
+    explicit Application(Options options);
+    ~Application() override;
+
+    // Hands over to a running copy when there is one and returns false, having created nothing.
+    // Otherwise runs the start-up sequence, shows the main window and returns true.
+    bool Start();
+    // The exit sequence; the client then ends. A failure on the way ends it at once.
+    void ExitApp();
+    // Opens a list page of the site in the catalog and makes it the active page.
+    void OpenListPage(const std::string &address);
+
+    core::Configuration &config() { return m_config; }
+    const core::Site &site() const { return m_site; }
+    presence::PresenceSocket &presence() { return m_presence; }
+    gui::TuFrmMain *mainWindow() const { return m_mainWindow.get(); }
+    catalog::TuFrmShiTi *catalogView() const { return m_catalog; }
+    downloads::TuFrmDownCenter *downCenter() const { return m_downCenter; }
+    reader::TuFrmRead *readView() const { return m_read; }
+    mypapers::TuFrmMyShiTi *myPapersView() const { return m_myShiTi; }
+    downloads::TuFrmDownTips *downTips() const { return m_downTips; }
+
+    // core::PageRequests
+    bool IsDowned(const std::string &name) const override;
+    void DeleteDownedByName(const std::string &name) override;
+    void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
+                     const std::string &fileName) override;
+    void ShowDownloadingList() override;
+    void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
+    void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
+
+private:
+    bool HandOverToRunningCopy();
+    void StartUp();
+    void FirstRunSetup();
+    void CreateViews();
+    void ConnectMainWindow();
+    void Search(const QString &words);
+    void UpdateTimer();
+
+    std::string m_appDir;
+    QString m_instanceName;
+    core::Configuration m_config;
+    core::Site m_site;
+    presence::PresenceSocket m_presence;
+    platform::InstanceServer m_instanceServer;
+    QTimer m_tmrHeart;
+    QTimer m_tmrUpdate;
+    std::unique_ptr<gui::TuFrmMain> m_mainWindow;
+    QPointer<catalog::TuFrmShiTi> m_catalog;
+    QPointer<downloads::TuFrmDownCenter> m_downCenter;
+    QPointer<reader::TuFrmRead> m_read;
+    QPointer<mypapers::TuFrmMyShiTi> m_myShiTi;
+    QPointer<downloads::TuFrmDownSwfTips> m_downSwfTips;
+    QPointer<downloads::TuFrmDownTips> m_downTips;
+};
+
+} // namespace app

@@ -1,0 +1,27 @@
+// The program body of the client.
+#include "application.h"
+#include "darktheme.h"
+#include "frmwelcome.h"
+#include "global.h"
+#include "version.h"
+#include "workers.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName("pemra");
+    QApplication::setApplicationVersion(PEMRA_VERSION);
+    // The tray keeps the client alive with no window shown; it ends only through its main window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Workers still fetching at exit are cancelled and awaited before any window goes away.
+    QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &workers::StopAll);
+
+    theme::applyDarkTheme(qtApp);
+    app::Application application({core::AppDir()});
+    if (!application.Start())
+        return 0;
+    gui::TuFrmWelcome welcome;
+    return qtApp.exec();
+}

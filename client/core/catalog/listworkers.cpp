@@ -1,0 +1,138 @@
+#include "listworkers.h"
+
+#include "files.h"
+#include "gbk.h"
+#include "global.h"
+#include "http.h"
+
+namespace catalog {
+
+namespace {
+
+constexpr std::string_view kSearchWords = "keyword=";
+
+http::Options transferOptions(const workers::StopFlag &stop)
+{
+    http::Options options;
+    options.cancel = &stop;
+    return options;
+}
+
+} // namespace
+
+QString ListCachePath(const std::string &appDir, const std::string &categoryPath)
+{
+    return gbk::toPath(appDir + "list/" + CacheFileName(categoryPath));
+}
+
+QString NewWebPath(const std::string &appDir)
+{
+    return gbk::toPath(appDir + "data/" + core::listfiles::NewWeb);
+}
+
+std::optional<std::string> ReadCache(const QString &path)
+{
+    return files::readFile(path);
+}
+
+std::string WireAddress(const std::string &address)
+{
+    const std::size_t query = address.find('?');
+    const std::size_t words = query == std::string::npos ? query : address.find(kSearchWords, query);
+    if (words == std::string::npos)
+        return address;
+    const std::size_t start = words + kSearchWords.size();
+    return address.substr(0, start) + http::percentEncode(std::string_view(address).substr(start));
+}
+
+void ShowPageOnGuiThread(const std::string &page, const PaperListTarget &target)
+{
+    workers::HandOff([entries = ParsePage(page), target] {
+        if (target.papers)
+            ShowList(entries, *target.papers, target.icons);
+    });
+}
+
+TDownWeb::TDownWeb(std::string address, bool cache, std::string appDir, PaperListTarget target)
+    : m_address(std::move(address)), m_cache(cache), m_appDir(std::move(appDir)), m_target(std::move(target))
+{
+}
+
+void TDownWeb::Start(std::string address, bool cache, std::string appDir, PaperListTarget target)
+{
+    workers::Start([worker = TDownWeb(std::move(address), cache, std::move(appDir), std::move(target))](
+                       const workers::StopFlag &stop) mutable { worker.Execute(stop); });
+}
+
+void TDownWeb::Execute(const workers::StopFlag &stop)
+{
+    std::string page = GetPage(m_cache, stop);
+    if (m_cache) {
+        const std::optional<std::string> cached = ReadCache(NewWebPath(m_appDir));
+        if (!cached)
+            return;
+        page = *cached;
+    }
+    ShowPageOnGuiThread(page, m_target);
+}
+
+std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
+{
+    try {
+        if (!toFile)
+            return http::get(WireAddress(m_address), transferOptions(stop));
+        http::getToFile(WireAddress(m_address), NewWebPath(m_appDir), transferOptions(stop));
+    } catch (const http::Error &) {
+        // A failed fetch leaves the list to the cache, or empties it for a search.
+    }
+    return {};
+}
+
+TUpdateWeb::TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
+                       std::string appDir, PaperListTarget target)
+    : m_categoryPath(std::move(categoryPath)), m_leafPaths(std::move(leafPaths)), m_listBase(std::move(listBase)),
+      m_appDir(std::move(appDir)), m_target(std::move(target))
+{
+}
+
+void TUpdateWeb::Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
+                       std::string appDir, PaperListTarget target)
+{
+    workers::Start([worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase),
+                                        std::move(appDir), std::move(target))](const workers::StopFlag &stop) mutable {
+        worker.Execute(stop);
+    });
+}
+
+void TUpdateWeb::Execute(const workers::StopFlag &stop)
+{
+    if (m_categoryPath.empty()) {
+        for (const std::string &path : m_leafPaths) {
+            if (stop)
+                return;
+            RefreshCategory(firstListPage(path), path, stop);
+        }
+        return;
+    }
+    if (!RefreshCategory(firstListPage(m_categoryPath), m_categoryPath, stop))
+        return;
+    ShowPageOnGuiThread(ReadCache(ListCachePath(m_appDir, m_categoryPath)).value_or(std::string()), m_target);
+}
+
+bool TUpdateWeb::RefreshCategory(const std::string &address, const std::string &categoryPath,
+                                 const workers::StopFlag &stop)
+{
+    try {
+        http::getToFile(address, ListCachePath(m_appDir, categoryPath), transferOptions(stop));
+        return true;
+    } catch (const http::Error &) {
+        return false;
+    }
+}
+
+std::string TUpdateWeb::firstListPage(const std::string &categoryPath) const
+{
+    return m_listBase + categoryPath + "list_1.html";
+}
+
+} // namespace catalog

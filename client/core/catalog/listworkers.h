@@ -1,0 +1,92 @@
+// The list cache and the workers that fill it: TDownWeb fetches one page (the newest or
+// recommended list, or a search) and shows its papers; TUpdateWeb refreshes the cached first
+// list page of one category (and shows it) or of every leaf category.
+//
+// Workers run on threads of their own (workers::Start) and reach the paper list only through
+// a hand-off to the GUI thread, which does nothing once the list is gone.
+#pragma once
+
+#include "gridmodel.h"
+#include "paperlist.h"
+#include "workers.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace catalog {
+
+// appDir + "list/" + CacheFileName(categoryPath).
+QString ListCachePath(const std::string &appDir, const std::string &categoryPath);
+// appDir + "data/newweb.dat": the last newest or recommended page fetched.
+QString NewWebPath(const std::string &appDir);
+// The text of a cache file; nothing when it cannot be read.
+std::optional<std::string> ReadCache(const QString &path);
+
+// The address as it goes on the wire: the search words after "keyword=" percent-encoded as
+// GBK bytes, so every character arrives as typed. Other addresses are unchanged.
+std::string WireAddress(const std::string &address);
+
+// The paper list a worker fills, and the icons of its rows.
+struct PaperListTarget {
+    QPointer<core::GridModel> papers;
+    SmallIcons icons;
+};
+
+// Parses a page and shows its entries in the target's list on the GUI thread, waiting until
+// that is done; nothing when the list is gone.
+void ShowPageOnGuiThread(const std::string &page, const PaperListTarget &target);
+
+class TDownWeb {
+public:
+    // cache: store the page in data/newweb.dat and show what that file holds afterwards (the
+    // old page when the fetch failed); otherwise show the fetched page, nothing on failure.
+    TDownWeb(std::string address, bool cache, std::string appDir, PaperListTarget target);
+
+    // Creates a worker and starts it at once; it ends by itself.
+    static void Start(std::string address, bool cache, std::string appDir, PaperListTarget target);
+
+    // The whole run, on the calling thread.
+    void Execute(const workers::StopFlag &stop);
+
+private:
+    // With toFile, stores the body in data/newweb.dat and gives back nothing; otherwise the
+    // body. Empty on failure, and nothing is written then.
+    std::string GetPage(bool toFile, const workers::StopFlag &stop);
+
+    std::string m_address;
+    bool m_cache;
+    std::string m_appDir;
+    PaperListTarget m_target;
+};
+
+class TUpdateWeb {
+public:
+    // categoryPath: the category to refresh and show; empty refreshes every path of leafPaths
+    // (the category tree's leaves when the worker was made) and shows nothing.
+    TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
+               std::string appDir, PaperListTarget target);
+
+    static void Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
+                      std::string appDir, PaperListTarget target);
+
+    void Execute(const workers::StopFlag &stop);
+
+    // Stores the body of address in the category's list cache file; false, the file as it was,
+    // on any failure.
+    bool RefreshCategory(const std::string &address, const std::string &categoryPath, const workers::StopFlag &stop);
+
+private:
+    std::string firstListPage(const std::string &categoryPath) const;
+
+    std::string m_categoryPath;
+    std::vector<std::string> m_leafPaths;
+    std::string m_listBase;
+    std::string m_appDir;
+    PaperListTarget m_target;
+};
+
+} // namespace catalog

@@ -1,0 +1,22 @@
+#include "global.h"
+
+#include "gbk.h"
+
+#include <QCoreApplication>
+
+namespace core {
+
+std::string AppDir()
+{
+    return gbk::fromPath(QCoreApplication::applicationDirPath()) + "/";
+}
+
+Site Site::FromHost(std::string host)
+{
+    Site site;
+    site.base = formats::BuildBaseAddresses(host);
+    site.host = std::move(host);
+    return site;
+}
+
+} // namespace core

@@ -1,0 +1,34 @@
+// Where the client's files lie, how it reaches its site, and the fixed names of its list files.
+#pragma once
+
+#include "siteaddresses.h"
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// The directory of the running program as GBK bytes, always ending in "/".
+std::string AppDir();
+
+// The run's site: composed once at start-up from the configuration and handed to whoever
+// needs it.
+struct Site {
+    std::string host;              // Base64Decode of ServerIP
+    formats::BaseAddresses base;   // from host
+
+    static Site FromHost(std::string host);
+};
+
+// The fixed names of the list files in data/, as GBK bytes.
+namespace listfiles {
+inline const std::string MyShitiList = "MyShitiList.dat";         // my papers list
+inline const std::string DownedList = "downedlist.dat";           // downloaded task list
+inline const std::string DownloadingList = "downloadingList.dat"; // downloading task list
+inline const std::string DelList = "delList.dat";                 // deleted task list
+inline const std::string DownAllList = "downalllist.dat";         // all-tasks list
+inline const std::string ReadList = "readList.dat";               // read list
+inline const std::string NewWeb = "newweb.dat"; // cache of the last newest or recommended page
+} // namespace listfiles
+
+} // namespace core

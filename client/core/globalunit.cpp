@@ -1,0 +1,44 @@
+#include "globalunit.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace core {
+
+std::string IconToString(const QImage &icon)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "ICO");
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QImage IconFromString(std::string_view bytes)
+{
+    return QImage::fromData(QByteArrayView(bytes.data(), qsizetype(bytes.size())), "ICO");
+}
+
+void Delay(int ms)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (ms <= 0)
+        return;
+    // A nested loop instead of spinning: events are handled as they come, the CPU stays idle.
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::string SwfNameFromUrl(std::string_view address)
+{
+    const std::size_t slash = address.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? address : address.substr(slash + 1);
+    const std::size_t dot = last.find('.');
+    const std::string_view kept = dot == std::string_view::npos ? std::string_view() : last.substr(0, dot + 1);
+    return std::string(kept) + "swf";
+}
+
+} // namespace core

@@ -1,0 +1,28 @@
+// What one page asks of another. The application answers each request by handing it to the
+// page that does the work, so no page knows another.
+#pragma once
+
+#include <string>
+
+namespace core {
+
+class PageRequests {
+public:
+    virtual ~PageRequests() = default;
+
+    // The download center: whether a paper of this name (GBK) was downloaded, removing those
+    // rows with their files, and queueing baseAddress + fileName as a new task.
+    virtual bool IsDowned(const std::string &name) const = 0;
+    virtual void DeleteDownedByName(const std::string &name) = 0;
+    virtual void AddDownload(const std::string &baseAddress, int number, const std::string &name,
+                             const std::string &size, const std::string &fileName) = 0;
+    // Makes "下载中心" the active page, showing its downloading list.
+    virtual void ShowDownloadingList() = 0;
+
+    // The reader: a paper by its full name and size text, and the answer sheet of a paper.
+    // showReadPage makes "阅读中心" the active page first.
+    virtual void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) = 0;
+    virtual void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) = 0;
+};
+
+} // namespace core

@@ -1,0 +1,14 @@
+// The disclaimer.
+#pragma once
+
+#include "framelessdialog.h"
+
+namespace gui {
+
+class TuFrmCopyRight : public FramelessDialog {
+    Q_OBJECT
+public:
+    explicit TuFrmCopyRight(QWidget *parent);
+};
+
+} // namespace gui

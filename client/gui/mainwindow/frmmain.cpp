@@ -1,0 +1,416 @@
+#include "frmmain.h"
+
+#include "artwork.h"
+#include "configuration.h"
+#include "frmabout.h"
+#include "frmclose.h"
+#include "frmcopyright.h"
+#include "frmtips.h"
+#include "gbk.h"
+#include "globalunit.h"
+#include "hbutton.h"
+#include "messages.h"
+#include "titlebar.h"
+#include "windowrules.h"
+
+#include "frmreadtips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace gui {
+
+namespace {
+
+constexpr int kTitleHeight = 36;
+constexpr int kEdge = 5;
+constexpr QSize kCaptionButton(36, 18);
+constexpr QSize kSearchBox(227, 27);
+constexpr int kReadModePollMs = 500;
+
+THButton *captionButton(QWidget *parent, art::CaptionKind kind)
+{
+    auto *button = new THButton(parent);
+    button->SetPicHot(art::captionButton(kind, THButton::Normal, kCaptionButton));
+    button->SetPicActive(art::captionButton(kind, THButton::Hover, kCaptionButton));
+    button->SetPicDown(art::captionButton(kind, THButton::Pressed, kCaptionButton));
+    button->SetPicNone(art::captionButton(kind, THButton::Disabled, kCaptionButton));
+    button->resize(kCaptionButton);
+    return button;
+}
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+QString TuFrmMain::MainCaption()
+{
+    return text("佩姆（Pemra）V1.0.1 海量试题下载");
+}
+
+// Creation: frameless window and ESC.
+TuFrmMain::TuFrmMain(std::string appDir, core::Site site, core::Configuration &config, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint)
+    , m_appDir(std::move(appDir))
+    , m_site(std::move(site))
+    , m_config(config)
+{
+    setObjectName("mainWindow");
+    setWindowTitle(MainCaption());
+    setWindowIcon(art::trayIcon());
+    buildTitleBar();
+    buildPages();
+    buildMenu();
+    buildTray();
+
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::ApplicationShortcut);
+    connect(esc, &QShortcut::activated, this, &TuFrmMain::LeaveFullScreen);
+    m_btnMRstore->hide();
+    resize(900, 600);
+    move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
+}
+
+TuFrmMain::~TuFrmMain()
+{
+    FreeViews();
+}
+
+void TuFrmMain::buildTitleBar()
+{
+    m_img1 = new TitleBar(QString(), kTitleHeight, this);
+    auto *logo = new QLabel(m_img1);
+    logo->setPixmap(art::logo());
+    logo->setGeometry(6, 2, 50, 32);
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QLabel *label = m_img1->titleLabel();
+    label->setObjectName("mainTitle");
+    label->setText(text("佩姆（Pemra）V1.0.3 海量试题下载利器"));
+    QFont titleFont = label->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(16);
+    label->setFont(titleFont);
+    label->setStyleSheet("color: white;");
+    label->adjustSize();
+    label->move(59, 6);
+    connect(m_img1, &TitleBar::doubleClicked, this, &TuFrmMain::TitleDoubleClicked);
+
+    m_btnMMenu = captionButton(this, art::CaptionKind::Menu);
+    m_btnMMin = captionButton(this, art::CaptionKind::Minimise);
+    m_btnMMax = captionButton(this, art::CaptionKind::Maximise);
+    m_btnMRstore = captionButton(this, art::CaptionKind::Restore);
+    m_btnMClose = captionButton(this, art::CaptionKind::Close);
+    connect(m_btnMMenu, &THButton::clicked, this,
+            [this] { m_pmPop->popup(m_btnMMenu->mapToGlobal(QPoint(18, 18))); });
+    m_btnMMenu->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_btnMMenu, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { m_pmPop->popup(m_btnMMenu->mapToGlobal(at)); });
+    connect(m_btnMMin, &THButton::clicked, this, &QWidget::showMinimized);
+    connect(m_btnMMax, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
+    connect(m_btnMRstore, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
+    connect(m_btnMClose, &THButton::clicked, this, &TuFrmMain::CloseButtonClicked);
+}
+
+void TuFrmMain::buildPages()
+{
+    m_pcMain = new QTabWidget(this);
+    m_pcMain->setObjectName("pcMain");
+    m_pcMain->setIconSize(QSize(48, 48));
+    m_pcMain->tabBar()->installEventFilter(this);
+    const struct {
+        const char *caption;
+        int picture;
+    } pages[] = {
+        {"试题库", 3},
+        {"下载中心", 4},
+        {"阅读中心", 7},
+        {"我的试题", 5},
+    };
+    for (int k = 0; k < 4; ++k) {
+        m_tabPages[k] = new QWidget(m_pcMain);
+        auto *layout = new QVBoxLayout(m_tabPages[k]);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_pcMain->addTab(m_tabPages[k], art::tabPicture(pages[k].picture), text(pages[k].caption));
+    }
+
+    m_beSearch = new QLineEdit(this);
+    m_beSearch->setObjectName("beSreach");
+    m_beSearch->resize(kSearchBox);
+    QAction *search = m_beSearch->addAction(art::menuPicture(1), QLineEdit::TrailingPosition);
+    connect(search, &QAction::triggered, this, &TuFrmMain::SearchClicked);
+    connect(m_beSearch, &QLineEdit::returnPressed, this, &TuFrmMain::SearchClicked);
+}
+
+void TuFrmMain::buildMenu()
+{
+    m_pmPop = new QMenu(this);
+    auto item = [this](const char *caption, int picture, auto action) {
+        QAction *added = m_pmPop->addAction(text(caption), this, action);
+        if (picture >= 0)
+            added->setIcon(art::menuPicture(picture));
+        return added;
+    };
+    item("试题中心", 1, [this] { ShowPage(Page::ShiTi); });
+    item("下载中心", 14, [this] { ShowPage(Page::DownLoadCenter); });
+    item("阅读中心", 6, [this] { ShowPage(Page::ReadCenter); });
+    item("我的试题", 24, [this] { ShowPage(Page::MyShiTi); });
+    m_pmPop->addSeparator();
+    item("全部开始", 34, [this] { emit startAllRequested(); });
+    item("全部暂停", 36, [this] { emit pauseAllRequested(); });
+    m_pmPop->addSeparator();
+    item("显示主界面", -1, [this] {
+        if (isHidden())
+            ShowFromTray();
+    });
+    item("隐藏主界面", -1, [this] {
+        if (isVisible())
+            HideToTray();
+    });
+    m_pmPop->addSeparator();
+    item("设置", 40, [this] { emit settingsRequested(); });
+    m_pmPop->addSeparator();
+    item("帮助中心", -1, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM")));
+    });
+    item("免责声明", -1, [this] { TuFrmCopyRight(this).exec(); });
+    item("关于佩姆", -1, [this] { TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this).exec(); });
+    item("退出", -1, [this] { ExitMenuClicked(); });
+}
+
+void TuFrmMain::buildTray()
+{
+    m_ctlICO = new QSystemTrayIcon(art::trayIcon(), this);
+    m_ctlICO->setToolTip(text("佩姆（Pemra）V1.0.3海量试题下载"));
+    m_ctlICO->setContextMenu(m_pmPop);
+    connect(m_ctlICO, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger)
+            return;
+        if (isVisible())
+            HideToTray();
+        else
+            ShowFromTray();
+    });
+    m_ctlICO->show();
+}
+
+void TuFrmMain::placeChrome()
+{
+    m_img1->setGeometry(0, 0, width(), kTitleHeight);
+    int x = width() - 4 - kCaptionButton.width();
+    m_btnMClose->move(x, 4);
+    x -= kCaptionButton.width();
+    m_btnMMax->move(x, 4);
+    m_btnMRstore->move(x, 4);
+    x -= kCaptionButton.width();
+    m_btnMMin->move(x, 4);
+    m_btnMMenu->move(x - kCaptionButton.width(), 4);
+    m_pcMain->setGeometry(kEdge, kTitleHeight, width() - 2 * kEdge, height() - kTitleHeight - kEdge);
+    m_beSearch->move(width() - 8 - kSearchBox.width(), 56);
+    m_beSearch->raise();
+}
+
+void TuFrmMain::resizeEvent(QResizeEvent *event)
+{
+    placeChrome();
+    QWidget::resizeEvent(event);
+}
+
+void TuFrmMain::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QSize side(kEdge, height() - kTitleHeight);
+    painter.drawPixmap(0, kTitleHeight, art::frameEdge(side));
+    painter.drawPixmap(width() - kEdge, kTitleHeight, art::frameEdge(side));
+    painter.drawPixmap(0, height() - kEdge, art::frameEdge(QSize(width(), kEdge)));
+}
+
+// A press on the tab strip's free area moves the window, like the title bar.
+bool TuFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pcMain->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && m_pcMain->tabBar()->tabAt(press->position().toPoint()) < 0)
+            DragWindow(this);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TuFrmMain::ShowInstance()
+{
+    if (isMinimized())
+        showNormal();
+    if (isHidden())
+        ShowFromTray();
+    raise();
+    activateWindow();
+}
+
+void TuFrmMain::SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers)
+{
+    QWidget *views[] = {catalog, downCenter, reader, myPapers};
+    for (int k = 0; k < 4; ++k) {
+        m_views[k] = views[k];
+        m_tabPages[k]->layout()->addWidget(views[k]);
+        views[k]->show();
+    }
+}
+
+void TuFrmMain::FreeViews()
+{
+    for (QPointer<QWidget> &view : m_views)
+        delete view;
+    delete m_tips;
+}
+
+QWidget *TuFrmMain::tabPage(Page page) const
+{
+    return m_tabPages[int(page)];
+}
+
+// Every way of closing the window ends the client; only ExitApp runs the exit sequence first.
+void TuFrmMain::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TuFrmMain::ShowPage(Page page)
+{
+    m_pcMain->setCurrentWidget(tabPage(page));
+}
+
+void TuFrmMain::HideToTray()
+{
+    hide();
+    m_hiddenToTray = true;
+}
+
+void TuFrmMain::ShowFromTray()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TuFrmMain::ToggleMaximize()
+{
+    const bool maximise = !isMaximized();
+    if (maximise)
+        showMaximized();
+    else
+        showNormal();
+    m_btnMRstore->setVisible(maximise);
+    m_btnMMax->setVisible(!maximise);
+}
+
+void TuFrmMain::TitleDoubleClicked()
+{
+    ToggleMaximize();
+    const core::ReadModeSituation situation{m_pcMain->currentWidget() == tsReadCenter(), isMaximized(),
+                                            m_config->ShowMax, m_config->ShowMaxTips, m_config->ShowMode};
+    switch (core::ReadingModeAction(situation)) {
+    case core::ReadModeAction::Stay:
+        break;
+    case core::ReadModeAction::EnterFullScreen:
+        EnterFullScreen();
+        break;
+    case core::ReadModeAction::AskWithPrompt: {
+        auto prompt = std::make_unique<reader::TuFrmReadTips>(m_config, this);
+        prompt->show();
+        emit readModePromptShown(prompt.get());
+        if (WaitReadMode(*prompt) == 1)
+            EnterFullScreen();
+        break;
+    }
+    case core::ReadModeAction::EnterFullScreenWithTip:
+        EnterFullScreen();
+        m_tips = new TuFrmTips(this);
+        m_tips->setAttribute(Qt::WA_DeleteOnClose);
+        m_tips->show();
+        break;
+    }
+}
+
+int TuFrmMain::WaitReadMode(reader::TuFrmReadTips &prompt)
+{
+    while (prompt.ModeResult() == -1)
+        core::Delay(kReadModePollMs);
+    return prompt.ModeResult();
+}
+
+void TuFrmMain::EnterFullScreen()
+{
+    QWidget *reader = m_views[int(Page::ReadCenter)];
+    if (!reader)
+        return;
+    reader->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    reader->showFullScreen();
+}
+
+void TuFrmMain::LeaveFullScreen()
+{
+    showNormal();
+    QWidget *reader = m_views[int(Page::ReadCenter)];
+    if (!reader)
+        return;
+    reader->setWindowState(Qt::WindowNoState);
+    tsReadCenter()->layout()->addWidget(reader);
+    reader->show();
+}
+
+void TuFrmMain::ShowClosePrompt()
+{
+    TuFrmClose prompt(m_config, this);
+    if (prompt.exec() == QDialog::Accepted)
+        emit exitRequested();
+}
+
+void TuFrmMain::CloseButtonClicked()
+{
+    switch (core::CloseButtonAction(m_config->IsClose, m_config->OpenCloseWnd)) {
+    case core::CloseAction::HideToTray:
+        HideToTray();
+        break;
+    case core::CloseAction::ShowClosePrompt:
+        ShowClosePrompt();
+        break;
+    case core::CloseAction::ExitApp:
+        emit exitRequested();
+        break;
+    }
+}
+
+void TuFrmMain::ExitMenuClicked()
+{
+    if (core::ExitMenuAction(m_config->OpenCloseWnd) == core::CloseAction::ShowClosePrompt)
+        ShowClosePrompt();
+    else
+        emit exitRequested();
+}
+
+void TuFrmMain::SearchClicked()
+{
+    emit searchRequested(m_beSearch->text());
+    ShowPage(Page::ShiTi);
+}
+
+} // namespace gui

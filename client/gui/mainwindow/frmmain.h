@@ -1,0 +1,125 @@
+// The client's main window: drawn title bar, caption buttons, the four pages, search box and
+// tray icon. It is a view: the application creates the pages, gives them to it, and runs the
+// start-up and exit sequences; the window asks for work through its signals.
+#pragma once
+
+#include "frmtips.h"
+#include "global.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QLineEdit;
+class QMenu;
+class QSystemTrayIcon;
+class QTabWidget;
+
+namespace core {
+class Configuration;
+}
+namespace reader {
+class TuFrmReadTips;
+}
+
+namespace gui {
+
+class THButton;
+class TitleBar;
+
+class TuFrmMain : public QWidget {
+    Q_OBJECT
+public:
+    enum class Page { ShiTi, DownLoadCenter, ReadCenter, MyShiTi };
+
+    // appDir: the installation folder (GBK, ending in "/"); site: the run's site.
+    TuFrmMain(std::string appDir, core::Site site, core::Configuration &config, QWidget *parent = nullptr);
+    ~TuFrmMain() override;
+
+    // The caption that identifies the client's main window.
+    static QString MainCaption();
+
+    // Puts the four page views into their tab pages; the window owns them from then on.
+    void SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers);
+    // Deletes the page views (the exit sequence does it before the window closes).
+    void FreeViews();
+
+    void ShowPage(Page page);
+    void HideToTray();
+    void ShowFromTray();
+    void ToggleMaximize();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    int WaitReadMode(reader::TuFrmReadTips &prompt);
+    void ShowClosePrompt();
+    // Brings the window forward: a second copy of the client asked for it.
+    void ShowInstance();
+    // The close caption button, the menu's exit item and the search box's button.
+    void CloseButtonClicked();
+    void ExitMenuClicked();
+    void SearchClicked();
+    // A double click on the title bar.
+    void TitleDoubleClicked();
+
+    bool HiddenToTray() const { return m_hiddenToTray; }
+    QTabWidget *pages() const { return m_pcMain; }
+    QWidget *tabPage(Page page) const;
+    QWidget *tsShiTi() const { return tabPage(Page::ShiTi); }
+    QWidget *tsDownLoadCenter() const { return tabPage(Page::DownLoadCenter); }
+    QWidget *tsReadCenter() const { return tabPage(Page::ReadCenter); }
+    QWidget *tsMyShiTi() const { return tabPage(Page::MyShiTi); }
+    QLineEdit *searchBox() const { return m_beSearch; }
+    QMenu *menu() const { return m_pmPop; }
+    THButton *maximiseButton() const { return m_btnMMax; }
+    THButton *restoreButton() const { return m_btnMRstore; }
+    TuFrmTips *latestTip() const { return m_tips; }
+
+signals:
+    // The user chose to end the client: the exit sequence is wanted.
+    void exitRequested();
+    // The search box: words as typed (empty for the newest papers).
+    void searchRequested(const QString &words);
+    // Menu items whose work lies in other pages.
+    void startAllRequested();
+    void pauseAllRequested();
+    void settingsRequested();
+    // The reading-mode prompt is up; tests and the prompt's owner answer it.
+    void readModePromptShown(reader::TuFrmReadTips *prompt);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildTitleBar();
+    void buildPages();
+    void buildMenu();
+    void buildTray();
+    void placeChrome();
+
+    std::string m_appDir;
+    core::Site m_site;
+    core::Configuration &m_config;
+    bool m_hiddenToTray = false;
+
+    TitleBar *m_img1 = nullptr;
+    THButton *m_btnMMenu = nullptr;
+    THButton *m_btnMMin = nullptr;
+    THButton *m_btnMMax = nullptr;
+    THButton *m_btnMRstore = nullptr;
+    THButton *m_btnMClose = nullptr;
+    QTabWidget *m_pcMain = nullptr;
+    QWidget *m_tabPages[4] = {};
+    QLineEdit *m_beSearch = nullptr;
+    QMenu *m_pmPop = nullptr;
+    QSystemTrayIcon *m_ctlICO = nullptr;
+
+    QPointer<QWidget> m_views[4];
+    QPointer<TuFrmTips> m_tips;
+};
+
+} // namespace gui

@@ -1,0 +1,481 @@
+#include "frmshiti.h"
+
+#include "artwork.h"
+#include "configuration.h"
+#include "gbk.h"
+#include "globalunit.h"
+#include "messages.h"
+#include "pagerequests.h"
+#include "pmcode.hpp"
+#include "treelistfile.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+
+#include <algorithm>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+namespace catalog {
+
+namespace {
+
+const QColor kFocusBlue(0x31, 0x6A, 0xC5);
+constexpr int kCountDelayMs = 1000;
+constexpr int kQueueSpacingMs = 100;
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The category tree draws its focused cell white on blue.
+class CategoryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        if (!view || index != view->currentIndex()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem focused(option);
+        focused.state &= ~QStyle::State_Selected;
+        focused.palette.setColor(QPalette::Text, Qt::white);
+        painter->fillRect(option.rect, kFocusBlue);
+        QStyledItemDelegate::paint(painter, focused, index);
+    }
+};
+
+// The paper list draws its icon columns from the ICO bytes in their cells, each picture
+// decoded once.
+class PaperDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant bytes = index.data(core::GridModel::IconBytesRole);
+        if (!bytes.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem background(option);
+        initStyleOption(&background, index);
+        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, option.widget);
+        const QPixmap &icon = pictureOf(bytes.toByteArray());
+        if (!icon.isNull()) {
+            const QSize size = icon.deviceIndependentSize().toSize();
+            painter->drawPixmap(QRect(QPoint(), size).translated(option.rect.center() - QRect(QPoint(), size).center()),
+                                icon);
+        }
+    }
+
+private:
+    const QPixmap &pictureOf(const QByteArray &bytes) const
+    {
+        auto found = m_pictures.find(bytes);
+        if (found == m_pictures.end()) {
+            const QImage image = core::IconFromString(std::string_view(bytes.constData(), size_t(bytes.size())));
+            found = m_pictures.insert(bytes, QPixmap::fromImage(image));
+        }
+        return *found;
+    }
+
+    mutable QHash<QByteArray, QPixmap> m_pictures;
+};
+
+// The selection of a list disappears while the list has no focus.
+void hideSelectionWithoutFocus(QTreeView *view)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    view->setPalette(palette);
+}
+
+std::string iconBytes(int number)
+{
+    return core::IconToString(gui::art::smallIcon(number).toImage());
+}
+
+} // namespace
+
+TuFrmShiTi::TuFrmShiTi(std::string appDir, core::Site site, core::Configuration &config,
+                       core::PageRequests &requests, QWidget *parent)
+    : QWidget(parent)
+    , m_appDir(std::move(appDir))
+    , m_site(std::move(site))
+    , m_config(config)
+    , m_requests(requests)
+    , m_icons{iconBytes(0), iconBytes(1), iconBytes(2)}
+{
+    setWindowTitle(text("试题分类"));
+    m_categories = NewCategoryTree(this);
+    m_papers = NewPaperList(this);
+    buildCategoryTree();
+    buildPaperList();
+    buildMenus();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_tlShiTiClass);
+    layout->addWidget(m_tlShiTiInfo, 1);
+
+    m_tmrRefreshCount.setSingleShot(true);
+    m_tmrRefreshCount.setInterval(kCountDelayMs);
+    connect(&m_tmrRefreshCount, &QTimer::timeout, this, &TuFrmShiTi::RefreshCounts);
+    m_tmrRefreshCount.start();
+}
+
+TuFrmShiTi::~TuFrmShiTi() = default;
+
+void TuFrmShiTi::buildCategoryTree()
+{
+    m_tlShiTiClass = new QTreeView(this);
+    m_tlShiTiClass->setObjectName("tlShiTiClass");
+    m_tlShiTiClass->setModel(m_categories);
+    m_tlShiTiClass->setColumnHidden(kCategoryPath, true);
+    m_tlShiTiClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tlShiTiClass->setItemDelegate(new CategoryDelegate(m_tlShiTiClass));
+    m_tlShiTiClass->setFixedWidth(241);
+    QHeaderView *header = m_tlShiTiClass->header();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSectionsMovable(false);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    hideSelectionWithoutFocus(m_tlShiTiClass);
+    m_tlShiTiClass->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tlShiTiClass, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { m_pmShiTiClass->popup(m_tlShiTiClass->viewport()->mapToGlobal(at)); });
+    connect(m_tlShiTiClass, &QTreeView::doubleClicked, this, &TuFrmShiTi::categoryDoubleClicked);
+}
+
+void TuFrmShiTi::buildPaperList()
+{
+    m_sortedPapers = new QSortFilterProxyModel(this);
+    m_sortedPapers->setSourceModel(m_papers);
+    m_sortedPapers->setSortLocaleAware(true);
+    m_tlShiTiInfo = new QTreeView(this);
+    m_tlShiTiInfo->setObjectName("tlShiTiInfo");
+    m_tlShiTiInfo->setModel(m_sortedPapers);
+    m_tlShiTiInfo->setRootIsDecorated(false);
+    m_tlShiTiInfo->setItemDelegate(new PaperDelegate(m_tlShiTiInfo));
+    m_tlShiTiInfo->setColumnHidden(kFullName, true);
+    m_tlShiTiInfo->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_tlShiTiInfo->setSortingEnabled(true);
+    QHeaderView *header = m_tlShiTiInfo->header();
+    header->setStretchLastSection(false);
+    const int widths[] = {38, 331, 56, 36, 35, 36};
+    // At least as wide as the caption in the font in use.
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        header->resizeSection(column, std::max(widths[column], header->sectionSizeHint(column)));
+    header->setSectionResizeMode(kName, QHeaderView::Stretch);
+    QPalette palette = m_tlShiTiInfo->palette();
+    palette.setColor(QPalette::Active, QPalette::Highlight, kFocusBlue);
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    m_tlShiTiInfo->setPalette(palette);
+    hideSelectionWithoutFocus(m_tlShiTiInfo);
+    m_tlShiTiInfo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tlShiTiInfo, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { m_pmShiTiInfo->popup(m_tlShiTiInfo->viewport()->mapToGlobal(at)); });
+    connect(m_tlShiTiInfo, &QTreeView::clicked, this, &TuFrmShiTi::paperClicked);
+    connect(m_tlShiTiInfo, &QTreeView::doubleClicked, this, [this] { ReadFocused(true); });
+}
+
+void TuFrmShiTi::buildMenus()
+{
+    const auto item = [this](QMenu *menu, const char *name, const char *caption, auto action) {
+        QAction *added = menu->addAction(text(caption), this, action);
+        added->setObjectName(name);
+    };
+    m_pmShiTiInfo = new QMenu(this);
+    m_pmShiTiInfo->setObjectName("pmShiTiInfo");
+    item(m_pmShiTiInfo, "N1", "下载试题", [this] { DownloadFocused(false); });
+    item(m_pmShiTiInfo, "N2", "阅读试题", [this] { ReadFocused(false); });
+    item(m_pmShiTiInfo, "N3", "查看答案", [this] { AnswerFocused(); });
+    m_pmShiTiInfo->addSeparator();
+    item(m_pmShiTiInfo, "N7", "下载选中", [this] { DownloadChecked(); });
+    item(m_pmShiTiInfo, "N6", "全部选中", [this] { CheckAll(); });
+    item(m_pmShiTiInfo, "N5", "刷新列表", [this] { AskServerAddress(); });
+
+    m_pmShiTiClass = new QMenu(this);
+    m_pmShiTiClass->setObjectName("pmShiTiClass");
+    item(m_pmShiTiClass, "N8", "展开该分类", [this] { ExpandFocused(true); });
+    item(m_pmShiTiClass, "N9", "展开全部分类", [this] { ExpandAll(true); });
+    item(m_pmShiTiClass, "N13", "闭合该分类", [this] { ExpandFocused(false); });
+    item(m_pmShiTiClass, "N14", "闭合全部分类", [this] { ExpandAll(false); });
+    m_pmShiTiClass->addSeparator();
+    item(m_pmShiTiClass, "N11", "更新该分类信息", [this] { RefreshFocusedCategory(); });
+    item(m_pmShiTiClass, "N12", "更新所有分类信息", [this] { RefreshAllCategories(); });
+    item(m_pmShiTiClass, "N15", "测试", [this] { ShowChildCount(); });
+}
+
+// A category file that is missing or no category file leaves the tree empty; start-up goes on.
+void TuFrmShiTi::LoadCategories()
+{
+    m_categories->clear();
+    core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "PMClass.pmk"));
+    ShowWebList(m_site.base.soft + "new/index_1.html");
+}
+
+void TuFrmShiTi::ShowWebList(const std::string &address)
+{
+    if (const std::optional<std::string> cached = ReadCache(NewWebPath(m_appDir)))
+        ShowList(ParsePage(*cached), *m_papers, m_icons);
+    TDownWeb::Start(address, true, m_appDir, target());
+}
+
+void TuFrmShiTi::ShowSearchList(const std::string &address)
+{
+    TDownWeb::Start(address, false, m_appDir, target());
+}
+
+void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
+{
+    ShowList(ParsePage(ReadCache(ListCachePath(m_appDir, categoryPath)).value_or(std::string())), *m_papers, m_icons);
+}
+
+void TuFrmShiTi::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    RefreshAllCategories();
+}
+
+PaperListTarget TuFrmShiTi::target() const
+{
+    return {m_papers, m_icons};
+}
+
+std::string TuFrmShiTi::listBase() const
+{
+    return m_config->ServerListURL;
+}
+
+core::RowHandle TuFrmShiTi::focusedPaper() const
+{
+    return m_papers->rowOf(m_sortedPapers->mapToSource(m_tlShiTiInfo->currentIndex()));
+}
+
+core::RowHandle TuFrmShiTi::focusedCategory() const
+{
+    return m_categories->rowOf(m_tlShiTiClass->currentIndex());
+}
+
+bool TuFrmShiTi::isLeaf(const core::RowHandle &category) const
+{
+    return m_categories->contains(category) && m_categories->childCount(category) == 0;
+}
+
+std::vector<core::RowHandle> TuFrmShiTi::papersInViewOrder() const
+{
+    std::vector<core::RowHandle> rows;
+    for (int row = 0; row < m_sortedPapers->rowCount(); ++row)
+        rows.push_back(m_papers->rowOf(m_sortedPapers->mapToSource(m_sortedPapers->index(row, 0))));
+    return rows;
+}
+
+void TuFrmShiTi::paperClicked(const QModelIndex &index)
+{
+    switch (index.column()) {
+    case kDownload:
+        DownloadFocused(true);
+        break;
+    case kRead:
+        ReadFocused(true);
+        break;
+    case kAnswer:
+        AnswerFocused();
+        break;
+    default:
+        break;
+    }
+}
+
+void TuFrmShiTi::queue(const core::RowHandle &paper)
+{
+    m_requests.AddDownload(m_site.base.doc, 0, m_papers->cell(paper, kName), m_papers->cell(paper, kSize),
+                           m_papers->cell(paper, kFullName));
+}
+
+void TuFrmShiTi::DownloadFocused(bool byIcon)
+{
+    const core::RowHandle paper = focusedPaper();
+    if (!m_papers->contains(paper))
+        return;
+    const std::string name = m_papers->cell(paper, kName);
+    if (m_requests.IsDowned(name)) {
+        const auto answer = QMessageBox::warning(this, gui::ApplicationTitle(), text("试题已存在，是否重复下载？"),
+                                                 QMessageBox::Yes | QMessageBox::No);
+        // The question ran the event loop: a worker may have replaced the list meanwhile.
+        if (answer != QMessageBox::Yes || !m_papers->contains(paper))
+            return;
+        m_requests.DeleteDownedByName(name);
+    }
+    queue(paper);
+    if (byIcon && m_config->DownedTips)
+        emit downloadQueuedByIcon();
+}
+
+// Rows are queued about 100 ms apart; the list may change meanwhile, and a row that left it
+// is skipped.
+void TuFrmShiTi::DownloadChecked()
+{
+    try {
+        for (const core::RowHandle &paper : papersInViewOrder()) {
+            if (!m_papers->contains(paper) || m_papers->cell(paper, kChoose) != "True")
+                continue;
+            const std::string name = m_papers->cell(paper, kName);
+            if (m_requests.IsDowned(name))
+                m_requests.DeleteDownedByName(name);
+            queue(paper);
+            core::Delay(kQueueSpacingMs);
+        }
+    } catch (const std::exception &) {
+        // The tasks queued so far stay queued.
+    }
+}
+
+void TuFrmShiTi::CheckAll()
+{
+    core::GridUpdate update(*m_papers);
+    for (const core::RowHandle &paper : m_papers->children())
+        m_papers->setCell(paper, kChoose, "True");
+}
+
+void TuFrmShiTi::ReadFocused(bool showReadPage)
+{
+    const core::RowHandle paper = focusedPaper();
+    const std::string fullName = m_papers->cell(paper, kFullName);
+    if (fullName.empty())
+        return;
+    m_requests.OpenShiTi(fullName, m_papers->cell(paper, kSize), showReadPage);
+}
+
+void TuFrmShiTi::AnswerFocused()
+{
+    const core::RowHandle paper = focusedPaper();
+    const std::string name = m_papers->cell(paper, kName);
+    const std::string fullName = m_papers->cell(paper, kFullName);
+    if (name.empty() || fullName.empty())
+        return;
+    m_requests.ShowAnswer(name, fullName, m_papers->cell(paper, kSize));
+}
+
+// The new address counts from the next start. A cancelled or empty entry keeps the stored one.
+void TuFrmShiTi::AskServerAddress()
+{
+    bool accepted = false;
+    const QString entered = QInputDialog::getText(this, text("服务器IP设置"), text("请输入服务器IP"),
+                                                  QLineEdit::Normal, QString(), &accepted);
+    if (!accepted || entered.trimmed().isEmpty())
+        return;
+    m_config->ServerIP = pmcode::base64Encode(gbk::fromQString(entered.trimmed()));
+    try {
+        m_config.save();
+    } catch (const std::exception &failure) {
+        gui::ReportFailure(this, failure);
+    }
+}
+
+void TuFrmShiTi::categoryDoubleClicked()
+{
+    const core::RowHandle category = focusedCategory();
+    if (isLeaf(category))
+        ShowCachedCategory(m_categories->cell(category, kCategoryPath));
+}
+
+void TuFrmShiTi::ExpandFocused(bool expand)
+{
+    const core::RowHandle category = focusedCategory();
+    if (m_categories->contains(category) && m_categories->childCount(category) > 0)
+        m_tlShiTiClass->setExpanded(m_categories->indexOf(category), expand);
+}
+
+void TuFrmShiTi::ExpandAll(bool expand)
+{
+    m_tlShiTiClass->setUpdatesEnabled(false);
+    if (expand)
+        m_tlShiTiClass->expandAll();
+    else
+        m_tlShiTiClass->collapseAll();
+    m_tlShiTiClass->setUpdatesEnabled(true);
+}
+
+void TuFrmShiTi::RefreshFocusedCategory()
+{
+    const core::RowHandle category = focusedCategory();
+    if (isLeaf(category))
+        TUpdateWeb::Start(m_categories->cell(category, kCategoryPath), {}, listBase(), m_appDir, target());
+}
+
+void TuFrmShiTi::RefreshAllCategories()
+{
+    TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target());
+}
+
+void TuFrmShiTi::ShowChildCount()
+{
+    const core::RowHandle category = focusedCategory();
+    if (m_categories->contains(category))
+        gui::ShowInformation(this, QString::number(m_categories->childCount(category)));
+}
+
+// Groups are counted here; the leaves' cache files are read on a worker, so thousands of
+// them never hold up the window, and their counts come back in one hand-off.
+void TuFrmShiTi::RefreshCounts()
+{
+    m_tmrRefreshCount.stop();
+    std::vector<core::RowHandle> leaves;
+    std::vector<QString> files;
+    {
+        core::GridUpdate update(*m_categories);
+        for (const core::RowHandle &category : m_categories->flatRows()) {
+            const int children = m_categories->childCount(category);
+            if (children > 0) {
+                m_categories->setCell(category, kCategoryName,
+                                      m_categories->cell(category, kCategoryName) + "(" + std::to_string(children) + ")");
+            } else {
+                leaves.push_back(category);
+                files.push_back(ListCachePath(m_appDir, m_categories->cell(category, kCategoryPath)));
+            }
+        }
+    }
+    workers::Start([self = QPointer<TuFrmShiTi>(this), leaves, files](const workers::StopFlag &stop) {
+        std::vector<std::size_t> counts;
+        for (const QString &file : files) {
+            if (stop)
+                return;
+            counts.push_back(CountCachedPapers(ReadCache(file).value_or(std::string())));
+        }
+        workers::HandOff([self, leaves, counts] {
+            if (self)
+                self->applyCounts(leaves, counts);
+        });
+    });
+}
+
+void TuFrmShiTi::applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts)
+{
+    {
+        core::GridUpdate update(*m_categories);
+        for (size_t k = 0; k < leaves.size(); ++k) {
+            const std::string name = m_categories->cell(leaves[k], kCategoryName);
+            m_categories->setCell(leaves[k], kCategoryName, name + "(" + std::to_string(counts[k]) + ")");
+        }
+    }
+    emit countsShown();
+}
+
+} // namespace catalog

@@ -1,0 +1,113 @@
+// The catalog page: the site's category tree on the left with paper counts, the papers of one
+// list page on the right, and the commands that refresh the list cache, queue papers, open
+// them in the reader and look up their answers.
+#pragma once
+
+#include "global.h"
+#include "gridmodel.h"
+#include "listworkers.h"
+#include "paperlist.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+class QMenu;
+class QSortFilterProxyModel;
+class QTreeView;
+
+namespace core {
+class Configuration;
+class PageRequests;
+}
+
+namespace catalog {
+
+class TuFrmShiTi : public QWidget {
+    Q_OBJECT
+public:
+    // appDir: the installation folder (GBK, ending in "/") with PMClass.pmk, list/ and data/.
+    // Papers to download, read or look up go out through requests.
+    TuFrmShiTi(std::string appDir, core::Site site, core::Configuration &config, core::PageRequests &requests,
+               QWidget *parent = nullptr);
+    ~TuFrmShiTi() override;
+
+    // Loads the category file and opens the newest papers.
+    void LoadCategories();
+    // Shows data/newweb.dat at once, then the page at address (newest, recommended) when it
+    // arrives; address is GBK.
+    void ShowWebList(const std::string &address);
+    // Shows the papers a search finds; address is GBK, the words as typed.
+    void ShowSearchList(const std::string &address);
+    // Shows the cached first list page of a category.
+    void ShowCachedCategory(const std::string &categoryPath);
+
+    // Commands of the paper list, on its focused row.
+    void DownloadFocused(bool byIcon);
+    void ReadFocused(bool showReadPage);
+    void AnswerFocused();
+    void DownloadChecked();
+    void CheckAll();
+    void AskServerAddress();
+
+    // Commands of the category tree, on its focused category.
+    void ExpandFocused(bool expand);
+    void ExpandAll(bool expand);
+    void RefreshFocusedCategory();
+    void RefreshAllCategories();
+    void ShowChildCount();
+
+    // Appends the paper counts to the category names (the timer's one run).
+    void RefreshCounts();
+
+    QTreeView *tlShiTiClass() const { return m_tlShiTiClass; }
+    QTreeView *tlShiTiInfo() const { return m_tlShiTiInfo; }
+    core::GridModel *categories() const { return m_categories; }
+    core::GridModel *papers() const { return m_papers; }
+    QMenu *pmShiTiInfo() const { return m_pmShiTiInfo; }
+    QMenu *pmShiTiClass() const { return m_pmShiTiClass; }
+
+signals:
+    // The counts are in the category names.
+    void countsShown();
+    // A paper was queued by its download icon and the notice is wanted.
+    void downloadQueuedByIcon();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildCategoryTree();
+    void buildPaperList();
+    void buildMenus();
+    void paperClicked(const QModelIndex &index);
+    void categoryDoubleClicked();
+    void applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts);
+    core::RowHandle focusedPaper() const;
+    core::RowHandle focusedCategory() const;
+    bool isLeaf(const core::RowHandle &category) const;
+    std::vector<core::RowHandle> papersInViewOrder() const;
+    void queue(const core::RowHandle &paper);
+    PaperListTarget target() const;
+    std::string listBase() const;
+
+    std::string m_appDir;
+    core::Site m_site;
+    core::Configuration &m_config;
+    core::PageRequests &m_requests;
+    SmallIcons m_icons;
+    bool m_shownOnce = false;
+
+    core::GridModel *m_categories = nullptr;
+    core::GridModel *m_papers = nullptr;
+    QSortFilterProxyModel *m_sortedPapers = nullptr;
+    QTreeView *m_tlShiTiClass = nullptr;
+    QTreeView *m_tlShiTiInfo = nullptr;
+    QMenu *m_pmShiTiInfo = nullptr;
+    QMenu *m_pmShiTiClass = nullptr;
+    QTimer m_tmrRefreshCount;
+};
+
+} // namespace catalog

@@ -1,0 +1,114 @@
+#include "desktop.h"
+
+#include "gbk.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+QString programPath()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString autostartEntryPath(const std::string &valueName)
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return configHome + "/autostart/" + gbk::toPath(valueName) + ".desktop";
+}
+
+// Desktop entries quote a program path in double quotes, escaping the characters that the
+// launcher would otherwise read as syntax.
+QString quotedForExec(const QString &path)
+{
+    QString quoted = path;
+    for (const char *special : {"\\", "\"", "`", "$"})
+        quoted.replace(special, QString("\\") + special);
+    return '"' + quoted + '"';
+}
+
+QString desktopEntry(const QString &comment)
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    return QString("[Desktop Entry]\n"
+                   "Type=Application\n"
+                   "Name=%1\n"
+                   "Comment=%2\n"
+                   "Exec=%3\n"
+                   "Path=%4\n"
+                   "Icon=%5\n"
+                   "Terminal=false\n")
+        .arg(gbk::toQString(AutoRunName()), comment, quotedForExec(programPath()), appDir,
+             appDir + "/pemra.png");
+}
+
+bool writeEntry(const QString &path, const QString &text)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+    return written;
+}
+
+} // namespace
+
+const std::string &AutoRunName()
+{
+    static const std::string name = gbk::literal("佩姆(Pemra)");
+    return name;
+}
+
+void PrintDoc(const std::string &path, std::function<void(bool printed)> done)
+{
+    auto *process = new QProcess;
+    auto finish = [process, done = std::move(done)](bool printed) {
+        process->deleteLater();
+        if (done)
+            done(printed);
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(false);
+    });
+    QObject::connect(process, &QProcess::finished, process, [finish](int exitCode, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && exitCode == 0);
+    });
+    process->start("soffice", {"--headless", "-p", gbk::toPath(path)});
+}
+
+bool IsAutoRun(const std::string &valueName)
+{
+    return QFileInfo::exists(autostartEntryPath(valueName));
+}
+
+void SetAutoRun(bool on)
+{
+    const std::string &name = AutoRunName();
+    if (on && !IsAutoRun(name))
+        writeEntry(autostartEntryPath(name), desktopEntry(gbk::toQString(name)));
+    else if (!on && IsAutoRun(name))
+        QFile::remove(autostartEntryPath(name));
+}
+
+void CreateDesktopLink()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString link = desktop + "/" + gbk::toPath(AutoRunName()) + ".desktop";
+    if (QFileInfo::exists(link))
+        return;
+    writeEntry(link, desktopEntry(QString::fromUtf8("佩姆(Pemra)-海量试题下载软件")));
+}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+// The desktop's stand-ins for the client's Windows habits: starting with the session, the
+// desktop launcher and printing a document.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The name of the autostart entry and of the desktop launcher, as GBK bytes.
+const std::string &AutoRunName();
+
+// Prints a document with the office suite's headless printing to the default printer.
+// done runs on this thread when printing ends: false when the suite is missing or failed.
+void PrintDoc(const std::string &path, std::function<void(bool printed)> done);
+
+// Whether the desktop session starts an entry of this name, and switching the client's own.
+bool IsAutoRun(const std::string &valueName);
+void SetAutoRun(bool on);
+
+// Puts a launcher of the client on the desktop unless one of that name is there.
+void CreateDesktopLink();
+
+} // namespace platform

@@ -1,0 +1,19 @@
+// Physical memory figures for the about box.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+struct MemoryStatus {
+    std::uint64_t totalBytes = 0;
+    std::uint64_t availableBytes = 0;
+};
+
+// From the text of /proc/meminfo; zero for a figure it does not hold.
+MemoryStatus ParseMemInfo(std::string_view text);
+
+MemoryStatus ReadMemoryStatus();
+
+} // namespace platform

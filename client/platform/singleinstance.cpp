@@ -1,0 +1,74 @@
+#include "singleinstance.h"
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+constexpr int kAnswerWaitMs = 3000;
+const QByteArray kShowRequest = "show\n";
+const QByteArray kShownAnswer = "shown\n";
+} // namespace
+
+QString InstanceServerName(const QString &caption)
+{
+    const QByteArray digest = QCryptographicHash::hash(caption.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QString("pemra-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+}
+
+bool AskRunningInstanceToShow(const QString &serverName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(kAnswerWaitMs))
+        return false;
+    socket.write(kShowRequest);
+    if (!socket.waitForBytesWritten(kAnswerWaitMs))
+        return false;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(kAnswerWaitMs))
+            return false;
+    }
+    return socket.readLine() == kShownAnswer;
+}
+
+InstanceServer::InstanceServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::answerNextRequest);
+}
+
+bool InstanceServer::listen(const QString &serverName)
+{
+    if (m_server->listen(serverName))
+        return true;
+    // A name left behind by a copy that crashed: nobody answered under it, so it can be taken.
+    QLocalServer::removeServer(serverName);
+    return m_server->listen(serverName);
+}
+
+void InstanceServer::answerNextRequest()
+{
+    QLocalSocket *client = m_server->nextPendingConnection();
+    if (!client)
+        return;
+    connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    connect(client, &QLocalSocket::readyRead, this, [this, client] {
+        if (!client->canReadLine())
+            return;
+        if (client->readLine() == kShowRequest) {
+            emit showRequested();
+            client->write(kShownAnswer);
+            client->flush();
+        }
+        client->disconnectFromServer();
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#include "treelistio.h"
+
+#include "files.h"
+
+#include <stdexcept>
+
+namespace treelist {
+
+ParseResult ReadFile(const QString &fileName, std::optional<std::uint32_t> expectedColumns)
+{
+    const std::optional<std::string> bytes = files::readFile(fileName);
+    if (!bytes)
+        return {std::nullopt, "Cannot read file " + fileName.toStdString()};
+    return Parse(*bytes, expectedColumns);
+}
+
+void WriteFile(const QString &fileName, const Document &document)
+{
+    std::string bytes;
+    try {
+        bytes = Serialize(document);
+    } catch (const std::length_error &tooLarge) {
+        throw files::FileError("Cannot write file " + fileName.toStdString() + ": " + tooLarge.what());
+    }
+    files::writeFileAtomically(fileName, bytes);
+}
+
+} // namespace treelist

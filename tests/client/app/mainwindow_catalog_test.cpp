@@ -1,0 +1,74 @@
+#include "application.h"
+#include "testinstance.h"
+#include "files.h"
+#include "frmmain.h"
+#include "frmshiti.h"
+#include "gbk.h"
+#include "http.h"
+#include "pmcode.hpp"
+#include "presencereceiver.h"
+#include "profile.h"
+#include "shownpapers.h"
+#include "sitefiles.h"
+#include "testsite.h"
+#include "waiting.h"
+#include "workers.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+
+// The application's side of the catalog: the category file refreshed once after start-up,
+// for the next start, and the search box.
+TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
+{
+    QTemporaryDir siteDir;
+    const std::string newCategories = CategoryFileBytes("新分类");
+    const std::string found = "01_01_011_000_000_12_" + gbk::literal("数学第1套") + ".doc";
+    Put(siteDir.path(), "update/PMClass.tmp", newCategories);
+    Put(siteDir.path(), "soft/new/index_1.html", Page({"01_01_000_000_000_1_Newest.doc"}));
+    Put(siteDir.path(), "doc/" + found, "document");
+    testsite::TestSite site(siteDir.path());
+    QTemporaryDir app;
+    for (const char *folder : {"data", "list", "doc", "swf"})
+        QDir(app.path()).mkpath(folder);
+    files::writeFileAtomically(app.filePath("PMClass.pmk"), CategoryFileBytes("旧分类"));
+    {
+        profile::ProfileFile config(app.filePath("Config.ini"));
+        config.writeString("Config", "ServerIP", pmcode::base64Encode(site.host()));
+        config.writeBool("SetUp", "FristRun", false);
+    }
+
+    PresenceReceiver receiver;
+    auto application = std::make_unique<app::Application>(
+        app::Application::Options{gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
+    ASSERT_TRUE(application->Start());
+    gui::TuFrmMain *window = application->mainWindow();
+    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    ASSERT_TRUE(WaitUntil([&] { return files::readFile(app.filePath("PMClass.pmk")) == newCategories; }));
+    EXPECT_EQ(files::readFile(app.filePath("PMClass.tmp")), newCategories);
+    EXPECT_TRUE(catalogView.categories()->cell(catalogView.categories()->childAt(0), 0).starts_with(gbk::literal("旧分类")))
+        << "the running catalog keeps its categories";
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{"Newest"}; }));
+
+    window->pages()->setCurrentWidget(window->tsMyShiTi());
+    const QString words = QString::fromUtf8("数学 第1套");
+    window->searchBox()->setText(words);
+    emit window->searchBox()->returnPressed();
+    EXPECT_EQ(window->pages()->currentWidget(), window->tsShiTi());
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{gbk::literal("数学第1套")}; }));
+    EXPECT_EQ(site.requests().back().rawQuery,
+              "act=topic&keyword=" + http::percentEncode(gbk::fromQString(words)));
+
+    const size_t newestFetches = site.requestCount("/soft/new/index_1.html");
+    window->searchBox()->clear();
+    emit window->searchBox()->returnPressed();
+    EXPECT_EQ(ShownNames(catalogView), std::vector<std::string>{"Newest"}) << "the cached newest page, at once";
+    EXPECT_TRUE(WaitUntil([&] { return site.requestCount("/soft/new/index_1.html") == newestFetches + 1; }));
+    application.reset();
+    workers::StopAll();
+}

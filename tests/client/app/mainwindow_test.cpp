@@ -1,0 +1,246 @@
+#include "application.h"
+#include "testinstance.h"
+#include "configuration.h"
+#include "frmclose.h"
+#include "frmmain.h"
+#include "frmread.h"
+#include "frmreadtips.h"
+#include "frmshiti.h"
+#include "gbk.h"
+#include "presencereceiver.h"
+#include "profile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using namespace gui;
+using presence::DatagramType;
+
+namespace {
+
+// A portable installation in a temporary folder whose Config.ini says the site is on loopback.
+class Installation {
+public:
+    explicit Installation(std::function<void(profile::ProfileFile &)> configure = {})
+    {
+        for (const char *folder : {"data", "list", "doc", "swf"})
+            QDir(m_dir.path()).mkpath(folder);
+        profile::ProfileFile config(configPath());
+        config.writeString("Config", "ServerIP", "MTI3LjAuMC4xOjE="); // 127.0.0.1:1
+        config.writeBool("SetUp", "FristRun", false);
+        if (configure)
+            configure(config);
+    }
+
+    std::string appDir() const { return gbk::fromPath(m_dir.path()) + "/"; }
+    QString configPath() const { return m_dir.filePath("Config.ini"); }
+    profile::ProfileFile config() const { return profile::ProfileFile(configPath()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Answers the next modal dialog the code under test opens.
+void answerNextModal(std::function<void(QDialog *)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "a modal dialog was expected";
+        answer(dialog);
+    });
+}
+
+} // namespace
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    PresenceReceiver receiver;
+
+    void expectStartDatagrams()
+    {
+        EXPECT_EQ(receiver.next()->type, DatagramType::Start);
+        EXPECT_EQ(receiver.next()->type, DatagramType::Online);
+    }
+
+    // The client over the installation, started up with its main window shown.
+    std::unique_ptr<app::Application> startedApp(const Installation &installation)
+    {
+        auto application = std::make_unique<app::Application>(app::Application::Options{installation.appDir(), receiver.port(), TestInstanceName()});
+        EXPECT_TRUE(application->Start());
+        expectStartDatagrams();
+        return application;
+    }
+};
+
+TEST_F(MainWindowTest, CloseButtonFollowsIsCloseAndOpenCloseWnd)
+{
+    enum class Outcome { Hidden, Prompted, Exited };
+    struct Case {
+        bool isClose, openCloseWnd;
+        Outcome outcome;
+    } cases[] = {
+        {true, true, Outcome::Prompted},
+        {true, false, Outcome::Exited},
+        {false, true, Outcome::Hidden},
+        {false, false, Outcome::Hidden},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "IsClose " << c.isClose << ", OpenCloseWnd " << c.openCloseWnd);
+        Installation installation([&](profile::ProfileFile &config) {
+            config.writeBool("Setup", "IsClose", c.isClose);
+            config.writeBool("Setup", "OpenCloseWnd", c.openCloseWnd);
+        });
+        auto started = startedApp(installation);
+        TuFrmMain &window = *started->mainWindow();
+        bool prompted = false;
+        if (c.outcome == Outcome::Prompted)
+            answerNextModal([&](QDialog *dialog) {
+                prompted = qobject_cast<TuFrmClose *>(dialog) != nullptr;
+                dialog->reject();
+            });
+        window.CloseButtonClicked();
+
+        EXPECT_EQ(prompted, c.outcome == Outcome::Prompted);
+        EXPECT_EQ(window.HiddenToTray(), c.outcome == Outcome::Hidden);
+        EXPECT_EQ(window.isVisible(), c.outcome == Outcome::Prompted);
+        const auto exitDatagram = receiver.next(c.outcome == Outcome::Exited ? 5000 : 100);
+        EXPECT_EQ(exitDatagram.has_value(), c.outcome == Outcome::Exited);
+        EXPECT_EQ(started->catalogView() == nullptr, c.outcome == Outcome::Exited) << "the exit sequence frees the views";
+    }
+}
+
+TEST_F(MainWindowTest, ExitMenuNeverHidesToTheTray)
+{
+    Installation installation([](profile::ProfileFile &config) {
+        config.writeBool("Setup", "IsClose", false);
+        config.writeBool("Setup", "OpenCloseWnd", false);
+    });
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+    window.ExitMenuClicked();
+    EXPECT_FALSE(window.HiddenToTray());
+    const auto exit = receiver.next();
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->type, DatagramType::Exit);
+}
+
+TEST_F(MainWindowTest, TrayRoundTripDoesNotRepeatTheStartUp)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+    auto *catalogView = started->catalogView();
+    window.HideToTray();
+    EXPECT_FALSE(window.isVisible());
+    window.ShowFromTray();
+    EXPECT_TRUE(window.isVisible());
+    window.showMinimized();
+    window.showNormal();
+    EXPECT_EQ(started->catalogView(), catalogView);
+    EXPECT_FALSE(receiver.next(200)) << "no second start datagram";
+}
+
+TEST_F(MainWindowTest, ClosePromptSavesOnlyWhenTicked)
+{
+    for (bool ticked : {true, false}) {
+        Installation installation;
+        {
+            core::Configuration config(installation.appDir());
+            config.load();
+            TuFrmClose prompt(config, nullptr);
+            answerNextModal([ticked](QDialog *dialog) {
+                auto *close = static_cast<TuFrmClose *>(dialog);
+                close->neverAskAgain()->setChecked(ticked);
+                close->confirm();
+            });
+            EXPECT_EQ(prompt.exec(), QDialog::Accepted);
+        }
+        const auto config = installation.config();
+        EXPECT_EQ(config.readBool("Setup", "OpenCloseWnd", true), !ticked);
+        EXPECT_EQ(config.readString("Setup", "DownDirPath", "absent") == "absent", !ticked)
+            << "an unticked prompt writes nothing";
+    }
+    Installation installation;
+    core::Configuration config(installation.appDir());
+    config.load();
+    TuFrmClose prompt(config, nullptr);
+    answerNextModal([](QDialog *dialog) {
+        static_cast<TuFrmClose *>(dialog)->neverAskAgain()->setChecked(true);
+        dialog->reject();
+    });
+    EXPECT_EQ(prompt.exec(), QDialog::Rejected);
+    EXPECT_TRUE(installation.config().readBool("Setup", "OpenCloseWnd", true)) << "cancel saves nothing";
+}
+
+TEST_F(MainWindowTest, ReadingModePromptAndItsRememberedAnswer)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+
+    int prompts = 0;
+    QObject::connect(&window, &TuFrmMain::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
+        ++prompts;
+        EXPECT_TRUE(prompt->rbCommon()->isChecked()) << "normal mode is preselected";
+        prompt->rbFull()->setChecked(true);
+        prompt->chkNoTips()->setChecked(true);
+        prompt->accept();
+    });
+
+    window.ShowPage(TuFrmMain::Page::DownLoadCenter);
+    window.TitleDoubleClicked();
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(prompts, 0) << "another page in front: no prompt";
+    window.TitleDoubleClicked();
+    EXPECT_FALSE(window.isMaximized());
+
+    window.ShowPage(TuFrmMain::Page::ReadCenter);
+    window.TitleDoubleClicked();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(started->readView()->isWindow()) << "the reader went full screen";
+    EXPECT_EQ(installation.config().readInteger("Read", "ShowMode", 0), 1);
+    EXPECT_FALSE(installation.config().readBool("Setup", "ShowMaxTips", true));
+
+    window.LeaveFullScreen();
+    EXPECT_FALSE(started->readView()->isWindow());
+    EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
+    EXPECT_FALSE(window.isMaximized());
+
+    window.TitleDoubleClicked();
+    EXPECT_EQ(prompts, 1) << "the remembered answer asks no more";
+    EXPECT_TRUE(started->readView()->isWindow());
+    EXPECT_NE(window.latestTip(), nullptr) << "the fading tip tells how to leave";
+    window.LeaveFullScreen();
+}
+
+TEST_F(MainWindowTest, CancelledPromptStaysInTheWindowAndAsksAgain)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+    int prompts = 0;
+    QObject::connect(&window, &TuFrmMain::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
+        ++prompts;
+        prompt->close();
+    });
+    window.ShowPage(TuFrmMain::Page::ReadCenter);
+    for (int round = 0; round < 2; ++round) {
+        if (window.isMaximized())
+            window.ToggleMaximize();
+        window.TitleDoubleClicked();
+    }
+    EXPECT_EQ(prompts, 2);
+    EXPECT_FALSE(started->readView()->isWindow());
+    EXPECT_EQ(installation.config().readInteger("Read", "ShowMode", 7), 7) << "nothing saved";
+}

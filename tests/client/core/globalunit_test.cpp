@@ -1,0 +1,77 @@
+#include "gbk.h"
+#include "global.h"
+#include "globalunit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+TEST(GlobalUnit, BaseAddressesKeepTheHostAsGiven)
+{
+    const formats::BaseAddresses a = formats::BuildBaseAddresses("127.0.0.1:8080");
+    EXPECT_EQ(a.soft, "http://127.0.0.1:8080/soft/");
+    EXPECT_EQ(a.swf, "http://127.0.0.1:8080/swf/");
+    EXPECT_EQ(a.doc, "http://127.0.0.1:8080/doc/");
+    EXPECT_EQ(a.update, "http://127.0.0.1:8080/update/");
+    EXPECT_EQ(formats::BuildBaseAddresses("").soft, "http:///soft/");
+}
+
+TEST(GlobalUnit, AppDirIsTheProgramFolderWithASlash)
+{
+    EXPECT_EQ(AppDir(), gbk::fromPath(QCoreApplication::applicationDirPath()) + "/");
+}
+
+TEST(GlobalUnit, SwfNameFromUrl)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"http://h/doc/0101_a_b_c_d_12_x.doc", "0101_a_b_c_d_12_x.swf"},
+        {"a.b.doc", "a.swf"},
+        {"http://h/doc/nodot", "swf"},
+        {"", "swf"},
+        {"http://h/doc/", "swf"},
+        {"x/y.z/name.doc", "name.swf"},
+    };
+    for (const auto &[address, expected] : cases)
+        EXPECT_EQ(SwfNameFromUrl(address), expected) << address;
+}
+
+TEST(GlobalUnit, DelayHandlesEventsWhileItWaits)
+{
+    bool posted = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
+    Delay(0);
+    EXPECT_TRUE(posted) << "Delay(0) handles pending events once";
+
+    bool timerFired = false;
+    QTimer::singleShot(5, [&] { timerFired = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Delay(50);
+    EXPECT_TRUE(timerFired);
+    EXPECT_GE(elapsed.elapsed(), 50);
+}
+
+TEST(GlobalUnit, IconsRoundTripThroughIcoBytes)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 200, 30, 255));
+    image.setPixel(3, 4, qRgba(255, 0, 0, 255));
+    const std::string bytes = IconToString(image);
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\0\0\1\0", 4)) << "ICO header";
+    const QImage back = IconFromString(bytes);
+    ASSERT_EQ(back.size(), QSize(16, 16));
+    EXPECT_EQ(back.pixel(3, 4), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(back.pixel(0, 0), qRgba(10, 200, 30, 255));
+    EXPECT_TRUE(IconFromString("not an icon").isNull());
+}

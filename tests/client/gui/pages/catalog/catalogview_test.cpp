@@ -1,0 +1,469 @@
+#include "configuration.h"
+#include "files.h"
+#include "frmshiti.h"
+#include "gbk.h"
+#include "globalunit.h"
+#include "pagerequests.h"
+#include "pmcode.hpp"
+#include "profile.h"
+#include "shownpapers.h"
+#include "sitefiles.h"
+#include "testsite.h"
+#include "treelistio.h"
+#include "waiting.h"
+#include "workers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using catalog::TuFrmShiTi;
+
+namespace {
+
+std::string lit(const char *utf8)
+{
+    return gbk::literal(utf8);
+}
+
+std::string paper(const char *name)
+{
+    return std::string("01_01_011_001_000_12_") + name + ".doc";
+}
+
+// The category file: groups and leaves from depth one to four. Groups carry paths too,
+// which must never be fetched.
+void writeCategoryFile(const QString &path)
+{
+    const struct {
+        int depth;
+        const char *name;
+        const char *path;
+    } nodes[] = {
+        {0, "高考", "01/"},     {1, "数学", "01/011/"},          {2, "北京", "01/011/001/"},
+        {2, "上海", "01/011/002/"}, {0, "中考", "02/"},             {0, "考研", "03/"},
+        {1, "英语", "03/031/"}, {2, "2020", "03/031/0311/"}, {3, "一月", "03/031/0311/03111/"},
+    };
+    std::vector<treelist::Row> rows;
+    for (const auto &node : nodes) {
+        treelist::Row row;
+        row.depth = node.depth;
+        row.cells = {lit(node.name), node.path};
+        rows.push_back(row);
+    }
+    treelist::WriteFile(path, treelist::FromRows(2, treelist::kPlainMask, rows));
+}
+
+// The other pages as the catalog sees them: it records what it was asked.
+class RecordedRequests : public core::PageRequests {
+public:
+    std::vector<std::string> downloaded;  // names the download center holds as downloaded
+    std::vector<std::string> queued;      // base address + file name of each queued task
+    int readPageShown = 0;
+    std::vector<std::string> opened;      // full names sent to the reader
+
+    bool IsDowned(const std::string &name) const override
+    {
+        return std::find(downloaded.begin(), downloaded.end(), name) != downloaded.end();
+    }
+    void DeleteDownedByName(const std::string &name) override { std::erase(downloaded, name); }
+    void AddDownload(const std::string &baseAddress, int, const std::string &, const std::string &,
+                     const std::string &fileName) override
+    {
+        queued.push_back(baseAddress + fileName);
+    }
+    void ShowDownloadingList() override {}
+    void OpenShiTi(const std::string &fullName, const std::string &, bool showReadPage) override
+    {
+        readPageShown += showReadPage ? 1 : 0;
+        opened.push_back(fullName);
+    }
+    void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+};
+
+const std::vector<std::string> kLeafPaths = {"01/011/001/", "01/011/002/", "02/", "03/031/0311/03111/"};
+const std::vector<std::string> kGroupPaths = {"01/", "01/011/", "03/", "03/031/", "03/031/0311/"};
+
+} // namespace
+
+class CatalogView : public ::testing::Test {
+protected:
+    QTemporaryDir siteDir;
+    testsite::TestSite site{siteDir.path()};
+    QTemporaryDir app;
+    std::string appDir = gbk::fromPath(app.path()) + "/";
+    core::Site siteInfo = core::Site::FromHost(site.host());
+    core::Configuration config{appDir};
+    RecordedRequests requests;
+
+    void SetUp() override
+    {
+        for (const char *folder : {"data", "list", "doc", "swf"})
+            QDir(app.path()).mkpath(folder);
+        writeCategoryFile(app.filePath("PMClass.pmk"));
+        config->ServerIP = pmcode::base64Encode(site.host());
+        config->ServerListURL = siteInfo.base.soft;
+    }
+
+    void TearDown() override { workers::StopAll(); }
+
+    // A view as start-up makes it, not shown, with the newest list fetched.
+    std::unique_ptr<TuFrmShiTi> loadedView()
+    {
+        auto view = std::make_unique<TuFrmShiTi>(appDir, siteInfo, config, requests);
+        view->LoadCategories();
+        EXPECT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        return view;
+    }
+
+    void put(const std::string &path, const std::string &bytes) { Put(siteDir.path(), path, bytes); }
+
+    void cache(const std::string &categoryPath, const std::vector<std::string> &fullNames)
+    {
+        files::writeFileAtomically(catalog::ListCachePath(appDir, categoryPath), Page(fullNames));
+    }
+
+    static QModelIndex categoryIndex(const TuFrmShiTi &view, const std::string &path)
+    {
+        for (const core::RowHandle &row : view.categories()->flatRows()) {
+            if (view.categories()->cell(row, catalog::kCategoryPath) == path)
+                return view.categories()->indexOf(row);
+        }
+        return {};
+    }
+
+    static void focusCategory(TuFrmShiTi &view, const std::string &path)
+    {
+        view.tlShiTiClass()->expandAll();
+        view.tlShiTiClass()->setCurrentIndex(categoryIndex(view, path));
+    }
+
+    static void trigger(QMenu *menu, const char *name)
+    {
+        menu->findChild<QAction *>(name)->trigger();
+    }
+};
+
+TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
+{
+    put("soft/new/index_1.html", Page({paper("Newest")}));
+    {
+        auto view = loadedView();
+        EXPECT_EQ(view->categories()->flatRows().size(), 9u);
+        EXPECT_EQ(catalog::LeafPaths(*view->categories()), kLeafPaths);
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Newest"});
+    }
+    for (const char *broken : {"", "not a tree-list file"}) {
+        QFile::remove(app.filePath("PMClass.pmk"));
+        if (*broken)
+            files::writeFileAtomically(app.filePath("PMClass.pmk"), broken);
+        auto view = loadedView();
+        EXPECT_EQ(view->categories()->rowCount(), 0) << broken;
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Newest"}) << broken;
+    }
+}
+
+TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
+{
+    cache("01/011/001/", {paper("One"), paper("Two")});
+    cache("03/031/0311/03111/", {paper("Deep")});
+    cache("01/", {paper("GroupTrap")});
+    auto view = loadedView();
+    view->resize(800, 600);
+    view->show();
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+
+    const auto doubleClick = [&](const std::string &path) {
+        focusCategory(*view, path);
+        QTreeView *tree = view->tlShiTiClass();
+        const QRect cell = tree->visualRect(categoryIndex(*view, path));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const struct {
+        const char *path;
+        std::vector<std::string> shown;
+    } steps[] = {
+        {"01/011/001/", {"One", "Two"}},
+        {"01/", {"One", "Two"}},    // a group shows nothing new
+        {"03/031/0311/03111/", {"Deep"}}, // depth four like depth one
+        {"02/", {}},                // no cache file: empty list
+    };
+    for (const auto &step : steps) {
+        doubleClick(step.path);
+        EXPECT_EQ(ShownNames(*view), step.shown) << step.path;
+    }
+}
+
+TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
+{
+    put("soft/01/011/002/list_1.html", Page({paper("Fresh")}));
+    cache("01/011/002/", {paper("Stale")});
+    auto view = loadedView();
+    focusCategory(*view, "01/011/002/");
+    trigger(view->pmShiTiClass(), "N11");
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
+
+    const std::string listPage = "/soft/01/011/002/list_1.html";
+    put("soft/01/011/002/list_1.html", Page({paper("Newer")}));
+    const std::function<void()> faults[] = {
+        [&] { site.failWith(listPage, 500); },
+        [&] { site.redirect(listPage, "/soft/02/list_1.html"); },
+        [&] { site.cutShort(listPage, 100); },
+        [&] { site.dropConnection(listPage); },
+    };
+    for (const auto &fault : faults) {
+        fault();
+        view->ShowCachedCategory("02/");
+        trigger(view->pmShiTiClass(), "N11");
+        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "a failed refresh leaves the list";
+        EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
+    }
+    EXPECT_EQ(QDir(app.filePath("list")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+
+    focusCategory(*view, "01/011/");
+    trigger(view->pmShiTiClass(), "N11");
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(site.requestCount("/soft/01/011/list_1.html"), 0u);
+}
+
+TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
+{
+    for (const std::string &leaf : kLeafPaths)
+        put("soft/" + leaf + "list_1.html", Page({paper("Leaf")}));
+    for (const std::string &group : kGroupPaths)
+        put("soft/" + group + "list_1.html", Page({paper("Group")}));
+    site.failWith("/soft/02/list_1.html", 404);
+    cache("02/", {paper("Kept")});
+    auto view = loadedView();
+    view->show();
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    for (const std::string &leaf : kLeafPaths)
+        EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
+    for (const std::string &group : kGroupPaths)
+        EXPECT_EQ(site.requestCount("/soft/" + group + "list_1.html"), 0u) << group;
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/001/")), Page({paper("Leaf")}));
+    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "02/")), Page({paper("Kept")}));
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "the paper list is not touched";
+}
+
+TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCacheOnFailure)
+{
+    auto view = loadedView();
+    const std::string newest = siteInfo.base.soft + "new/index_1.html";
+    files::writeFileAtomically(catalog::NewWebPath(appDir), Page({paper("Cached")}));
+    put("soft/new/index_1.html", Page({paper("Fresh")}));
+    site.delay("/soft/new/index_1.html", std::chrono::milliseconds(300));
+    view->ShowWebList(newest);
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Cached"});
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
+
+    site.failWith("/soft/new/index_1.html", 503);
+    view->ShowWebList(newest);
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"});
+    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
+}
+
+TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheList)
+{
+    auto view = loadedView();
+    QTemporaryDir searchDir;
+    const std::string found = "01_01_011_000_000_12_" + lit("高考数学&1+1#%真题") + ".doc";
+    Put(searchDir.path(), "doc/" + found, "document");
+    Put(searchDir.path(), "doc/" + paper("Other"), "document");
+    testsite::TestSite searchSite(searchDir.path());
+    const std::string address = "http://" + searchSite.host() + "/soft/search.asp?act=topic&keyword=";
+
+    const std::string words = lit("高考 数学&1+1#%");
+    view->ShowSearchList(address + words);
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{lit("高考数学&1+1#%真题")}; }));
+    const site::RequestRecord search = searchSite.requests().back();
+    EXPECT_EQ(search.rawQuery, "act=topic&keyword=%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25");
+
+    searchSite.failWith("/soft/search.asp", 500);
+    view->ShowSearchList(address + "x");
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view).empty(); }));
+}
+
+TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
+{
+    cache("01/011/001/", {paper("1"), paper("2"), paper("3"), paper("4"), paper("5")});
+    cache("02/", {});
+    auto view = loadedView();
+    bool shown = false;
+    QObject::connect(view.get(), &TuFrmShiTi::countsShown, [&] { shown = true; });
+    ASSERT_TRUE(WaitUntil([&] { return shown; })) << "the timer runs about a second after creation";
+
+    std::vector<std::string> names;
+    for (const core::RowHandle &row : view->categories()->flatRows())
+        names.push_back(view->categories()->cell(row, catalog::kCategoryName));
+    const std::vector<std::string> expected = {lit("高考(1)"), lit("数学(2)"),    lit("北京(5)"),
+                                               lit("上海(0)"), lit("中考(0)"),    lit("考研(1)"),
+                                               lit("英语(1)"), lit("2020(1)"), lit("一月(0)")};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)
+{
+    put("soft/new/index_1.html", Page({paper("Late")}));
+    site.delay("/soft/new/index_1.html", std::chrono::milliseconds(500));
+    auto view = loadedView();
+    view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
+    view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
+    view.reset();
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; })) << "the workers end without their view";
+
+    auto again = loadedView();
+    site.delay("/soft/new/index_1.html", std::chrono::milliseconds(3000));
+    again->ShowWebList(siteInfo.base.soft + "new/index_1.html");
+    again.reset();
+    workers::StopAll();
+    EXPECT_EQ(workers::Running(), 0u);
+}
+
+TEST_F(CatalogView, MenusHaveTheirCommandsInOrder)
+{
+    TuFrmShiTi view(appDir, siteInfo, config, requests);
+    const auto captions = [](QMenu *menu) {
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items << (action->isSeparator() ? QString("-") : action->objectName() + " " + action->text());
+        return items.join("|");
+    };
+    EXPECT_EQ(captions(view.pmShiTiInfo()),
+              QString::fromUtf8("N1 下载试题|N2 阅读试题|N3 查看答案|-|N7 下载选中|N6 全部选中|N5 刷新列表"));
+    EXPECT_EQ(captions(view.pmShiTiClass()), QString::fromUtf8("N8 展开该分类|N9 展开全部分类|N13 闭合该分类|"
+                                                               "N14 闭合全部分类|-|N11 更新该分类信息|"
+                                                               "N12 更新所有分类信息|N15 测试"));
+}
+
+TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
+{
+    cache("01/011/001/", {paper("One"), paper("Two")});
+    auto view = loadedView();
+    view->ShowCachedCategory("01/011/001/");
+    core::GridModel &papers = *view->papers();
+    const core::RowHandle first = papers.childAt(0);
+    EXPECT_EQ(papers.cell(first, catalog::kChoose), "False");
+    EXPECT_EQ(papers.cell(first, catalog::kSize), "12 KB");
+    EXPECT_EQ(papers.cell(first, catalog::kFullName), paper("One"));
+    for (const int icon : {catalog::kRead, catalog::kDownload, catalog::kAnswer})
+        EXPECT_FALSE(core::IconFromString(papers.cell(first, icon)).isNull()) << icon;
+
+    view->resize(800, 400);
+    view->show();
+    QTreeView *list = view->tlShiTiInfo();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualRect(list->model()->index(1, catalog::kChoose));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(papers.cell(papers.childAt(1), catalog::kChoose), "True");
+    EXPECT_EQ(papers.cell(first, catalog::kChoose), "False");
+
+    trigger(view->pmShiTiInfo(), "N6");
+    EXPECT_EQ(papers.cell(first, catalog::kChoose), "True");
+    EXPECT_EQ(papers.cell(papers.childAt(1), catalog::kChoose), "True");
+}
+
+TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot)
+{
+    cache("01/011/001/", {paper("One")});
+    auto view = loadedView();
+    QSignalSpy notices(view.get(), &TuFrmShiTi::downloadQueuedByIcon);
+    int &readPageShown = requests.readPageShown;
+    view->resize(800, 400);
+    view->show();
+    view->ShowCachedCategory("01/011/001/");
+    QTreeView *list = view->tlShiTiInfo();
+    const auto click = [&](int column) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, column)).center());
+    };
+
+    click(catalog::kRead);
+    EXPECT_EQ(readPageShown, 1);
+    trigger(view->pmShiTiInfo(), "N2");
+    EXPECT_EQ(readPageShown, 1) << "the popup command reads without switching";
+    const QPoint name = list->visualRect(list->model()->index(0, catalog::kName)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(readPageShown, 2);
+
+    config->DownedTips = true;
+    trigger(view->pmShiTiInfo(), "N1");
+    EXPECT_EQ(notices.count(), 0) << "never after the popup command";
+    click(catalog::kDownload);
+    EXPECT_EQ(notices.count(), 1);
+    config->DownedTips = false;
+    click(catalog::kDownload);
+    EXPECT_EQ(notices.count(), 1);
+    EXPECT_EQ(requests.queued.size(), 3u) << "every command queued the paper";
+}
+
+TEST_F(CatalogView, ExpandAndCollapseCommands)
+{
+    auto view = loadedView();
+    QTreeView *tree = view->tlShiTiClass();
+    const QModelIndex top = categoryIndex(*view, "01/");
+    const QModelIndex deep = categoryIndex(*view, "03/031/0311/");
+    tree->setCurrentIndex(top);
+    trigger(view->pmShiTiClass(), "N8");
+    EXPECT_TRUE(tree->isExpanded(top));
+    EXPECT_FALSE(tree->isExpanded(deep));
+    trigger(view->pmShiTiClass(), "N9");
+    EXPECT_TRUE(tree->isExpanded(deep));
+    tree->setCurrentIndex(top);
+    trigger(view->pmShiTiClass(), "N13");
+    EXPECT_FALSE(tree->isExpanded(top));
+    EXPECT_TRUE(tree->isExpanded(deep));
+    trigger(view->pmShiTiClass(), "N14");
+    EXPECT_FALSE(tree->isExpanded(deep));
+}
+
+TEST_F(CatalogView, ServerPromptStoresOnlyAnAcceptedAddress)
+{
+    auto view = loadedView();
+    const std::string stored = config->ServerIP;
+    const struct {
+        const char *typed;
+        bool accept;
+        std::string expected;
+    } cases[] = {
+        {"10.0.0.1", false, stored},
+        {"", true, stored},
+        {"10.0.0.2:8080", true, pmcode::base64Encode("10.0.0.2:8080")},
+    };
+    for (const auto &c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto *prompt = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(prompt->windowTitle(), QString::fromUtf8("服务器IP设置"));
+            EXPECT_EQ(prompt->labelText(), QString::fromUtf8("请输入服务器IP"));
+            prompt->setTextValue(QString::fromUtf8(c.typed));
+            c.accept ? prompt->accept() : prompt->reject();
+        });
+        trigger(view->pmShiTiInfo(), "N5");
+        EXPECT_EQ(config->ServerIP, c.expected) << c.typed;
+        EXPECT_EQ(profile::ProfileFile(app.filePath("Config.ini")).readString("Config", "ServerIP", ""),
+                  c.expected == stored ? "" : c.expected)
+            << c.typed;
+    }
+}

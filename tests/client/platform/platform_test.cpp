@@ -1,0 +1,190 @@
+#include "diskserial.h"
+#include "gbk.h"
+#include "desktop.h"
+#include "globalunit.h"
+#include "memorystatus.h"
+#include "processes.h"
+#include "waiting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(Platform, SwapBytesLeavesAnOddLastByte)
+{
+    std::string even = "badc";
+    SwapBytes(even.data(), 4);
+    EXPECT_EQ(even, "abcd");
+    std::string odd = "bac";
+    SwapBytes(odd.data(), 3);
+    EXPECT_EQ(odd, "abc");
+}
+
+TEST(Platform, CountRunningMatchesTheProgramNameInAnyCase)
+{
+    QTemporaryDir dir;
+    const QString same = dir.filePath("PEMRA-COUNT-PROBE");
+    const QString other = dir.filePath("pemra-count-probe2");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", same));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", other));
+    const int before = CountRunning("pemra-count-probe");
+    QProcess a, b;
+    a.start(same, {"30"});
+    b.start(other, {"30"});
+    ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+    EXPECT_EQ(CountRunning("pemra-count-probe"), before + 1);
+    a.kill();
+    b.kill();
+    a.waitForFinished();
+    b.waitForFinished();
+}
+
+TEST(Platform, AutoRunEntryIsWrittenOnceAndRemoved)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    const std::string &name = AutoRunName();
+    const QString entry = home.filePath("config/autostart/") + QString::fromUtf8("佩姆(Pemra).desktop");
+
+    EXPECT_FALSE(IsAutoRun(name));
+    SetAutoRun(true);
+    ASSERT_TRUE(IsAutoRun(name));
+    writeText(entry, "[Desktop Entry]\nExec=elsewhere\n");
+    SetAutoRun(true);
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Desktop Entry]\nExec=elsewhere\n") << "an existing entry is left as it is";
+    file.close();
+
+    SetAutoRun(false);
+    EXPECT_FALSE(IsAutoRun(name));
+    SetAutoRun(false);
+    EXPECT_FALSE(QFile::exists(entry));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Platform, DesktopLinkIsCreatedOnceAndNeverReplaced)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    const QString link = home.filePath("Desktop/") + QString::fromUtf8("佩姆(Pemra).desktop");
+
+    CreateDesktopLink();
+    QFile file(link);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_TRUE(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Comment=佩姆(Pemra)-海量试题下载软件")));
+
+    writeText(link, "mine");
+    CreateDesktopLink();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "mine");
+    qputenv("HOME", oldHome);
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Platform, PrintDocRunsTheOfficeSuiteAndReportsItsFailure)
+{
+    QTemporaryDir bin;
+    const QString argsFile = bin.filePath("args");
+    const QByteArray oldPath = qgetenv("PATH");
+    auto print = [](const std::string &path) {
+        std::optional<bool> printed;
+        PrintDoc(path, [&](bool ok) { printed = ok; });
+        WaitUntil([&] { return printed.has_value(); });
+        return !printed.value();
+    };
+
+    qputenv("PATH", bin.path().toUtf8());
+    EXPECT_TRUE(print("a.doc")) << "no office suite installed";
+
+    writeText(bin.filePath("soffice"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + argsFile.toUtf8() + "\"\nexit 0\n");
+    QFile::setPermissions(bin.filePath("soffice"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(print(gbk::literal("/tmp/试题 1.doc")));
+    QFile args(argsFile);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), QString::fromUtf8("--headless\n-p\n/tmp/试题 1.doc\n"));
+
+    writeText(bin.filePath("soffice"), "#!/bin/sh\nexit 1\n");
+    EXPECT_TRUE(print("a.doc")) << "printing refused";
+    qputenv("PATH", oldPath);
+}
+
+TEST(DiskSerial, FirstDiskIsThePhysicalOneFirstByName)
+{
+    QTemporaryDir sys;
+    for (const char *d : {"loop0", "zram0"})
+        QDir().mkpath(sys.filePath(d));
+    for (const char *d : {"sda", "sr0", "vda"}) {
+        QDir().mkpath(sys.filePath(QString(d) + "/device"));
+        writeText(sys.filePath(QString(d) + "/removable"), d == std::string("sr0") ? "1\n" : "0\n");
+    }
+    EXPECT_EQ(disk::FirstDiskName(sys.path()), "sda");
+    EXPECT_EQ(disk::FirstDiskName(sys.filePath("none")), "");
+}
+
+TEST(DiskSerial, IdentifyRecordSerialIsWordSwapped)
+{
+    auto record = [](const std::string &field) {
+        std::string r(512, '\0');
+        r.replace(20, field.size(), field);
+        return r;
+    };
+    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("BADC")), "ABCD");
+    EXPECT_EQ(disk::SerialFromIdentifyRecord(record(std::string("  DW1-32\0" "4", 10))), "  WD-1234")
+        << "padding blanks stay; the serial ends at its zero byte";
+    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("10325476981032547698")), "01234567890123456789");
+    EXPECT_EQ(disk::SerialFromIdentifyRecord("short"), "");
+}
+
+TEST(DiskSerial, KernelReportedSerials)
+{
+    QTemporaryDir sys;
+    writeText(sys.filePath("nvme0n1/device/serial"), "  S4EWNX0R123456  \n");
+    writeText(sys.filePath("vda/serial"), "overlayblk");
+    writeText(sys.filePath("sda/device/vpd_pg80"), QByteArray("\x00\x80\x00\x08 WD-1234", 12));
+    QDir().mkpath(sys.filePath("sdb/device"));
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "nvme0n1"), "S4EWNX0R123456");
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "vda"), "overlayblk");
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sda"), "WD-1234");
+    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sdb"), "");
+    EXPECT_LE(GetDiskSerial().size(), 20u);
+}
+
+TEST(MemoryStatus, ReadsTotalAndAvailableInBytes)
+{
+    const auto parsed = ParseMemInfo("MemTotal:       24576000 kB\nMemFree:  100 kB\nMemAvailable:   20000000 kB\n");
+    EXPECT_EQ(parsed.totalBytes, 24576000ull * 1024);
+    EXPECT_EQ(parsed.availableBytes, 20000000ull * 1024);
+    EXPECT_EQ(ParseMemInfo("").totalBytes, 0u);
+
+    const auto here = ReadMemoryStatus();
+    EXPECT_GT(here.totalBytes, 0u);
+    EXPECT_LE(here.availableBytes, here.totalBytes);
+}

@@ -1,0 +1,107 @@
+#include "diskserial.h"
+#include "hostlookup.h"
+#include "presencesocket.h"
+#include "presencereceiver.h"
+#include "singleinstance.h"
+#include "waiting.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace presence;
+
+
+TEST(PresenceSocket, SendsEachLayoutToThePresenceAddress)
+{
+    PresenceReceiver receiver;
+    PresenceSocket socket(receiver.port());
+    ASSERT_EQ(socket.initError(), PresenceSocket::InitError::None);
+    socket.SetPresenceAddress("127.0.0.1 ");
+
+    socket.SendPresence(DatagramType::Start);
+    socket.SendPresence(DatagramType::Online);
+    std::thread worker([&] { socket.SendDownloaded("01_1_2_3_4_5_x.doc"); });
+    worker.join();
+    socket.SendSwfRead("01_1_2_3_4_5_x.swf");
+
+    const std::string serial = platform::GetDiskSerial();
+    const auto start = receiver.next();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->type, DatagramType::Start);
+    EXPECT_EQ(start->diskSerial, serial);
+    EXPECT_EQ(receiver.next()->type, DatagramType::Online);
+    EXPECT_EQ(receiver.next()->name, "01_1_2_3_4_5_x.doc");
+    const auto read = receiver.next();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "01_1_2_3_4_5_x.swf");
+    EXPECT_EQ(read->diskSerial, serial);
+}
+
+// The host lookup runs beside the window: what is sent before it answers waits for the answer.
+TEST(PresenceSocket, DatagramsWaitForTheAddressAndAnUnresolvedHostDropsThem)
+{
+    for (const char *address : {"127.0.0.1 ", " "}) {
+        SCOPED_TRACE(address);
+        PresenceReceiver receiver;
+        PresenceSocket socket(receiver.port());
+        socket.SendPresence(DatagramType::Start);
+        socket.SendPresence(DatagramType::Online);
+        EXPECT_FALSE(receiver.next(100)) << "nothing before the address is known";
+        socket.SetPresenceAddress(address);
+        socket.SendPresence(DatagramType::Exit);
+        if (std::string(address) == " ") {
+            EXPECT_FALSE(receiver.next(200)) << "nowhere to send";
+            continue;
+        }
+        for (DatagramType expected : {DatagramType::Start, DatagramType::Online, DatagramType::Exit}) {
+            const auto got = receiver.next();
+            ASSERT_TRUE(got);
+            EXPECT_EQ(got->type, expected);
+        }
+    }
+}
+
+TEST(HostLookup, TheAnswerComesLaterOnTheAskingThread)
+{
+    const struct {
+        const char *host;
+        const char *address;
+    } cases[] = {{"127.0.0.1:8080", "127.0.0.1 "}, {"localhost", "127.0.0.1 "}, {"", " "}, {"no-such-host.invalid", " "}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        std::optional<std::string> answer;
+        QObject context;
+        platform::HostToIPAsync(c.host, &context, [&](const std::string &address) { answer = address; });
+        EXPECT_FALSE(answer) << "never before the caller goes on";
+        ASSERT_TRUE(WaitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.address);
+        EXPECT_EQ(platform::HostToIP(c.host), c.address) << "the blocking form agrees";
+    }
+}
+
+TEST(SingleInstance, ALaterCopyAsksTheFirstToShow)
+{
+    const QString name = platform::InstanceServerName(QString("test caption %1").arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return platform::AskRunningInstanceToShow(name); }).get())
+        << "nobody listens yet";
+
+    platform::InstanceServer server;
+    ASSERT_TRUE(server.listen(name));
+    QSignalSpy shown(&server, &platform::InstanceServer::showRequested);
+    auto asked = std::async(std::launch::async, [&] { return platform::AskRunningInstanceToShow(name); });
+    while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(asked.get());
+    EXPECT_EQ(shown.count(), 1);
+}
+
+TEST(SingleInstance, NamesDependOnTheCaption)
+{
+    EXPECT_NE(platform::InstanceServerName("a"), platform::InstanceServerName("b"));
+    EXPECT_EQ(platform::InstanceServerName("a"), platform::InstanceServerName("a"));
+}

@@ -1,0 +1,9 @@
+#include "shownpapers.h"
+
+std::vector<std::string> ShownNames(const catalog::TuFrmShiTi &view)
+{
+    std::vector<std::string> names;
+    for (const core::RowHandle &row : view.papers()->children())
+        names.push_back(view.papers()->cell(row, catalog::kName));
+    return names;
+}

@@ -1,0 +1,28 @@
+#include "sitefiles.h"
+
+#include "files.h"
+#include "gbk.h"
+#include "pages.h"
+#include "treelistformat.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void Put(const QString &folder, const std::string &path, const std::string &bytes)
+{
+    const QString file = folder + "/" + gbk::toPath(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    files::writeFileAtomically(file, bytes);
+}
+
+std::string Page(const std::vector<std::string> &fullNames)
+{
+    return site::ListPage(gbk::literal("试题"), fullNames);
+}
+
+std::string CategoryFileBytes(const char *utf8Name, int columns)
+{
+    treelist::Row row;
+    row.cells = {gbk::literal(utf8Name), "01/"};
+    return treelist::Serialize(treelist::FromRows(std::uint32_t(columns), treelist::kPlainMask, {row}));
+}

@@ -1,0 +1,7 @@
+// Waiting in tests for what the event loop brings.
+#pragma once
+
+#include <functional>
+
+// Handles events until the condition holds; false when it still does not after 20 s.
+bool WaitUntil(const std::function<bool()> &condition);
