@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace files {
 
 namespace {
@@ -52,6 +54,13 @@ std::optional<std::string> readFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+bool isPlainName(std::string_view name)
+{
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    return !name.empty() && name.find_first_of("/\\") == std::string_view::npos
+        && name.find("..") == std::string_view::npos && std::none_of(name.begin(), name.end(), isControl);
 }
 
 } // namespace files

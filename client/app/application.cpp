@@ -14,6 +14,7 @@
 #include "pmcode.hpp"
 #include "processes.h"
 #include "updateclasslist.h"
+#include "updateflow.h"
 #include "windowrules.h"
 
 #include <QCoreApplication>
@@ -137,11 +138,20 @@ void Application::ConnectMainWindow()
 }
 
 // Once per run, after start-up: the category file is refreshed in the background.
+// Once per run, a second after start-up: the version check in the background, then the category
+// file refresh whatever the check found, unless the client hands over to the updater.
 void Application::UpdateTimer()
 {
     m_tmrUpdate.stop();
-    if (!m_site.host.empty())
-        catalog::TUpdateClassList::Start(m_site.base.update, m_appDir);
+    if (m_site.host.empty())
+        return;
+    auto *flow = new updates::UpdateFlow(m_appDir, m_mainWindow.get());
+    connect(flow, &updates::UpdateFlow::checked, this,
+            [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_appDir); });
+    // The updater takes over: the client ends without its exit sequence.
+    connect(flow, &updates::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
+    flow->Check(m_site.base.update,
+                [this] { return updates::UpdateSettings{m_config->AutoUpdate, m_config->AtoUpdate}; });
 }
 
 void Application::Search(const QString &words)

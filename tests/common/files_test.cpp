@@ -53,3 +53,12 @@ TEST(Files, ASaveRemovesTheSettledLeftoversOfEarlierSavesOfThatFile)
     left.sort();
     EXPECT_EQ(left, expected);
 }
+
+TEST(Files, OnlyPlainNamesBecomeFileNames)
+{
+    for (const std::string &name : std::initializer_list<std::string>{"setup.exe", "pemra-update-3.sh", "a.b.c", "setup.exe?v=2", "\xC5\xE5\xC4\xB7.exe"})
+        EXPECT_TRUE(files::isPlainName(name)) << name;
+    for (const std::string &name : std::initializer_list<std::string>{"", "..", "../setup.exe", "pkg/setup.exe", "pkg\\setup.exe", "/etc/passwd",
+                                   "setup.exe\r\n", std::string("set\0up", 6), "tab\there", "del\x7F"})
+        EXPECT_FALSE(files::isPlainName(name)) << name;
+}

@@ -1,0 +1,137 @@
+// The client's update flow against the test site, with the real updater beside the client.
+#include "files.h"
+#include "gbk.h"
+#include "generator.h"
+#include "testsite.h"
+#include "updateflow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+class ClientUpdateFlow : public ::testing::Test {
+protected:
+    void install(bool offerUpdate, bool withUpdater = true)
+    {
+        site::Install(m_site.root(), m_app.path(), m_site.host(), offerUpdate);
+        if (withUpdater) {
+            ASSERT_TRUE(QFile::copy(PMUPDATE_PROGRAM, m_app.filePath("PMUpdate")));
+            ASSERT_TRUE(QFile::copy(PMCODE_LIBRARY, m_app.filePath("libpmcode.so")));
+        }
+    }
+
+    // Runs one check; true when the updater was started.
+    bool check(updates::UpdateSettings settings, QMessageBox::StandardButton answer = QMessageBox::NoButton)
+    {
+        updates::UpdateFlow flow(gbk::fromPath(m_app.path()) + "/", &m_window);
+        QSignalSpy started(&flow, &updates::UpdateFlow::updaterStarted);
+        QSignalSpy checked(&flow, &updates::UpdateFlow::checked);
+        flow.Check(m_site.url("/update/"), [settings] { return settings; });
+        if (answer != QMessageBox::NoButton) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return flow.question() != nullptr; }, kWaitMs));
+            m_asked = flow.question() != nullptr;
+            if (m_asked)
+                flow.question()->button(answer)->click();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started.size() + checked.size() > 0; }, kWaitMs));
+        EXPECT_EQ(started.size() + checked.size(), 1);
+        return started.size() == 1;
+    }
+
+    std::optional<std::string> version() const { return files::readFile(m_app.filePath("version.cfg")); }
+    // The demo package records the offered version once the updater has verified and run it.
+    bool updaterRan() const
+    {
+        const std::string offered = std::to_string(site::kOfferedVersion);
+        const std::string installed = "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n";
+        return QTest::qWaitFor([&] { return version() == installed; }, kWaitMs);
+    }
+
+    // An updater that could not finish stays open: it must not outlive the test.
+    void TearDown() override
+    {
+        const QString program = QFileInfo(m_app.filePath("PMUpdate")).canonicalFilePath();
+        for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+            if (!program.isEmpty() && QFileInfo("/proc/" + pid + "/exe").symLinkTarget() == program)
+                ::kill(pid.toInt(), SIGKILL);
+        }
+    }
+
+    testsite::TestSite m_site;
+    QTemporaryDir m_app;
+    QWidget m_window;
+    bool m_asked = false;
+};
+
+// Dismisses the next modal box and records its text.
+void dismissNextModalBox(QString *text)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            box->accept();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+TEST_F(ClientUpdateFlow, AutoUpdateStartsTheUpdaterWithoutAsking)
+{
+    install(true);
+    EXPECT_TRUE(check({true, true}));
+    EXPECT_TRUE(updaterRan()) << "the updater installed the offered version";
+}
+
+TEST_F(ClientUpdateFlow, AtoUpdateAsksFirst)
+{
+    install(true);
+    EXPECT_FALSE(check({false, true}, QMessageBox::No));
+    EXPECT_TRUE(m_asked);
+    EXPECT_EQ(m_site.requestCount("/update/updatelog.log"), 0u) << "no updater ran";
+
+    EXPECT_TRUE(check({false, true}, QMessageBox::Yes)) << "the question comes again at the next check";
+    EXPECT_TRUE(updaterRan());
+}
+
+TEST_F(ClientUpdateFlow, NoNewerVersionAsksNothingAndWritesNoVersionCfg)
+{
+    install(false);
+    const auto before = version();
+    EXPECT_FALSE(check({false, true}));
+    EXPECT_EQ(version(), before);
+}
+
+TEST_F(ClientUpdateFlow, WithBothSettingsOffANewerVersionIsOnlyRecorded)
+{
+    install(true);
+    EXPECT_FALSE(check({false, false}));
+    EXPECT_NE(version().value_or("").find("CurVersion=3"), std::string::npos);
+    EXPECT_EQ(m_site.requestCount("/update/updatelog.log"), 0u);
+}
+
+TEST_F(ClientUpdateFlow, AMissingUpdaterIsReportedAndTheClientGoesOn)
+{
+    install(true, false);
+    QString message;
+    dismissNextModalBox(&message);
+    EXPECT_FALSE(check({true, false}));
+    EXPECT_EQ(message, QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
+}

@@ -1,0 +1,20 @@
+// The program body of the updater. It takes no arguments and works on the files beside it.
+#include "darktheme.h"
+#include "frmupdater.h"
+#include "gbk.h"
+#include "workers.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("PMUpdate");
+    // A download still running when the window closes is cancelled, and its package is not run.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &workers::StopAll);
+    theme::applyDarkTheme(app);
+
+    updater::TuFrmMain window(gbk::fromPath(QCoreApplication::applicationDirPath()) + "/");
+    window.show();
+    return app.exec();
+}
