@@ -23,6 +23,10 @@ public:
     // showReadPage makes "阅读中心" the active page first.
     virtual void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) = 0;
     virtual void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) = 0;
+
+    // My papers: a finished download joins the collection, with its name and size text as its
+    // row shows them and the path of its file (all GBK).
+    virtual void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) = 0;
 };
 
 } // namespace core
