@@ -7,6 +7,7 @@
 #include "frmmain.h"
 #include "frmmyshiti.h"
 #include "frmread.h"
+#include "frmsetup.h"
 #include "frmshiti.h"
 #include "gbk.h"
 #include "hostlookup.h"
@@ -18,7 +19,9 @@
 #include "windowrules.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 
 #include <cstdlib>
 
@@ -118,7 +121,7 @@ void Application::CreateViews()
     m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
     m_downCenter = new downloads::TuFrmDownCenter;
     m_read = new reader::TuFrmRead;
-    m_myShiTi = new mypapers::TuFrmMyShiTi;
+    m_myShiTi = new mypapers::TuFrmMyShiTi(m_appDir);
     m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
     m_catalog->LoadCategories();
     m_downCenter->RebuildAllTasks();
@@ -135,6 +138,7 @@ void Application::ConnectMainWindow()
     connect(&m_instanceServer, &platform::InstanceServer::showRequested, window, &gui::TuFrmMain::ShowInstance);
     connect(window, &gui::TuFrmMain::exitRequested, this, &Application::ExitApp);
     connect(window, &gui::TuFrmMain::searchRequested, this, &Application::Search);
+    connect(window, &gui::TuFrmMain::settingsRequested, this, &Application::ShowSetup);
 }
 
 // Once per run, after start-up: the category file is refreshed in the background.
@@ -234,6 +238,31 @@ void Application::ShowAnswer(const std::string &name, const std::string &fullNam
 {
     if (m_read)
         m_read->ShowAnswer(name, fullName, size);
+}
+
+void Application::AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path)
+{
+    if (m_myShiTi)
+        m_myShiTi->AddDownedFile(name, size, path);
+}
+
+void Application::ShowSetup()
+{
+    settings::TuFrmSetup setup(m_appDir, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
+    connect(&setup, &settings::TuFrmSetup::updateRequested, this, &Application::StartUpdater);
+    setup.exec();
+}
+
+// The client ends without its exit sequence: the updater replaces it.
+void Application::StartUpdater()
+{
+    const QString updater = gbk::toPath(m_appDir + "PMUpdate");
+    if (!QFileInfo(updater).isFile()) {
+        gui::ShowInformation(m_mainWindow.get(), QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
+        return;
+    }
+    QProcess::startDetached(updater, {});
+    QCoreApplication::exit(0);
 }
 
 } // namespace app

@@ -67,6 +67,12 @@ public:
     void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
     void ShowReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
+    void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override;
+
+    // The menu item "设置": the settings dialog, modal, a new one each time.
+    void ShowSetup();
+    // Starts the updater and ends the client; says so when the updater is missing.
+    void StartUpdater();
 
 private:
     bool HandOverToRunningCopy();

@@ -25,6 +25,10 @@ public:
     // Makes "阅读中心" the active page without opening a paper.
     virtual void ShowReadPage() = 0;
     virtual void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) = 0;
+
+    // My papers: a finished download joins the collection, with its name and size text as its
+    // row shows them and the path of its file (all GBK).
+    virtual void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) = 0;
 };
 
 } // namespace core

@@ -46,6 +46,14 @@ FramelessDialog::FramelessDialog(const QString &caption, const QString &title, Q
     m_body->setGeometry(kEdge, titleHeight, size.width() - 2 * kEdge, size.height() - titleHeight - kEdge);
 }
 
+THButton *FramelessDialog::addMinimiseButton()
+{
+    auto *button = new THButton(this);
+    setCaptionPictures(button, art::CaptionKind::Minimise);
+    button->move(m_close->x() - button->width(), m_close->y());
+    return button;
+}
+
 void FramelessDialog::showEvent(QShowEvent *event)
 {
     CentreOn(this, parentWidget() ? parentWidget()->window() : nullptr);

@@ -18,6 +18,8 @@ protected:
     // Where the dialog's own controls go.
     QWidget *body() const { return m_body; }
     THButton *closeButton() const { return m_close; }
+    // A minimise caption button left of the close button; what it does is the dialog's choice.
+    THButton *addMinimiseButton();
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

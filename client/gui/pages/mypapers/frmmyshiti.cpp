@@ -1,11 +1,309 @@
 #include "frmmyshiti.h"
 
+#include "desktop.h"
+#include "frmaddtomyshiti.h"
+#include "gbk.h"
+#include "messages.h"
+#include "paperkeys.h"
+#include "treelistfile.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
 namespace mypapers {
 
-TuFrmMyShiTi::TuFrmMyShiTi(QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+QString text(const char *utf8)
 {
-    setWindowTitle(QString::fromUtf8("我的试题"));
+    return QString::fromUtf8(utf8);
+}
+
+core::GridModel *newPaperList(QObject *parent)
+{
+    auto *papers = new core::GridModel(kPaperColumns, parent);
+    const char *captions[] = {"类型", "试题名称", "大小", "位置", "试题类型", "试题全名", "选择"};
+    for (int column = 0; column < kPaperColumns; ++column)
+        papers->setColumnCaption(column, gbk::literal(captions[column]));
+    papers->setColumnKind(kChoose, core::GridModel::ColumnKind::CheckBox);
+    return papers;
+}
+
+core::GridModel *newCategoryTree(QObject *parent)
+{
+    auto *categories = new core::GridModel(kCategoryColumns, parent);
+    categories->setColumnCaption(kCategoryName, gbk::literal("我的试题分类"));
+    return categories;
+}
+
+} // namespace
+
+TuFrmMyShiTi::TuFrmMyShiTi(std::string appDir, QWidget *parent)
+    : QWidget(parent)
+    , m_appDir(std::move(appDir))
+    , m_categories(newCategoryTree(this))
+    , m_papers(newPaperList(this))
+{
+    setWindowTitle(text("我的试题"));
+    buildCategoryTree();
+    buildPaperList();
+    buildMenus();
+
+    auto *lists = new QHBoxLayout;
+    lists->setSpacing(2);
+    lists->addWidget(m_tlMyShiTiClass);
+    lists->addWidget(m_tlMyShiTi, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(buildToolbar());
+    layout->addLayout(lists, 1);
+}
+
+QWidget *TuFrmMyShiTi::buildToolbar()
+{
+    auto *toolbar = new QWidget(this);
+    auto *row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addStretch(1);
+    const auto button = [&](const char *name, const char *caption, auto action) {
+        auto *added = new QPushButton(text(caption), toolbar);
+        added->setObjectName(name);
+        connect(added, &QPushButton::clicked, this, action);
+        row->addWidget(added);
+    };
+    button("btnAdd", "添加", &TuFrmMyShiTi::AddPapers);
+    button("btnDel", "删除", &TuFrmMyShiTi::DeleteFocused);
+    button("btnOpen", "打开", &TuFrmMyShiTi::OpenFocused);
+    button("btnPrint", "打印", &TuFrmMyShiTi::PrintFocused);
+    button("btnRefesh", "刷新", &TuFrmMyShiTi::LoadMyShiTi);
+    return toolbar;
+}
+
+void TuFrmMyShiTi::buildCategoryTree()
+{
+    m_tlMyShiTiClass = new QTreeView(this);
+    m_tlMyShiTiClass->setObjectName("tlMyShiTiClass");
+    m_tlMyShiTiClass->setModel(m_categories);
+    m_tlMyShiTiClass->setColumnHidden(kCategoryCodes, true);
+    m_tlMyShiTiClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tlMyShiTiClass->setFixedWidth(241);
+    m_tlMyShiTiClass->header()->setSectionsMovable(false);
+    m_tlMyShiTiClass->header()->setDefaultAlignment(Qt::AlignCenter);
+    m_tlMyShiTiClass->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tlMyShiTiClass, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { m_pmMyShiTiClass->popup(m_tlMyShiTiClass->viewport()->mapToGlobal(at)); });
+    connect(m_tlMyShiTiClass, &QTreeView::doubleClicked, this, &TuFrmMyShiTi::categoryDoubleClicked);
+}
+
+void TuFrmMyShiTi::buildPaperList()
+{
+    m_tlMyShiTi = new QTreeView(this);
+    m_tlMyShiTi->setObjectName("tlMyShiTi");
+    m_tlMyShiTi->setModel(m_papers);
+    m_tlMyShiTi->setRootIsDecorated(false);
+    for (int hidden : {kKind, kOrigin, kKey})
+        m_tlMyShiTi->setColumnHidden(hidden, true);
+    QHeaderView *header = m_tlMyShiTi->header();
+    header->setStretchLastSection(false);
+    for (auto [column, width] : {std::pair{kName, 257}, {kSize, 60}, {kPath, 189}, {kChoose, 38}})
+        header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
+    header->setSectionResizeMode(kPath, QHeaderView::Stretch);
+    m_tlMyShiTi->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tlMyShiTi, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { m_pmMyShiTi->popup(m_tlMyShiTi->viewport()->mapToGlobal(at)); });
+    connect(m_tlMyShiTi, &QTreeView::doubleClicked, this, &TuFrmMyShiTi::OpenFocused);
+}
+
+void TuFrmMyShiTi::buildMenus()
+{
+    const auto item = [this](QMenu *menu, const char *name, const char *caption, auto action) {
+        menu->addAction(text(caption), this, action)->setObjectName(name);
+    };
+    m_pmMyShiTi = new QMenu(this);
+    m_pmMyShiTi->setObjectName("pmMyShiTi");
+    item(m_pmMyShiTi, "N2", "打开", &TuFrmMyShiTi::OpenFocused);
+    item(m_pmMyShiTi, "N3", "打开文件夹", &TuFrmMyShiTi::OpenFocusedFolder);
+    m_pmMyShiTi->addSeparator();
+    item(m_pmMyShiTi, "N1", "添加", &TuFrmMyShiTi::AddPapers);
+    item(m_pmMyShiTi, "N5", "删除", &TuFrmMyShiTi::DeleteFocused);
+    item(m_pmMyShiTi, "N13", "全部删除", &TuFrmMyShiTi::DeleteAll);
+    item(m_pmMyShiTi, "N6", "打印", &TuFrmMyShiTi::PrintFocused);
+    m_pmMyShiTi->addSeparator();
+    item(m_pmMyShiTi, "N7", "刷新", &TuFrmMyShiTi::LoadMyShiTi);
+    item(m_pmMyShiTi, "N12", "显示所有试题", &TuFrmMyShiTi::LoadMyShiTi);
+
+    m_pmMyShiTiClass = new QMenu(this);
+    m_pmMyShiTiClass->setObjectName("pmMyShiTiClass");
+    item(m_pmMyShiTiClass, "N8", "刷新", &TuFrmMyShiTi::LoadMyClass);
+    item(m_pmMyShiTiClass, "N9", "展开", &TuFrmMyShiTi::ExpandFocused);
+    item(m_pmMyShiTiClass, "N10", "全部展开", &TuFrmMyShiTi::ExpandAll);
+}
+
+template <typename Command>
+void TuFrmMyShiTi::guarded(Command &&command)
+{
+    try {
+        command();
+    } catch (const std::exception &failure) {
+        gui::ReportFailure(this, failure);
+    }
+}
+
+void TuFrmMyShiTi::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    LoadMyClass();
+    LoadMyShiTi();
+}
+
+void TuFrmMyShiTi::LoadMyShiTi()
+{
+    guarded([this] {
+        bool removedAny = false;
+        showPapers(LoadExistingPapers(m_appDir, removedAny));
+        if (removedAny)
+            LoadMyClass();
+    });
+}
+
+// A missing or unreadable category file leaves the tree empty.
+void TuFrmMyShiTi::LoadMyClass()
+{
+    guarded([this] {
+        m_categories->clear();
+        core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "data/AddClass.dat"));
+        KeepCategoriesWithPapers(*m_categories, ReadPapers(m_appDir));
+    });
+}
+
+void TuFrmMyShiTi::showPapers(const std::vector<MyShiTiLine> &papers)
+{
+    core::GridUpdate update(*m_papers);
+    m_papers->clear();
+    for (const MyShiTiLine &paper : papers)
+        appendRow(paper);
+}
+
+void TuFrmMyShiTi::appendRow(const MyShiTiLine &paper)
+{
+    m_papers->appendRow({paper.kind, paper.name, paper.size, paper.path, paper.origin, paper.key, "False"});
+}
+
+void TuFrmMyShiTi::AddMyShiTi(const MyShiTiLine &paper)
+{
+    for (const core::RowHandle &row : m_papers->children())
+        if (m_papers->cell(row, kName) == paper.name)
+            return;
+    appendRow(paper);
+}
+
+// The line is written before the row is shown, so a file that cannot be written shows no row.
+void TuFrmMyShiTi::AddDownedFile(const std::string &name, const std::string &size, const std::string &path)
+{
+    guarded([&] {
+        const MyShiTiLine paper = DownedPaper(name, size, path);
+        AppendMyShiTi(m_appDir, paper);
+        AddMyShiTi(paper);
+        LoadMyClass();
+    });
+}
+
+void TuFrmMyShiTi::ShowClassShiTi(const core::RowHandle &category)
+{
+    guarded([&] { showPapers(PapersOfCategory(ReadPapers(m_appDir), m_categories->cell(category, kCategoryCodes))); });
+}
+
+void TuFrmMyShiTi::categoryDoubleClicked()
+{
+    const core::RowHandle category = m_categories->rowOf(m_tlMyShiTiClass->currentIndex());
+    if (m_categories->contains(category) && m_categories->childCount(category) == 0)
+        ShowClassShiTi(category);
+}
+
+core::RowHandle TuFrmMyShiTi::focusedPaper() const
+{
+    return m_papers->rowOf(m_tlMyShiTi->currentIndex());
+}
+
+void TuFrmMyShiTi::AddPapers()
+{
+    TuFrmAddToMyShiTi dialog(m_appDir, *this, this);
+    dialog.exec();
+}
+
+void TuFrmMyShiTi::DeleteFocused()
+{
+    guarded([this] {
+        const core::RowHandle paper = focusedPaper();
+        if (m_papers->contains(paper)) {
+            DelMyShiTi(m_appDir, m_papers->cell(paper, kKey));
+            m_papers->deleteRow(paper);
+        }
+        LoadMyClass();
+    });
+}
+
+void TuFrmMyShiTi::DeleteAll()
+{
+    guarded([this] {
+        const std::vector<core::RowHandle> rows = m_papers->children();
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            DelMyShiTi(m_appDir, m_papers->cell(*row, kKey));
+            m_papers->deleteRow(*row);
+        }
+        LoadMyClass();
+    });
+}
+
+void TuFrmMyShiTi::OpenFocused()
+{
+    const QString path = gbk::toPath(m_papers->cell(focusedPaper(), kPath));
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TuFrmMyShiTi::OpenFocusedFolder()
+{
+    const core::RowHandle paper = focusedPaper();
+    if (m_papers->contains(paper))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(gbk::toPath(m_papers->cell(paper, kPath))).path()));
+}
+
+void TuFrmMyShiTi::PrintFocused()
+{
+    const core::RowHandle paper = focusedPaper();
+    if (!m_papers->contains(paper))
+        return;
+    platform::PrintDoc(m_papers->cell(paper, kPath), [page = QPointer<TuFrmMyShiTi>(this)](bool printed) {
+        if (!printed)
+            gui::ShowInformation(page, text("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"));
+    });
+}
+
+void TuFrmMyShiTi::ExpandFocused()
+{
+    const QModelIndex focused = m_tlMyShiTiClass->currentIndex();
+    if (focused.isValid())
+        m_tlMyShiTiClass->expand(focused);
+}
+
+void TuFrmMyShiTi::ExpandAll()
+{
+    m_tlMyShiTiClass->setUpdatesEnabled(false);
+    m_tlMyShiTiClass->expandAll();
+    m_tlMyShiTiClass->setUpdatesEnabled(true);
 }
 
 } // namespace mypapers

@@ -1,0 +1,154 @@
+#include "myshitilist.h"
+
+#include "files.h"
+#include "gbk.h"
+#include "global.h"
+#include "paperkeys.h"
+
+#include <QFileInfo>
+
+#include <set>
+#include <stdexcept>
+
+namespace mypapers {
+
+namespace {
+
+constexpr int kFields = 6;
+
+void checkField(const std::string &field)
+{
+    if (field.find_first_of(",\r\n") != std::string::npos)
+        throw std::invalid_argument("A paper's field cannot hold a comma or a line break: " + field);
+}
+
+} // namespace
+
+std::string FormatLine(const MyShiTiLine &paper)
+{
+    std::string text;
+    for (const std::string *field : {&paper.kind, &paper.name, &paper.size, &paper.path, &paper.origin, &paper.key}) {
+        checkField(*field);
+        text += *field + ",";
+    }
+    return text;
+}
+
+std::optional<MyShiTiLine> ParseLine(const std::string &text)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (fields.size() < kFields) {
+        const std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            return std::nullopt;
+        fields.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return MyShiTiLine{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+}
+
+QString ListFilePath(const std::string &appDir)
+{
+    return gbk::toPath(appDir + "data/" + core::listfiles::MyShitiList);
+}
+
+std::vector<ListLine> ReadList(const std::string &appDir)
+{
+    const QString path = ListFilePath(appDir);
+    if (!QFileInfo::exists(path))
+        return {};
+    const std::optional<std::string> bytes = files::readFile(path);
+    if (!bytes)
+        throw files::FileError("Cannot read file " + path.toStdString());
+    std::vector<ListLine> lines;
+    std::size_t start = 0;
+    while (start < bytes->size()) {
+        std::size_t end = bytes->find('\n', start);
+        if (end == std::string::npos)
+            end = bytes->size();
+        std::string text = bytes->substr(start, end - start);
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        std::optional<MyShiTiLine> paper = ParseLine(text);
+        lines.push_back({std::move(text), std::move(paper)});
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<MyShiTiLine> ReadPapers(const std::string &appDir)
+{
+    std::vector<MyShiTiLine> papers;
+    for (ListLine &line : ReadList(appDir))
+        if (line.paper)
+            papers.push_back(std::move(*line.paper));
+    return papers;
+}
+
+void WriteList(const std::string &appDir, const std::vector<ListLine> &lines)
+{
+    std::string bytes;
+    for (const ListLine &line : lines)
+        bytes += line.text + "\r\n";
+    files::writeFileAtomically(ListFilePath(appDir), bytes);
+}
+
+void AppendMyShiTi(const std::string &appDir, const MyShiTiLine &paper)
+{
+    std::vector<ListLine> lines = ReadList(appDir);
+    lines.push_back({FormatLine(paper), paper});
+    WriteList(appDir, lines);
+}
+
+void DelMyShiTi(const std::string &appDir, const std::string &key)
+{
+    std::vector<ListLine> lines = ReadList(appDir);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->paper && line->paper->key == key) {
+            lines.erase(std::next(line).base());
+            WriteList(appDir, lines);
+            return;
+        }
+    }
+}
+
+std::vector<MyShiTiLine> LoadExistingPapers(const std::string &appDir, bool &removedAny)
+{
+    removedAny = false;
+    std::vector<MyShiTiLine> kept;
+    for (MyShiTiLine &paper : ReadPapers(appDir)) {
+        if (QFileInfo(gbk::toPath(paper.path)).isFile()) {
+            kept.push_back(std::move(paper));
+        } else {
+            DelMyShiTi(appDir, paper.key);
+            removedAny = true;
+        }
+    }
+    return kept;
+}
+
+std::vector<MyShiTiLine> PapersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes)
+{
+    std::vector<MyShiTiLine> filed;
+    for (const MyShiTiLine &paper : papers)
+        if (CategoryCodesOf(paper.key) == codes)
+            filed.push_back(paper);
+    return filed;
+}
+
+// Walking from the last row to the first visits children before their parents, so a group
+// whose leaves were all removed is itself judged as a leaf.
+void KeepCategoriesWithPapers(core::GridModel &tree, const std::vector<MyShiTiLine> &papers)
+{
+    std::set<std::string> filed;
+    for (const MyShiTiLine &paper : papers)
+        filed.insert(CategoryCodesOf(paper.key));
+    core::GridUpdate update(tree);
+    const std::vector<core::RowHandle> rows = tree.flatRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (tree.childCount(*row) == 0 && !filed.contains(tree.cell(*row, kCategoryCodes)))
+            tree.deleteRow(*row);
+}
+
+} // namespace mypapers

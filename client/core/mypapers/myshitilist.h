@@ -1,0 +1,74 @@
+// The my papers list file data/MyShitiList.dat: one paper a line, six fields each followed by a
+// comma, lines ended by CR LF. The file is read afresh by every operation and written whole,
+// atomically. A line that does not hold six fields is shown nowhere but kept as it is.
+#pragma once
+
+#include "gridmodel.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mypapers {
+
+// The six fields of a paper, GBK text.
+struct MyShiTiLine {
+    std::string kind;   // "01", "02", "14", "15"
+    std::string name;
+    std::string size;   // kilobytes followed by "KB"
+    std::string path;   // where the document lies
+    std::string origin; // "1" added by the dialog, "0" from the download center
+    std::string key;    // KK_C1_C2_C3_C4_SIZE_NAME.doc
+
+    friend bool operator==(const MyShiTiLine &, const MyShiTiLine &) = default;
+};
+
+// One line of the file as read: its bytes, and its fields when it holds six.
+struct ListLine {
+    std::string text;
+    std::optional<MyShiTiLine> paper;
+};
+
+// The line's fields, each followed by ",". Throws std::invalid_argument when a field holds a
+// comma or a line break, which would make the line read back as another one.
+std::string FormatLine(const MyShiTiLine &paper);
+// The first six fields of a line; nothing when it holds fewer.
+std::optional<MyShiTiLine> ParseLine(const std::string &text);
+
+// appDir + "data/MyShitiList.dat" as a file-system path; appDir is GBK ending in "/".
+QString ListFilePath(const std::string &appDir);
+
+// The file's lines; a missing file reads as empty. Throws files::FileError when the file exists
+// but cannot be read.
+std::vector<ListLine> ReadList(const std::string &appDir);
+// The readable papers of the file, in file order.
+std::vector<MyShiTiLine> ReadPapers(const std::string &appDir);
+// Replaces the file by these lines. Throws files::FileError when it cannot be written.
+void WriteList(const std::string &appDir, const std::vector<ListLine> &lines);
+
+// Appends one paper to the file.
+void AppendMyShiTi(const std::string &appDir, const MyShiTiLine &paper);
+// Removes the last line whose key is this one; nothing happens when none is.
+void DelMyShiTi(const std::string &appDir, const std::string &key);
+
+// The papers of the file whose documents exist. The line of each paper whose document is gone
+// is removed from the file by its key; removedAny tells whether that happened.
+std::vector<MyShiTiLine> LoadExistingPapers(const std::string &appDir, bool &removedAny);
+
+// The papers filed under a category code string, in file order.
+std::vector<MyShiTiLine> PapersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes);
+
+// Columns of the category tree (data/AddClass.dat).
+enum CategoryColumn {
+    kCategoryName = 0,
+    kCategoryCodes = 1, // hidden; "01_011_022_"
+    kCategoryColumns = 2,
+};
+
+// Removes from the tree every leaf no paper is filed under, and with them every group whose
+// leaves are all gone.
+void KeepCategoriesWithPapers(core::GridModel &tree, const std::vector<MyShiTiLine> &papers);
+
+} // namespace mypapers

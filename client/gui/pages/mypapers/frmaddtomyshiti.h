@@ -1,0 +1,64 @@
+// The add-paper dialog: one document, or several at once, joins my papers under a leaf category
+// of data/AddClass.dat. Each paper is written to the list file and shown on the page; the
+// documents stay where they are.
+#pragma once
+
+#include "framelessdialog.h"
+#include "gridmodel.h"
+#include "myshitilist.h"
+
+#include <QStringList>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTreeView;
+
+namespace mypapers {
+
+class TuFrmMyShiTi;
+
+class TuFrmAddToMyShiTi : public gui::FramelessDialog {
+    Q_OBJECT
+public:
+    // appDir: the installation folder (GBK, ending in "/"); view: the page that shows the papers.
+    TuFrmAddToMyShiTi(std::string appDir, TuFrmMyShiTi &view, QWidget *parent = nullptr);
+
+    // The browse button: runs the file dialog and takes what it returns.
+    void Browse();
+    // Takes the files a confirmed file dialog returned (full paths, the first one shown).
+    void FilesChosen(const QStringList &files);
+    void Reset();
+    // "添加": the checks, then every paper; a failed check shows its message and changes nothing.
+    void Add();
+
+    QLineEdit *beViewShiTi() const { return m_beViewShiTi; }
+    QCheckBox *chkBatch() const { return m_chkBatch; }
+    QLineEdit *edtShiTiName() const { return m_edtShiTiName; }
+    QComboBox *cbbShiTiClass() const { return m_cbbShiTiClass; }
+    QLineEdit *edtSize() const { return m_edtSize; }
+    QTreeView *tlAddClass() const { return m_tlAddClass; }
+    core::GridModel *categories() const { return m_categories; }
+    const QStringList &chosenFiles() const { return m_chosenFiles; }
+
+private:
+    void buildForm();
+    void addPapers(const std::string &kind, const std::string &codes);
+    void addPaper(const MyShiTiLine &paper);
+    core::RowHandle focusedCategory() const;
+
+    std::string m_appDir;
+    TuFrmMyShiTi &m_view;
+    QStringList m_chosenFiles;
+    core::GridModel *m_categories;
+    QLineEdit *m_beViewShiTi = nullptr;
+    QCheckBox *m_chkBatch = nullptr;
+    QLineEdit *m_edtShiTiName = nullptr;
+    QComboBox *m_cbbShiTiClass = nullptr;
+    QLineEdit *m_edtSize = nullptr;
+    QTreeView *m_tlAddClass = nullptr;
+};
+
+} // namespace mypapers

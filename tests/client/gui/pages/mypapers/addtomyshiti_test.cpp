@@ -1,0 +1,110 @@
+#include "frmaddtomyshiti.h"
+#include "frmmyshiti.h"
+#include "gbk.h"
+#include "mypapersfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace mypapers;
+
+namespace {
+
+using Codes = std::vector<std::string>;
+
+// Presses "添加" and answers the message box it may show; the message, empty when none came.
+QString pressAdd(TuFrmAddToMyShiTi &dialog)
+{
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    dialog.findChild<QPushButton *>("btnAdd")->click();
+    QApplication::processEvents();
+    return shown;
+}
+
+} // namespace
+
+TEST(AddToMyShiTi, EmptyFormAsksForAFileFirstAndAGroupIsRefused)
+{
+    MyPapersInstallation app;
+    auto page = app.shownPage();
+    TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    dialog.show();
+    EXPECT_EQ(dialog.size(), QSize(497, 347));
+    EXPECT_EQ(dialog.cbbShiTiClass()->currentText(), QString::fromUtf8("真题"));
+    dialog.cbbShiTiClass()->setCurrentText(QString());
+    EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请浏览试题文件！"));
+
+    dialog.FilesChosen({gbk::toPath(app.document("卷.doc"))});
+    dialog.cbbShiTiClass()->setCurrentIndex(0);
+    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_");
+    EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("你选择的分类是大类，请选择相应的详细分类"));
+    EXPECT_EQ(app.list(), "(missing)");
+    EXPECT_TRUE(dialog.isVisible()) << "a failed check leaves the dialog open";
+}
+
+TEST(AddToMyShiTi, SingleFileKeepsItsProposedNameAndKeysWithThreeCodes)
+{
+    MyPapersInstallation app;
+    auto page = app.shownPage();
+    TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    dialog.show();
+    const std::string doc = app.document("高考 数学.doc", 356);
+    dialog.FilesChosen({gbk::toPath(doc)});
+    EXPECT_EQ(dialog.edtSize()->text(), "356");
+    EXPECT_EQ(dialog.edtShiTiName()->text(), QString::fromUtf8("高考 数学.doc"));
+    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_022_");
+    EXPECT_EQ(pressAdd(dialog), QString());
+
+    EXPECT_EQ(app.list(), "01," + gbk::literal("高考 数学.doc") + ",356KB," + doc + ",1,"
+                              + gbk::literal("01_01_011_022_000_356_高考 数学.doc.doc") + ",\r\n");
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes{gbk::literal("高考 数学.doc")}));
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"01_", "01_011_", "01_011_022_"}));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
+{
+    MyPapersInstallation app;
+    auto page = app.shownPage();
+    TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    dialog.show();
+    const std::string single = app.document("单个.doc", 2);
+    const std::string spaced = app.document("a b.v2.doc", 3);
+    const std::string chinese = app.document("模拟 试卷.doc", 1);
+    const std::string third = app.document("c.doc", 0);
+    dialog.FilesChosen({gbk::toPath(single)});
+    dialog.chkBatch()->click();
+    EXPECT_FALSE(dialog.edtShiTiName()->isEnabled());
+    dialog.FilesChosen({gbk::toPath(spaced), gbk::toPath(chinese)});
+    dialog.FilesChosen({gbk::toPath(third)});
+    dialog.findChild<QPushButton *>("btnReset")->click();
+    EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请浏览试题文件！")) << "reset emptied the path box";
+    dialog.FilesChosen({gbk::toPath(third)});
+    dialog.cbbShiTiClass()->setCurrentIndex(1);
+    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "02_011_");
+    EXPECT_EQ(pressAdd(dialog), QString());
+
+    const auto expected = [](const std::string &name, const char *size, const std::string &path) {
+        return "02," + name + "," + size + "KB," + path + ",1,02_02_011_000_" + size + "_" + name + ".doc,\r\n";
+    };
+    EXPECT_EQ(app.list(), expected(gbk::literal("单个"), "2", single) + expected("a b", "3", spaced)
+                              + expected(gbk::literal("模拟 试卷"), "1", chinese) + expected("c", "0", third)
+                              + expected("c", "0", third));
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes{gbk::literal("单个"), "a b", gbk::literal("模拟 试卷"), "c"}))
+        << "a name already shown is not shown again";
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"02_", "02_011_"}));
+}
