@@ -115,7 +115,9 @@ void Application::CreateViews()
 {
     m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
     m_downCenter = new downloads::TuFrmDownCenter;
-    m_read = new reader::TuFrmRead;
+    m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
+    connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
+    connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::LeaveFullScreen);
     m_myShiTi = new mypapers::TuFrmMyShiTi;
     m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
     m_catalog->LoadCategories();
@@ -207,6 +209,13 @@ void Application::ShowDownloadingList()
         m_downCenter->ShowDownloadingList();
 }
 
+void Application::AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                          const std::string &size)
+{
+    if (m_downCenter)
+        m_downCenter->AddRead(name, docUrl, path, size);
+}
+
 void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage)
 {
     if (showReadPage && m_mainWindow)
@@ -219,6 +228,12 @@ void Application::ShowAnswer(const std::string &name, const std::string &fullNam
 {
     if (m_read)
         m_read->ShowAnswer(name, fullName, size);
+}
+
+void Application::ShowReadPage()
+{
+    if (m_mainWindow)
+        m_mainWindow->ShowPage(gui::TuFrmMain::Page::ReadCenter);
 }
 
 } // namespace app

@@ -64,8 +64,11 @@ public:
     void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
                      const std::string &fileName) override;
     void ShowDownloadingList() override;
+    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                 const std::string &size) override;
     void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
+    void ShowReadPage() override;
 
 private:
     bool HandOverToRunningCopy();

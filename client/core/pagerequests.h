@@ -18,11 +18,16 @@ public:
                              const std::string &size, const std::string &fileName) = 0;
     // Makes "下载中心" the active page, showing its downloading list.
     virtual void ShowDownloadingList() = 0;
+    // The read list: a paper fetched for reading, unless a row of that name is there already.
+    virtual void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                         const std::string &size) = 0;
 
     // The reader: a paper by its full name and size text, and the answer sheet of a paper.
     // showReadPage makes "阅读中心" the active page first.
     virtual void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) = 0;
     virtual void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) = 0;
+    // Makes "阅读中心" the active page.
+    virtual void ShowReadPage() = 0;
 };
 
 } // namespace core

@@ -92,6 +92,8 @@ public:
         opened.push_back(fullName);
     }
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override {}
+    void ShowReadPage() override {}
 };
 
 const std::vector<std::string> kLeafPaths = {"01/011/001/", "01/011/002/", "02/", "03/031/0311/03111/"};
