@@ -86,8 +86,9 @@ long wholeSeconds(std::chrono::milliseconds duration)
     return long(std::max<std::chrono::milliseconds::rep>(1, (duration.count() + 999) / 1000));
 }
 
-// Runs one GET whose body goes to sink; throws Error for anything but a complete success.
-void perform(const std::string &url, const Options &options, Sink sink)
+// Runs one GET whose body goes to sink, or one HEAD; throws Error for anything but a complete
+// success. Returns the announced length of the body, -1 when none was announced.
+std::int64_t perform(const char *method, const std::string &url, const Options &options, Sink sink)
 {
     initialiseOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
@@ -111,20 +112,26 @@ void perform(const std::string &url, const Options &options, Sink sink)
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     if (options.sizeLimit)
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(*options.sizeLimit));
+    const std::string verb = method;
+    if (verb == "HEAD")
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
 
     const CURLcode code = curl_easy_perform(h);
     const long status = statusOf(h);
     if (transfer.badStatus || (code == CURLE_OK && !isSuccess(status)))
-        throw Error("GET " + url + " answered status " + std::to_string(status));
+        throw Error(verb + " " + url + " answered status " + std::to_string(status));
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        throw Error("GET " + url + " failed: the body is larger than " + std::to_string(*options.sizeLimit)
+        throw Error(verb + " " + url + " failed: the body is larger than " + std::to_string(*options.sizeLimit)
                     + " bytes");
     if (transfer.sinkFailed)
-        throw Error("GET " + url + ": the body could not be stored");
+        throw Error(verb + " " + url + ": the body could not be stored");
     if (code == CURLE_ABORTED_BY_CALLBACK)
-        throw Error("GET " + url + " was cancelled");
+        throw Error(verb + " " + url + " was cancelled");
     if (code != CURLE_OK)
-        throw Error("GET " + url + " failed: " + (message[0] ? message : curl_easy_strerror(code)));
+        throw Error(verb + " " + url + " failed: " + (message[0] ? message : curl_easy_strerror(code)));
+    curl_off_t length = -1;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return std::int64_t(length);
 }
 
 } // namespace
@@ -132,11 +139,16 @@ void perform(const std::string &url, const Options &options, Sink sink)
 std::string get(const std::string &url, const Options &options)
 {
     std::string body;
-    perform(url, options, [&body](const char *data, size_t size) {
+    perform("GET", url, options, [&body](const char *data, size_t size) {
         body.append(data, size);
         return true;
     });
     return body;
+}
+
+std::int64_t head(const std::string &url, const Options &options)
+{
+    return perform("HEAD", url, options, [](const char *, size_t) { return true; });
 }
 
 namespace {
@@ -168,7 +180,7 @@ void getToFile(const std::string &url, const QString &path, const Options &optio
     };
     if (!file.open())
         throw cannotWrite();
-    perform(url, options, [&file](const char *data, size_t size) {
+    perform("GET", url, options, [&file](const char *data, size_t size) {
         return file.write(data, qint64(size)) == qint64(size);
     });
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup

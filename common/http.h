@@ -1,4 +1,4 @@
-// Every HTTP GET of the programs: one libcurl easy handle per call, on the calling thread.
+// Every HTTP GET and HEAD of the programs: one libcurl easy handle per call, on the calling thread.
 // No redirect is followed and any status outside 200-299 is a failure. A connect time-out and
 // an idle time-out make a dead or stalled site fail instead of hanging the caller; a size cap
 // keeps a site that sends without end from filling memory or the disk; a cancel flag ends a
@@ -48,6 +48,10 @@ std::string get(const std::string &url, const Options &options = {});
 // a failed transfer leaves the old file (or none) and memory stays flat. Throws Error, also
 // when the file cannot be written.
 void getToFile(const std::string &url, const QString &path, const Options &options = {});
+
+// Sends a HEAD request and returns the body length its success answer announces, -1 when it
+// announces none. Throws Error.
+std::int64_t head(const std::string &url, const Options &options = {});
 
 // Every byte outside the unreserved set (A-Z a-z 0-9 - . _ ~) as %XX, for text that must
 // reach the server as typed inside an address (search words as GBK bytes).

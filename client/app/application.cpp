@@ -120,7 +120,9 @@ void Application::CreateViews()
 {
     m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
     m_downCenter = new downloads::TuFrmDownCenter;
-    m_read = new reader::TuFrmRead;
+    m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
+    connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
+    connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::LeaveFullScreen);
     m_myShiTi = new mypapers::TuFrmMyShiTi(m_appDir);
     m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
     m_catalog->LoadCategories();
@@ -218,6 +220,13 @@ void Application::ShowDownloadingList()
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::DownLoadCenter);
     if (m_downCenter)
         m_downCenter->ShowDownloadingList();
+}
+
+void Application::AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                          const std::string &size)
+{
+    if (m_downCenter)
+        m_downCenter->AddRead(name, docUrl, path, size);
 }
 
 void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage)

@@ -64,6 +64,8 @@ public:
     void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
                      const std::string &fileName) override;
     void ShowDownloadingList() override;
+    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                 const std::string &size) override;
     void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
     void ShowReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;

@@ -26,6 +26,9 @@ bool TuFrmDownCenter::IsDowned(const std::string &) const
 // Removes rows of the downloaded list once that list exists.
 void TuFrmDownCenter::DeleteDownedByName(const std::string &) {}
 
+// Records the paper once the read list exists.
+void TuFrmDownCenter::AddRead(const std::string &, const std::string &, const std::string &, const std::string &) {}
+
 // Queues a task once the downloading list and its workers exist.
 void TuFrmDownCenter::AddDownload(const std::string &, int, const std::string &, const std::string &,
                                   const std::string &)

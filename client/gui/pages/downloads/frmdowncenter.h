@@ -31,6 +31,9 @@ public:
     // Queues baseAddress + fileName as a new task of the downloading list.
     void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
                      const std::string &fileName);
+    // Adds a paper fetched for reading to the read list, unless a row of that name is there.
+    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                 const std::string &size);
     // Shows the downloading list and hides the other lists.
     void ShowDownloadingList();
 };

@@ -1,21 +1,83 @@
-// The reading center page: papers and answer sheets played as SWF movies.
+// The reading center page "阅读中心": one paper or answer sheet played as an SWF movie. Papers
+// not on disk are fetched in the background; answer sheets are fetched from the site or looked
+// up with the web search. The page can be lifted out of the main window to fill the screen.
 #pragma once
+
+#include "global.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
+
+class QMenu;
+class QAction;
+class QProgressBar;
+
+namespace core {
+class PageRequests;
+}
+
+namespace swf {
+class PlayerWidget;
+}
 
 namespace reader {
 
 class TuFrmRead : public QWidget {
     Q_OBJECT
 public:
-    explicit TuFrmRead(QWidget *parent = nullptr);
+    // appDir: the installation folder (GBK, ending in "/") with data/ and swf/. What the page
+    // asks of the other pages goes out through requests.
+    // The answer search service is the installation's data/Reader.ini [Search] Address.
+    TuFrmRead(std::string appDir, core::Site site, core::PageRequests &requests, QWidget *parent = nullptr);
 
-    // Plays a paper given by its full name (GBK) and size text.
+    // Plays a paper given by its full name or by the absolute path of a local copy (GBK), with
+    // its size text; a paper not on disk is fetched first.
     void OpenShiTi(const std::string &fullName, const std::string &size);
-    // Plays the answer sheet of a paper.
+    // Plays the answer sheet of a paper fetched from the site, or searches the web for it. An
+    // answer sheet asked for while another is being fetched is refused.
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size);
+    // Opens the web search for the answers of a paper in the default browser.
+    void SearchAnswer(const std::string &name);
+    // "下载该试题": queues the document of the paper shown.
+    void DownloadShown();
+
+    swf::PlayerWidget *player() const { return m_flashShiTi; }
+    QMenu *flashPop() const { return m_pmFlashPop; }
+    QProgressBar *progressStrip() const { return m_pgDownSwf; }
+    bool answerRunning() const { return m_answerRunning; }
+
+signals:
+    // "全屏模式" and "普通模式": the main window moves the page.
+    void fullScreenRequested();
+    void normalModeRequested();
+
+private:
+    void buildMenu();
+    void PlayMovie(const QString &path);
+    void ShowStrip(std::int64_t maximum);
+    void MoveStrip(std::int64_t position, std::int64_t maximum);
+    void EndStrip();
+    void FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
+    void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
+    QString appFile(const std::string &relative) const;
+
+    const std::string m_appDir;
+    const core::Site m_site;
+    const std::string m_searchAddress;
+    core::PageRequests &m_requests;
+    swf::PlayerWidget *m_flashShiTi;
+    QProgressBar *m_pgDownSwf;
+    QMenu *m_pmFlashPop = nullptr;
+    QAction *m_n4 = nullptr;
+    bool m_answerRunning = false;
+
+    // The paper opened last, answer sheets included.
+    std::string m_shiTiName;
+    std::string m_docUrl;
+    std::string m_shiTiSize;
+    std::string m_shiTiFile;
 };
 
 } // namespace reader

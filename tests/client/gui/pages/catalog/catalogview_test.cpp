@@ -94,6 +94,7 @@ public:
     void ShowReadPage() override { ++readPageShown; }
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
     void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override {}
+    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override {}
 };
 
 const std::vector<std::string> kLeafPaths = {"01/011/001/", "01/011/002/", "02/", "03/031/0311/03111/"};

@@ -1,0 +1,62 @@
+#include "readingfetch.h"
+
+#include "http.h"
+#include "workers.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+
+namespace reader {
+
+namespace {
+
+// The bar moves at most this often: each report costs the worker a wait on the GUI thread.
+constexpr auto kProgressStep = std::chrono::milliseconds(50);
+
+// Runs step on the GUI thread, but only while receiver lives.
+void report(const QPointer<QObject> &receiver, const std::function<void()> &step)
+{
+    workers::HandOff([&] {
+        if (receiver)
+            step();
+    });
+}
+
+void run(const ReadingFetch &fetch, const QPointer<QObject> &receiver, const workers::StopFlag &stop)
+{
+    http::Options options;
+    options.cancel = &stop;
+    bool ok = true;
+    try {
+        if (fetch.headFirst) {
+            const std::int64_t length = http::head(fetch.address, options);
+            if (fetch.headDone)
+                report(receiver, [&] { fetch.headDone(length); });
+        }
+        auto lastShown = std::chrono::steady_clock::time_point();
+        options.progress = [&](std::int64_t received, std::int64_t total) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!fetch.progress || received == 0 || now - lastShown < kProgressStep)
+                return;
+            lastShown = now;
+            report(receiver, [&] { fetch.progress(received, total); });
+        };
+        http::getToFile(fetch.address, fetch.path, options);
+    } catch (const std::exception &) {
+        ok = false; // the owner's failure path is the whole report: no file, no message
+    }
+    if (fetch.finished)
+        report(receiver, [&] { fetch.finished(ok); });
+}
+
+} // namespace
+
+void StartReadingFetch(ReadingFetch fetch, QObject *receiver)
+{
+    auto shared = std::make_shared<ReadingFetch>(std::move(fetch));
+    QPointer<QObject> guard(receiver);
+    workers::Start([shared, guard](const workers::StopFlag &stop) { run(*shared, guard, stop); });
+}
+
+} // namespace reader

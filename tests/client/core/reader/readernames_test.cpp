@@ -1,0 +1,67 @@
+#include "gbk.h"
+#include "readernames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::string lit(const char *utf8)
+{
+    return gbk::literal(utf8);
+}
+} // namespace
+
+TEST(ReaderNames, AnswerNamesDropTheSizeFieldAndEncodeSpaces)
+{
+    const struct {
+        std::string fullName;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {"01_a_b_c_d_96_my paper.doc", "14_a_b_c_d_my%20paper.swf"},
+        {"02_a_b_c_d_55_n.doc", "15_a_b_c_d_n.swf"},
+        {lit("01_01_001_002_003_120_2009年 语文.doc"), lit("14_01_001_002_003_2009年%20语文.swf")},
+        {"01_a_b_c.doc", "14_a_b_c.swf"},     // fewer than six "_": every field stays
+        {"01.doc", "14swf"},                  // the "." before the third character
+        {"02_nodot", "15swf"},
+        {"14_a_b_c_d_96_n.doc", std::nullopt}, // an answer sheet has no answer sheet
+        {"15_a_b_c_d_96_n.doc", std::nullopt},
+        {"0", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reader::AnswerName(c.fullName), c.answer) << c.fullName;
+}
+
+TEST(ReaderNames, DelSizeFieldAndEncodeSpace)
+{
+    EXPECT_EQ(reader::DelSizeField("01_a_b_c_d_96_name.doc"), "01_a_b_c_d_name.doc");
+    EXPECT_EQ(reader::DelSizeField("a_b_c_d_e_f_g_h"), "a_b_c_d_e_g_h");
+    EXPECT_EQ(reader::DelSizeField("a_b_c_d_e_f"), "a_b_c_d_e_f");
+    EXPECT_EQ(reader::EncodeSpace(" a  b%20"), "%20a%20%20b%20");
+}
+
+TEST(ReaderNames, OnlyPlainNamesBecomeFiles)
+{
+    // 0x5C as the second byte of a GBK character is no separator.
+    const std::string gbkWithBackslashByte = "\xD5\x5C.swf";
+    ASSERT_EQ(gbk::toQString(gbkWithBackslashByte).size(), 5);
+    for (const std::string &plain : {std::string("14_a_b_c_d_n%20x.swf"), lit("试题.swf"), gbkWithBackslashByte})
+        EXPECT_TRUE(reader::IsPlainName(plain)) << plain;
+    for (const std::string &refused :
+         {std::string(), std::string("."), std::string(".."), std::string("../x.swf"), std::string("a/b.swf"),
+          std::string("a\\b.swf"), std::string("a\nb.swf"), std::string("a\x7F.swf")})
+        EXPECT_FALSE(reader::IsPlainName(refused)) << refused;
+}
+
+TEST(ReaderNames, AddressesAndSearches)
+{
+    EXPECT_EQ(reader::RequestAddress("http://h/swf/", "14_a%20b.swf"), "http://h/swf/14_a%20b.swf");
+    EXPECT_EQ(reader::RequestAddress("http://h/swf/", lit("a 年.swf")), "http://h/swf/a%20%C4%EA.swf");
+    EXPECT_EQ(reader::ReadListName("01_01_001_002_003_120_2009 x.doc"), "2009 x");
+    EXPECT_EQ(reader::ReadListName("/home/u/swf/01_a_b.swf"), "b");
+    EXPECT_EQ(reader::ReadListName("plain.swf"), "plain");
+    EXPECT_EQ(reader::ReadListName("nodot"), "");
+    EXPECT_EQ(reader::AfterLastUnderscore("01_a_b"), "b");
+    EXPECT_EQ(reader::AfterLastUnderscore("ab"), "ab");
+    EXPECT_EQ(reader::AnswerSearchUrl("https://s.example/q?wd=", lit("2009年 语文&x")).toEncoded(),
+              "https://s.example/q?wd=2009%E5%B9%B4%20%E8%AF%AD%E6%96%87%26x%20%E7%AD%94%E6%A1%88");
+}

@@ -1,0 +1,267 @@
+#include "configuration.h"
+#include "frmmain.h"
+#include "frmread.h"
+#include "gbk.h"
+#include "generator.h"
+#include "pagerequests.h"
+#include "readernames.h"
+#include "swfplayerwidget.h"
+#include "testsite.h"
+#include "waiting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The other pages as the reader sees them: it records what it was asked.
+class RecordedRequests : public core::PageRequests {
+public:
+    std::vector<std::string> read;   // names entered into the read list
+    std::vector<std::string> queued; // base address + file name of each queued task
+    std::vector<std::string> queuedNames;
+    int readPageShown = 0;
+
+    bool IsDowned(const std::string &) const override { return false; }
+    void DeleteDownedByName(const std::string &) override {}
+    void AddDownload(const std::string &baseAddress, int, const std::string &name, const std::string &,
+                     const std::string &fileName) override
+    {
+        queued.push_back(baseAddress + fileName);
+        queuedNames.push_back(name);
+    }
+    void ShowDownloadingList() override {}
+    void AddRead(const std::string &name, const std::string &, const std::string &, const std::string &) override
+    {
+        read.push_back(name);
+    }
+    void OpenShiTi(const std::string &, const std::string &, bool) override {}
+    void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+    void ShowReadPage() override { ++readPageShown; }
+};
+
+// Receives what the reader gives the default browser.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.push_back(url); }
+};
+
+} // namespace
+
+class Reader : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_site = new testsite::TestSite(site::Profile::Tiny); }
+    static void TearDownTestSuite()
+    {
+        delete s_site;
+        s_site = nullptr;
+    }
+
+    void SetUp() override
+    {
+        site().clearRequests();
+        site().clearFaults();
+        site::Install(site().root(), app.path(), site().host(), false);
+        QDesktopServices::setUrlHandler("https", &browser, "open");
+        page = std::make_unique<reader::TuFrmRead>(appDir, core::Site::FromHost(site().host()), requests);
+        page->resize(600, 800);
+        page->show();
+    }
+    void TearDown() override { QDesktopServices::unsetUrlHandler("https"); }
+
+    static testsite::TestSite &site() { return *s_site; }
+    const site::Paper &paper(bool answered) const
+    {
+        for (const site::Paper *p : site().catalog().papers())
+            if (p->hasAnswer == answered)
+                return *p;
+        throw std::logic_error("the tiny site has papers with and without answers");
+    }
+    QString movie() const { return page->player()->movie(); }
+    QString appFile(const std::string &relative) const { return gbk::toPath(appDir + relative); }
+    QStringList swfFolder() const { return QDir(app.filePath("swf")).entryList(QDir::Files); }
+
+    static inline testsite::TestSite *s_site = nullptr;
+    QTemporaryDir app;
+    std::string appDir = gbk::fromPath(app.path()) + "/";
+    RecordedRequests requests;
+    Browser browser;
+    std::unique_ptr<reader::TuFrmRead> page;
+};
+
+TEST_F(Reader, StartsWithTheWaitingMovie)
+{
+    EXPECT_EQ(movie(), appFile("data/main.swf"));
+    EXPECT_GE(page->player()->pageCount(), 1) << "the installation's waiting movie plays";
+    QFile sorry(appFile("data/sorry.swf"));
+    EXPECT_TRUE(sorry.exists());
+}
+
+TEST_F(Reader, ALocalCopyPlaysAtOnceWithoutARequest)
+{
+    const site::Paper &shown = paper(false);
+    const std::string name = site::PaperSwfName(shown.fullName);
+    ASSERT_TRUE(QFile::copy(gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + name), appFile("swf/" + name)));
+    page->OpenShiTi(shown.fullName, "9");
+    EXPECT_EQ(movie(), appFile("swf/" + name));
+    EXPECT_FALSE(page->progressStrip()->isVisible());
+
+    const std::string localPath = appDir + "swf/" + name;
+    page->OpenShiTi(localPath, "9");
+    EXPECT_EQ(movie(), appFile("swf/" + name)) << "a read-list path plays from where it lies";
+    QTest::qWait(50);
+    EXPECT_TRUE(site().requests().empty());
+}
+
+TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
+{
+    const site::Paper &shown = paper(false);
+    const std::string name = site::PaperSwfName(shown.fullName);
+    site().delay("/swf/" + name, std::chrono::milliseconds(200));
+    page->OpenShiTi(shown.fullName, "9");
+    EXPECT_EQ(movie(), appFile("data/main.swf"));
+    EXPECT_TRUE(page->progressStrip()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + name); }));
+    EXPECT_GE(page->player()->pageCount(), 1);
+    EXPECT_FALSE(page->progressStrip()->isVisible()) << "a full bar closes the strip";
+    EXPECT_EQ(requests.read, std::vector<std::string>{reader::ReadListName(shown.fullName)});
+    EXPECT_EQ(site().requestCount("/swf/" + name), 1u);
+}
+
+TEST_F(Reader, APaperTheSiteLacksPlaysTheFallbackMovieAndAddsNothing)
+{
+    page->OpenShiTi("01_9_9_9_9_1_none.doc", "1");
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("data/sorry.swf"); }));
+    EXPECT_TRUE(requests.read.empty());
+    EXPECT_FALSE(page->progressStrip()->isVisible());
+    EXPECT_TRUE(swfFolder().isEmpty());
+}
+
+TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
+{
+    const site::Paper &shown = paper(true);
+    const std::string answer = *reader::AnswerName(shown.fullName);
+    page->ShowAnswer(shown.name, shown.fullName, "7");
+    EXPECT_EQ(movie(), appFile("data/main.swf"));
+    EXPECT_TRUE(page->answerRunning());
+    page->ShowAnswer(shown.name, shown.fullName, "7"); // refused while the first runs
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + answer); }));
+    EXPECT_GE(page->player()->pageCount(), 1);
+    EXPECT_FALSE(page->answerRunning());
+    EXPECT_EQ(requests.readPageShown, 1);
+    EXPECT_TRUE(browser.opened.empty());
+    const auto sent = site().requests();
+    ASSERT_EQ(sent.size(), 2u) << "one HEAD and one GET: the second request was refused";
+    EXPECT_EQ(sent[0].method, "HEAD");
+    EXPECT_EQ(sent[1].method, "GET");
+    EXPECT_EQ(sent[1].path, "/swf/" + site::AnswerSwfName(shown.fullName));
+
+    // The document queued is the answer sheet's, under the doc address.
+    page->DownloadShown();
+    EXPECT_EQ(requests.queued, std::vector<std::string>{"http://" + site().host() + "/doc/" + answer});
+    EXPECT_EQ(requests.queuedNames, std::vector<std::string>{reader::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
+}
+
+TEST_F(Reader, AnAbsentAnswerSheetOpensTheWebSearch)
+{
+    const site::Paper &shown = paper(false);
+    page->ShowAnswer(shown.name, shown.fullName, "7");
+    ASSERT_TRUE(WaitUntil([&] { return !browser.opened.empty(); }));
+    EXPECT_EQ(browser.opened.front(), reader::AnswerSearchUrl(reader::kDefaultAnswerSearch, shown.name));
+    EXPECT_TRUE(swfFolder().isEmpty());
+    EXPECT_EQ(requests.readPageShown, 0);
+
+    browser.opened.clear();
+    page->ShowAnswer(shown.name, "14_a_b_c_d_1_answer.doc", "7");
+    EXPECT_EQ(browser.opened.size(), 1u) << "an answer sheet's answers are searched at once";
+}
+
+TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
+{
+    QTemporaryDir siteDir;
+    QDir(siteDir.path()).mkpath("swf");
+    ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"), siteDir.filePath("swf/14_a_b_c_d_my paper.swf")));
+    testsite::TestSite spaced(siteDir.path());
+    reader::TuFrmRead spacedPage(appDir, core::Site::FromHost(spaced.host()), requests);
+    spacedPage.ShowAnswer("my paper", "01_a_b_c_d_96_my paper.doc", "96");
+    ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
+    EXPECT_EQ(spaced.requests().back().rawPath, "/swf/14_a_b_c_d_my%20paper.swf");
+    EXPECT_EQ(swfFolder(), QStringList{"14_a_b_c_d_my%20paper.swf"});
+}
+
+TEST_F(Reader, SiteNamesThatAreNoPlainNamesWriteNothing)
+{
+    page->OpenShiTi("01_a_b_c_d_1_x\\..\\y.doc", "1");
+    EXPECT_EQ(movie(), appFile("data/sorry.swf"));
+    page->ShowAnswer("y", "01_a_b_c_d_1_x\\y.doc", "1");
+    EXPECT_EQ(browser.opened.size(), 1u) << "treated as an answer the site does not have";
+    QTest::qWait(50);
+    EXPECT_TRUE(site().requests().empty());
+    EXPECT_TRUE(swfFolder().isEmpty());
+}
+
+TEST_F(Reader, RightClickShowsOnlyTheReadersMenu)
+{
+    EXPECT_FALSE(page->flashPop()->actions().value(3)->isEnabled()) << "nothing to download before a paper";
+    QTest::mousePress(page->player(), Qt::RightButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(WaitUntil([&] { return page->flashPop()->isVisible(); }));
+    QStringList captions;
+    for (QAction *action : page->flashPop()->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{QString::fromUtf8("全屏模式"), QString::fromUtf8("普通模式"), QString(),
+                                     QString::fromUtf8("下载该试题")}));
+    int menus = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        menus += qobject_cast<QMenu *>(top) && top->isVisible() ? 1 : 0;
+    EXPECT_EQ(menus, 1);
+    page->flashPop()->close();
+}
+
+TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
+{
+    const site::Paper &shown = paper(false);
+    page->OpenShiTi(shown.fullName, "9");
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + site::PaperSwfName(shown.fullName)); }));
+    ASSERT_GE(page->player()->pageCount(), 2) << "a paper of several pages";
+
+    core::Configuration config(appDir);
+    gui::TuFrmMain window(appDir, core::Site::FromHost(site().host()), config);
+    reader::TuFrmRead *reader = page.release();
+    window.SetPages(new QWidget, new QWidget, reader, new QWidget);
+    QObject::connect(reader, &reader::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
+    QObject::connect(reader, &reader::TuFrmRead::normalModeRequested, &window, &gui::TuFrmMain::LeaveFullScreen);
+    window.show();
+    reader->player()->goToPage(2);
+    reader->player()->setZoomToWidth(true);
+
+    reader->flashPop()->actions().value(0)->trigger();
+    EXPECT_TRUE(reader->isWindow());
+    EXPECT_EQ(reader->player()->page(), 2);
+    reader->flashPop()->actions().value(1)->trigger();
+    EXPECT_FALSE(reader->isWindow());
+    EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(reader));
+
+    window.EnterFullScreen();
+    QTest::keyClick(reader->player(), Qt::Key_Escape);
+    EXPECT_FALSE(reader->isWindow()) << "ESC brings the reader back";
+    EXPECT_EQ(reader->player()->page(), 2);
+    EXPECT_TRUE(reader->player()->zoomToWidth());
+    EXPECT_EQ(reader->player()->movie(), appFile("swf/" + site::PaperSwfName(shown.fullName)));
+}
+
+#include "reader_test.moc"
