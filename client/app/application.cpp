@@ -265,13 +265,11 @@ void Application::ShowSetup()
 // The client ends without its exit sequence: the updater replaces it.
 void Application::StartUpdater()
 {
-    const QString updater = gbk::toPath(m_appDir + "PMUpdate");
-    if (!QFileInfo(updater).isFile()) {
+    if (!updates::StartUpdater(m_appDir)) {
         gui::ShowInformation(m_mainWindow.get(), QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
         return;
     }
-    QProcess::startDetached(updater, {});
-    QCoreApplication::exit(0);
+    QCoreApplication::quit();
 }
 
 } // namespace app
