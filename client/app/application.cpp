@@ -15,6 +15,7 @@
 #include "pmcode.hpp"
 #include "processes.h"
 #include "updateclasslist.h"
+#include "updatecheck.h"
 #include "updateflow.h"
 #include "windowrules.h"
 
