@@ -1,7 +1,7 @@
 // The site for integration tests: a generated (or test-made) site folder served in-process
 // on 127.0.0.1 at a free port. It records every request and can be told, per path, to
 // answer with an error status, a redirect, a delay, a body without Content-Length, a body
-// cut short, or a dropped connection.
+// cut short, a dropped connection, a slow body, or the whole body for a range request.
 //
 // Generating needs the font database: tests that generate link pemra_testmain_gui.
 #pragma once
@@ -55,6 +55,8 @@ public:
     void closeDelimited(const std::string &path); // no Content-Length, the body ends at close
     void cutShort(const std::string &path, size_t bytesSent);
     void dropConnection(const std::string &path); // closed before any byte of an answer
+    void ignoreRanges(const std::string &path);   // a range request gets the whole body
+    void slow(const std::string &path, size_t bytesPerSecond);
     void clearFault(const std::string &path);
     void clearFaults();
 

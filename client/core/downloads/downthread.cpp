@@ -1,0 +1,189 @@
+#include "downthread.h"
+
+#include "downnames.h"
+#include "gbk.h"
+#include "globalunit.h"
+#include "resumable.h"
+#include "workers.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace downloads {
+
+namespace {
+
+constexpr auto kPausePoll = std::chrono::milliseconds(50);
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+} // namespace
+
+TDownThread::TDownThread(std::string url, std::string doneIcon, shell::GridModel &list, shell::RowHandle row,
+                         DownloadedSender sendDownloaded)
+    : FUrl(std::move(url)), FDoneIcon(std::move(doneIcon)), m_list(&list), m_node(std::move(row)),
+      m_sendDownloaded(std::move(sendDownloaded))
+{
+    const std::string savePath = list.cell(m_node, downloading::kSavePath);
+    const std::string fileName = list.cell(m_node, downloading::kFileName);
+    m_savePath = gbk::toPath(savePath);
+    // The save path is the download folder followed by the site's name, which must stay a
+    // plain name inside that folder.
+    m_plainName = IsPlainName(fileName) && savePath.size() > fileName.size()
+        && savePath.compare(savePath.size() - fileName.size(), fileName.size(), fileName) == 0;
+}
+
+std::shared_ptr<TDownThread> TDownThread::Start(std::string url, std::string doneIcon, shell::GridModel &list,
+                                                shell::RowHandle row, DownloadedSender sendDownloaded)
+{
+    std::shared_ptr<TDownThread> worker(
+        new TDownThread(std::move(url), std::move(doneIcon), list, std::move(row), std::move(sendDownloaded)));
+    workers::Start([worker](const workers::StopFlag &stop) { worker->DownFile(stop); });
+    return worker;
+}
+
+void TDownThread::DownFile(const std::atomic_bool &stop)
+{
+    FStartTime = std::chrono::steady_clock::now();
+    try {
+        if (!m_plainName)
+            throw TransferError(FUrl + " names no plain file");
+        FetchOptions options;
+        options.progress = [this](std::int64_t received, std::int64_t total) { ShowProgress(received, total); };
+        options.waitWhilePaused = [this, &stop] { return WaitWhilePaused(stop); };
+        options.cancelled = [this, &stop] { return stop.load() || m_abandoned.load(); };
+        FetchResumable(RequestAddress(FUrl), m_savePath, options);
+        ShowDone();
+        if (m_sendDownloaded)
+            m_sendDownloaded(LastUrlSegment(FUrl));
+    } catch (const std::exception &) {
+        ShowFailed();
+    }
+    m_ended = true;
+}
+
+void TDownThread::Pause()
+{
+    std::lock_guard lock(m_pauseMutex);
+    m_paused = true;
+}
+
+void TDownThread::Resume()
+{
+    std::lock_guard lock(m_pauseMutex);
+    m_paused = false;
+    m_pauseChanged.notify_all();
+}
+
+bool TDownThread::IsPaused() const
+{
+    std::lock_guard lock(m_pauseMutex);
+    return m_paused;
+}
+
+void TDownThread::Abandon()
+{
+    m_abandoned = true;
+    Resume();
+}
+
+// Returns true when the worker waited: the connection may have been dropped meanwhile.
+bool TDownThread::WaitWhilePaused(const std::atomic_bool &stop)
+{
+    std::unique_lock lock(m_pauseMutex);
+    bool waited = false;
+    while (m_paused && !stop.load() && !m_abandoned.load()) {
+        waited = true;
+        m_pauseChanged.wait_for(lock, kPausePoll);
+    }
+    return waited;
+}
+
+// Hands over only when a cell's text changes: the body arrives in pieces of a few kilobytes,
+// while the cells change a thousand times per document at most and once a second.
+void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
+{
+    std::string progress = ProgressText(received, total);
+    std::string elapsed = ElapsedText(since(FStartTime));
+    if (progress == m_shownProgress && elapsed == m_shownElapsed)
+        return;
+    m_shownProgress = progress;
+    m_shownElapsed = elapsed;
+    ShowInRow([progress = std::move(progress), elapsed = std::move(elapsed)](shell::GridModel &list,
+                                                                            const shell::RowHandle &row) {
+        list.setCell(row, downloading::kProgress, progress);
+        list.setCell(row, downloading::kElapsed, elapsed);
+    });
+}
+
+void TDownThread::ShowDone()
+{
+    std::string elapsed = ElapsedText(since(FStartTime));
+    ShowInRow([this, elapsed = std::move(elapsed)](shell::GridModel &list, const shell::RowHandle &row) {
+        list.setCell(row, downloading::kStatus, FDoneIcon);
+        list.setCell(row, downloading::kProgress, kDoneProgress);
+        list.setCell(row, downloading::kElapsed, elapsed);
+    });
+}
+
+void TDownThread::ShowFailed()
+{
+    ShowInRow([](shell::GridModel &list, const shell::RowHandle &row) {
+        list.setCell(row, downloading::kProgress, kFailedText);
+    });
+}
+
+void TDownThread::ShowInRow(std::function<void(shell::GridModel &, const shell::RowHandle &)> step)
+{
+    workers::HandOff([this, step = std::move(step)] {
+        if (m_list && m_node.exists())
+            step(*m_list, m_node);
+    });
+}
+
+void TDownSwf::Start(SwfFetch fetch)
+{
+    workers::Start([fetch = std::move(fetch)](const workers::StopFlag &stop) {
+        const bool fetched = FetchSwf(fetch, stop);
+        workers::HandOff([&] {
+            if (!fetched) {
+                fetch.playMovie(fetch.sorryMovie);
+                return;
+            }
+            fetch.playMovie(fetch.playPath);
+            fetch.addRead(ReadListName(BaseName(fetch.fileRef)), fetch.docBase, fetch.readPath, fetch.shiTiSize);
+        });
+    });
+}
+
+bool TDownSwf::FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop)
+{
+    const std::string name = shell::SwfNameFromUrl(EncodeSpace(fetch.fileRef));
+    std::string local = name;
+    for (size_t at = local.find("%20"); at != std::string::npos; at = local.find("%20", at + 1))
+        local.replace(at, 3, " ");
+    if (!IsPlainName(local))
+        return false;
+    FetchOptions options;
+    // The bar moves in steps of a few hundredths at most; finer steps would only cost hand-offs.
+    std::int64_t shown = -1;
+    options.progress = [&fetch, &shown](std::int64_t received, std::int64_t total) {
+        const std::int64_t step = std::max<std::int64_t>(total / 500, 64 * 1024);
+        if (shown >= 0 && received - shown < step && received != total)
+            return;
+        shown = received;
+        workers::HandOff([&] { fetch.progress(received, total); });
+    };
+    options.cancelled = [&stop] { return stop.load(); };
+    try {
+        FetchResumable(RequestAddress(fetch.swfBase + name), fetch.swfDir + gbk::toPath(local), options);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return workers::HandOff([&] { fetch.sendSwfRead(LastUrlSegment(fetch.fileRef)); });
+}
+
+} // namespace downloads
