@@ -360,7 +360,10 @@ void TuFrmMain::StartUp()
         m_catalog->LoadCategories(*m_config);
         embed(m_catalog, m_tsShiTi);
 
-        m_downCenter = new downloads::TuFrmDownCenter;
+        m_downCenter = new downloads::TuFrmDownCenter(
+            {m_appDir, theSite.base, m_config.get(),
+             [this](const std::string &name) { m_presence.SendDownloaded(name); },
+             [this](const std::string &address) { OpenListPage(address); }});
         embed(m_downCenter, m_tsDownLoadCenter);
         m_downCenter->RebuildAllTasks();
         m_downCenter->ShowAllTasksList();

@@ -97,23 +97,30 @@ void DownloadTasks::PauseAll()
     }
 }
 
-std::vector<std::string> DownloadTasks::ListenTick()
+std::optional<std::string> DownloadTasks::ListenTick()
 {
-    std::vector<std::string> failures;
     GridModel &list = m_lists.tlDownLoading;
-    const std::vector<RowHandle> rows = list.children();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (list.cell(*it, downloading::kProgress) != kDoneProgress)
-            continue;
-        try {
-            m_lists.AddDowned(list.cell(*it, downloading::kName), list.cell(*it, downloading::kSize),
-                              list.cell(*it, downloading::kSavePath));
-        } catch (const files::FileError &error) {
-            failures.emplace_back(error.what());
+    std::vector<TaskLists::Finished> finished;
+    {
+        GridUpdate update(list);
+        const std::vector<RowHandle> rows = list.children();
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            if (list.cell(*it, downloading::kProgress) != kDoneProgress)
+                continue;
+            finished.push_back({list.cell(*it, downloading::kName), list.cell(*it, downloading::kSize),
+                                list.cell(*it, downloading::kSavePath)});
+            list.deleteRow(*it);
         }
-        list.deleteRow(*it);
     }
-    return failures;
+    if (finished.empty())
+        return std::nullopt;
+    try {
+        m_lists.AddDowned(finished);
+    } catch (const files::FileError &error) {
+        m_lists.RebuildAllTasks();
+        return error.what();
+    }
+    return std::nullopt;
 }
 
 bool DownloadTasks::StillFetched(const RowHandle &row)

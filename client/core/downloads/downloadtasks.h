@@ -7,6 +7,7 @@
 #include "tasklists.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ public:
     // Pauses every running task.
     void PauseAll();
 
-    // One tick of the scheduler: every row that reads "100.0%" moves to the downloaded list.
-    // Returns what could not be written; the rows move all the same.
-    std::vector<std::string> ListenTick();
+    // One tick of the scheduler: every row that reads "100.0%" moves to the downloaded list,
+    // written once per tick. Returns why the downloaded list's file could not be written; the
+    // rows move all the same.
+    std::optional<std::string> ListenTick();
 
     // The live worker started for this very row, if any.
     std::shared_ptr<TDownThread> WorkerOf(const shell::RowHandle &row) const;

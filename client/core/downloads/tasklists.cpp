@@ -86,9 +86,16 @@ void TaskLists::SaveList(const GridModel &list, const std::string &fileName) con
 
 void TaskLists::AddDowned(const std::string &name, const std::string &size, const std::string &path)
 {
+    AddDowned({Finished{name, size, path}});
+}
+
+void TaskLists::AddDowned(const std::vector<Finished> &finished)
+{
     {
         GridUpdate update(tlDowned);
-        tlDowned.appendRow({m_icons.finished, name, size, FinishTimeText(), path});
+        const std::string now = FinishTimeText();
+        for (const Finished &task : finished)
+            tlDowned.appendRow({m_icons.finished, task.name, task.size, now, task.path});
     }
     SaveList(tlDowned, names::DownedList);
     RebuildAllTasks();

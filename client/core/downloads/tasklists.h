@@ -58,6 +58,12 @@ public:
     // A finished task: a downloaded row stamped with the local time; writes its file and
     // rebuilds the all-tasks list.
     void AddDowned(const std::string &name, const std::string &size, const std::string &path);
+    // Several finished tasks at once: the rows are appended, then the file is written and the
+    // all-tasks list rebuilt once.
+    struct Finished {
+        std::string name, size, path;
+    };
+    void AddDowned(const std::vector<Finished> &finished);
     void RebuildAllTasks();
     void AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
                          const std::string &path, const std::string &size, const std::string &source,
