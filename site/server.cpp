@@ -131,7 +131,9 @@ public:
             sink.write(m_text->data() + offset, length);
             return true;
         }
-        std::string piece(length, '\0');
+        // One buffer per server thread: a body of any size costs one piece of memory.
+        thread_local std::string piece;
+        piece.resize(std::max(piece.size(), length));
         const ssize_t got = ::pread(*m_fd, piece.data(), length, off_t(offset));
         if (got <= 0)
             return false;

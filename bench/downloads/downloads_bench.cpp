@@ -4,6 +4,7 @@
 //  2. Peak resident memory while downloading 20 MB and while downloading 200 MB.
 //  3. 200 tasks queued at once: all complete; the longest stall of the GUI thread.
 #include "downloadtasks.h"
+#include "downnames.h"
 #include "downthread.h"
 #include "gbk.h"
 #include "resumable.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -78,20 +80,28 @@ struct WorkerRun {
     long peakKb = 0;
 };
 
-// One TDownThread into a downloading row, the event loop running the hand-offs meanwhile.
-WorkerRun workerRun(const std::string &base, const std::string &name, const QString &saveDir)
+// One TDownThread into a downloading row, the event loop running the hand-offs meanwhile;
+// resident memory is sampled every 20 ms when asked.
+WorkerRun workerRun(const std::string &base, const std::string &name, const QString &saveDir, bool sampleMemory)
 {
     shell::GridModel list(downloads::downloading::kColumns);
     const std::string save = gbk::fromPath(saveDir) + "/" + name;
     const shell::RowHandle row = list.appendRow({"", name, "", "0%", "00:00:00", base, name, save, ""});
     WorkerRun run;
+    QEventLoop loop;
+    QTimer ended, sample;
     QElapsedTimer timer;
     timer.start();
     const auto worker = downloads::TDownThread::Start(base + name, "done", list, row, nullptr);
-    while (worker->IsRunning()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        run.peakKb = std::max(run.peakKb, residentKb());
-    }
+    QObject::connect(&ended, &QTimer::timeout, [&] {
+        if (!worker->IsRunning())
+            loop.quit();
+    });
+    QObject::connect(&sample, &QTimer::timeout, [&] { run.peakKb = std::max(run.peakKb, residentKb()); });
+    ended.start(5);
+    if (sampleMemory)
+        sample.start(20);
+    loop.exec();
     QCoreApplication::processEvents();
     run.seconds = timer.nsecsElapsed() / 1e9;
     if (list.cell(row, downloads::downloading::kProgress) != downloads::kDoneProgress)
@@ -110,11 +120,12 @@ void throughput()
     QFile::remove(out.path() + "/warm");
     const double curl = curlSeconds(base + "big.doc", out.path() + "/curl.doc");
     QFile::remove(out.path() + "/curl.doc");
-    const long before = residentKb();
-    const WorkerRun small = workerRun(base, "small.doc", out.path());
-    const WorkerRun big = workerRun(base, "big.doc", out.path());
+    const WorkerRun ours = workerRun(base, "big.doc", out.path(), false);
     std::printf("200 MB on loopback: curl %.3f s, TDownThread %.3f s, throughput ratio %.2f (aim >= 0.9)\n", curl,
-                big.seconds, curl / big.seconds);
+                ours.seconds, curl / ours.seconds);
+    const long before = residentKb();
+    const WorkerRun small = workerRun(base, "small.doc", out.path(), true);
+    const WorkerRun big = workerRun(base, "big.doc", out.path(), true);
     std::printf("peak resident memory: before %ld KB, 20 MB download %ld KB, 200 MB download %ld KB, "
                 "difference %.1f MB (aim < 16 MB)\n",
                 before, small.peakKb, big.peakKb, (big.peakKb - small.peakKb) / 1024.0);
@@ -141,17 +152,28 @@ void manyTasks()
     });
     QTimer scheduler;
     scheduler.setInterval(1000);
-    QObject::connect(&scheduler, &QTimer::timeout, [&] { tasks.ListenTick(); });
+    qint64 longestTickMs = 0;
+    QObject::connect(&scheduler, &QTimer::timeout, [&] {
+        QElapsedTimer tickTimer;
+        tickTimer.start();
+        tasks.ListenTick();
+        longestTickMs = std::max(longestTickMs, tickTimer.elapsed());
+    });
     total.start();
     sinceTick.start();
     tick.start();
     scheduler.start();
+    QElapsedTimer queuing;
+    queuing.start();
     for (const auto &[name, bytes] : documents)
         tasks.AddDownload(served.site->url("/doc/"), 0, name, "256 KB", name, saveDir);
+    const qint64 queuingMs = queuing.elapsed();
     while (lists.tlDowned.childCount() < kTasks && total.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("%d tasks queued at once: %d completed in %.2f s, longest GUI stall %lld ms (aim <= 100 ms)\n",
-                kTasks, lists.tlDowned.childCount(), total.elapsed() / 1000.0, longestStallMs - 10);
+    std::printf("%d tasks queued at once: %d completed in %.2f s, longest GUI stall %lld ms (aim <= 100 ms; "
+                "queuing took %lld ms, the longest scheduler tick %lld ms)\n",
+                kTasks, lists.tlDowned.childCount(), total.elapsed() / 1000.0, longestStallMs - 10, queuingMs,
+                longestTickMs);
 }
 
 } // namespace

@@ -14,6 +14,7 @@ namespace downloads {
 namespace {
 
 constexpr auto kPausePoll = std::chrono::milliseconds(50);
+constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 {
@@ -102,14 +103,18 @@ bool TDownThread::WaitWhilePaused(const std::atomic_bool &stop)
     return waited;
 }
 
-// Hands over only when a cell's text changes: the body arrives in pieces of a few kilobytes,
-// while the cells change a thousand times per document at most and once a second.
+// Hands over only when a cell's text changes, and the progress at most ten times a second: the
+// body arrives in pieces of kilobytes, and each hand-off makes the transfer wait for the GUI thread.
 void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
 {
-    std::string progress = ProgressText(received, total);
+    const auto now = std::chrono::steady_clock::now();
     std::string elapsed = ElapsedText(since(FStartTime));
+    if (elapsed == m_shownElapsed && now - m_lastShown < kShowEvery)
+        return;
+    std::string progress = ProgressText(received, total);
     if (progress == m_shownProgress && elapsed == m_shownElapsed)
         return;
+    m_lastShown = now;
     m_shownProgress = progress;
     m_shownElapsed = elapsed;
     ShowInRow([progress = std::move(progress), elapsed = std::move(elapsed)](shell::GridModel &list,
@@ -149,12 +154,10 @@ void TDownSwf::Start(SwfFetch fetch)
     workers::Start([fetch = std::move(fetch)](const workers::StopFlag &stop) {
         const bool fetched = FetchSwf(fetch, stop);
         workers::HandOff([&] {
-            if (!fetched) {
-                fetch.playMovie(fetch.sorryMovie);
-                return;
-            }
-            fetch.playMovie(fetch.playPath);
-            fetch.addRead(ReadListName(BaseName(fetch.fileRef)), fetch.docBase, fetch.readPath, fetch.shiTiSize);
+            if (fetch.playMovie)
+                fetch.playMovie(fetched ? fetch.playPath : fetch.sorryMovie);
+            if (fetched && fetch.addRead)
+                fetch.addRead(ReadListName(BaseName(fetch.fileRef)), fetch.docBase, fetch.readPath, fetch.shiTiSize);
         });
     });
 }
@@ -175,7 +178,8 @@ bool TDownSwf::FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop)
         if (shown >= 0 && received - shown < step && received != total)
             return;
         shown = received;
-        workers::HandOff([&] { fetch.progress(received, total); });
+        if (fetch.progress)
+            workers::HandOff([&] { fetch.progress(received, total); });
     };
     options.cancelled = [&stop] { return stop.load(); };
     try {
@@ -183,7 +187,10 @@ bool TDownSwf::FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop)
     } catch (const std::exception &) {
         return false;
     }
-    return workers::HandOff([&] { fetch.sendSwfRead(LastUrlSegment(fetch.fileRef)); });
+    return workers::HandOff([&] {
+        if (fetch.sendSwfRead)
+            fetch.sendSwfRead(LastUrlSegment(fetch.fileRef));
+    });
 }
 
 } // namespace downloads

@@ -78,6 +78,7 @@ private:
     DownloadedSender m_sendDownloaded;
     std::chrono::steady_clock::time_point FStartTime;
     std::string m_shownProgress, m_shownElapsed;
+    std::chrono::steady_clock::time_point m_lastShown;
 
     mutable std::mutex m_pauseMutex;
     std::condition_variable m_pauseChanged;
@@ -86,7 +87,7 @@ private:
     std::atomic_bool m_ended{false};
 };
 
-// What the reader hands TDownSwf; every callback runs on the GUI thread.
+// What the reader hands TDownSwf; every callback runs on the GUI thread and may be empty.
 struct SwfFetch {
     std::string fileRef;   // the paper reference: a full name or an address ending in one
     QString playPath;      // the local SWF the player shows after a successful fetch

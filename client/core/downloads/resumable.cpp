@@ -114,6 +114,8 @@ struct Headers {
     }
 };
 
+constexpr long kReadSize = 256 * 1024;
+
 // How one request ended, when it did not put the file in place.
 enum class Outcome { Done, StartOver, Continue, Failed };
 
@@ -163,6 +165,8 @@ private:
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME,
                          long(std::max<long long>(1, (m_options.idleTimeout.count() + 999) / 1000)));
+        // Larger reads mean fewer calls per document; the command-line client reads as much.
+        curl_easy_setopt(m_handle, CURLOPT_BUFFERSIZE, kReadSize);
         curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &Attempt::onHeader);
         curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &Attempt::onBody);
@@ -221,8 +225,9 @@ private:
         m_started = true;
         const long code = status();
         bool append = false;
-        if (code == 206) {
-            if (!continues()) {
+        if (code == 206 || (code == 416 && m_from)) {
+            // A range the server cannot serve (the document shrank) or another document: start over.
+            if (!continues() || code == 416) {
                 m_mismatch = true;
                 return false;
             }
@@ -234,7 +239,8 @@ private:
         } else {
             return fail("answered status " + std::to_string(code));
         }
-        if (!m_part.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+        const QIODevice::OpenMode mode = append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+        if (!m_part.open(mode | QIODevice::Unbuffered))
             return fail("cannot write " + PartPath(m_savePath).toStdString() + ": " + m_part.errorString().toStdString());
         if (!enoughSpace())
             return false;
@@ -288,7 +294,7 @@ private:
             return m_waited && m_started ? Outcome::Continue : Outcome::Failed;
         }
         if (!m_started && !begin())
-            return Outcome::Failed;
+            return m_mismatch ? Outcome::StartOver : Outcome::Failed;
         m_part.close();
         if (m_total >= 0 && m_received != m_total) {
             fail("the body ended after " + std::to_string(m_received) + " of " + std::to_string(m_total) + " bytes");
@@ -366,6 +372,8 @@ void FetchResumable(const std::string &url, const QString &savePath, const Fetch
         case Outcome::Done:
             return;
         case Outcome::StartOver:
+            if (!from)
+                throw TransferError("GET " + url + " answered a part nobody asked for");
             from.reset();
             break;
         case Outcome::Continue:

@@ -46,6 +46,16 @@ std::string FinishTimeText()
 
 TaskLists::TaskLists(QString dataDir, ListIcons icons) : m_dataDir(std::move(dataDir)), m_icons(std::move(icons))
 {
+    const auto caption = [](GridModel &list, std::initializer_list<const char *> captions) {
+        int column = 0;
+        for (const char *text : captions)
+            list.setColumnCaption(column++, gbk::fromQString(QString::fromUtf8(text)));
+    };
+    caption(tlDownLoading, {"状态", "试题名称", "大小", "进度", "所用时间", "URL", "完整文件名", "保存路径", "线程号"});
+    caption(tlDowned, {"状态", "试题名称", "大小", "完成时间", "文件保存路径"});
+    caption(tlDownAll, {"状态", "试题名称", "大小", "进度", "所用时间", "文件保存路径"});
+    caption(tlDel, {"状态", "试题名称", "大小", "完成时间", "文件保存路径", "来源于", "完成文件名称"});
+    caption(tlReaded, {"选择", "试题名称", "阅读", "下载", "Doc文件URL", "文件保存文件夹", "大小"});
     tlReaded.setColumnKind(readlist::kChoose, GridModel::ColumnKind::CheckBox);
     for (GridModel *list : {&tlDownLoading, &tlDowned, &tlDownAll, &tlDel})
         list->setColumnKind(0, GridModel::ColumnKind::Icon);

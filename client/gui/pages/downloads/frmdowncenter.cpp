@@ -488,6 +488,8 @@ void TuFrmDownCenter::StartSwfFetch(SwfFetch fetch)
     fetch.docBase = m_setup.base.doc;
     fetch.swfDir = gbk::toPath(m_setup.appDir + "swf/");
     fetch.sorryMovie = gbk::toPath(m_setup.appDir + "data/sorry.swf");
+    if (!fetch.sendSwfRead)
+        fetch.sendSwfRead = m_setup.sendSwfRead ? m_setup.sendSwfRead : [](const std::string &) {};
     QPointer<TuFrmDownCenter> self(this);
     fetch.addRead = [self](const std::string &name, const std::string &docUrl, const std::string &path,
                            const std::string &size) {

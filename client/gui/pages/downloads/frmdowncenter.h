@@ -37,6 +37,7 @@ struct DownCenterSetup {
     // Adds a finished file to my papers: kind, name, size, path, "0", key.
     std::function<void(const std::vector<std::string> &values)> addMyShiTi;
     std::function<void(const std::string &path)> printDoc; // the office suite prints a document
+    std::function<void(const std::string &name)> sendSwfRead; // dgSwfRead, on the GUI thread
 };
 
 class TuFrmDownCenter : public QWidget {

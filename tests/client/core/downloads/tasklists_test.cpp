@@ -8,6 +8,7 @@
 #include "presencesocket.h"
 #include "resumable.h"
 #include "tasklists.h"
+#include "workers.h"
 
 #include <QDir>
 #include <QFile>
@@ -298,6 +299,38 @@ TEST(DownloadTasks, DeletingAPausedTaskDeletesItsPartialFile)
     EXPECT_FALSE(QFile::exists(PartPath(env.site.savePathOf(name))));
     EXPECT_FALSE(QFile::exists(env.site.savePathOf(name)));
     EXPECT_EQ(env.lists.tlDel.childCount(), 1);
+}
+
+// The client quits with one task running and one paused: both workers end, their partial files
+// stay for a later continuation, and the lists saved afterwards hold both rows.
+TEST(DownloadTasks, QuittingWithTransfersInFlightEndsTheWorkersAndKeepsTheirParts)
+{
+    TasksEnv env;
+    std::vector<RowHandle> rows;
+    for (const char *name : {"01_01_001_002_003_500_run.doc", "01_01_001_002_003_500_held.doc"}) {
+        env.site.site->slow(env.site.putDocument(name, DocumentBytes(500 * 1024)), 100 * 1024);
+        rows.push_back(env.add(name));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return PartSize(env.site.savePathOf("01_01_001_002_003_500_run.doc")) > 0
+            && PartSize(env.site.savePathOf("01_01_001_002_003_500_held.doc")) > 0;
+    }));
+    env.tasks.TogglePause(rows[1]);
+    const auto running = env.tasks.WorkerOf(rows[0]), paused = env.tasks.WorkerOf(rows[1]);
+
+    workers::StopAll();
+
+    EXPECT_FALSE(running->IsRunning());
+    EXPECT_FALSE(paused->IsRunning());
+    env.lists.SaveTaskLists();
+    TaskLists loaded(env.dataDir, testIcons());
+    loaded.LoadTaskLists();
+    EXPECT_EQ(rowsOf(loaded.tlDownLoading), rowsOf(env.lists.tlDownLoading));
+    EXPECT_EQ(loaded.tlDownLoading.childCount(), 2);
+    for (const char *name : {"01_01_001_002_003_500_run.doc", "01_01_001_002_003_500_held.doc"}) {
+        EXPECT_GT(PartSize(env.site.savePathOf(name)), 0) << name;
+        EXPECT_FALSE(QFile::exists(env.site.savePathOf(name))) << name;
+    }
 }
 
 TEST(DownloadTasks, DownloadedDatagramReachesTheStatisticsPortWithTheFullName)
