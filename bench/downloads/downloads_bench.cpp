@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -52,6 +53,22 @@ long residentKb()
             return std::stol(line.substr(6));
     }
     return 0;
+}
+
+// Processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+std::string loadAverage()
+{
+    std::ifstream load("/proc/loadavg");
+    std::string line;
+    std::getline(load, line);
+    return line + "\n";
 }
 
 struct Served {
@@ -165,15 +182,18 @@ void manyTasks()
     scheduler.start();
     QElapsedTimer queuing;
     queuing.start();
+    const double queuingCpuStart = threadCpuMs();
     for (const auto &[name, bytes] : documents)
         tasks.AddDownload(served.site->url("/doc/"), 0, name, "256 KB", name, saveDir);
     const qint64 queuingMs = queuing.elapsed();
+    const double queuingCpuMs = threadCpuMs() - queuingCpuStart;
     while (lists.tlDowned.childCount() < kTasks && total.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("%d tasks queued at once: %d completed in %.2f s, longest GUI stall %lld ms (aim <= 100 ms; "
-                "queuing took %lld ms, the longest scheduler tick %lld ms)\n",
+                "queuing took %lld ms, %.1f ms of it on the processor; the longest scheduler tick %lld ms)\n",
                 kTasks, lists.tlDowned.childCount(), total.elapsed() / 1000.0, longestStallMs - 10, queuingMs,
-                longestTickMs);
+                queuingCpuMs, longestTickMs);
+    std::printf("load average while measuring: %s", loadAverage().c_str());
 }
 
 } // namespace

@@ -37,9 +37,12 @@ void DownloadTasks::StartWorker(const RowHandle &row, const std::string &address
     m_lists.tlDownLoading.setCell(row, downloading::kThreadNumber, std::to_string(m_threads.size()));
 }
 
+// The row shows the downloading icon again: a row paused in an earlier run would otherwise
+// show the paused icon while its new worker runs.
 void DownloadTasks::RestartTask(const RowHandle &row)
 {
-    const GridModel &list = m_lists.tlDownLoading;
+    GridModel &list = m_lists.tlDownLoading;
+    list.setCell(row, downloading::kStatus, m_lists.icons().downloading);
     StartWorker(row, list.cell(row, downloading::kUrl) + list.cell(row, downloading::kFileName));
 }
 

@@ -6,6 +6,10 @@
 #include "resumable.h"
 #include "workers.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -15,6 +19,14 @@ namespace {
 
 constexpr auto kPausePoll = std::chrono::milliseconds(50);
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
+constexpr int kWorkerNice = 5;
+
+// A transfer waits for the network, not for the processor: on a busy processor the GUI thread
+// goes first, so queuing hundreds of tasks at once never freezes the window.
+void YieldToTheWindow()
+{
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kWorkerNice);
+}
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 {
@@ -48,6 +60,7 @@ std::shared_ptr<TDownThread> TDownThread::Start(std::string url, std::string don
 
 void TDownThread::DownFile(const std::atomic_bool &stop)
 {
+    YieldToTheWindow();
     FStartTime = std::chrono::steady_clock::now();
     try {
         if (!m_plainName)

@@ -51,10 +51,23 @@ std::optional<PartInfo> readPartInfo(const QString &savePath)
     return info;
 }
 
+// Written beside and renamed into place, but not flushed to the disk first: a description lost
+// in a crash only means the document is fetched again from its start.
 void writePartInfo(const QString &savePath, const PartInfo &info)
 {
-    files::writeFileAtomically(PartInfoPath(savePath), "length=" + std::to_string(info.length) + "\netag="
-                                                           + info.etag + "\nlastModified=" + info.lastModified + "\n");
+    const std::string text =
+        "length=" + std::to_string(info.length) + "\netag=" + info.etag + "\nlastModified=" + info.lastModified + "\n";
+    const QString temporary = PartInfoPath(savePath) + ".new";
+    QFile file(temporary);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(),
+                                QFile::encodeName(PartInfoPath(savePath)).constData())
+            != 0) {
+        QFile::remove(temporary);
+        throw files::FileError("Cannot write file " + PartInfoPath(savePath).toStdString());
+    }
 }
 
 void initialiseCurlOnce()

@@ -218,6 +218,7 @@ QTreeView *TuFrmDownCenter::makeList(GridModel &list, const std::vector<int> &hi
     view->header()->setSectionResizeMode(QHeaderView::Interactive);
     view->header()->setDefaultSectionSize(110);
     view->header()->resizeSection(0, 40);
+    view->header()->resizeSection(1, 320); // the display name
     m_stack->addWidget(view);
     m_views[&list] = view;
     return view;

@@ -276,7 +276,9 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
     DownloadTasks tasks(lists, nullptr);
     ASSERT_EQ(lists.tlDownLoading.childCount(), 1);
     const RowHandle again = lists.tlDownLoading.childAt(0);
+    lists.tlDownLoading.setCell(again, downloading::kStatus, "paused");
     tasks.RestartTask(again);
+    EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kStatus), testIcons().downloading);
     ASSERT_TRUE(WaitUntil([&] { return lists.tlDownLoading.cell(again, downloading::kProgress) == "100.0%"; }));
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
     EXPECT_EQ(env.site.site->requests().at(0).range, "bytes=307200-");
