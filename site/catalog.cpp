@@ -1,11 +1,17 @@
 #include "catalog.h"
 
+#include "files.h"
 #include "gbk.h"
 #include "textcut.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace site {
 
@@ -177,6 +183,15 @@ std::string fullNameOf(const Paper &paper, const std::vector<std::string> &codes
     return name + std::to_string(sizeKb) + "_" + paper.name + ".doc";
 }
 
+// The first papers of the demo site carry large documents, so that a download is seen to run.
+std::uint64_t fillerOf(Profile profile, int sequence)
+{
+    static constexpr std::uint64_t kMegabytes[] = {20, 30, 50};
+    if (profile != Profile::Demo || sequence >= int(std::size(kMegabytes)))
+        return 0;
+    return kMegabytes[sequence] << 20;
+}
+
 struct Builder {
     Profile profile;
     int perLeafBase;
@@ -202,7 +217,9 @@ struct Builder {
             const int number = paper.kind == "01" ? ++realCount : ++mockCount;
             paper.name = gbk::fromQString(displayName(chain, paper, number));
             paper.document = documentOf(paper, QuestionsOf(paper, profile));
-            paper.fullName = fullNameOf(paper, category.codes, (paper.document.size() + 1023) / 1024);
+            paper.filler = fillerOf(profile, paper.sequence);
+            paper.fullName =
+                fullNameOf(paper, category.codes, (paper.document.size() + paper.filler + 1023) / 1024);
             category.papers.push_back(std::move(paper));
         }
     }
@@ -341,6 +358,39 @@ std::string AnswerSwfName(std::string_view fullName)
     const std::string t = delSizeField(fullName);
     const std::string prefix = textcut::byteAt(fullName, 2) == "1" ? "14" : "15";
     return prefix + std::string(textcut::copy(t, 3, textcut::pos(".", t) - 2)) + "swf";
+}
+
+void WriteDocument(const Paper &paper, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw files::FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+    const auto write = [&](std::string_view bytes) {
+        if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+            throw files::FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+    };
+    const std::string_view document = paper.document;
+    if (paper.filler == 0) {
+        write(document);
+        return;
+    }
+    // The group goes inside the outermost one, before its closing "}\r\n".
+    static constexpr std::string_view kOpen = "{\\*\\pemrafiller ", kClose = "}";
+    const std::string_view tail = "}\r\n";
+    write(document.substr(0, document.size() - tail.size()));
+    write(kOpen);
+    std::uint64_t left = paper.filler - kOpen.size() - kClose.size();
+    std::string piece;
+    for (int line = 0; piece.size() < (1u << 20); ++line)
+        piece += std::string(78, char('a' + line % 26)) + "\r\n";
+    while (left > 0) {
+        const size_t now = size_t(std::min<std::uint64_t>(left, piece.size()));
+        write(std::string_view(piece).substr(0, now));
+        left -= now;
+    }
+    write(kClose);
+    write(tail);
 }
 
 } // namespace site

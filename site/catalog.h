@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct Paper {
     std::string name;      // display name: no "_" and no "."; some hold blanks
     std::string fullName;  // KK_C1_C2_C3_C4_SIZE_NAME.doc
     std::string document;  // the RTF document, whose size SIZE gives in KB
+    // Bytes of a group that readers skip, written into the document just before its closing
+    // brace piece by piece: the few large documents of the demo site (tens of megabytes).
+    std::uint64_t filler = 0;
     bool hasAnswer = false;
     bool hasFigure = false;
 };
@@ -47,6 +51,9 @@ struct Catalog {
 };
 
 Catalog BuildCatalog(Profile profile);
+
+// Writes a paper's document, its filler group included, into a file without holding it whole.
+void WriteDocument(const Paper &paper, const QString &path);
 
 // The questions of a paper, as its document and movie show them.
 QStringList QuestionsOf(const Paper &paper, Profile profile);

@@ -268,7 +268,10 @@ GenerateSummary Generate(const QString &servedDir, const GenerateOptions &option
     }
     writeShortLists(folders.served, catalog);
     for (const Paper *paper : catalog.papers()) {
-        put(folders.served, "doc/" + paper->fullName, paper->document);
+        if (paper->filler > 0)
+            WriteDocument(*paper, folders.served + "/doc/" + gbk::toPath(paper->fullName));
+        else
+            put(folders.served, "doc/" + paper->fullName, paper->document);
         ++summary.papers;
     }
     // Movies of every paper would make the large site slow to write and big on disk;

@@ -13,7 +13,7 @@ namespace {
 
 const char *const kUsage =
     "usage: pemra-site generate DIR [--profile demo|large] [--host HOST:PORT]\n"
-    "       pemra-site serve DIR [--port N]\n"
+    "       pemra-site serve DIR [--port N] [--rate KB/s]\n"
     "       pemra-site install DIR APPDIR [--host HOST:PORT] [--offer-update]\n";
 
 constexpr int kDefaultPort = 8080;
@@ -69,7 +69,13 @@ int serve(const QStringList &args)
         std::fputs("pemra-site: --port needs a number from 1 to 65535\n", stderr);
         return 2;
     }
+    const int rateKb = option(args, "--rate", "0").toInt(&ok);
+    if (!ok || rateKb < 0) {
+        std::fputs("pemra-site: --rate needs a number of kilobytes per second (0 for no limit)\n", stderr);
+        return 2;
+    }
     site::Server server(args[0]);
+    server.setRate(size_t(rateKb) * 1024);
     server.setLogger([](const std::string &line) {
         std::printf("[site] %s\n", line.c_str());
         std::fflush(stdout);

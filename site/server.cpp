@@ -6,21 +6,23 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -212,15 +214,93 @@ std::optional<fs::path> fileInside(const fs::path &root, std::string_view path)
     return real;
 }
 
-std::optional<std::string> fileBytes(const fs::path &file)
+// What an answer sends: a text made in memory, or a file read piece by piece as it is sent,
+// so that a document of any size costs no more memory than one piece.
+class Body {
+public:
+    static Body text(std::string bytes)
+    {
+        Body body;
+        body.m_text = std::make_shared<const std::string>(std::move(bytes));
+        body.m_size = body.m_text->size();
+        return body;
+    }
+
+    static std::optional<Body> file(const fs::path &path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        struct stat info {};
+        ::fstat(fd, &info);
+        Body body;
+        body.m_fd = std::shared_ptr<int>(new int(fd), [](int *owned) {
+            ::close(*owned);
+            delete owned;
+        });
+        body.m_size = size_t(info.st_size);
+        // The validators change whenever the file is rewritten, so a continued download never
+        // mixes two versions.
+        body.m_etag = "\"" + std::to_string(info.st_size) + "-" + std::to_string(info.st_mtim.tv_sec) + "."
+            + std::to_string(info.st_mtim.tv_nsec) + "\"";
+        body.m_lastModified = httpDate(info.st_mtim.tv_sec);
+        return body;
+    }
+
+    size_t size() const { return m_size; }
+    const std::string &etag() const { return m_etag; }
+    const std::string &lastModified() const { return m_lastModified; }
+
+    // Writes up to length bytes from offset to the sink; false when nothing could be read.
+    bool send(size_t offset, size_t length, httplib::DataSink &sink) const
+    {
+        length = std::min(length, m_size - std::min(offset, m_size));
+        if (m_text) {
+            sink.write(m_text->data() + offset, length);
+            return true;
+        }
+        // One buffer per server thread: a body of any size costs one piece of memory.
+        thread_local std::string piece;
+        piece.resize(std::max(piece.size(), length));
+        const ssize_t got = ::pread(*m_fd, piece.data(), length, off_t(offset));
+        if (got <= 0)
+            return false;
+        sink.write(piece.data(), size_t(got));
+        return true;
+    }
+
+private:
+    static std::string httpDate(time_t seconds)
+    {
+        std::tm utc{};
+        ::gmtime_r(&seconds, &utc);
+        char text[64];
+        std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+        return text;
+    }
+
+    std::shared_ptr<const std::string> m_text;
+    std::shared_ptr<int> m_fd;
+    size_t m_size = 0;
+    std::string m_etag;
+    std::string m_lastModified;
+};
+
+// A single range "bytes=FIRST-" or "bytes=FIRST-LAST" inside a body of size bytes; nothing for
+// anything else, which is answered with the whole body.
+std::optional<std::pair<size_t, size_t>> singleRange(const std::string &header, size_t size)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    unsigned long long first = 0, last = 0;
+    char tail = 0;
+    if (std::sscanf(header.c_str(), "bytes=%llu-%llu%c", &first, &last, &tail) == 2 && first <= last && first < size)
+        return std::make_pair(size_t(first), size_t(std::min<unsigned long long>(last, size - 1)));
+    if (std::sscanf(header.c_str(), "bytes=%llu-%c", &first, &tail) == 1 && first < size)
+        return std::make_pair(size_t(first), size - 1);
+    return std::nullopt;
 }
+
+// Pieces a streamed body is sent in.
+constexpr size_t kPiece = 64 * 1024;
 
 std::string queryValue(std::string_view query, std::string_view key)
 {
@@ -338,7 +418,8 @@ struct Server::Impl {
 
     void answer(const httplib::Request &request, httplib::Response &response)
     {
-        const RequestRecord record = ParseRequestTarget(request.method, request.target);
+        RequestRecord record = ParseRequestTarget(request.method, request.target);
+        record.range = request.get_header_value("Range");
         recordRequest(record);
         const std::optional<Fault> fault = faultFor(record.path);
         if (fault && fault->kind == Fault::Kind::Status) {
@@ -362,38 +443,70 @@ struct Server::Impl {
             response.status = 405;
             return;
         }
-        std::string body, type;
-        if (!content(record, body, type)) {
+        std::string type;
+        const std::optional<Body> body = content(record, type);
+        if (!body) {
             response.status = 404;
             response.set_content("not found\n", "text/plain");
             return;
         }
-        response.status = 200;
-        deliver(response, fault, std::move(body), type);
+        deliver(request, response, fault, *body, type);
     }
 
-    bool content(const RequestRecord &record, std::string &body, std::string &type)
+    std::optional<Body> content(const RequestRecord &record, std::string &type)
     {
         if (record.path == "/soft/search.asp") {
             const std::string keyword = queryValue(record.rawQuery, "keyword");
-            body = ListPage(SearchHeading(keyword), SearchPapers(documents, keyword, kSearchLimit));
             type = "text/html; charset=gbk";
-            return true;
+            return Body::text(ListPage(SearchHeading(keyword), SearchPapers(documents, keyword, kSearchLimit)));
         }
         const std::optional<fs::path> file = fileInside(root, record.path);
-        const std::optional<std::string> bytes = file ? fileBytes(*file) : std::nullopt;
-        if (!bytes)
-            return false;
-        body = *bytes;
+        if (!file)
+            return std::nullopt;
         type = contentTypeOf(*file);
-        return true;
+        return Body::file(*file);
     }
 
-    static void deliver(httplib::Response &response, const std::optional<Fault> &fault, std::string body,
-                        const std::string &type)
+    // A range is answered when asked for, unless the fault says the server ignores ranges or
+    // If-Range names another version of the file. httplib must not cut the answer again.
+    static std::optional<std::pair<size_t, size_t>> rangeOf(const httplib::Request &request,
+                                                            const std::optional<Fault> &fault, const Body &body)
     {
+        const_cast<httplib::Request &>(request).ranges.clear();
+        if (fault
+            && (fault->kind == Fault::Kind::IgnoreRanges || fault->kind == Fault::Kind::Chunked
+                || fault->kind == Fault::Kind::CloseDelimited))
+            return std::nullopt;
+        const std::string ifRange = request.get_header_value("If-Range");
+        if (!ifRange.empty() && ifRange != body.etag() && ifRange != body.lastModified())
+            return std::nullopt;
+        return singleRange(request.get_header_value("Range"), body.size());
+    }
+
+    size_t rateFor(const std::optional<Fault> &fault)
+    {
+        if (fault && fault->kind == Fault::Kind::Slow)
+            return fault->rate;
+        std::lock_guard lock(mutex);
+        return rate;
+    }
+
+    void deliver(const httplib::Request &request, httplib::Response &response, const std::optional<Fault> &fault,
+                 const Body &body, const std::string &type)
+    {
+        if (!body.etag().empty()) {
+            response.set_header("ETag", body.etag());
+            response.set_header("Last-Modified", body.lastModified());
+            response.set_header("Accept-Ranges", "bytes");
+        }
+        const auto range = rangeOf(request, fault, body);
+        const size_t first = range ? range->first : 0;
+        const size_t length = range ? range->second - range->first + 1 : body.size();
+        response.status = range ? 206 : 200;
+        if (range)
+            response.set_header("Content-Range", "bytes " + std::to_string(range->first) + "-"
+                                                     + std::to_string(range->second) + "/" + std::to_string(body.size()));
         const Fault::Kind kind = fault ? fault->kind : Fault::Kind::Delay;
-        const auto shared = std::make_shared<std::string>(std::move(body));
         switch (kind) {
         case Fault::Kind::Endless:
             response.set_chunked_content_provider(type, [](size_t, httplib::DataSink &sink) {
@@ -402,36 +515,39 @@ struct Server::Impl {
             });
             return;
         case Fault::Kind::Chunked:
-            response.set_chunked_content_provider(type, [shared](size_t offset, httplib::DataSink &sink) {
-                const size_t piece = std::min<size_t>(shared->size() - offset, 4096);
-                if (piece > 0)
-                    sink.write(shared->data() + offset, piece);
-                if (offset + piece == shared->size())
+            response.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink &sink) {
+                const size_t piece = std::min<size_t>(body.size() - offset, 4096);
+                if (piece > 0 && !body.send(offset, piece, sink))
+                    return false;
+                if (offset + piece == body.size())
                     sink.done();
                 return true;
             });
             return;
         case Fault::Kind::CloseDelimited:
-            response.set_content_provider(type, [shared](size_t offset, httplib::DataSink &sink) {
-                if (offset < shared->size())
-                    sink.write(shared->data() + offset, shared->size() - offset);
-                else
-                    sink.done();
+            response.set_content_provider(type, [body](size_t offset, httplib::DataSink &sink) {
+                if (offset < body.size())
+                    return body.send(offset, kPiece, sink);
+                sink.done();
                 return true;
             });
             return;
         case Fault::Kind::CutShort: {
-            const size_t sent = std::min(fault->bytes, shared->size());
-            response.set_content_provider(shared->size(), type,
-                                          [shared, sent](size_t offset, size_t, httplib::DataSink &sink) {
-                                              if (offset < sent)
-                                                  sink.write(shared->data() + offset, sent - offset);
-                                              return offset < sent;
-                                          });
+            const size_t sent = std::min(fault->bytes, length);
+            response.set_content_provider(length, type, [body, first, sent](size_t offset, size_t, httplib::DataSink &sink) {
+                return offset < sent && body.send(first + offset, std::min(kPiece, sent - offset), sink);
+            });
             return;
         }
-        default:
-            response.set_content(*shared, type);
+        default: {
+            const size_t bytesPerSecond = rateFor(fault);
+            response.set_content_provider(length, type, [body, first, bytesPerSecond](size_t offset, size_t, httplib::DataSink &sink) {
+                const size_t piece = bytesPerSecond > 0 ? std::clamp<size_t>(bytesPerSecond / 10, 1, kPiece) : kPiece;
+                if (bytesPerSecond > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(piece * 1000000 / bytesPerSecond));
+                return body.send(first + offset, piece, sink);
+            });
+        }
         }
     }
 
@@ -439,6 +555,7 @@ struct Server::Impl {
     std::vector<std::string> documents;
     std::mutex mutex;
     std::map<std::string, Fault> faults;
+    size_t rate = 0;
     std::function<void(const std::string &)> logger;
     std::function<void(const RequestRecord &)> recorder;
     GuardedServer http;
@@ -490,6 +607,12 @@ void Server::setFault(const std::string &path, Fault fault)
 {
     std::lock_guard lock(m_impl->mutex);
     m_impl->faults[path] = std::move(fault);
+}
+
+void Server::setRate(size_t bytesPerSecond)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->rate = bytesPerSecond;
 }
 
 void Server::clearFault(const std::string &path)

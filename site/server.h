@@ -1,5 +1,6 @@
 // The site's HTTP server: serves a folder on 127.0.0.1, answers the search page, and can
-// be told per path to misbehave, so that tests see every way a transfer goes wrong.
+// be told per path to misbehave, so that tests see every way a transfer goes wrong. Files are
+// streamed from the disk, with ETag and Last-Modified, and a single byte range is answered.
 #pragma once
 
 #include <QString>
@@ -19,6 +20,7 @@ struct RequestRecord {
     std::string rawPath;  // as sent, such as "/doc/01_..._a%20b.doc"
     std::string path;     // decoded, such as "/doc/01_..._a b.doc"
     std::string rawQuery; // the bytes after "?", undecoded; empty when there is none
+    std::string range;    // the Range header; empty when there is none
 };
 
 RequestRecord ParseRequestTarget(std::string_view method, std::string_view target);
@@ -37,12 +39,15 @@ struct Fault {
         CutShort,         // announce the full length, send `bytes` of the body, close
         DropConnection,   // close the connection without any answer
         Endless,          // 200 without Content-Length and a body that never ends
+        IgnoreRanges,     // answer a range request with the whole body, as old servers do
+        Slow,             // send the body at `rate` bytes per second
     };
     Kind kind = Kind::Status;
     int status = 500;
     std::string location;
     std::chrono::milliseconds delay{0};
     size_t bytes = 0;
+    size_t rate = 0;
 };
 
 class Server {
@@ -65,6 +70,10 @@ public:
     void setLogger(std::function<void(const std::string &)> logger);
     // Called for every request as it arrives, before any fault applies.
     void setRecorder(std::function<void(const RequestRecord &)> recorder);
+
+    // Sends every body at most this fast (bytes per second; 0 for no limit), so that a person
+    // watching a download sees it progress.
+    void setRate(size_t bytesPerSecond);
 
     // Faults are keyed by decoded path ("/doc/a b.doc"); they may change while serving.
     void setFault(const std::string &path, Fault fault);

@@ -152,6 +152,18 @@ void TestSite::endless(const std::string &path)
     m_server->setFault(path, faultOf(site::Fault::Kind::Endless));
 }
 
+void TestSite::ignoreRanges(const std::string &path)
+{
+    m_server->setFault(path, faultOf(site::Fault::Kind::IgnoreRanges));
+}
+
+void TestSite::slow(const std::string &path, size_t bytesPerSecond)
+{
+    site::Fault fault = faultOf(site::Fault::Kind::Slow);
+    fault.rate = bytesPerSecond;
+    m_server->setFault(path, fault);
+}
+
 void TestSite::clearFault(const std::string &path)
 {
     m_server->clearFault(path);

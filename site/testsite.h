@@ -1,7 +1,8 @@
 // The site for integration tests: a generated (or test-made) site folder served in-process
 // on 127.0.0.1 at a free port. It records every request and can be told, per path, to
 // answer with an error status, a redirect, a delay, a body without Content-Length, a body
-// cut short, a body without end, or a dropped connection.
+// cut short, a body without end, a dropped connection, a slow body, or the whole body for a
+// range request.
 //
 // Generating needs the font database: tests that generate link pemra_testmain_gui.
 #pragma once
@@ -56,6 +57,8 @@ public:
     void cutShort(const std::string &path, size_t bytesSent);
     void dropConnection(const std::string &path); // closed before any byte of an answer
     void endless(const std::string &path);        // a success answer whose body never ends
+    void ignoreRanges(const std::string &path);   // a range request gets the whole body
+    void slow(const std::string &path, size_t bytesPerSecond);
     void clearFault(const std::string &path);
     void clearFaults();
 

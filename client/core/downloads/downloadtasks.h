@@ -1,0 +1,57 @@
+// The running side of the download center: queuing tasks, the table of their workers, pause
+// and resume, and the scheduler that moves finished tasks to the downloaded list. Used on the
+// GUI thread only.
+#pragma once
+
+#include "downthread.h"
+#include "tasklists.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace downloads {
+
+class DownloadTasks {
+public:
+    DownloadTasks(TaskLists &lists, DownloadedSender sendDownloaded);
+    DownloadTasks(const DownloadTasks &) = delete;
+    DownloadTasks &operator=(const DownloadTasks &) = delete;
+
+    // Appends a downloading row for baseAddress + fileName saved as downDirPath + fileName and
+    // starts its worker. number is not used. Checks for nothing, writes no file.
+    core::RowHandle AddDownload(const std::string &baseAddress, int number, const std::string &name,
+                                 const std::string &size, const std::string &fileName, const std::string &downDirPath);
+    // Starts a worker for the row, enters it into the thread table and its number into the row.
+    void StartWorker(const core::RowHandle &row, const std::string &address);
+    // A new worker for the row's address, whatever the row's state.
+    void RestartTask(const core::RowHandle &row);
+    // Pauses or resumes the row's own live worker; nothing for a finished row or one without.
+    void TogglePause(const core::RowHandle &row);
+    // Resumes every paused task and starts every task without a worker that is not done.
+    void StartAll();
+    // Pauses every running task.
+    void PauseAll();
+
+    // One tick of the scheduler: every row that reads "100.0%" moves to the downloaded list,
+    // written once per tick. Returns why the downloaded list's file could not be written; the
+    // rows move all the same.
+    std::optional<std::string> ListenTick();
+
+    // The live worker started for this very row, if any.
+    std::shared_ptr<TDownThread> WorkerOf(const core::RowHandle &row) const;
+    // The row leaves the downloading list: true when its worker runs on (it finishes and saves);
+    // a paused worker gives up instead.
+    bool StillFetched(const core::RowHandle &row);
+
+private:
+    void setPaused(const core::RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused);
+
+    TaskLists &m_lists;
+    DownloadedSender m_sendDownloaded;
+    // Entry k holds the worker of thread number k + 1; entries are never reused in a run.
+    std::vector<std::shared_ptr<TDownThread>> m_threads;
+};
+
+} // namespace downloads

@@ -1,0 +1,38 @@
+// The texts the download workers derive from addresses and write into list cells.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace downloads {
+
+// Every " " as "%20"; nothing else changes.
+std::string EncodeSpace(std::string_view text);
+// The address as sent: blanks as "%20", and bytes outside ASCII (GBK names) and control bytes
+// percent-encoded, so the request line is plain ASCII whatever the name holds.
+std::string RequestAddress(std::string_view address);
+// The text after the last "/"; all of it without "/"; empty when it ends with "/".
+std::string LastUrlSegment(std::string_view address);
+// The part of a reference before its first "."; empty without ".".
+std::string BaseName(std::string_view reference);
+// The base name without everything up to and including its last "_".
+std::string ReadListName(std::string_view baseName);
+
+// A name from the site that may become a file name: not empty, no "/" or "\", not "." or
+// "..", no control byte. Anything else would write outside the folder it is meant for.
+bool IsPlainName(std::string_view name);
+
+// The progress cell while running: received / total × 100 as "0.0" and "%", rounded half away
+// from zero, at most "99.9%" (a document reads "100.0%" only once it is in place); for a
+// length the server did not announce (total < 1), the bytes received so far ("1.2 MB").
+std::string ProgressText(std::int64_t received, std::int64_t total);
+// The progress cell of a document in place under its save name.
+inline const std::string kDoneProgress = "100.0%";
+// The elapsed-time cell: "hh:mm:ss" as a time of day, hours modulo 24.
+std::string ElapsedText(std::chrono::milliseconds elapsed);
+// A byte count for people: "512 B", "12.3 KB", "1.2 MB", "3.4 GB".
+std::string ByteCountText(std::int64_t bytes);
+
+} // namespace downloads

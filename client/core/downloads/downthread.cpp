@@ -1,0 +1,209 @@
+#include "downthread.h"
+
+#include "downnames.h"
+#include "gbk.h"
+#include "globalunit.h"
+#include "resumable.h"
+#include "workers.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace downloads {
+
+namespace {
+
+constexpr auto kPausePoll = std::chrono::milliseconds(50);
+constexpr auto kShowEvery = std::chrono::milliseconds(100);
+constexpr int kWorkerNice = 5;
+
+// A transfer waits for the network, not for the processor: on a busy processor the GUI thread
+// goes first, so queuing hundreds of tasks at once never freezes the window.
+void YieldToTheWindow()
+{
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kWorkerNice);
+}
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+} // namespace
+
+TDownThread::TDownThread(std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row,
+                         DownloadedSender sendDownloaded)
+    : FUrl(std::move(url)), FDoneIcon(std::move(doneIcon)), m_list(&list), m_node(std::move(row)),
+      m_sendDownloaded(std::move(sendDownloaded))
+{
+    const std::string savePath = list.cell(m_node, downloading::kSavePath);
+    const std::string fileName = list.cell(m_node, downloading::kFileName);
+    m_savePath = gbk::toPath(savePath);
+    // The save path is the download folder followed by the site's name, which must stay a
+    // plain name inside that folder.
+    m_plainName = IsPlainName(fileName) && savePath.size() > fileName.size()
+        && savePath.compare(savePath.size() - fileName.size(), fileName.size(), fileName) == 0;
+}
+
+std::shared_ptr<TDownThread> TDownThread::Start(std::string url, std::string doneIcon, core::GridModel &list,
+                                                core::RowHandle row, DownloadedSender sendDownloaded)
+{
+    std::shared_ptr<TDownThread> worker(
+        new TDownThread(std::move(url), std::move(doneIcon), list, std::move(row), std::move(sendDownloaded)));
+    workers::Start([worker](const workers::StopFlag &stop) { worker->DownFile(stop); });
+    return worker;
+}
+
+void TDownThread::DownFile(const std::atomic_bool &stop)
+{
+    YieldToTheWindow();
+    FStartTime = std::chrono::steady_clock::now();
+    try {
+        if (!m_plainName)
+            throw TransferError(FUrl + " names no plain file");
+        FetchOptions options;
+        options.progress = [this](std::int64_t received, std::int64_t total) { ShowProgress(received, total); };
+        options.waitWhilePaused = [this, &stop] { return WaitWhilePaused(stop); };
+        options.cancelled = [this, &stop] { return stop.load() || m_abandoned.load(); };
+        FetchResumable(RequestAddress(FUrl), m_savePath, options);
+        ShowDone();
+        if (m_sendDownloaded)
+            m_sendDownloaded(LastUrlSegment(FUrl));
+    } catch (const std::exception &) {
+        ShowFailed();
+    }
+    m_ended = true;
+}
+
+void TDownThread::Pause()
+{
+    std::lock_guard lock(m_pauseMutex);
+    m_paused = true;
+}
+
+void TDownThread::Resume()
+{
+    std::lock_guard lock(m_pauseMutex);
+    m_paused = false;
+    m_pauseChanged.notify_all();
+}
+
+bool TDownThread::IsPaused() const
+{
+    std::lock_guard lock(m_pauseMutex);
+    return m_paused;
+}
+
+void TDownThread::Abandon()
+{
+    m_abandoned = true;
+    Resume();
+}
+
+// Returns true when the worker waited: the connection may have been dropped meanwhile.
+bool TDownThread::WaitWhilePaused(const std::atomic_bool &stop)
+{
+    std::unique_lock lock(m_pauseMutex);
+    bool waited = false;
+    while (m_paused && !stop.load() && !m_abandoned.load()) {
+        waited = true;
+        m_pauseChanged.wait_for(lock, kPausePoll);
+    }
+    return waited;
+}
+
+// Hands over only when a cell's text changes, and the progress at most ten times a second: the
+// body arrives in pieces of kilobytes, and each hand-off makes the transfer wait for the GUI thread.
+void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::string elapsed = ElapsedText(since(FStartTime));
+    if (elapsed == m_shownElapsed && now - m_lastShown < kShowEvery)
+        return;
+    std::string progress = ProgressText(received, total);
+    if (progress == m_shownProgress && elapsed == m_shownElapsed)
+        return;
+    m_lastShown = now;
+    m_shownProgress = progress;
+    m_shownElapsed = elapsed;
+    ShowInRow([progress = std::move(progress), elapsed = std::move(elapsed)](core::GridModel &list,
+                                                                            const core::RowHandle &row) {
+        list.setCell(row, downloading::kProgress, progress);
+        list.setCell(row, downloading::kElapsed, elapsed);
+    });
+}
+
+void TDownThread::ShowDone()
+{
+    std::string elapsed = ElapsedText(since(FStartTime));
+    ShowInRow([this, elapsed = std::move(elapsed)](core::GridModel &list, const core::RowHandle &row) {
+        list.setCell(row, downloading::kStatus, FDoneIcon);
+        list.setCell(row, downloading::kProgress, kDoneProgress);
+        list.setCell(row, downloading::kElapsed, elapsed);
+    });
+}
+
+void TDownThread::ShowFailed()
+{
+    ShowInRow([](core::GridModel &list, const core::RowHandle &row) {
+        list.setCell(row, downloading::kProgress, kFailedText);
+    });
+}
+
+void TDownThread::ShowInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step)
+{
+    workers::HandOff([this, step = std::move(step)] {
+        if (m_list && m_node.exists())
+            step(*m_list, m_node);
+    });
+}
+
+void TDownSwf::Start(SwfFetch fetch)
+{
+    workers::Start([fetch = std::move(fetch)](const workers::StopFlag &stop) {
+        const bool fetched = FetchSwf(fetch, stop);
+        workers::HandOff([&] {
+            if (fetch.playMovie)
+                fetch.playMovie(fetched ? fetch.playPath : fetch.sorryMovie);
+            if (fetched && fetch.addRead)
+                fetch.addRead(ReadListName(BaseName(fetch.fileRef)), fetch.docBase, fetch.readPath, fetch.shiTiSize);
+        });
+    });
+}
+
+bool TDownSwf::FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop)
+{
+    const std::string name = core::SwfNameFromUrl(EncodeSpace(fetch.fileRef));
+    std::string local = name;
+    for (size_t at = local.find("%20"); at != std::string::npos; at = local.find("%20", at + 1))
+        local.replace(at, 3, " ");
+    if (!IsPlainName(local))
+        return false;
+    FetchOptions options;
+    // The bar moves in steps of a few hundredths at most; finer steps would only cost hand-offs.
+    std::int64_t shown = -1;
+    options.progress = [&fetch, &shown](std::int64_t received, std::int64_t total) {
+        const std::int64_t step = std::max<std::int64_t>(total / 500, 64 * 1024);
+        if (shown >= 0 && received - shown < step && received != total)
+            return;
+        shown = received;
+        if (fetch.progress)
+            workers::HandOff([&] { fetch.progress(received, total); });
+    };
+    options.cancelled = [&stop] { return stop.load(); };
+    try {
+        FetchResumable(RequestAddress(fetch.swfBase + name), fetch.swfDir + gbk::toPath(local), options);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return workers::HandOff([&] {
+        if (fetch.sendSwfRead)
+            fetch.sendSwfRead(LastUrlSegment(fetch.fileRef));
+    });
+}
+
+} // namespace downloads

@@ -1,0 +1,117 @@
+// The download workers. TDownThread fetches one paper document for one row of the downloading
+// list and writes its progress, elapsed time and end state into that row; TDownSwf fetches the
+// SWF reading file of one paper for the reader. Each runs on a thread of its own with one
+// libcurl handle, streams the body into a partial file beside its save path, and hands every
+// change of a window to the GUI thread in a call in which it waits; a step whose row or view is
+// gone does nothing.
+#pragma once
+
+#include "gridmodel.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace downloads {
+
+// Columns of a downloading row that the worker uses.
+namespace downloading {
+constexpr int kStatus = 0;
+constexpr int kName = 1;
+constexpr int kSize = 2;
+constexpr int kProgress = 3;
+constexpr int kElapsed = 4;
+constexpr int kUrl = 5;
+constexpr int kFileName = 6;
+constexpr int kSavePath = 7;
+constexpr int kThreadNumber = 8;
+constexpr int kColumns = 9;
+} // namespace downloading
+
+inline const std::string kFailedText = "下载失败";
+
+// Sends dgDownloaded with a file name; called on the worker's own thread.
+using DownloadedSender = std::function<void(const std::string &fileName)>;
+
+class TDownThread : public std::enable_shared_from_this<TDownThread> {
+public:
+    // Runs on the GUI thread: takes the row's save path and file name and starts the worker.
+    // url: the document's address, unescaped; doneIcon: the finished icon for the status cell.
+    static std::shared_ptr<TDownThread> Start(std::string url, std::string doneIcon, core::GridModel &list,
+                                              core::RowHandle row, DownloadedSender sendDownloaded);
+
+    const core::RowHandle &row() const { return m_node; }
+    QString savePath() const { return m_savePath; }
+
+    // Takes effect between reads of the body; doing it to an ended worker does nothing.
+    void Pause();
+    void Resume();
+    bool IsPaused() const;
+    bool IsRunning() const { return !m_ended.load(); }
+    // The worker gives up at its next read, keeping nothing but its partial file.
+    void Abandon();
+
+private:
+    TDownThread(std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row,
+                DownloadedSender sendDownloaded);
+    void DownFile(const std::atomic_bool &stop);
+    bool WaitWhilePaused(const std::atomic_bool &stop);
+    void ShowProgress(std::int64_t received, std::int64_t total);
+    void ShowDone();
+    void ShowFailed();
+    // Writes cells of the row on the GUI thread; nothing when the row or its list is gone.
+    void ShowInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step);
+
+    const std::string FUrl;
+    const std::string FDoneIcon;
+    QPointer<core::GridModel> m_list;
+    const core::RowHandle m_node;
+    QString m_savePath;
+    bool m_plainName = false;
+    DownloadedSender m_sendDownloaded;
+    std::chrono::steady_clock::time_point FStartTime;
+    std::string m_shownProgress, m_shownElapsed;
+    std::chrono::steady_clock::time_point m_lastShown;
+
+    mutable std::mutex m_pauseMutex;
+    std::condition_variable m_pauseChanged;
+    bool m_paused = false;
+    std::atomic_bool m_abandoned{false};
+    std::atomic_bool m_ended{false};
+};
+
+// What the reader hands TDownSwf; every callback runs on the GUI thread and may be empty.
+struct SwfFetch {
+    std::string fileRef;   // the paper reference: a full name or an address ending in one
+    QString playPath;      // the local SWF the player shows after a successful fetch
+    std::string swfBase;   // the swf base address
+    std::string docBase;   // the doc base address, recorded in the read list
+    QString swfDir;        // the folder of reading files, ending in "/"
+    std::string readPath;  // the local SWF path recorded in the read list
+    std::string shiTiSize; // the size text recorded in the read list
+    QString sorryMovie;    // the movie shown when the fetch failed
+    std::function<void(std::int64_t position, std::int64_t maximum)> progress; // the strip's bar
+    std::function<void(const QString &path)> playMovie;
+    std::function<void(const std::string &name)> sendSwfRead;
+    std::function<void(const std::string &name, const std::string &docUrl, const std::string &path,
+                       const std::string &size)>
+        addRead;
+};
+
+class TDownSwf {
+public:
+    // Starts the fetch at once; it ends by itself.
+    static void Start(SwfFetch fetch);
+
+private:
+    static bool FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop);
+};
+
+} // namespace downloads

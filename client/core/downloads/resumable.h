@@ -1,0 +1,50 @@
+// A document fetched into a partial file beside its save path and renamed into place when
+// whole. The partial file survives a failure, a pause and the end of the client, and a later
+// fetch of the same save path continues it with a range request when the server still offers
+// the same file; otherwise the fetch starts over.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace downloads {
+
+// A fetch that did not put a whole file in place; the message says why.
+class TransferError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "NAME.part": the bytes received so far. "NAME.part.info": what they were fetched from.
+QString PartPath(const QString &savePath);
+QString PartInfoPath(const QString &savePath);
+// Deletes the partial file of a save path and its description; missing files are no error.
+void RemovePartFiles(const QString &savePath);
+// Bytes already in the partial file of a save path (0 when there is none).
+std::int64_t PartSize(const QString &savePath);
+
+struct FetchOptions {
+    std::chrono::milliseconds connectTimeout{10000};
+    // A connection that delivers nothing for this long counts as lost.
+    std::chrono::milliseconds idleTimeout{30000};
+    // Bytes in the file so far (a continued part included) and the whole length, -1 while
+    // unknown. Called on the fetching thread between reads of the body.
+    std::function<void(std::int64_t received, std::int64_t total)> progress;
+    // Called between reads of the body; returns once the fetch may go on. True when the
+    // caller waited, so that a connection lost meanwhile is continued instead of failed.
+    std::function<bool()> waitWhilePaused;
+    std::function<bool()> cancelled; // true once the fetch is to give up (the client exits)
+};
+
+// GETs url into PartPath(savePath), continuing a partial file when the server offers the same
+// file (same length, ETag and Last-Modified) and honours ranges, then renames it to savePath.
+// The free space of the disk is checked before the body is written. Throws TransferError;
+// savePath is then untouched and the partial file kept for a later continuation.
+void FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options);
+
+} // namespace downloads

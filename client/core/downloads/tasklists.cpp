@@ -1,0 +1,259 @@
+#include "tasklists.h"
+
+#include "downnames.h"
+#include "gbk.h"
+#include "global.h"
+#include "resumable.h"
+#include "treelistfile.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace downloads {
+
+namespace {
+
+using core::GridModel;
+using core::GridUpdate;
+using core::RowHandle;
+namespace names = core::listfiles;
+
+void deleteFile(const std::string &path)
+{
+    QFile::remove(gbk::toPath(path));
+}
+
+bool fileExists(const std::string &path)
+{
+    return !path.empty() && QFile::exists(gbk::toPath(path));
+}
+
+bool hasName(const GridModel &list, int column, const std::string &name)
+{
+    for (const RowHandle &row : list.children()) {
+        if (list.cell(row, column) == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string FinishTimeText()
+{
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString();
+}
+
+TaskLists::TaskLists(QString dataDir, ListIcons icons) : m_dataDir(std::move(dataDir)), m_icons(std::move(icons))
+{
+    const auto caption = [](GridModel &list, std::initializer_list<const char *> captions) {
+        int column = 0;
+        for (const char *text : captions)
+            list.setColumnCaption(column++, gbk::fromQString(QString::fromUtf8(text)));
+    };
+    caption(tlDownLoading, {"状态", "试题名称", "大小", "进度", "所用时间", "URL", "完整文件名", "保存路径", "线程号"});
+    caption(tlDowned, {"状态", "试题名称", "大小", "完成时间", "文件保存路径"});
+    caption(tlDownAll, {"状态", "试题名称", "大小", "进度", "所用时间", "文件保存路径"});
+    caption(tlDel, {"状态", "试题名称", "大小", "完成时间", "文件保存路径", "来源于", "完成文件名称"});
+    caption(tlReaded, {"选择", "试题名称", "阅读", "下载", "Doc文件URL", "文件保存文件夹", "大小"});
+    tlReaded.setColumnKind(readlist::kChoose, GridModel::ColumnKind::CheckBox);
+    for (GridModel *list : {&tlDownLoading, &tlDowned, &tlDownAll, &tlDel})
+        list->setColumnKind(0, GridModel::ColumnKind::Icon);
+    tlReaded.setColumnKind(readlist::kRead, GridModel::ColumnKind::Icon);
+    tlReaded.setColumnKind(readlist::kDownload, GridModel::ColumnKind::Icon);
+}
+
+QString TaskLists::listPath(const std::string &fileName) const
+{
+    return m_dataDir + gbk::toPath(fileName);
+}
+
+void TaskLists::LoadTaskLists()
+{
+    const std::pair<GridModel *, const std::string *> lists[] = {
+        {&tlDowned, &names::DownedList},   {&tlDownLoading, &names::DownloadingList},
+        {&tlDownAll, &names::DownAllList}, {&tlDel, &names::DelList},
+        {&tlReaded, &names::ReadList},
+    };
+    for (const auto &[list, fileName] : lists) {
+        if (QFile::exists(listPath(*fileName)))
+            core::ReadTreeListFile(*list, listPath(*fileName));
+    }
+}
+
+void TaskLists::SaveTaskLists()
+{
+    SaveList(tlDownLoading, names::DownloadingList);
+    SaveList(tlDownAll, names::DownAllList);
+    SaveList(tlDel, names::DelList);
+    SaveList(tlReaded, names::ReadList);
+}
+
+void TaskLists::SaveList(const GridModel &list, const std::string &fileName) const
+{
+    core::WriteTreeListFile(list, listPath(fileName));
+}
+
+void TaskLists::AddDowned(const std::string &name, const std::string &size, const std::string &path)
+{
+    AddDowned({Finished{name, size, path}});
+}
+
+void TaskLists::AddDowned(const std::vector<Finished> &finished)
+{
+    {
+        GridUpdate update(tlDowned);
+        const std::string now = FinishTimeText();
+        for (const Finished &task : finished)
+            tlDowned.appendRow({m_icons.finished, task.name, task.size, now, task.path});
+    }
+    SaveList(tlDowned, names::DownedList);
+    RebuildAllTasks();
+}
+
+void TaskLists::RebuildAllTasks()
+{
+    GridUpdate update(tlDownAll);
+    tlDownAll.clear();
+    for (const RowHandle &row : tlDownLoading.children()) {
+        tlDownAll.appendRow({m_icons.downloading, tlDownLoading.cell(row, downloading::kName),
+                             tlDownLoading.cell(row, downloading::kSize), tlDownLoading.cell(row, downloading::kProgress),
+                             tlDownLoading.cell(row, downloading::kElapsed),
+                             tlDownLoading.cell(row, downloading::kSavePath)});
+    }
+    for (const RowHandle &row : tlDowned.children()) {
+        tlDownAll.appendRow({m_icons.finished, tlDowned.cell(row, downed::kName), tlDowned.cell(row, downed::kSize),
+                             kDoneProgress, tlDowned.cell(row, downed::kFinished), tlDowned.cell(row, downed::kPath)});
+    }
+}
+
+void TaskLists::AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
+                                const std::string &path, const std::string &size, const std::string &source,
+                                const std::string &file)
+{
+    GridUpdate update(tlDel);
+    tlDel.appendRow({icon, name, size, finish, path, source, file});
+}
+
+// A downloading row keeps its elapsed time in the size column and its progress in the
+// finish-time column of the bin.
+void TaskLists::RecycleDownloading(const RowHandle &row)
+{
+    const GridModel &list = tlDownLoading;
+    AddToRecycleBin(list.cell(row, downloading::kName), m_icons.downloading, list.cell(row, downloading::kProgress),
+                    list.cell(row, downloading::kSavePath), list.cell(row, downloading::kElapsed), "1",
+                    list.cell(row, downloading::kSavePath));
+}
+
+void TaskLists::RecycleDowned(const RowHandle &row)
+{
+    const GridModel &list = tlDowned;
+    AddToRecycleBin(list.cell(row, downed::kName), m_icons.finished, list.cell(row, downed::kFinished),
+                    list.cell(row, downed::kPath), list.cell(row, downed::kSize), "2", list.cell(row, downed::kPath));
+}
+
+void TaskLists::RecycleAllTasks(const RowHandle &row)
+{
+    const GridModel &list = tlDownAll;
+    AddToRecycleBin(list.cell(row, alltasks::kName), m_icons.finished, list.cell(row, alltasks::kElapsed),
+                    list.cell(row, alltasks::kPath), list.cell(row, alltasks::kSize), "3",
+                    list.cell(row, alltasks::kPath));
+}
+
+void TaskLists::removeRows(GridModel &list, int pathColumn, bool deleteFiles,
+                           const std::function<bool(const RowHandle &)> &matches)
+{
+    GridUpdate update(list);
+    const std::vector<RowHandle> rows = list.children();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (!matches(*it))
+            continue;
+        if (&list == &tlDownLoading)
+            ForgetDownloadingRow(*it);
+        if (deleteFiles)
+            deleteFile(list.cell(*it, pathColumn));
+        list.deleteRow(*it);
+    }
+}
+
+void TaskLists::DeleteTaskByName(const std::string &name)
+{
+    DeleteDownedByName(name);
+    removeRows(tlDownLoading, downloading::kSavePath, true,
+               [&](const RowHandle &row) { return tlDownLoading.cell(row, downloading::kName) == name; });
+    SaveList(tlDownLoading, names::DownloadingList);
+}
+
+void TaskLists::DeleteDownedByName(const std::string &name)
+{
+    removeRows(tlDowned, downed::kPath, true,
+               [&](const RowHandle &row) { return tlDowned.cell(row, downed::kName) == name; });
+    SaveList(tlDowned, names::DownedList);
+}
+
+bool TaskLists::IsDowned(const std::string &name) const
+{
+    return hasName(tlDowned, downed::kName, name);
+}
+
+bool TaskLists::IsRead(const std::string &name) const
+{
+    return hasName(tlReaded, readlist::kName, name);
+}
+
+void TaskLists::AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                        const std::string &size)
+{
+    if (IsRead(name))
+        return;
+    {
+        GridUpdate update(tlReaded);
+        tlReaded.appendRow({"False", name, m_icons.read, m_icons.download, docUrl, path, size});
+    }
+    SaveList(tlReaded, names::ReadList);
+}
+
+void TaskLists::DeleteRowAndSave(GridModel &list, const RowHandle &row, const std::string &fileName)
+{
+    if (&list == &tlDownLoading)
+        ForgetDownloadingRow(row);
+    list.deleteRow(row);
+    SaveList(list, fileName);
+}
+
+void TaskLists::ClearListAndSave(GridModel &list, const std::string &fileName)
+{
+    removeRows(list, 0, false, [](const RowHandle &) { return true; });
+    SaveList(list, fileName);
+}
+
+void TaskLists::PruneDowned()
+{
+    removeRows(tlDowned, downed::kPath, false,
+               [&](const RowHandle &row) { return !fileExists(tlDowned.cell(row, downed::kPath)); });
+}
+
+void TaskLists::PruneRead()
+{
+    removeRows(tlReaded, readlist::kPath, false,
+               [&](const RowHandle &row) { return !fileExists(tlReaded.cell(row, readlist::kPath)); });
+}
+
+void TaskLists::DeleteDownedFiles()
+{
+    removeRows(tlDowned, downed::kPath, true, [](const RowHandle &) { return true; });
+}
+
+void TaskLists::DeleteReadFiles()
+{
+    removeRows(tlReaded, readlist::kPath, true, [](const RowHandle &) { return true; });
+}
+
+void TaskLists::ForgetDownloadingRow(const RowHandle &row)
+{
+    if (m_stillFetched && m_stillFetched(row))
+        return;
+    RemovePartFiles(gbk::toPath(tlDownLoading.cell(row, downloading::kSavePath)));
+}
+
+} // namespace downloads

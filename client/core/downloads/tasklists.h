@@ -1,0 +1,119 @@
+// The download center's five task lists: rows of text cells in fixed columns, each kept in a
+// tree-list file under data/. The rows are the tasks; there is no other task object. Used on
+// the GUI thread only.
+#pragma once
+
+#include "downthread.h"
+#include "gridmodel.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace downloads {
+
+namespace downed {
+constexpr int kStatus = 0, kName = 1, kSize = 2, kFinished = 3, kPath = 4, kColumns = 5;
+}
+namespace alltasks {
+constexpr int kStatus = 0, kName = 1, kSize = 2, kProgress = 3, kElapsed = 4, kPath = 5, kColumns = 6;
+}
+namespace recycled {
+constexpr int kStatus = 0, kName = 1, kSize = 2, kFinished = 3, kPath = 4, kSource = 5, kFile = 6, kColumns = 7;
+}
+namespace readlist {
+constexpr int kChoose = 0, kName = 1, kRead = 2, kDownload = 3, kDocUrl = 4, kPath = 5, kSize = 6, kColumns = 7;
+}
+
+// The icons of the lists' status and action cells, as ICO bytes.
+struct ListIcons {
+    std::string downloading;
+    std::string paused;
+    std::string finished;
+    std::string failed;
+    std::string read;
+    std::string download;
+};
+
+class TaskLists {
+public:
+    // dataDir: the folder of the list files, ending in "/".
+    TaskLists(QString dataDir, ListIcons icons);
+
+    const ListIcons &icons() const { return m_icons; }
+
+    core::GridModel tlDownLoading{downloading::kColumns};
+    core::GridModel tlDowned{downed::kColumns};
+    core::GridModel tlDownAll{alltasks::kColumns};
+    core::GridModel tlDel{recycled::kColumns};
+    core::GridModel tlReaded{readlist::kColumns};
+
+    // Reads every list file that exists; one that cannot be read leaves its list empty.
+    void LoadTaskLists();
+    // Writes the downloading, all-tasks, recycle-bin and read lists (not the downloaded list).
+    // Throws files::FileError at the first file that cannot be written.
+    void SaveTaskLists();
+
+    // A finished task: a downloaded row stamped with the local time; writes its file and
+    // rebuilds the all-tasks list.
+    void AddDowned(const std::string &name, const std::string &size, const std::string &path);
+    // Several finished tasks at once: the rows are appended, then the file is written and the
+    // all-tasks list rebuilt once.
+    struct Finished {
+        std::string name, size, path;
+    };
+    void AddDowned(const std::vector<Finished> &finished);
+    void RebuildAllTasks();
+    void AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
+                         const std::string &path, const std::string &size, const std::string &source,
+                         const std::string &file);
+    // The recycle-bin row each list makes of one of its rows.
+    void RecycleDownloading(const core::RowHandle &row);
+    void RecycleDowned(const core::RowHandle &row);
+    void RecycleAllTasks(const core::RowHandle &row);
+
+    // Removes the downloaded and downloading rows of a display name with their files.
+    void DeleteTaskByName(const std::string &name);
+    void DeleteDownedByName(const std::string &name);
+    bool IsDowned(const std::string &name) const;
+    bool IsRead(const std::string &name) const;
+    // Adds a read row unless one of that name exists, and writes the read list.
+    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
+                 const std::string &size);
+
+    void DeleteRowAndSave(core::GridModel &list, const core::RowHandle &row, const std::string &fileName);
+    void ClearListAndSave(core::GridModel &list, const std::string &fileName);
+    // Rows whose file is gone leave the list; the list file is not written.
+    void PruneDowned();
+    void PruneRead();
+    // Deletes the files of the list with their rows; the list file is not written.
+    void DeleteDownedFiles();
+    void DeleteReadFiles();
+
+    void SaveList(const core::GridModel &list, const std::string &fileName) const;
+
+    // Tells whether a worker still fetches a downloading row that is leaving its list.
+    void setStillFetched(std::function<bool(const core::RowHandle &row)> stillFetched)
+    {
+        m_stillFetched = std::move(stillFetched);
+    }
+    // A downloading row leaves its list: its partial file goes too, unless a worker still
+    // fetches it (that worker finishes and saves).
+    void ForgetDownloadingRow(const core::RowHandle &row);
+
+private:
+    QString listPath(const std::string &fileName) const;
+    // From the last row to the first, every row that matches loses its file (when asked) and leaves.
+    void removeRows(core::GridModel &list, int pathColumn, bool deleteFile,
+                    const std::function<bool(const core::RowHandle &)> &matches);
+
+    QString m_dataDir;
+    ListIcons m_icons;
+    std::function<bool(const core::RowHandle &)> m_stillFetched;
+};
+
+// The local date-time as "yyyy-mm-dd hh:mm:ss".
+std::string FinishTimeText();
+
+} // namespace downloads

@@ -1,0 +1,125 @@
+#include "downicons.h"
+
+#include "artwork.h"
+#include "globalunit.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace downloads {
+
+namespace {
+
+constexpr int kSize = 16;
+
+void arrowDown(QPainter &p, QColor colour)
+{
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({{6, 2}, {10, 2}, {10, 8}, {13, 8}, {8, 14}, {3, 8}, {6, 8}}));
+}
+
+void tick(QPainter &p, QColor colour)
+{
+    p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({{3, 8.5}, {6.5, 12}, {13, 4}}));
+}
+
+void cross(QPainter &p, QColor colour)
+{
+    p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 4), QPointF(12, 12));
+    p.drawLine(QPointF(12, 4), QPointF(4, 12));
+}
+
+void draw(QPainter &p, int number)
+{
+    const QColor blue(0x31, 0x8C, 0xE7), green(0x3C, 0xB3, 0x4A), red(0xE0, 0x45, 0x3A), amber(0xF0, 0xB0, 0x30),
+        grey(0xC8, 0xC8, 0xC8);
+    p.setPen(Qt::NoPen);
+    switch (number) {
+    case 0: // bin
+        p.setBrush(grey);
+        p.drawRect(QRectF(4, 5, 8, 9));
+        p.drawRect(QRectF(3, 3, 10, 1.5));
+        p.drawRect(QRectF(6.5, 1.5, 3, 1.5));
+        break;
+    case 2: // list
+        p.setBrush(grey);
+        for (int y : {3, 7, 11})
+            p.drawRect(QRectF(2, y, 12, 2));
+        break;
+    case 4:
+    case 16:
+        tick(p, green);
+        break;
+    case 6:
+    case 24:
+        arrowDown(p, blue);
+        break;
+    case 8: { // star
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const double radius = i % 2 ? 3.0 : 7.0, angle = -M_PI / 2 + i * M_PI / 5;
+            const QPointF point(8 + radius * std::cos(angle), 8.5 + radius * std::sin(angle));
+            i ? star.lineTo(point) : star.moveTo(point);
+        }
+        p.setBrush(amber);
+        p.drawPath(star);
+        break;
+    }
+    case 10: // open book
+        p.setBrush(grey);
+        p.drawPolygon(QPolygonF({{1, 4}, {7.5, 5}, {7.5, 14}, {1, 13}}));
+        p.drawPolygon(QPolygonF({{8.5, 5}, {15, 4}, {15, 13}, {8.5, 14}}));
+        break;
+    case 12: // heart
+    {
+        QPainterPath heart(QPointF(8, 14));
+        heart.cubicTo(QPointF(-2, 7), QPointF(4, -1), QPointF(8, 5));
+        heart.cubicTo(QPointF(12, -1), QPointF(18, 7), QPointF(8, 14));
+        p.setBrush(red);
+        p.drawPath(heart);
+        break;
+    }
+    case 18:
+        cross(p, red);
+        break;
+    case 20: // pause bars
+        p.setBrush(amber);
+        p.drawRect(QRectF(4, 3, 3, 10));
+        p.drawRect(QRectF(9, 3, 3, 10));
+        break;
+    case 22: // box
+        p.setBrush(blue);
+        p.drawRoundedRect(QRectF(2, 3, 12, 10), 2, 2);
+        p.setBrush(grey);
+        p.drawRect(QRectF(2, 6, 12, 1.5));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QImage DownManagerIcon(int number)
+{
+    static const std::vector<int> known = {0, 2, 4, 6, 8, 10, 12, 16, 18, 20, 22, 24};
+    if (std::find(known.begin(), known.end(), number) == known.end())
+        return {};
+    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, number);
+    return image;
+}
+
+ListIcons MakeListIcons()
+{
+    const auto icon = [](int number) { return core::IconToString(DownManagerIcon(number)); };
+    const auto small = [](int number) { return core::IconToString(gui::art::smallIcon(number).toImage()); };
+    return {icon(24), icon(20), icon(16), icon(18), small(1), small(0)};
+}
+
+} // namespace downloads

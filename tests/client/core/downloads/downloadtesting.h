@@ -1,0 +1,49 @@
+// A folder served by the test site with documents made by the test, a download folder, and a
+// downloading list, for the tests of the download workers and the download center.
+#pragma once
+
+#include "downthread.h"
+#include "gridmodel.h"
+#include "testsite.h"
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace downloadtesting {
+
+// Bytes that differ at every offset, so that a piece out of place shows.
+std::string DocumentBytes(size_t size, char seed = 'a');
+
+// Runs the event loop until done() is true or the wait is long past any sane transfer.
+bool WaitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Runs the event loop for a while, so that workers' hand-offs go on meanwhile.
+void ProcessEventsFor(std::chrono::milliseconds span);
+
+class DownloadSite {
+public:
+    DownloadSite();
+
+    // Puts a document into the served doc/ folder; returns its decoded site path "/doc/NAME".
+    std::string putDocument(const std::string &name, const std::string &bytes);
+    std::string docBase() const { return site->url("/doc/"); }
+    QString savePathOf(const std::string &name) const;
+    std::string saveDir() const; // GBK, ending in "/"
+
+    // Appends a downloading row as AddDownload makes it.
+    core::RowHandle addRow(const std::string &name);
+    // Starts a worker for the row, recording each dgDownloaded name.
+    std::shared_ptr<downloads::TDownThread> start(const core::RowHandle &row);
+
+    QTemporaryDir served;
+    QTemporaryDir downloaded;
+    std::unique_ptr<testsite::TestSite> site;
+    core::GridModel list{downloads::downloading::kColumns};
+    std::vector<std::string> sentNames; // touched on worker threads, read after they ended
+};
+
+} // namespace downloadtesting

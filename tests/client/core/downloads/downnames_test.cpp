@@ -1,0 +1,52 @@
+// The texts the workers derive from addresses and write into cells.
+#include "downnames.h"
+
+#include <gtest/gtest.h>
+
+using namespace downloads;
+
+TEST(DownNames, ProgressTextRoundsHalfAwayAndStopsShortOfDone)
+{
+    const struct {
+        std::int64_t received, total;
+        const char *text;
+    } cases[] = {
+        {0, 1000, "0.0%"},          {375, 1000, "37.5%"},      {3745, 10000, "37.5%"},
+        {3744, 10000, "37.4%"},     {999, 1000, "99.9%"},      {999600, 1000000, "99.9%"},
+        {1000000, 1000000, "99.9%"}, {0, 0, "0 B"},             {1536, -1, "1.5 KB"},
+        {1258291, -1, "1.2 MB"},     {200LL << 20, 200LL << 20, "99.9%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProgressText(c.received, c.total), c.text) << c.received << "/" << c.total;
+}
+
+TEST(DownNames, ElapsedTextIsATimeOfDay)
+{
+    using std::chrono::milliseconds;
+    EXPECT_EQ(ElapsedText(milliseconds(0)), "00:00:00");
+    EXPECT_EQ(ElapsedText(milliseconds(999)), "00:00:00");
+    EXPECT_EQ(ElapsedText(milliseconds(3723000)), "01:02:03");
+    EXPECT_EQ(ElapsedText(milliseconds((25LL * 3600 + 10) * 1000)), "01:00:10");
+}
+
+TEST(DownNames, AddressParts)
+{
+    EXPECT_EQ(EncodeSpace("http://h/doc/a b c.doc"), "http://h/doc/a%20b%20c.doc");
+    EXPECT_EQ(RequestAddress("http://h/doc/a b\xC4\xEA.doc"), "http://h/doc/a%20b%C4%EA.doc");
+    EXPECT_EQ(LastUrlSegment("http://h/doc/a b.doc"), "a b.doc");
+    EXPECT_EQ(LastUrlSegment("a b.doc"), "a b.doc");
+    EXPECT_EQ(LastUrlSegment("http://h/doc/"), "");
+    EXPECT_EQ(BaseName("01_01_001_002_003_120_name.doc"), "01_01_001_002_003_120_name");
+    EXPECT_EQ(BaseName("noextension"), "");
+    EXPECT_EQ(ReadListName("01_01_001_002_003_120_name"), "name");
+    EXPECT_EQ(ReadListName("plain"), "plain");
+    EXPECT_EQ(ReadListName(""), "");
+}
+
+TEST(DownNames, OnlyPlainNamesBecomeFileNames)
+{
+    for (const char *name : {"01_01_001_002_003_120_a b.doc", "x", "..a", "a..b.doc"})
+        EXPECT_TRUE(IsPlainName(name)) << name;
+    for (const char *name : {"", ".", "..", "../x.doc", "a/b.doc", "a\\b.doc", "/etc/passwd", "a\nb", "a\x7f"})
+        EXPECT_FALSE(IsPlainName(name)) << name;
+}

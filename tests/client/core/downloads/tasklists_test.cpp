@@ -1,0 +1,356 @@
+// The five task lists, their files, and the scheduler's moves, on real files in temporary folders.
+#include "downloadtasks.h"
+#include "downloadtesting.h"
+#include "files.h"
+#include "gbk.h"
+#include "global.h"
+#include "presencereceiver.h"
+#include "presencesocket.h"
+#include "resumable.h"
+#include "tasklists.h"
+#include "workers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace downloads;
+using namespace downloadtesting;
+using core::RowHandle;
+namespace names = core::listfiles;
+
+namespace {
+
+// Icons hold bytes of any value, zeros included.
+ListIcons testIcons()
+{
+    return {std::string("DL\0ing", 6), "paused", std::string("fin\0", 4), "failed", "read", "down"};
+}
+
+std::string g(const char *utf8)
+{
+    return gbk::fromQString(QString::fromUtf8(utf8));
+}
+
+struct ListsEnv {
+    QTemporaryDir app;
+    QString dataDir = app.path() + "/data/";
+    TaskLists lists{dataDir, testIcons()};
+    ListsEnv() { QDir(app.path()).mkpath("data"); }
+
+    // A file in the app folder, as a GBK path.
+    std::string file(const std::string &name, bool create = true)
+    {
+        const std::string path = gbk::fromPath(app.path()) + "/" + name;
+        if (create)
+            files::writeFileAtomically(gbk::toPath(path), "x");
+        return path;
+    }
+    bool listFileExists(const std::string &name) const { return QFile::exists(dataDir + gbk::toPath(name)); }
+};
+
+std::vector<std::vector<std::string>> rowsOf(const core::GridModel &list)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const RowHandle &row : list.children())
+        rows.push_back(list.cells(row));
+    return rows;
+}
+
+TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
+{
+    ListsEnv env;
+    TaskLists &l = env.lists;
+    l.tlDownLoading.appendRow({"DL", g("二〇〇九年 语文"), "120 KB", "37.5%", "00:01:02", "http://h/doc/", "01_a.doc",
+                               "/d/01_a.doc", "7"});
+    l.tlDowned.appendRow({std::string("\0ico\0", 5), g("数学"), "80 KB", "2026-12-13 01:02:03", "/d/01_b.doc"});
+    l.tlDel.appendRow({"DL", "c", "00:00:09", "12.0%", "/d/c.doc", "1", "/d/c.doc"});
+    l.AddRead(g("英语"), "http://h/doc/", "/s/01_e.swf", "33 KB");
+    l.RebuildAllTasks();
+    l.SaveTaskLists();
+    l.SaveList(l.tlDowned, names::DownedList);
+
+    TaskLists loaded(env.dataDir, testIcons());
+    loaded.LoadTaskLists();
+    for (auto [saved, read] : {std::pair{&l.tlDownLoading, &loaded.tlDownLoading}, {&l.tlDowned, &loaded.tlDowned},
+                               {&l.tlDownAll, &loaded.tlDownAll}, {&l.tlDel, &loaded.tlDel},
+                               {&l.tlReaded, &loaded.tlReaded}})
+        EXPECT_EQ(rowsOf(*saved), rowsOf(*read));
+    EXPECT_EQ(loaded.tlDownAll.childCount(), 2);
+}
+
+TEST(TaskLists, ARejectedFileLeavesOnlyItsOwnListEmpty)
+{
+    ListsEnv env;
+    env.lists.AddRead("r", "u", "p", "s");
+    env.lists.tlDel.appendRow({"i", "n", "s", "f", "p", "1", "p"});
+    env.lists.SaveTaskLists();
+    files::writeFileAtomically(env.dataDir + "delList.dat", "not a tree-list file");
+
+    TaskLists loaded(env.dataDir, testIcons());
+    loaded.LoadTaskLists();
+    EXPECT_EQ(loaded.tlDel.childCount(), 0);
+    EXPECT_EQ(loaded.tlReaded.childCount(), 1);
+}
+
+TEST(TaskLists, RebuildingAllTasksJoinsDownloadingAndDownloadedRows)
+{
+    ListsEnv env;
+    TaskLists &l = env.lists;
+    l.tlDownLoading.appendRow({"x", "a", "1 KB", "50.0%", "00:00:05", "u", "f", "/d/a", ""});
+    l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
+    l.RebuildAllTasks();
+    EXPECT_EQ(rowsOf(l.tlDownAll), (std::vector<std::vector<std::string>>{
+                                       {testIcons().downloading, "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
+                                       {testIcons().finished, "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
+}
+
+// What each list's delete command puts into the recycle bin.
+TEST(TaskLists, RecycleBinRowsFromEachList)
+{
+    ListsEnv env;
+    TaskLists &l = env.lists;
+    const RowHandle loading = l.tlDownLoading.appendRow({"x", "a", "1 KB", "50.0%", "00:00:05", "u", "f", "/d/a", ""});
+    const RowHandle done = l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
+    l.RebuildAllTasks();
+    const RowHandle all = l.tlDownAll.childAt(1);
+    l.RecycleDownloading(loading);
+    l.RecycleDowned(done);
+    l.RecycleAllTasks(all);
+    const ListIcons icons = testIcons();
+    EXPECT_EQ(rowsOf(l.tlDel), (std::vector<std::vector<std::string>>{
+                                   {icons.downloading, "a", "00:00:05", "50.0%", "/d/a", "1", "/d/a"},
+                                   {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "2", "/d/b"},
+                                   {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "3", "/d/b"}}));
+}
+
+TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
+{
+    ListsEnv env;
+    TaskLists &l = env.lists;
+    const std::string downedFile = env.file("01_a.doc"), loadingFile = env.file("01_a2.doc", false);
+    files::writeFileAtomically(PartPath(gbk::toPath(loadingFile)), "half");
+    const std::string otherFile = env.file("01_b.doc");
+    l.tlDowned.appendRow({"y", "a", "1 KB", "t", downedFile});
+    l.tlDowned.appendRow({"y", "b", "1 KB", "t", otherFile});
+    l.tlDownLoading.appendRow({"x", "a", "1 KB", "5.0%", "00:00:01", "u", "01_a2.doc", loadingFile, ""});
+
+    l.DeleteTaskByName("a");
+
+    EXPECT_EQ(l.tlDowned.childCount(), 1);
+    EXPECT_EQ(l.tlDownLoading.childCount(), 0);
+    EXPECT_FALSE(QFile::exists(gbk::toPath(downedFile)));
+    EXPECT_FALSE(QFile::exists(PartPath(gbk::toPath(loadingFile))));
+    EXPECT_TRUE(QFile::exists(gbk::toPath(otherFile)));
+    EXPECT_TRUE(env.listFileExists(names::DownedList));
+    EXPECT_TRUE(env.listFileExists(names::DownloadingList));
+}
+
+TEST(TaskLists, ReadListAddsANameOnceAndWritesOnlyThen)
+{
+    ListsEnv env;
+    env.lists.AddRead("r", "u", "p", "s");
+    EXPECT_EQ(rowsOf(env.lists.tlReaded),
+              (std::vector<std::vector<std::string>>{{"False", "r", "read", "down", "u", "p", "s"}}));
+    QFile::remove(env.dataDir + "readList.dat");
+    env.lists.AddRead("r", "u2", "p2", "s2");
+    EXPECT_EQ(env.lists.tlReaded.childCount(), 1);
+    EXPECT_FALSE(env.listFileExists(names::ReadList));
+    EXPECT_TRUE(env.lists.IsRead("r"));
+}
+
+// Prune drops rows whose file is gone; deleting files takes every row and file; neither writes.
+TEST(TaskLists, PruningAndDeletingFilesAtExit)
+{
+    const struct {
+        const char *what;
+        void (TaskLists::*operation)();
+        bool downedList;
+        bool keepsRowWithFile;
+    } cases[] = {
+        {"prune downloaded", &TaskLists::PruneDowned, true, true},
+        {"prune read", &TaskLists::PruneRead, false, true},
+        {"delete downloaded files", &TaskLists::DeleteDownedFiles, true, false},
+        {"delete read files", &TaskLists::DeleteReadFiles, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ListsEnv env;
+        const std::string present = env.file("present.doc"), missing = env.file("missing.doc", false);
+        core::GridModel &list = c.downedList ? env.lists.tlDowned : env.lists.tlReaded;
+        const int pathColumn = c.downedList ? downed::kPath : readlist::kPath;
+        for (const std::string &path : {present, missing}) {
+            std::vector<std::string> cells(size_t(list.columns()));
+            cells[size_t(pathColumn)] = path;
+            list.appendRow(cells);
+        }
+        (env.lists.*c.operation)();
+        EXPECT_EQ(list.childCount(), c.keepsRowWithFile ? 1 : 0);
+        EXPECT_EQ(QFile::exists(gbk::toPath(present)), c.keepsRowWithFile);
+        EXPECT_FALSE(env.listFileExists(c.downedList ? names::DownedList : names::ReadList));
+    }
+}
+
+struct TasksEnv {
+    DownloadSite site;
+    QTemporaryDir app;
+    QString dataDir = app.path() + "/";
+    TaskLists lists{dataDir, testIcons()};
+    std::vector<std::string> sent;
+    DownloadTasks tasks{lists, [this](const std::string &name) { sent.push_back(name); }};
+
+    RowHandle add(const std::string &name)
+    {
+        return tasks.AddDownload(site.docBase(), 0, "paper " + name, "1 KB", name, site.saveDir());
+    }
+};
+
+TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_120_moved.doc";
+    env.site.putDocument(name, DocumentBytes(120 * 1024));
+    const RowHandle row = env.add(name);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kThreadNumber), "1");
+    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
+    EXPECT_TRUE(QFile::exists(env.site.savePathOf(name)));
+
+    EXPECT_FALSE(env.tasks.ListenTick().has_value());
+
+    EXPECT_EQ(env.lists.tlDownLoading.childCount(), 0);
+    ASSERT_EQ(env.lists.tlDowned.childCount(), 1);
+    const RowHandle done = env.lists.tlDowned.childAt(0);
+    EXPECT_EQ(env.lists.tlDowned.cell(done, downed::kName), "paper " + name);
+    EXPECT_EQ(env.lists.tlDowned.cell(done, downed::kPath), env.site.saveDir() + name);
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                    .match(QString::fromStdString(env.lists.tlDowned.cell(done, downed::kFinished)))
+                    .hasMatch());
+    EXPECT_TRUE(QFile::exists(env.dataDir + "downedlist.dat"));
+    EXPECT_FALSE(QFile::exists(env.dataDir + "downloadingList.dat"));
+}
+
+TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_400_toggle.doc";
+    env.site.site->slow(env.site.putDocument(name, DocumentBytes(400 * 1024)), 200 * 1024);
+    const RowHandle row = env.add(name);
+    const RowHandle loaded = env.lists.tlDownLoading.appendRow(
+        {"x", "old", "1 KB", "3.0%", "00:00:01", env.site.docBase(), name, env.site.saveDir() + name, "1"});
+
+    env.tasks.TogglePause(row);
+    EXPECT_TRUE(env.tasks.WorkerOf(row)->IsPaused());
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), "paused");
+    env.tasks.TogglePause(loaded); // thread number 1 belongs to another row
+    EXPECT_EQ(env.tasks.WorkerOf(loaded), nullptr);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(loaded, downloading::kStatus), "x");
+
+    env.tasks.TogglePause(row);
+    EXPECT_FALSE(env.tasks.WorkerOf(row)->IsPaused());
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().downloading);
+    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
+    env.tasks.TogglePause(row);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
+}
+
+// The client ends during a transfer; after a restart the row comes back from its file and
+// "开始下载" continues the partial file.
+TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_700_restart.doc";
+    const std::string bytes = DocumentBytes(700 * 1024);
+    const std::string path = env.site.putDocument(name, bytes);
+    env.site.site->cutShort(path, 300 * 1024);
+    const RowHandle row = env.add(name);
+    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == kFailedText; }));
+    env.lists.SaveTaskLists();
+    env.site.site->clearFault(path);
+    env.site.site->clearRequests();
+
+    TaskLists lists(env.dataDir, testIcons());
+    lists.LoadTaskLists();
+    DownloadTasks tasks(lists, nullptr);
+    ASSERT_EQ(lists.tlDownLoading.childCount(), 1);
+    const RowHandle again = lists.tlDownLoading.childAt(0);
+    lists.tlDownLoading.setCell(again, downloading::kStatus, "paused");
+    tasks.RestartTask(again);
+    EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kStatus), testIcons().downloading);
+    ASSERT_TRUE(WaitUntil([&] { return lists.tlDownLoading.cell(again, downloading::kProgress) == "100.0%"; }));
+    EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
+    EXPECT_EQ(env.site.site->requests().at(0).range, "bytes=307200-");
+}
+
+TEST(DownloadTasks, DeletingAPausedTaskDeletesItsPartialFile)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_400_deleted.doc";
+    env.site.site->slow(env.site.putDocument(name, DocumentBytes(400 * 1024)), 100 * 1024);
+    const RowHandle row = env.add(name);
+    ASSERT_TRUE(WaitUntil([&] { return PartSize(env.site.savePathOf(name)) > 0; }));
+    env.tasks.TogglePause(row);
+    const auto worker = env.tasks.WorkerOf(row);
+
+    env.lists.RecycleDownloading(row);
+    env.lists.DeleteRowAndSave(env.lists.tlDownLoading, row, names::DownloadingList);
+
+    ASSERT_TRUE(WaitUntil([&] { return !worker->IsRunning(); }));
+    EXPECT_FALSE(QFile::exists(PartPath(env.site.savePathOf(name))));
+    EXPECT_FALSE(QFile::exists(env.site.savePathOf(name)));
+    EXPECT_EQ(env.lists.tlDel.childCount(), 1);
+}
+
+// The client quits with one task running and one paused: both workers end, their partial files
+// stay for a later continuation, and the lists saved afterwards hold both rows.
+TEST(DownloadTasks, QuittingWithTransfersInFlightEndsTheWorkersAndKeepsTheirParts)
+{
+    TasksEnv env;
+    std::vector<RowHandle> rows;
+    for (const char *name : {"01_01_001_002_003_500_run.doc", "01_01_001_002_003_500_held.doc"}) {
+        env.site.site->slow(env.site.putDocument(name, DocumentBytes(500 * 1024)), 100 * 1024);
+        rows.push_back(env.add(name));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return PartSize(env.site.savePathOf("01_01_001_002_003_500_run.doc")) > 0
+            && PartSize(env.site.savePathOf("01_01_001_002_003_500_held.doc")) > 0;
+    }));
+    env.tasks.TogglePause(rows[1]);
+    const auto running = env.tasks.WorkerOf(rows[0]), paused = env.tasks.WorkerOf(rows[1]);
+
+    workers::StopAll();
+
+    EXPECT_FALSE(running->IsRunning());
+    EXPECT_FALSE(paused->IsRunning());
+    env.lists.SaveTaskLists();
+    TaskLists loaded(env.dataDir, testIcons());
+    loaded.LoadTaskLists();
+    EXPECT_EQ(rowsOf(loaded.tlDownLoading), rowsOf(env.lists.tlDownLoading));
+    EXPECT_EQ(loaded.tlDownLoading.childCount(), 2);
+    for (const char *name : {"01_01_001_002_003_500_run.doc", "01_01_001_002_003_500_held.doc"}) {
+        EXPECT_GT(PartSize(env.site.savePathOf(name)), 0) << name;
+        EXPECT_FALSE(QFile::exists(env.site.savePathOf(name))) << name;
+    }
+}
+
+TEST(DownloadTasks, DownloadedDatagramReachesTheStatisticsPortWithTheFullName)
+{
+    PresenceReceiver receiver;
+    presence::PresenceSocket socket(receiver.port());
+    socket.SetPresenceAddress("127.0.0.1 ");
+    TasksEnv env;
+    DownloadTasks tasks(env.lists, [&socket](const std::string &name) { socket.SendDownloaded(name); });
+    const std::string name = g("01_01_001_002_003_120_2009年 语文.doc");
+    env.site.putDocument(name, DocumentBytes(5000));
+    const RowHandle row = tasks.AddDownload(env.site.docBase(), 0, "n", "5 KB", name, env.site.saveDir());
+    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
+
+    const auto datagram = receiver.next();
+    ASSERT_TRUE(datagram.has_value());
+    EXPECT_EQ(datagram->type, presence::DatagramType::Downloaded);
+    EXPECT_EQ(datagram->name, name);
+}
+
+} // namespace

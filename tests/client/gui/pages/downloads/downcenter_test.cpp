@@ -1,0 +1,287 @@
+// The download center page offscreen: navigation, the commands of every list's context menu,
+// double clicks, the scheduler's timer, and the two notices.
+#include "downloadtesting.h"
+#include "files.h"
+#include "frmdowncenter.h"
+#include "frmdownswftips.h"
+#include "frmdowntips.h"
+#include "gbk.h"
+#include "resumable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace downloads;
+using namespace downloadtesting;
+using core::GridModel;
+using core::RowHandle;
+
+namespace {
+
+struct Page {
+    DownloadSite site;
+    QTemporaryDir app;
+    std::vector<std::string> listPages;
+    std::vector<std::vector<std::string>> myPapers;
+    std::vector<std::pair<std::string, std::string>> opened;
+    TuFrmDownCenter page{setup()};
+    TaskLists &lists = page.lists();
+
+    DownCenterSetup setup()
+    {
+        QDir(app.path()).mkpath("data");
+        QDir(app.path()).mkpath("doc");
+        DownCenterSetup s;
+        s.appDir = gbk::fromPath(app.path()) + "/";
+        s.base.soft = "http://h/soft/";
+        s.base.doc = site.docBase();
+        s.openListPage = [this](const std::string &address) { listPages.push_back(address); };
+        s.addMyShiTi = [this](const std::vector<std::string> &values) { myPapers.push_back(values); };
+        s.openShiTi = [this](const std::string &ref, const std::string &size) { opened.emplace_back(ref, size); };
+        return s;
+    }
+
+    // A file in the download folder, as a GBK path.
+    std::string file(const std::string &name)
+    {
+        files::writeFileAtomically(site.savePathOf(name), "doc");
+        return site.saveDir() + name;
+    }
+    bool exists(const std::string &path) const { return QFile::exists(gbk::toPath(path)); }
+    bool listFile(const char *name) const { return QFile::exists(app.path() + "/data/" + name); }
+
+    void focus(GridModel &list, int position)
+    {
+        page.listView(list)->setCurrentIndex(list.indexOf(list.childAt(position)));
+    }
+    void command(GridModel &list, const char *caption)
+    {
+        for (QAction *action : page.menuOf(list)->actions()) {
+            if (action->text() == QString::fromUtf8(caption)) {
+                action->trigger();
+                return;
+            }
+        }
+        FAIL() << "no entry " << caption;
+    }
+};
+
+// Answers the next message box with the given button.
+void answerNextBox(QMessageBox::StandardButton button)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, button] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            box->button(button)->click();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+std::vector<std::string> column(const GridModel &list, int at)
+{
+    std::vector<std::string> values;
+    for (const RowHandle &row : list.children())
+        values.push_back(list.cell(row, at));
+    return values;
+}
+
+TEST(DownCenter, NavigationShowsOneListAtATime)
+{
+    Page p;
+    const struct {
+        const char *caption;
+        GridModel *list;
+    } cases[] = {{"正在下载", &p.lists.tlDownLoading}, {"已下载", &p.lists.tlDowned}, {"回收站", &p.lists.tlDel},
+                 {"已阅读", &p.lists.tlReaded},         {"全部任务", &p.lists.tlDownAll}};
+    for (const auto &c : cases) {
+        p.page.Navigate(QString::fromUtf8(c.caption));
+        EXPECT_EQ(p.page.visibleList(), p.page.listView(*c.list)) << c.caption;
+    }
+    p.page.Navigate(QString::fromUtf8("最近更新"));
+    p.page.Navigate(QString::fromUtf8("推荐下载"));
+    EXPECT_EQ(p.listPages, (std::vector<std::string>{"http://h/soft/new/index_1.html", "http://h/soft/best/index_1.html"}));
+    EXPECT_EQ(p.page.relatedSoftware()->model()->rowCount(), 11);
+}
+
+TEST(DownCenter, AQueuedPaperIsFetchedAndMovedToTheDownloadedListByTheScheduler)
+{
+    Page p;
+    const std::string name = "01_01_001_002_003_200_queued.doc";
+    p.site.putDocument(name, DocumentBytes(200 * 1024));
+    p.page.AddDownload(p.site.docBase(), 0, "queued", "200 KB", name);
+    ASSERT_EQ(p.lists.tlDownLoading.childCount(), 1);
+    const std::string saved = gbk::fromPath(p.app.path()) + "/doc/" + name;
+    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kSavePath), std::vector<std::string>{saved});
+    ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
+    EXPECT_EQ(p.lists.tlDownLoading.childCount(), 0);
+    EXPECT_EQ(column(p.lists.tlDowned, downed::kName), std::vector<std::string>{"queued"});
+    EXPECT_TRUE(p.exists(saved));
+    EXPECT_TRUE(p.listFile("downedlist.dat"));
+}
+
+// "删除任务" of each list: what the bin receives, what stays on disk, which file is written.
+TEST(DownCenter, DeleteCommandsOfEachList)
+{
+    struct Case {
+        const char *what;
+        GridModel *(*list)(TaskLists &);
+        const char *caption;
+        const char *file;
+        bool deletesDocument;
+    };
+    const Case cases[] = {
+        {"downloading", [](TaskLists &l) { return &l.tlDownLoading; }, "删除任务", "downloadingList.dat", false},
+        {"downloaded", [](TaskLists &l) { return &l.tlDowned; }, "删除任务", "downedlist.dat", false},
+        {"all tasks", [](TaskLists &l) { return &l.tlDownAll; }, "删除任务", "downalllist.dat", true},
+        {"downloading, all", [](TaskLists &l) { return &l.tlDownLoading; }, "全部删除", "downloadingList.dat", false},
+        {"downloaded, all", [](TaskLists &l) { return &l.tlDowned; }, "删除全部", "downedlist.dat", false},
+        {"all tasks, all", [](TaskLists &l) { return &l.tlDownAll; }, "全部删除", "downalllist.dat", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        const std::string done = p.file("01_done.doc");
+        p.lists.tlDowned.appendRow({"i", "done", "1 KB", "2026-12-13 01:00:00", done});
+        p.lists.tlDownLoading.appendRow({"i", "loading", "2 KB", "10.0%", "00:00:03", "u", "01_l.doc", p.site.saveDir() + "01_l.doc", ""});
+        p.lists.RebuildAllTasks();
+        GridModel &list = *c.list(p.lists);
+        const int before = list.childCount();
+        p.focus(list, before - 1); // the downloaded row in the all-tasks list
+        p.command(list, c.caption);
+
+        const bool all = std::string_view(c.caption) != "删除任务";
+        EXPECT_EQ(list.childCount(), all ? 0 : before - 1);
+        EXPECT_EQ(p.lists.tlDel.childCount(), all ? before : 1);
+        EXPECT_TRUE(p.listFile(c.file));
+        EXPECT_EQ(p.exists(done), !c.deletesDocument || &list == &p.lists.tlDownLoading);
+        EXPECT_FALSE(p.listFile("delList.dat"));
+    }
+}
+
+TEST(DownCenter, RecycleBinDeleteAsksWhetherToDeleteTheFile)
+{
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool rowGone;
+        bool fileGone;
+    } cases[] = {{QMessageBox::Yes, true, true}, {QMessageBox::No, true, false}, {QMessageBox::Cancel, false, false}};
+    for (const auto &c : cases) {
+        for (const char *caption : {"删除", "清空"}) {
+            SCOPED_TRACE(caption);
+            Page p;
+            const std::string gone = p.site.saveDir() + "missing.doc";
+            const std::string kept = p.file("01_binned.doc");
+            p.lists.AddToRecycleBin("missing", "i", "t", gone, "s", "2", gone);
+            p.lists.AddToRecycleBin("binned", "i", "t", kept, "s", "2", kept);
+            p.focus(p.lists.tlDel, 1);
+            answerNextBox(c.answer);
+            p.command(p.lists.tlDel, caption);
+            const int expected = c.rowGone ? (std::string_view(caption) == "清空" ? 0 : 1) : 2;
+            EXPECT_EQ(p.lists.tlDel.childCount(), expected);
+            EXPECT_EQ(p.exists(kept), !c.fileGone);
+        }
+    }
+}
+
+TEST(DownCenter, ReadListCommands)
+{
+    Page p;
+    p.lists.AddRead("one", "http://h/doc/", "/s/01_a_b.swf", "1 KB");
+    p.lists.AddRead("two", "http://h/doc/", "/s/02_c.swf", "2 KB");
+    p.focus(p.lists.tlReaded, 0);
+    p.command(p.lists.tlReaded, "选中");
+    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string>{"True", "False"}));
+    p.command(p.lists.tlReaded, "全部反选");
+    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string>{"False", "True"}));
+    p.command(p.lists.tlReaded, "全部选中");
+    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string>{"True", "True"}));
+
+    p.command(p.lists.tlReaded, "阅读");
+    EXPECT_EQ(p.opened, (std::vector<std::pair<std::string, std::string>>{{"/s/01_a_b.swf", "1 KB"}}));
+    p.command(p.lists.tlReaded, "下载");
+    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kFileName), std::vector<std::string>{"01_a_b.doc"});
+    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kName), std::vector<std::string>{"one"});
+
+    answerNextBox(QMessageBox::No);
+    p.command(p.lists.tlReaded, "全部删除");
+    EXPECT_EQ(p.lists.tlReaded.childCount(), 2);
+    answerNextBox(QMessageBox::Yes);
+    p.command(p.lists.tlReaded, "全部删除");
+    EXPECT_EQ(p.lists.tlReaded.childCount(), 0);
+}
+
+TEST(DownCenter, AddingAFinishedFileToMyPapersPassesItsKindAndKey)
+{
+    Page p;
+    const std::string path = p.file("02_01_001_002_003_5_x.doc");
+    p.lists.tlDowned.appendRow({"i", "x", "5 KB", "t", path});
+    p.focus(p.lists.tlDowned, 0);
+    p.command(p.lists.tlDowned, "添加到我的试题");
+    EXPECT_EQ(p.myPapers, (std::vector<std::vector<std::string>>{
+                              {"02", "x", "5 KB", path, "0", "02_01_001_002_003_5_x.doc"}}));
+}
+
+TEST(DownCenter, DoubleClickPausesAndResumesADownload)
+{
+    Page p;
+    const std::string name = "01_01_001_002_003_300_dbl.doc";
+    p.site.site->slow(p.site.putDocument(name, DocumentBytes(300 * 1024)), 100 * 1024);
+    p.page.AddDownload(p.site.docBase(), 0, "dbl", "300 KB", name);
+    p.focus(p.lists.tlDownLoading, 0);
+    QTreeView *view = p.page.listView(p.lists.tlDownLoading);
+    emit view->doubleClicked(view->currentIndex());
+    const RowHandle row = p.lists.tlDownLoading.childAt(0);
+    EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().paused);
+    emit view->doubleClicked(view->currentIndex());
+    EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().downloading);
+    ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
+}
+
+TEST(DownTips, CountsDownAndItsButtonShowsTheDownloadingList)
+{
+    Page p;
+    QWidget owner;
+    bool shown = false;
+    TuFrmDownTips tips([&] { shown = true, p.page.ShowDownloadingList(); }, &owner);
+    tips.ShowNotice();
+    EXPECT_EQ(tips.btnView()->text(), QString::fromUtf8("请点击此处查看（3）"));
+    for (const char *caption : {"请点击此处查看（3）", "请点击此处查看（2）", "请点击此处查看（1）", "请点击此处查看（0）"}) {
+        tips.CountDown();
+        EXPECT_EQ(tips.btnView()->text(), QString::fromUtf8(caption));
+    }
+    EXPECT_TRUE(tips.isVisible());
+    tips.CountDown();
+    EXPECT_FALSE(tips.isVisible());
+    tips.ShowNotice();
+    tips.btnView()->click();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(tips.isVisible());
+    EXPECT_EQ(p.page.visibleList(), p.page.listView(p.lists.tlDownLoading));
+}
+
+TEST(DownSwfTips, ClosesAtTheFirstTickWithAFullBar)
+{
+    TuFrmDownSwfTips strip;
+    strip.pgDownSwf()->setRange(0, 1000);
+    strip.pgDownSwf()->setValue(10);
+    strip.show();
+    strip.PositionTick();
+    EXPECT_TRUE(strip.isVisible());
+    strip.pgDownSwf()->setValue(1000);
+    strip.PositionTick();
+    EXPECT_FALSE(strip.isVisible());
+    EXPECT_EQ(strip.size(), QSize(335, 19));
+}
+
+} // namespace
