@@ -120,7 +120,7 @@ void Application::FirstRunSetup()
 void Application::CreateViews()
 {
     m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
-    m_downCenter = new downloads::TuFrmDownCenter;
+    m_downCenter = new downloads::TuFrmDownCenter(downCenterSetup());
     m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
     connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
     connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::LeaveFullScreen);
@@ -135,6 +135,27 @@ void Application::CreateViews()
     connect(m_catalog, &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips, &downloads::TuFrmDownTips::ShowNotice);
 }
 
+downloads::DownCenterSetup Application::downCenterSetup()
+{
+    downloads::DownCenterSetup setup;
+    setup.appDir = m_appDir;
+    setup.base = m_site.base;
+    setup.config = &m_config.values();
+    setup.sendDownloaded = [this](const std::string &name) { m_presence.SendDownloaded(name); };
+    setup.sendSwfRead = [this](const std::string &name) { m_presence.SendSwfRead(name); };
+    setup.openListPage = [this](const std::string &address) { OpenListPage(address); };
+    setup.openShiTi = [this](const std::string &reference, const std::string &size) {
+        OpenShiTi(reference, size, true);
+    };
+    // values: kind, name, size, path, "0", key, as the download center's rows give them.
+    setup.addMyShiTi = [this](const std::vector<std::string> &values) {
+        if (values.size() > 3)
+            AddToMyShiTi(values[1], values[2], values[3]);
+    };
+    setup.printDoc = [this](const std::string &path) { gui::PrintDoc(path, m_mainWindow.get()); };
+    return setup;
+}
+
 void Application::ConnectMainWindow()
 {
     gui::TuFrmMain *window = m_mainWindow.get();
@@ -142,6 +163,14 @@ void Application::ConnectMainWindow()
     connect(window, &gui::TuFrmMain::exitRequested, this, &Application::ExitApp);
     connect(window, &gui::TuFrmMain::searchRequested, this, &Application::Search);
     connect(window, &gui::TuFrmMain::settingsRequested, this, &Application::ShowSetup);
+    connect(window, &gui::TuFrmMain::startAllRequested, this, [this] {
+        if (m_downCenter)
+            m_downCenter->StartAllTasks();
+    });
+    connect(window, &gui::TuFrmMain::pauseAllRequested, this, [this] {
+        if (m_downCenter)
+            m_downCenter->PauseAllTasks();
+    });
 }
 
 // Once per run, after start-up: the category file is refreshed in the background.

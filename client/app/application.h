@@ -81,6 +81,7 @@ private:
     void StartUp();
     void FirstRunSetup();
     void CreateViews();
+    downloads::DownCenterSetup downCenterSetup();
     void ConnectMainWindow();
     void Search(const QString &words);
     void UpdateTimer();
