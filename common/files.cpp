@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "gbk.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -56,11 +58,15 @@ std::optional<std::string> readFile(const QString &path)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+// Judged on characters, not bytes: the second byte of a GBK character may be the byte of "\".
 bool isPlainName(std::string_view name)
 {
-    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-    return !name.empty() && name.find_first_of("/\\") == std::string_view::npos
-        && name.find("..") == std::string_view::npos && std::none_of(name.begin(), name.end(), isControl);
+    const QString text = gbk::toQString(name);
+    if (text.isEmpty() || text == "." || text == "..")
+        return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
 }
 
 } // namespace files

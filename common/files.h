@@ -26,8 +26,8 @@ void writeFileAtomically(const QString &path, std::string_view bytes);
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const QString &path);
 
-// True when a name that came from the site may become a file name inside a folder: not empty,
-// no directory separator ("/" or "\\"), no "..", no control character. Whatever else a name
+// True when a name that came from the site (GBK) may become a file name inside a folder: not
+// empty, not "." or "..", no directory separator ("/" or "\\"), no control character. Whatever else a name
 // holds stays inside the folder it is meant for.
 bool isPlainName(std::string_view name);
 

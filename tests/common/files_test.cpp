@@ -56,9 +56,16 @@ TEST(Files, ASaveRemovesTheSettledLeftoversOfEarlierSavesOfThatFile)
 
 TEST(Files, OnlyPlainNamesBecomeFileNames)
 {
-    for (const std::string &name : std::initializer_list<std::string>{"setup.exe", "pemra-update-3.sh", "a.b.c", "setup.exe?v=2", "\xC5\xE5\xC4\xB7.exe"})
+    // 0x5C as the second byte of a GBK character is no separator.
+    const std::string gbkWithBackslashByte = "\xD5\x5C.swf";
+    for (const std::string &name : {std::string("setup.exe"), std::string("pemra-update-3.sh"), std::string("a.b.c"),
+                                    std::string("setup.exe?v=2"), std::string("\xC5\xE5\xC4\xB7.exe"),
+                                    std::string("01_01_001_002_003_120_a b.doc"), std::string("..a"),
+                                    std::string("a..b.doc"), gbkWithBackslashByte})
         EXPECT_TRUE(files::isPlainName(name)) << name;
-    for (const std::string &name : std::initializer_list<std::string>{"", "..", "../setup.exe", "pkg/setup.exe", "pkg\\setup.exe", "/etc/passwd",
-                                   "setup.exe\r\n", std::string("set\0up", 6), "tab\there", "del\x7F"})
+    for (const std::string &name : {std::string(), std::string("."), std::string(".."), std::string("../setup.exe"),
+                                    std::string("pkg/setup.exe"), std::string("pkg\\setup.exe"), std::string("/etc/passwd"),
+                                    std::string("setup.exe\r\n"), std::string("set\0up", 6), std::string("tab\there"),
+                                    std::string("del\x7F")})
         EXPECT_FALSE(files::isPlainName(name)) << name;
 }

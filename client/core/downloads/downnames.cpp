@@ -50,18 +50,6 @@ std::string ReadListName(std::string_view baseName)
     return std::string(underscore == std::string_view::npos ? baseName : baseName.substr(underscore + 1));
 }
 
-bool IsPlainName(std::string_view name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 std::string ProgressText(std::int64_t received, std::int64_t total)
 {
     if (total < 1)

@@ -20,10 +20,6 @@ std::string BaseName(std::string_view reference);
 // The base name without everything up to and including its last "_".
 std::string ReadListName(std::string_view baseName);
 
-// A name from the site that may become a file name: not empty, no "/" or "\", not "." or
-// "..", no control byte. Anything else would write outside the folder it is meant for.
-bool IsPlainName(std::string_view name);
-
 // The progress cell while running: received / total × 100 as "0.0" and "%", rounded half away
 // from zero, at most "99.9%" (a document reads "100.0%" only once it is in place); for a
 // length the server did not announce (total < 1), the bytes received so far ("1.2 MB").

@@ -1,6 +1,7 @@
 #include "downthread.h"
 
 #include "downnames.h"
+#include "files.h"
 #include "gbk.h"
 #include "globalunit.h"
 #include "resumable.h"
@@ -45,7 +46,7 @@ TDownThread::TDownThread(std::string url, std::string doneIcon, core::GridModel 
     m_savePath = gbk::toPath(savePath);
     // The save path is the download folder followed by the site's name, which must stay a
     // plain name inside that folder.
-    m_plainName = IsPlainName(fileName) && savePath.size() > fileName.size()
+    m_plainName = files::isPlainName(fileName) && savePath.size() > fileName.size()
         && savePath.compare(savePath.size() - fileName.size(), fileName.size(), fileName) == 0;
 }
 
@@ -181,7 +182,7 @@ bool TDownSwf::FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop)
     std::string local = name;
     for (size_t at = local.find("%20"); at != std::string::npos; at = local.find("%20", at + 1))
         local.replace(at, 3, " ");
-    if (!IsPlainName(local))
+    if (!files::isPlainName(local))
         return false;
     FetchOptions options;
     // The bar moves in steps of a few hundredths at most; finer steps would only cost hand-offs.

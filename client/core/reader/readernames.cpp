@@ -1,5 +1,7 @@
 #include "readernames.h"
 
+#include "downnames.h"
+
 #include "gbk.h"
 #include "textcut.h"
 
@@ -26,41 +28,18 @@ std::string DelSizeField(std::string_view text)
     return std::string(text.substr(0, fifth + 1)) + std::string(text.substr(sixth + 1));
 }
 
-std::string EncodeSpace(std::string_view text)
-{
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (const char c : text) {
-        if (c == ' ')
-            encoded += "%20";
-        else
-            encoded += c;
-    }
-    return encoded;
-}
-
 std::optional<std::string> AnswerName(std::string_view fullName)
 {
     const std::string_view kind = textcut::byteAt(fullName, 2);
     if (kind != "1" && kind != "2")
         return std::nullopt;
-    const std::string t = EncodeSpace(DelSizeField(fullName));
+    const std::string t = downloads::EncodeSpace(DelSizeField(fullName));
     const std::int64_t dot = textcut::pos(".", t);
     const std::string_view middle = dot >= 3 ? textcut::copy(t, 3, dot - 2) : std::string_view();
     return (kind == "1" ? "14" : "15") + std::string(middle) + "swf";
 }
 
 // Judged on the characters, not the bytes: the second byte of a GBK character may be 0x5C.
-bool IsPlainName(std::string_view name)
-{
-    const QString text = gbk::toQString(name);
-    if (text.isEmpty() || text == "." || text == "..")
-        return false;
-    return std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F;
-    });
-}
-
 std::string RequestAddress(std::string_view base, std::string_view name)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

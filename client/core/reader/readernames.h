@@ -11,20 +11,10 @@
 
 namespace reader {
 
-// Drops the size field of a full name: the text after the fifth "_" up to and including the
-// sixth. A text with fewer than six "_" stays as it is.
-std::string DelSizeField(std::string_view text);
-// Every " " as "%20"; nothing else changes.
-std::string EncodeSpace(std::string_view text);
-
 // The SWF name of the answer sheet of a paper: "14" (real paper) or "15" (mock paper) followed by
 // the full name without its size field, spaces as "%20", from its third character up to and
 // including its first ".", then "swf". Nothing for a full name of another kind.
 std::optional<std::string> AnswerName(std::string_view fullName);
-
-// A name from the site that may become a file name: not empty, no "/" or "\", not "." or
-// "..", no control byte. Anything else would write outside the folder it is meant for.
-bool IsPlainName(std::string_view name);
 
 // The address of a file on the site: base followed by name, its spaces, control bytes and
 // bytes outside ASCII (GBK text) percent-encoded; a "%" already there stays as it is.

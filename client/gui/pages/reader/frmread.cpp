@@ -1,5 +1,7 @@
 #include "frmread.h"
 
+#include "downnames.h"
+#include "files.h"
 #include "gbk.h"
 #include "globalunit.h"
 #include "pagerequests.h"
@@ -129,7 +131,7 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
     const bool localPath = !fullName.empty() && fullName.front() == '/';
     const std::string folder = localPath ? fullName.substr(0, fullName.rfind('/') + 1) : m_appDir + "swf/";
     const QString local = gbk::toPath(folder + swfName);
-    if (IsPlainName(swfName) && QFileInfo(local).isFile()) {
+    if (files::isPlainName(swfName) && QFileInfo(local).isFile()) {
         PlayMovie(local);
         return;
     }
@@ -140,14 +142,14 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.
 void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
 {
-    if (!IsPlainName(swfName)) {
+    if (!files::isPlainName(swfName)) {
         PlayMovie(appFile("data/sorry.swf"));
         return;
     }
     const std::string readPath = m_appDir + "swf/" + swfName;
     ShowStrip(0);
     ReadingFetch fetch;
-    fetch.address = RequestAddress(m_site.base.swf, core::SwfNameFromUrl(EncodeSpace(reference)));
+    fetch.address = RequestAddress(m_site.base.swf, core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
     fetch.path = gbk::toPath(readPath);
     fetch.progress = [this](std::int64_t received, std::int64_t total) { MoveStrip(received, total); };
     const std::string docUrl = m_site.base.doc;
@@ -170,7 +172,7 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
     PlayMovie(appFile("data/main.swf"));
     const std::optional<std::string> answerName = AnswerName(fullName);
     // A name that is no plain file name is treated like an answer the site does not have.
-    if (!answerName || !IsPlainName(*answerName)) {
+    if (!answerName || !files::isPlainName(*answerName)) {
         SearchAnswer(name);
         return;
     }

@@ -42,11 +42,3 @@ TEST(DownNames, AddressParts)
     EXPECT_EQ(ReadListName("plain"), "plain");
     EXPECT_EQ(ReadListName(""), "");
 }
-
-TEST(DownNames, OnlyPlainNamesBecomeFileNames)
-{
-    for (const char *name : {"01_01_001_002_003_120_a b.doc", "x", "..a", "a..b.doc"})
-        EXPECT_TRUE(IsPlainName(name)) << name;
-    for (const char *name : {"", ".", "..", "../x.doc", "a/b.doc", "a\\b.doc", "/etc/passwd", "a\nb", "a\x7f"})
-        EXPECT_FALSE(IsPlainName(name)) << name;
-}

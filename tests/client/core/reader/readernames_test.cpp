@@ -1,4 +1,5 @@
 #include "gbk.h"
+#include "downnames.h"
 #include "readernames.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +37,7 @@ TEST(ReaderNames, DelSizeFieldAndEncodeSpace)
     EXPECT_EQ(reader::DelSizeField("01_a_b_c_d_96_name.doc"), "01_a_b_c_d_name.doc");
     EXPECT_EQ(reader::DelSizeField("a_b_c_d_e_f_g_h"), "a_b_c_d_e_g_h");
     EXPECT_EQ(reader::DelSizeField("a_b_c_d_e_f"), "a_b_c_d_e_f");
-    EXPECT_EQ(reader::EncodeSpace(" a  b%20"), "%20a%20%20b%20");
-}
-
-TEST(ReaderNames, OnlyPlainNamesBecomeFiles)
-{
-    // 0x5C as the second byte of a GBK character is no separator.
-    const std::string gbkWithBackslashByte = "\xD5\x5C.swf";
-    ASSERT_EQ(gbk::toQString(gbkWithBackslashByte).size(), 5);
-    for (const std::string &plain : {std::string("14_a_b_c_d_n%20x.swf"), lit("试题.swf"), gbkWithBackslashByte})
-        EXPECT_TRUE(reader::IsPlainName(plain)) << plain;
-    for (const std::string &refused :
-         {std::string(), std::string("."), std::string(".."), std::string("../x.swf"), std::string("a/b.swf"),
-          std::string("a\\b.swf"), std::string("a\nb.swf"), std::string("a\x7F.swf")})
-        EXPECT_FALSE(reader::IsPlainName(refused)) << refused;
+    EXPECT_EQ(downloads::EncodeSpace(" a  b%20"), "%20a%20%20b%20");
 }
 
 TEST(ReaderNames, AddressesAndSearches)
