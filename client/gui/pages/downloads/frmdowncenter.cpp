@@ -110,7 +110,7 @@ TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
 {
     setWindowTitle(QString::fromUtf8("下载中心"));
     if (!m_setup.printDoc)
-        m_setup.printDoc = [](const std::string &path) { platform::PrintDoc(path, nullptr); };
+        m_setup.printDoc = [this](const std::string &path) { gui::PrintDoc(path, this); };
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

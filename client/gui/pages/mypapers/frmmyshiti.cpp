@@ -286,10 +286,7 @@ void TuFrmMyShiTi::PrintFocused()
     const core::RowHandle paper = focusedPaper();
     if (!m_papers->contains(paper))
         return;
-    platform::PrintDoc(m_papers->cell(paper, kPath), [page = QPointer<TuFrmMyShiTi>(this)](bool printed) {
-        if (!printed)
-            gui::ShowInformation(page, text("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"));
-    });
+    gui::PrintDoc(m_papers->cell(paper, kPath), this);
 }
 
 void TuFrmMyShiTi::ExpandFocused()
