@@ -232,13 +232,21 @@ QImage colourTransformed(const QImage &image, const ColorTransform &cx)
 {
     if (cx.isIdentity())
         return image;
+    // The transform works on each channel alone: one table of 256 values per channel.
+    uint8_t table[4][256];
+    for (int v = 0; v < 256; ++v) {
+        Rgba c = cx.apply({uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(v)});
+        table[0][v] = c.r;
+        table[1][v] = c.g;
+        table[2][v] = c.b;
+        table[3][v] = c.a;
+    }
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            Rgba c = cx.apply({uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])), uint8_t(qBlue(line[x])),
-                               uint8_t(qAlpha(line[x]))});
-            line[x] = qRgba(c.r, c.g, c.b, c.a);
+            QRgb p = line[x];
+            line[x] = qRgba(table[0][qRed(p)], table[1][qGreen(p)], table[2][qBlue(p)], table[3][qAlpha(p)]);
         }
     }
     return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);

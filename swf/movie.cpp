@@ -430,6 +430,11 @@ QImage Movie::picture(uint16_t id, const ColorTransform &cx) const
     });
 }
 
+bool Movie::pictureKept(uint16_t id, const ColorTransform &cx) const
+{
+    return m_pictureCache->contains({id, cx});
+}
+
 void Movie::setPictureBudget(size_t bytes)
 {
     m_pictureCache->setBudget(bytes);

@@ -235,6 +235,7 @@ public:
     // within the picture budget; a null image when the movie has no such bitmap or it cannot
     // be decoded (see drawErrors()).
     QImage picture(uint16_t id, const ColorTransform &cx = {}) const;
+    bool pictureKept(uint16_t id, const ColorTransform &cx) const;
     const std::map<uint16_t, PictureSource> &pictures() const { return m_pictures; }
     void setPictureBudget(size_t bytes);
     size_t pictureBudget() const;

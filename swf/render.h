@@ -37,6 +37,8 @@ QTransform showAllTransform(const Rect &stage, const QSizeF &viewport);
 // Filling costs the rasterizer about the square of the edges crossing a pixel row, summed over
 // the rows; a frame spends at most this much, and the fills beyond it are skipped.
 constexpr double MaxFillWorkPerFrame = 2e9;
+// Pixels of bitmaps a frame may colour-transform anew; the fills beyond are skipped.
+constexpr int64_t MaxTransformedPixelsPerFrame = 32 << 20;
 
 // The rasterizer's work for filling path through toDevice on a device rows high.
 double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows);
