@@ -200,7 +200,11 @@ PictureSource readPicture(Reader &r, int code, const QByteArray &tables)
 {
     PictureSource source;
     source.tagCode = code;
-    source.data = (code == DefineBitsCode ? tables : QByteArray()) + bytesOf(r.cursor(), r.remaining());
+    // The bytes stay where they are in the movie's body, which outlives its pictures; only the
+    // old form with shared tables needs a copy of its own.
+    source.data = code == DefineBitsCode ? tables + bytesOf(r.cursor(), r.remaining())
+                                         : QByteArray::fromRawData(reinterpret_cast<const char *>(r.cursor()),
+                                                                   qsizetype(r.remaining()));
     Reader header(reinterpret_cast<const uint8_t *>(source.data.constData()), size_t(source.data.size()));
     if (isLossless(code)) {
         LosslessHeader h = readLosslessHeader(header, code);
@@ -241,15 +245,18 @@ QImage colourTransformed(const QImage &image, const ColorTransform &cx)
         table[2][v] = c.b;
         table[3][v] = c.a;
     }
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        throw ParseError("out of memory for a colour-transformed bitmap");
     for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            QRgb p = line[x];
-            line[x] = qRgba(table[0][qRed(p)], table[1][qGreen(p)], table[2][qBlue(p)], table[3][qAlpha(p)]);
+            QRgb p = qUnpremultiply(from[x]);
+            to[x] = qPremultiply(qRgba(table[0][qRed(p)], table[1][qGreen(p)], table[2][qBlue(p)], table[3][qAlpha(p)]));
         }
     }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return out;
 }
 
 } // namespace swf
