@@ -200,7 +200,11 @@ PictureSource readPicture(Reader &r, int code, const QByteArray &tables)
 {
     PictureSource source;
     source.tagCode = code;
-    source.data = (code == DefineBitsCode ? tables : QByteArray()) + bytesOf(r.cursor(), r.remaining());
+    // The bytes stay where they are in the movie's body, which outlives its pictures; only the
+    // old form with shared tables needs a copy of its own.
+    source.data = code == DefineBitsCode ? tables + bytesOf(r.cursor(), r.remaining())
+                                         : QByteArray::fromRawData(reinterpret_cast<const char *>(r.cursor()),
+                                                                   qsizetype(r.remaining()));
     Reader header(reinterpret_cast<const uint8_t *>(source.data.constData()), size_t(source.data.size()));
     if (isLossless(code)) {
         LosslessHeader h = readLosslessHeader(header, code);
@@ -232,16 +236,27 @@ QImage colourTransformed(const QImage &image, const ColorTransform &cx)
 {
     if (cx.isIdentity())
         return image;
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    // The transform works on each channel alone: one table of 256 values per channel.
+    uint8_t table[4][256];
+    for (int v = 0; v < 256; ++v) {
+        Rgba c = cx.apply({uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(v)});
+        table[0][v] = c.r;
+        table[1][v] = c.g;
+        table[2][v] = c.b;
+        table[3][v] = c.a;
+    }
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        throw ParseError("out of memory for a colour-transformed bitmap");
     for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            Rgba c = cx.apply({uint8_t(qRed(line[x])), uint8_t(qGreen(line[x])), uint8_t(qBlue(line[x])),
-                               uint8_t(qAlpha(line[x]))});
-            line[x] = qRgba(c.r, c.g, c.b, c.a);
+            QRgb p = qUnpremultiply(from[x]);
+            to[x] = qPremultiply(qRgba(table[0][qRed(p)], table[1][qGreen(p)], table[2][qBlue(p)], table[3][qAlpha(p)]));
         }
     }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return out;
 }
 
 } // namespace swf

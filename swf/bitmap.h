@@ -9,7 +9,8 @@ namespace swf {
 // No single bitmap may hold more pixels than this.
 constexpr int64_t MaxBitmapPixels = 16 << 20;
 
-// The bitmap tag (code) the reader stands in, after the character id, kept as its stored bytes;
+// The bitmap tag (code) the reader stands in, after the character id, kept as its stored bytes,
+// which point into the reader's data unless tables are joined to them;
 // its size is read from the image header. tables: JPEGTables contents, for DefineBits only.
 // Throws ParseError for an unknown form or a size beyond the limit.
 PictureSource readPicture(Reader &r, int code, const QByteArray &tables);

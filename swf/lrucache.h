@@ -34,6 +34,12 @@ public:
         return value;
     }
 
+    bool contains(const Key &key) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_index.count(key) > 0;
+    }
+
     void setBudget(size_t bytes)
     {
         std::lock_guard lock(m_mutex);

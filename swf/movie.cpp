@@ -327,7 +327,7 @@ private:
             r.rect(); // edge bounds
             shape.winding = r.u8() & 0x04;
         }
-        shape.records = QByteArray(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
+        shape.records = QByteArray::fromRawData(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
         define(id, std::move(shape));
     }
 
@@ -384,7 +384,9 @@ Movie Movie::parse(const QByteArray &file)
     movie.m_header.compression = container.compression;
     movie.m_header.version = container.version;
     movie.m_header.fileLength = container.fileLength;
-    Reader r(reinterpret_cast<const uint8_t *>(container.body.constData()), size_t(container.body.size()));
+    // Pictures and shapes keep pointing into the body: the movie holds it for as long as it lives.
+    movie.m_body = std::move(container.body);
+    Reader r(reinterpret_cast<const uint8_t *>(movie.m_body.constData()), size_t(movie.m_body.size()));
     movie.m_header.stage = r.rect();
     movie.m_header.frameRate = r.u16() / 256.0;
     movie.m_header.frameCount = r.u16();
@@ -428,6 +430,11 @@ QImage Movie::picture(uint16_t id, const ColorTransform &cx) const
         }
         return {image, size_t(image.sizeInBytes())};
     });
+}
+
+bool Movie::pictureKept(uint16_t id, const ColorTransform &cx) const
+{
+    return m_pictureCache->contains({id, cx});
 }
 
 void Movie::setPictureBudget(size_t bytes)

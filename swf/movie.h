@@ -112,7 +112,7 @@ struct MorphShape {
 // A bitmap as stored in the file; its pixels are decoded when a frame first needs them.
 struct PictureSource {
     int tagCode = 0;
-    QByteArray data; // the tag after the character id, led by the JPEG tables for DefineBits
+    QByteArray data; // the tag after the character id (in the movie's body), led by the JPEG tables for DefineBits
     QSize size;      // from the image header
 };
 
@@ -121,7 +121,7 @@ struct ShapeDefinition {
     Rect bounds;
     int version = 1; // DefineShape..DefineShape4
     bool winding = false;
-    QByteArray records; // style arrays and shape records
+    QByteArray records; // style arrays and shape records, in the movie's body
 };
 
 struct Font {
@@ -213,7 +213,7 @@ class LruCache;
 // Decoded pictures are kept up to this many bytes unless the movie's owner says otherwise.
 constexpr size_t DefaultPictureBudget = 128u << 20;
 // Built shapes are kept up to this many bytes of path.
-constexpr size_t ShapeBudget = 64u << 20;
+constexpr size_t ShapeBudget = 32u << 20;
 
 class Movie {
 public:
@@ -235,6 +235,7 @@ public:
     // within the picture budget; a null image when the movie has no such bitmap or it cannot
     // be decoded (see drawErrors()).
     QImage picture(uint16_t id, const ColorTransform &cx = {}) const;
+    bool pictureKept(uint16_t id, const ColorTransform &cx) const;
     const std::map<uint16_t, PictureSource> &pictures() const { return m_pictures; }
     void setPictureBudget(size_t bytes);
     size_t pictureBudget() const;
@@ -255,6 +256,7 @@ private:
     friend class TagParser;
 
     Header m_header;
+    QByteArray m_body; // the uncompressed movie, which stored pictures and shapes point into
     Rgba m_background{255, 255, 255, 255};
     Timeline m_root;
     std::map<uint16_t, std::shared_ptr<const Character>> m_characters;

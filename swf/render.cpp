@@ -221,6 +221,7 @@ struct Renderer::Context {
     double viewScale; // device pixels per stage twip
     int items = 0;
     double fillWorkLeft = MaxFillWorkPerFrame;
+    int64_t transformPixelsLeft = MaxTransformedPixelsPerFrame;
     int skippedFills = 0;
 
     // Whether filling path through the painter's transform still fits the frame's work limit.
@@ -348,6 +349,15 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
     if (fill.kind != FillKind::Bitmap) {
         p.fillPath(path, gradientBrush(fill, cx));
         return;
+    }
+    if (!cx.isIdentity() && !movie.pictureKept(fill.bitmapId, cx)) {
+        auto source = movie.pictures().find(fill.bitmapId);
+        int64_t pixels = source == movie.pictures().end() ? 0 : int64_t(source->second.size.width()) * source->second.size.height();
+        if (pixels > transformPixelsLeft) {
+            ++skippedFills;
+            return;
+        }
+        transformPixelsLeft -= pixels;
     }
     const QImage image = movie.picture(fill.bitmapId, cx);
     if (image.isNull())

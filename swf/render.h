@@ -37,6 +37,8 @@ QTransform showAllTransform(const Rect &stage, const QSizeF &viewport);
 // Filling costs the rasterizer about the square of the edges crossing a pixel row, summed over
 // the rows; a frame spends at most this much, and the fills beyond it are skipped.
 constexpr double MaxFillWorkPerFrame = 2e9;
+// Pixels of bitmaps a frame may colour-transform anew; the fills beyond are skipped.
+constexpr int64_t MaxTransformedPixelsPerFrame = 16 << 20;
 
 // The rasterizer's work for filling path through toDevice on a device rows high.
 double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows);
@@ -67,7 +69,7 @@ private:
 
 // Images larger than this are drawn smaller, keeping their aspect.
 constexpr int MaxImageSide = 16384;
-constexpr int64_t MaxImagePixels = 32 << 20;
+constexpr int64_t MaxImagePixels = 8 << 20;
 
 // size, scaled down if needed to fit both limits above.
 QSize cappedImageSize(QSize size);
