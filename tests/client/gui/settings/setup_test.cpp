@@ -182,8 +182,9 @@ TEST_F(SetupTest, EverySettingSurvivesASecondDialogAndAFreshConfiguration)
     auto again = std::make_unique<TuFrmSetup>(appDir(), fresh, "http://127.0.0.1/");
     again->show();
     for (QAbstractButton *button : again->findChildren<QAbstractButton *>()) {
-        if (button->isCheckable())
-            EXPECT_EQ(button->isChecked(), checked.value(button->objectName())) << button->objectName().toStdString();
+        if (!button->isCheckable())
+            continue;
+        EXPECT_EQ(button->isChecked(), checked.value(button->objectName())) << button->objectName().toStdString();
     }
     EXPECT_TRUE(again->rbAtoUpdate()->isChecked());
     EXPECT_FALSE(again->rbAutoUpdate()->isChecked());
