@@ -200,6 +200,7 @@ public:
     void ShowDownloadingList() override {}
     void OpenShiTi(const std::string &, const std::string &, bool) override {}
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override {}
 };
 
 // The counts of the large site's category tree over its list cache, as the refresh left it.
