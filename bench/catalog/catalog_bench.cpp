@@ -202,6 +202,7 @@ public:
     void OpenShiTi(const std::string &, const std::string &, bool) override {}
     void ShowReadPage() override {}
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override {}
 };
 
 // The counts of the large site's category tree over its list cache, as the refresh left it.

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <iterator>
 #include <set>
 #include <stdexcept>
 

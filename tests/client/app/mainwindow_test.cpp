@@ -3,8 +3,10 @@
 #include "configuration.h"
 #include "frmclose.h"
 #include "frmmain.h"
+#include "frmmyshiti.h"
 #include "frmread.h"
 #include "frmreadtips.h"
+#include "frmsetup.h"
 #include "frmshiti.h"
 #include "gbk.h"
 #include "presencereceiver.h"
@@ -12,9 +14,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -278,4 +285,50 @@ TEST_F(MainWindowTest, PressOnTheTabRowsFreeAreaMovesTheWindow)
     EXPECT_EQ(window.pages()->currentIndex(), 1);
     QTest::mousePress(window.pages(), Qt::RightButton, {}, QPoint(row.right() + 8, row.center().y()));
     EXPECT_EQ(moves, 1) << "only the left button moves";
+}
+
+TEST_F(MainWindowTest, SettingsMenuOpensTheDialogWhichSavesIntoTheOneConfiguration)
+{
+    Installation installation;
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    auto started = startedApp(installation);
+    QAction *settingsItem = nullptr;
+    for (QAction *action : started->mainWindow()->menu()->actions())
+        if (action->text() == QString::fromUtf8("设置"))
+            settingsItem = action;
+    ASSERT_NE(settingsItem, nullptr);
+
+    QString updaterMessage;
+    answerNextModal([&](QDialog *dialog) {
+        auto *setup = qobject_cast<settings::TuFrmSetup *>(dialog);
+        ASSERT_NE(setup, nullptr);
+        answerNextModal([&](QDialog *box) {
+            updaterMessage = qobject_cast<QMessageBox *>(box)->text();
+            box->accept();
+        });
+        setup->findChild<QPushButton *>("btnUpdate")->click();
+        EXPECT_TRUE(setup->isVisible()) << "without the updater the dialog stays";
+        setup->chkAutoMin()->click();
+        setup->findChild<QPushButton *>("btnOK")->click();
+    });
+    settingsItem->trigger();
+    qunsetenv("XDG_CONFIG_HOME");
+
+    EXPECT_EQ(updaterMessage, QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
+    EXPECT_TRUE(started->config()->AutoMin) << "the application's configuration is the one saved";
+    EXPECT_TRUE(installation.config().readBool("Setup", "AutoMin", false));
+}
+
+TEST_F(MainWindowTest, AFinishedDownloadReachesMyPapers)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    const std::string path = installation.appDir() + "doc/01_01_011_022_000_1_a.doc";
+    ASSERT_TRUE(QFile(gbk::toPath(path)).open(QIODevice::WriteOnly));
+    core::PageRequests &requests = *started;
+    requests.AddToMyShiTi("a", "1KB", path);
+    const core::GridModel &papers = *started->myPapersView()->papers();
+    ASSERT_EQ(papers.flatRows().size(), 1u);
+    EXPECT_EQ(papers.cell(papers.flatRows()[0], mypapers::kKey), "01_01_011_022_000_1_a.doc");
 }

@@ -97,3 +97,29 @@ TEST(ClientProcess, FirstRunWritesEveryKeyAndASecondCopyHandsOver)
     EXPECT_EQ(first.state(), QProcess::Running);
     stop(first);
 }
+
+TEST(ClientProcess, EverySettingSurvivesRestarts)
+{
+    PresenceReceiver receiver(presence::kPort);
+    PortableInstallation installation;
+    // Every setting away from its default, in the order the client writes them.
+    const QByteArray config = QString::fromUtf8(
+        "[Config]\r\nServerIP=MTI3LjAuMC4xOjE=\r\nServerListURL=\r\n"
+        "[Read]\r\nShowMode=1\r\nIsShowModeTips=0\r\n"
+        "[Setup]\r\nAutoRun=1\r\nOpenCloseWnd=0\r\nAutoMin=1\r\nDowndir=0\r\nDownDirPath=/下载 目录/\r\n"
+        "PemraDownDir=0\r\nDownPrio=0\r\nIsSaveFile=0\r\nDownedTips=0\r\nReadDir=0\r\nReadDirPath=/阅读 目录/\r\n"
+        "ReadSaveDir=0\r\nCloseDelFile=1\r\nShowMaxTips=0\r\nShowMax=1\r\nAutoUpdate=0\r\nAtoUpdate=1\r\n"
+        "IsClose=0\r\nFristRun=0\r\n").toLocal8Bit();
+    installation.writeConfig(config);
+    for (int run = 0; run < 2; ++run) {
+        QProcess client;
+        installation.start(client);
+        const auto start = receiver.next(30000);
+        ASSERT_TRUE(start) << "run " << run;
+        EXPECT_EQ(start->type, presence::DatagramType::Start);
+        stop(client);
+        while (receiver.next(200)) {
+        }
+        EXPECT_EQ(installation.config().toStdString(), config.toStdString()) << "run " << run;
+    }
+}

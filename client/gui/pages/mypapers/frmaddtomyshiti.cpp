@@ -109,8 +109,7 @@ void TuFrmAddToMyShiTi::buildForm()
 
 void TuFrmAddToMyShiTi::Browse()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), QString(), "*.doc (*.doc)", nullptr,
-                                                            QFileDialog::ReadOnly);
+    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), QString(), "*.doc (*.doc)");
     if (!files.isEmpty())
         FilesChosen(files);
 }

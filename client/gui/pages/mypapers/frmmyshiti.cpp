@@ -18,6 +18,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace mypapers {
 
 namespace {
@@ -114,7 +117,9 @@ void TuFrmMyShiTi::buildPaperList()
         m_tlMyShiTi->setColumnHidden(hidden, true);
     QHeaderView *header = m_tlMyShiTi->header();
     header->setStretchLastSection(false);
-    for (auto [column, width] : {std::pair{kName, 257}, {kSize, 60}, {kPath, 189}, {kChoose, 38}})
+    const std::pair<int, int> widths[] = {{kName, 257}, {kSize, 60}, {kPath, 189}, {kChoose, 38}};
+    // At least as wide as the caption in the font in use.
+    for (const auto &[column, width] : widths)
         header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
     header->setSectionResizeMode(kPath, QHeaderView::Stretch);
     m_tlMyShiTi->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -222,14 +227,19 @@ void TuFrmMyShiTi::AddDownedFile(const std::string &name, const std::string &siz
 
 void TuFrmMyShiTi::ShowClassShiTi(const core::RowHandle &category)
 {
-    guarded([&] { showPapers(PapersOfCategory(ReadPapers(m_appDir), m_categories->cell(category, kCategoryCodes))); });
+    showPapers(PapersOfCategory(ReadPapers(m_appDir), m_categories->cell(category, kCategoryCodes)));
 }
 
 void TuFrmMyShiTi::categoryDoubleClicked()
 {
     const core::RowHandle category = m_categories->rowOf(m_tlMyShiTiClass->currentIndex());
-    if (m_categories->contains(category) && m_categories->childCount(category) == 0)
+    if (!m_categories->contains(category) || m_categories->childCount(category) > 0)
+        return;
+    try {
         ShowClassShiTi(category);
+    } catch (const std::exception &) {
+        // A list file that cannot be read leaves the list as it was.
+    }
 }
 
 core::RowHandle TuFrmMyShiTi::focusedPaper() const

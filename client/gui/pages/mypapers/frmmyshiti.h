@@ -43,7 +43,8 @@ public:
     void AddMyShiTi(const MyShiTiLine &paper);
     // A finished download joins the collection: listed, written to the file, filed.
     void AddDownedFile(const std::string &name, const std::string &size, const std::string &path);
-    // Only the papers of a leaf category.
+    // Only the papers of a leaf category. Throws files::FileError when the list file cannot be
+    // read.
     void ShowClassShiTi(const core::RowHandle &category);
 
     // Commands on the focused paper.

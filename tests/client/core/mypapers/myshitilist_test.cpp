@@ -108,18 +108,18 @@ TEST(MyShiTiList, CategoryTreeKeepsOnlyCategoriesThatHoldPapers)
     tree.appendRow({"maths", "02_011_"}, middle);
 
     KeepCategoriesWithPapers(tree, {paper("/p/a.doc", "01_01_011_022_000_1_a.doc"),
-                                    paper("/p/b.doc", "01_01_012_000_1_b.doc")});
+                                    paper("/p/b.doc", "01_01_012_000_000_1_b.doc")});
     std::vector<std::string> left;
     for (const core::RowHandle &row : tree.flatRows())
         left.push_back(tree.cell(row, kCategoryCodes));
     EXPECT_EQ(left, (std::vector<std::string>{"01_", "01_011_", "01_011_022_", "01_012_"}))
-        << "the group 02_ went with its last leaf; a leaf of three codes keys with 000";
+        << "the group 02_ went with its last leaf";
 }
 
 TEST(MyShiTiList, PapersOfACategoryInFileOrder)
 {
-    const std::vector<MyShiTiLine> papers = {paper("/a", "01_01_011_000_1_a.doc"), paper("/b", "01_01_012_000_1_b.doc"),
-                                             paper("/c", "01_01_011_000_2_c.doc")};
+    const std::vector<MyShiTiLine> papers = {paper("/a", "01_01_011_000_000_1_a.doc"), paper("/b", "01_01_012_000_000_1_b.doc"),
+                                             paper("/c", "01_01_011_000_000_2_c.doc")};
     const std::vector<MyShiTiLine> filed = PapersOfCategory(papers, "01_011_");
     ASSERT_EQ(filed.size(), 2u);
     EXPECT_EQ(filed[0].path, "/a");

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -16,6 +17,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using settings::TuFrmSetup;
 
@@ -178,9 +181,11 @@ TEST_F(SetupTest, EverySettingSurvivesASecondDialogAndAFreshConfiguration)
     core::Configuration fresh(appDir());
     auto again = std::make_unique<TuFrmSetup>(appDir(), fresh, "http://127.0.0.1/");
     again->show();
-    for (QAbstractButton *button : again->findChildren<QAbstractButton *>())
-        if (button->isCheckable())
-            EXPECT_EQ(button->isChecked(), checked.value(button->objectName())) << button->objectName().toStdString();
+    for (QAbstractButton *button : again->findChildren<QAbstractButton *>()) {
+        if (!button->isCheckable())
+            continue;
+        EXPECT_EQ(button->isChecked(), checked.value(button->objectName())) << button->objectName().toStdString();
+    }
     EXPECT_TRUE(again->rbAtoUpdate()->isChecked());
     EXPECT_FALSE(again->rbAutoUpdate()->isChecked());
     EXPECT_EQ(again->edtDownDir()->text(), QString::fromUtf8("/下载 目录/"));

@@ -95,16 +95,16 @@ TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
     EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请浏览试题文件！")) << "reset emptied the path box";
     dialog.FilesChosen({gbk::toPath(third)});
     dialog.cbbShiTiClass()->setCurrentIndex(1);
-    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "02_011_");
+    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_023_");
     EXPECT_EQ(pressAdd(dialog), QString());
 
     const auto expected = [](const std::string &name, const char *size, const std::string &path) {
-        return "02," + name + "," + size + "KB," + path + ",1,02_02_011_000_" + size + "_" + name + ".doc,\r\n";
+        return "02," + name + "," + size + "KB," + path + ",1,02_01_011_023_000_" + size + "_" + name + ".doc,\r\n";
     };
     EXPECT_EQ(app.list(), expected(gbk::literal("单个"), "2", single) + expected("a b", "3", spaced)
                               + expected(gbk::literal("模拟 试卷"), "1", chinese) + expected("c", "0", third)
                               + expected("c", "0", third));
     EXPECT_EQ(NamesOf(*page->papers()), (Codes{gbk::literal("单个"), "a b", gbk::literal("模拟 试卷"), "c"}))
         << "a name already shown is not shown again";
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"02_", "02_011_"}));
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"01_", "01_011_", "01_011_023_"}));
 }

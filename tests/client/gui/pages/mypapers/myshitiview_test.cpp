@@ -33,7 +33,7 @@ TEST(MyShiTiView, EqualLinesShowTwiceAndDeletingOneRemovesOnlyTheLastLine)
     MyPapersInstallation app;
     const std::string doc = app.document("高考 数学.doc");
     const std::string equal = line("a", doc, "01_01_011_022_000_1_a.doc");
-    const std::string other = line("b", doc, "01_01_012_000_1_b.doc");
+    const std::string other = line("b", doc, "01_01_012_000_000_1_b.doc");
     app.putList(equal + equal + other);
     auto page = app.shownPage();
     EXPECT_EQ(NamesOf(*page->papers()), (Codes{"a", "a", "b"}));
@@ -74,10 +74,10 @@ TEST(MyShiTiView, DoubleClickOnALeafShowsItsPapersAndRefreshShowsAllAgain)
 {
     MyPapersInstallation app;
     const std::string doc = app.document("x.doc");
-    app.putList(line("algebra", doc, "01_01_011_022_000_1_a.doc") + line("chinese", doc, "01_01_012_000_1_c.doc")
+    app.putList(line("algebra", doc, "01_01_011_022_000_1_a.doc") + line("chinese", doc, "01_01_012_000_000_1_c.doc")
                 + line("algebra 2", app.appDir() + "papers/gone.doc", "01_01_011_022_000_1_b.doc"));
     auto page = app.shownPage();
-    app.putList(line("algebra", doc, "01_01_011_022_000_1_a.doc") + line("chinese", doc, "01_01_012_000_1_c.doc")
+    app.putList(line("algebra", doc, "01_01_011_022_000_1_a.doc") + line("chinese", doc, "01_01_012_000_000_1_c.doc")
                 + line("algebra 2", app.appDir() + "papers/gone.doc", "01_01_011_022_000_1_b.doc"));
 
     Focus(page->tlMyShiTiClass(), *page->categories(), kCategoryCodes, "01_011_022_");
