@@ -199,6 +199,7 @@ public:
     void DeleteDownedByName(const std::string &) override {}
     void AddDownload(const std::string &, int, const std::string &, const std::string &, const std::string &) override {}
     void ShowDownloadingList() override {}
+    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override {}
     void OpenShiTi(const std::string &, const std::string &, bool) override {}
     void ShowReadPage() override {}
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
