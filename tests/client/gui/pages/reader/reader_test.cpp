@@ -50,6 +50,7 @@ public:
     void OpenShiTi(const std::string &, const std::string &, bool) override {}
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
     void ShowReadPage() override { ++readPageShown; }
+    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override {}
 };
 
 // Receives what the reader gives the default browser.
