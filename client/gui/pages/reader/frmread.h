@@ -65,8 +65,8 @@ private:
 
     const std::string m_appDir;
     const core::Site m_site;
-    const std::string m_searchAddress;
     core::PageRequests &m_requests;
+    const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
     QProgressBar *m_pgDownSwf;
     QMenu *m_pmFlashPop = nullptr;
