@@ -159,6 +159,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
             PlayMovie(appFile("data/sorry.swf"));
             return;
         }
+        emit swfRead(reference.substr(reference.rfind('/') + 1));
         PlayMovie(gbk::toPath(readPath));
         m_requests.AddRead(ReadListName(reference), docUrl, readPath, size);
     };
