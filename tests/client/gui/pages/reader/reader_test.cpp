@@ -260,6 +260,8 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(reader));
 
     window.EnterFullScreen();
+    reader->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
     QTest::keyClick(reader->player(), Qt::Key_Escape);
     EXPECT_FALSE(reader->isWindow()) << "ESC brings the reader back";
     EXPECT_EQ(reader->player()->page(), 2);
