@@ -200,6 +200,8 @@ public:
     void ShowDownloadingList() override {}
     void OpenShiTi(const std::string &, const std::string &, bool) override {}
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override {}
+    void ShowReadPage() override {}
 };
 
 // The counts of the large site's category tree over its list cache, as the refresh left it.
