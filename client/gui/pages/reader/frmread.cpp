@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace reader {
 
 namespace {
@@ -159,6 +161,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
             PlayMovie(appFile("data/sorry.swf"));
             return;
         }
+        emit swfRead(reference.substr(reference.rfind('/') + 1));
         PlayMovie(gbk::toPath(readPath));
         m_requests.AddRead(ReadListName(reference), docUrl, readPath, size);
     };

@@ -52,6 +52,8 @@ signals:
     // "全屏模式" and "普通模式": the main window moves the page.
     void fullScreenRequested();
     void normalModeRequested();
+    // A paper fetched for reading: the last segment of its reference, for the statistics.
+    void swfRead(const std::string &fileName);
 
 private:
     void buildMenu();
@@ -65,8 +67,8 @@ private:
 
     const std::string m_appDir;
     const core::Site m_site;
-    const std::string m_searchAddress;
     core::PageRequests &m_requests;
+    const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
     QProgressBar *m_pgDownSwf;
     QMenu *m_pmFlashPop = nullptr;

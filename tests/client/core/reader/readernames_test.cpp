@@ -21,7 +21,8 @@ TEST(ReaderNames, AnswerNamesDropTheSizeFieldAndEncodeSpaces)
         {"02_a_b_c_d_55_n.doc", "15_a_b_c_d_n.swf"},
         {lit("01_01_001_002_003_120_2009年 语文.doc"), lit("14_01_001_002_003_2009年%20语文.swf")},
         {"01_a_b_c.doc", "14_a_b_c.swf"},     // fewer than six "_": every field stays
-        {"01.doc", "14swf"},                  // the "." before the third character
+        {".1_a.doc", "14swf"},                // the "." before the third character
+        {"01.doc", "14.swf"},                 // the "." is the third character
         {"02_nodot", "15swf"},
         {"14_a_b_c_d_96_n.doc", std::nullopt}, // an answer sheet has no answer sheet
         {"15_a_b_c_d_96_n.doc", std::nullopt},

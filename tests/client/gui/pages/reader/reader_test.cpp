@@ -134,6 +134,8 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     const site::Paper &shown = paper(false);
     const std::string name = site::PaperSwfName(shown.fullName);
     site().delay("/swf/" + name, std::chrono::milliseconds(200));
+    std::vector<std::string> reported;
+    QObject::connect(page.get(), &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
     page->OpenShiTi(shown.fullName, "9");
     EXPECT_EQ(movie(), appFile("data/main.swf"));
     EXPECT_TRUE(page->progressStrip()->isVisible());
@@ -142,6 +144,7 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     EXPECT_FALSE(page->progressStrip()->isVisible()) << "a full bar closes the strip";
     EXPECT_EQ(requests.read, std::vector<std::string>{reader::ReadListName(shown.fullName)});
     EXPECT_EQ(site().requestCount("/swf/" + name), 1u);
+    EXPECT_EQ(reported, std::vector<std::string>{shown.fullName});
 }
 
 TEST_F(Reader, APaperTheSiteLacksPlaysTheFallbackMovieAndAddsNothing)
@@ -258,6 +261,8 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(reader));
 
     window.EnterFullScreen();
+    reader->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
     QTest::keyClick(reader->player(), Qt::Key_Escape);
     EXPECT_FALSE(reader->isWindow()) << "ESC brings the reader back";
     EXPECT_EQ(reader->player()->page(), 2);
