@@ -101,9 +101,9 @@ struct WorkerRun {
 // resident memory is sampled every 20 ms when asked.
 WorkerRun workerRun(const std::string &base, const std::string &name, const QString &saveDir, bool sampleMemory)
 {
-    shell::GridModel list(downloads::downloading::kColumns);
+    core::GridModel list(downloads::downloading::kColumns);
     const std::string save = gbk::fromPath(saveDir) + "/" + name;
-    const shell::RowHandle row = list.appendRow({"", name, "", "0%", "00:00:00", base, name, save, ""});
+    const core::RowHandle row = list.appendRow({"", name, "", "0%", "00:00:00", base, name, save, ""});
     WorkerRun run;
     QEventLoop loop;
     QTimer ended, sample;

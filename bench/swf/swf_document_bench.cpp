@@ -25,7 +25,7 @@ QByteArray scannedPage(int seed)
     QImage image(PictureSize, QImage::Format_RGB32);
     image.fill(QColor(250, 248, 240));
     QPainter painter(&image);
-    QRandomGenerator random(uint32_t(seed));
+    QRandomGenerator random{uint32_t(seed)};
     // Grey speckles and tinted blocks, so that the JPEG has the weight of a real scan.
     for (int i = 0; i < 4000; ++i) {
         int grey = 120 + int(random.bounded(120));

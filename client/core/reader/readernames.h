@@ -11,6 +11,10 @@
 
 namespace reader {
 
+// Drops the size field of a full name: the text after the fifth "_" up to and including the
+// sixth. A text with fewer than six "_" stays as it is.
+std::string DelSizeField(std::string_view text);
+
 // The SWF name of the answer sheet of a paper: "14" (real paper) or "15" (mock paper) followed by
 // the full name without its size field, spaces as "%20", from its third character up to and
 // including its first ".", then "swf". Nothing for a full name of another kind.
