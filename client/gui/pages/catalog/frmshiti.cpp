@@ -3,6 +3,7 @@
 #include "artwork.h"
 #include "configuration.h"
 #include "gbk.h"
+#include "iconcelldelegate.h"
 #include "globalunit.h"
 #include "messages.h"
 #include "pagerequests.h"
@@ -53,44 +54,6 @@ public:
         painter->fillRect(option.rect, kFocusBlue);
         QStyledItemDelegate::paint(painter, focused, index);
     }
-};
-
-// The paper list draws its icon columns from the ICO bytes in their cells, each picture
-// decoded once.
-class PaperDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QVariant bytes = index.data(core::GridModel::IconBytesRole);
-        if (!bytes.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem background(option);
-        initStyleOption(&background, index);
-        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, option.widget);
-        const QPixmap &icon = pictureOf(bytes.toByteArray());
-        if (!icon.isNull()) {
-            const QSize size = icon.deviceIndependentSize().toSize();
-            painter->drawPixmap(QRect(QPoint(), size).translated(option.rect.center() - QRect(QPoint(), size).center()),
-                                icon);
-        }
-    }
-
-private:
-    const QPixmap &pictureOf(const QByteArray &bytes) const
-    {
-        auto found = m_pictures.find(bytes);
-        if (found == m_pictures.end()) {
-            const QImage image = core::IconFromString(std::string_view(bytes.constData(), size_t(bytes.size())));
-            found = m_pictures.insert(bytes, QPixmap::fromImage(image));
-        }
-        return *found;
-    }
-
-    mutable QHash<QByteArray, QPixmap> m_pictures;
 };
 
 // The selection of a list disappears while the list has no focus.
@@ -168,7 +131,7 @@ void TuFrmShiTi::buildPaperList()
     m_tlShiTiInfo->setObjectName("tlShiTiInfo");
     m_tlShiTiInfo->setModel(m_sortedPapers);
     m_tlShiTiInfo->setRootIsDecorated(false);
-    m_tlShiTiInfo->setItemDelegate(new PaperDelegate(m_tlShiTiInfo));
+    m_tlShiTiInfo->setItemDelegate(new gui::IconCellDelegate(m_tlShiTiInfo));
     m_tlShiTiInfo->setColumnHidden(kFullName, true);
     m_tlShiTiInfo->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_tlShiTiInfo->setSortingEnabled(true);

@@ -4,6 +4,7 @@
 #include "downnames.h"
 #include "files.h"
 #include "gbk.h"
+#include "iconcelldelegate.h"
 #include "globalunit.h"
 #include "inifiles.h"
 #include "messages.h"
@@ -40,41 +41,6 @@ constexpr int kNavigationHeight = 241;
 constexpr int kRowHeight = 20;
 const char *const kAskDeleteFiles = "是否在删除任务的同时删除文件";
 const char *const kAskClearRead = "你确定要清空吗？";
-
-// Draws the ICO bytes of icon cells; every other cell as usual.
-class IconCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QVariant bytes = index.data(GridModel::IconBytesRole);
-        if (!bytes.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem background(option);
-        initStyleOption(&background, index);
-        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, option.widget);
-        const QPixmap &icon = pictureOf(bytes.toByteArray());
-        if (!icon.isNull()) {
-            const QRect place(QPoint(), icon.size());
-            painter->drawPixmap(place.translated(option.rect.center() - place.center()), icon);
-        }
-    }
-
-private:
-    const QPixmap &pictureOf(const QByteArray &bytes) const
-    {
-        auto found = m_pictures.find(bytes);
-        if (found == m_pictures.end())
-            found = m_pictures.insert(bytes, QPixmap::fromImage(core::IconFromString(
-                                                 std::string_view(bytes.constData(), size_t(bytes.size())))));
-        return *found;
-    }
-
-    mutable QHash<QByteArray, QPixmap> m_pictures;
-};
 
 struct Software {
     const char *caption;
@@ -210,7 +176,7 @@ QTreeView *TuFrmDownCenter::makeList(GridModel &list, const std::vector<int> &hi
     view->setUniformRowHeights(&list != &m_lists->tlDownLoading);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setItemDelegate(new IconCellDelegate(view));
+    view->setItemDelegate(new gui::IconCellDelegate(view));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->viewport()->installEventFilter(this);
     for (int column : hidden)
