@@ -27,6 +27,17 @@ std::optional<swf::Movie> loadMovie(const QString &path)
     }
 }
 
+// The movie, when it has the frame (counted from 1); says why not otherwise.
+std::optional<swf::Movie> loadMovieWithFrame(const QString &path, int frame)
+{
+    auto movie = loadMovie(path);
+    if (movie && frame > movie->frameCount()) {
+        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
+        return std::nullopt;
+    }
+    return movie;
+}
+
 const char *fillKindName(const swf::FillStyle &f)
 {
     switch (f.kind) {
@@ -158,13 +169,9 @@ int render(const QStringList &args)
         std::fputs(usage, stderr);
         return 2;
     }
-    auto movie = loadMovie(positional[0]);
+    auto movie = loadMovieWithFrame(positional[0], frame);
     if (!movie)
         return 1;
-    if (frame > movie->frameCount()) {
-        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
-        return 1;
-    }
     const swf::Rect &stage = movie->header().stage;
     if (!size.isValid())
         size = QSize(std::max(1, stage.width() / 20), std::max(1, stage.height() / 20));
@@ -201,13 +208,9 @@ int text(const QStringList &args)
         std::fputs(usage, stderr);
         return 2;
     }
-    auto movie = loadMovie(positional[0]);
+    auto movie = loadMovieWithFrame(positional[0], frame);
     if (!movie)
         return 1;
-    if (frame > movie->frameCount()) {
-        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
-        return 1;
-    }
     for (const swf::TextLine &line : swf::frameText(*movie, frame - 1))
         std::printf("%s\n", line.text.toUtf8().constData());
     return 0;

@@ -1,5 +1,5 @@
 // Gradient stop rules as Flash Player draws them, on small movies built here. The rules are
-// those of the GRADIENT record in the SWF File Format Specification (version 19: stops, their
+// those of the GRADIENT record in Adobe's SWF file format documentation (version 19: stops, their
 // ratios 0 to 255, the pad, reflect and repeat spread modes), and, where the file breaks its
 // rules (stops out of order, sharing a ratio, more than the shape version allows), what Flash
 // Player was observed to draw, as reported with side-by-side pictures in the Ruffle player's
