@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <functional>
+#include <optional>
+
 namespace swf {
 namespace {
 
@@ -26,36 +29,63 @@ void checkSize(int64_t width, int64_t height)
 }
 
 // Converters write JPEG streams with stray start/end markers (an FF D9 FF D8 before the
-// image, or tables and image as two streams). Rebuilt as one stream: start marker, every
-// marker segment, then the scans as they are.
-QByteArray normalizedJpeg(const QByteArray &in)
+// image, or tables and image as two streams). Walks the marker segments before the first scan,
+// passing over those stray markers, restart markers and fill bytes, and gives each segment,
+// marker included, to visit; visit returns false to stop the walk. Returns where the scan
+// starts, or nothing when the walk stopped or the data is not such a stream.
+std::optional<size_t> walkJpegSegments(const QByteArray &in, const std::function<bool(uint8_t marker, QByteArrayView segment)> &visit)
 {
     const auto *d = reinterpret_cast<const uint8_t *>(in.constData());
     const size_t n = size_t(in.size());
-    QByteArray out("\xFF\xD8", 2);
     size_t i = 0;
     while (i + 1 < n) {
         if (d[i] != 0xFF)
-            return in;
+            return std::nullopt;
         uint8_t marker = d[i + 1];
         if (marker == 0xFF) {
             ++i;
         } else if (marker == 0xD8 || marker == 0xD9 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             i += 2;
         } else if (marker == 0xDA) {
-            out.append(reinterpret_cast<const char *>(d + i), qsizetype(n - i));
-            return out;
+            return i;
         } else {
             if (i + 3 >= n)
-                return in;
+                return std::nullopt;
             size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
-            if (i + 2 + length > n)
-                return in;
-            out.append(reinterpret_cast<const char *>(d + i), qsizetype(2 + length));
+            if (i + 2 + length > n || !visit(marker, QByteArrayView(in).sliced(qsizetype(i), qsizetype(2 + length))))
+                return std::nullopt;
             i += 2 + length;
         }
     }
-    return out;
+    return std::nullopt;
+}
+
+// The stream rebuilt as one: start marker, every marker segment, then the scans as they are.
+QByteArray normalizedJpeg(const QByteArray &in)
+{
+    QByteArray out("\xFF\xD8", 2);
+    std::optional<size_t> scan = walkJpegSegments(in, [&](uint8_t, QByteArrayView segment) {
+        out.append(segment);
+        return true;
+    });
+    if (!scan)
+        return in;
+    return out.append(QByteArrayView(in).sliced(qsizetype(*scan)));
+}
+
+// The size in a JPEG stream's frame header, read without decoding anything.
+std::optional<QSize> jpegFrameSize(const QByteArray &in)
+{
+    std::optional<QSize> size;
+    walkJpegSegments(in, [&](uint8_t marker, QByteArrayView segment) {
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && segment.size() >= 9) {
+            const auto *b = reinterpret_cast<const uint8_t *>(segment.data());
+            size = QSize(b[7] << 8 | b[8], b[5] << 8 | b[6]);
+        }
+        return !size;
+    });
+    return size;
 }
 
 bool isPngOrGif(const QByteArray &data)
@@ -70,6 +100,12 @@ QByteArray decodable(const QByteArray &data)
 
 QSize imageSize(const QByteArray &data)
 {
+    if (!isPngOrGif(data)) {
+        if (std::optional<QSize> size = jpegFrameSize(data)) {
+            checkSize(size->width(), size->height());
+            return *size;
+        }
+    }
     QByteArray bytes = decodable(data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -78,7 +114,7 @@ QSize imageSize(const QByteArray &data)
     return size;
 }
 
-QImage decodeImage(const QByteArray &data)
+QImage decodeImage(const QByteArray &data, int reduction = 0)
 {
     QByteArray bytes = decodable(data);
     QBuffer buffer(&bytes);
@@ -86,6 +122,8 @@ QImage decodeImage(const QByteArray &data)
     QImageReader reader(&buffer);
     QSize size = reader.size();
     checkSize(size.width(), size.height());
+    if (reduction > 0)
+        reader.setScaledSize(reducedPictureSize(size, reduction));
     QImage image = reader.read();
     if (image.isNull())
         throw ParseError("image data cannot be decoded: " + reader.errorString().toStdString());
@@ -222,14 +260,21 @@ PictureSource readPicture(Reader &r, int code, const QByteArray &tables)
     return source;
 }
 
-QImage decodePicture(const PictureSource &source)
+QSize reducedPictureSize(QSize size, int reduction)
+{
+    return QSize(((size.width() - 1) >> reduction) + 1, ((size.height() - 1) >> reduction) + 1);
+}
+
+QImage decodePicture(const PictureSource &source, int reduction)
 {
     Reader r(reinterpret_cast<const uint8_t *>(source.data.constData()), size_t(source.data.size()));
-    if (isLossless(source.tagCode))
-        return decodeLossless(r, source.tagCode);
-    if (jpegVersionOf(source.tagCode) >= 3)
-        return decodeJpegWithAlpha(r, jpegVersionOf(source.tagCode));
-    return decodeImage(source.data);
+    if (!isLossless(source.tagCode) && jpegVersionOf(source.tagCode) < 3)
+        return decodeImage(source.data, reduction);
+    QImage image = isLossless(source.tagCode) ? decodeLossless(r, source.tagCode)
+                                              : decodeJpegWithAlpha(r, jpegVersionOf(source.tagCode));
+    if (reduction == 0)
+        return image;
+    return image.scaled(reducedPictureSize(image.size(), reduction), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage colourTransformed(const QImage &image, const ColorTransform &cx)

@@ -15,8 +15,12 @@ constexpr int64_t MaxBitmapPixels = 16 << 20;
 // Throws ParseError for an unknown form or a size beyond the limit.
 PictureSource readPicture(Reader &r, int code, const QByteArray &tables);
 
-// The pixels of a stored bitmap, premultiplied ARGB; throws ParseError when they cannot be decoded.
-QImage decodePicture(const PictureSource &source);
+// The size of a picture halved reduction times, each side rounded up.
+QSize reducedPictureSize(QSize size, int reduction);
+
+// The pixels of a stored bitmap, premultiplied ARGB, at reducedPictureSize; throws ParseError
+// when they cannot be decoded. A plain JPEG is decoded straight at the smaller size.
+QImage decodePicture(const PictureSource &source, int reduction = 0);
 
 // The image with the colour transform applied to every pixel.
 QImage colourTransformed(const QImage &image, const ColorTransform &cx);

@@ -30,6 +30,9 @@ QByteArray inflateBody(const uint8_t *data, size_t size, size_t limit)
     if (inflateInit(&zs) != Z_OK)
         throw ParseError("zlib initialisation failed");
     QByteArray out;
+    // Grown in place within one block: a body grown step by step is copied as it grows and
+    // leaves freed copies behind, together larger than the body.
+    out.reserve(qsizetype(limit));
     zs.next_in = const_cast<Bytef *>(data);
     zs.avail_in = uInt(std::min<size_t>(size, UINT32_MAX));
     int rc = Z_OK;
@@ -45,6 +48,7 @@ QByteArray inflateBody(const uint8_t *data, size_t size, size_t limit)
     inflateEnd(&zs);
     if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR && out.isEmpty())
         throw ParseError("zlib data is corrupt");
+    out.squeeze();
     return out;
 }
 

@@ -65,6 +65,13 @@ public:
         return m_entries.size();
     }
 
+    // Entries dropped to keep within the budget since the cache was made.
+    size_t droppedCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_dropped;
+    }
+
 private:
     struct Entry {
         Key key;
@@ -78,12 +85,14 @@ private:
             m_used -= m_entries.back().bytes;
             m_index.erase(m_entries.back().key);
             m_entries.pop_back();
+            ++m_dropped;
         }
     }
 
     mutable std::recursive_mutex m_mutex; // make() may ask the cache for another key
     size_t m_budget;
     size_t m_used = 0;
+    size_t m_dropped = 0;
     std::list<Entry> m_entries; // most recently used first
     std::map<Key, typename std::list<Entry>::iterator> m_index;
 };

@@ -6,7 +6,12 @@
 #include "shape.h"
 #include "text.h"
 
+#include <atomic>
 #include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace swf {
 
@@ -400,15 +405,16 @@ const Character *Movie::character(uint16_t id) const
     return it == m_characters.end() ? nullptr : it->second.get();
 }
 
-struct Movie::Errors {
+struct Movie::DrawState {
     std::mutex mutex;
-    std::vector<std::string> list;
+    std::vector<std::string> errors;
+    std::atomic<size_t> droppedReleased{0}; // cache entries dropped when memory was last released
 };
 
 Movie::Movie()
-    : m_pictureCache(std::make_unique<LruCache<std::pair<uint16_t, ColorTransform>, QImage>>(DefaultPictureBudget)),
+    : m_pictureCache(std::make_unique<LruCache<std::tuple<uint16_t, ColorTransform, int>, QImage>>(DefaultPictureBudget)),
       m_shapeCache(std::make_unique<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>>(ShapeBudget)),
-      m_drawErrors(std::make_unique<Errors>())
+      m_drawState(std::make_unique<DrawState>())
 {
 }
 
@@ -416,15 +422,16 @@ Movie::Movie(Movie &&) noexcept = default;
 Movie &Movie::operator=(Movie &&) noexcept = default;
 Movie::~Movie() = default;
 
-QImage Movie::picture(uint16_t id, const ColorTransform &cx) const
+QImage Movie::picture(uint16_t id, const ColorTransform &cx, int reduction) const
 {
     auto source = m_pictures.find(id);
     if (source == m_pictures.end())
         return {};
-    return m_pictureCache->get({id, cx}, [&]() -> std::pair<QImage, size_t> {
+    return m_pictureCache->get({id, cx, reduction}, [&]() -> std::pair<QImage, size_t> {
         QImage image;
         try {
-            image = cx.isIdentity() ? decodePicture(source->second) : colourTransformed(picture(id), cx);
+            image = cx.isIdentity() ? decodePicture(source->second, reduction)
+                                    : colourTransformed(picture(id, {}, reduction), cx);
         } catch (const ParseError &e) {
             noteDrawError("bitmap " + std::to_string(id) + ": " + e.what());
         }
@@ -432,9 +439,9 @@ QImage Movie::picture(uint16_t id, const ColorTransform &cx) const
     });
 }
 
-bool Movie::pictureKept(uint16_t id, const ColorTransform &cx) const
+bool Movie::pictureKept(uint16_t id, const ColorTransform &cx, int reduction) const
 {
-    return m_pictureCache->contains({id, cx});
+    return m_pictureCache->contains({id, cx, reduction});
 }
 
 void Movie::setPictureBudget(size_t bytes)
@@ -454,14 +461,14 @@ size_t Movie::pictureBytes() const
 
 void Movie::noteDrawError(const std::string &what) const
 {
-    std::lock_guard lock(m_drawErrors->mutex);
-    m_drawErrors->list.push_back(what);
+    std::lock_guard lock(m_drawState->mutex);
+    m_drawState->errors.push_back(what);
 }
 
 std::vector<std::string> Movie::drawErrors() const
 {
-    std::lock_guard lock(m_drawErrors->mutex);
-    return m_drawErrors->list;
+    std::lock_guard lock(m_drawState->mutex);
+    return m_drawState->errors;
 }
 
 std::shared_ptr<const Shape> Movie::shape(const ShapeDefinition &definition) const
@@ -488,6 +495,16 @@ std::shared_ptr<const Shape> Movie::shape(const ShapeDefinition &definition) con
         }
         return {shape, sizeof(Shape) + elements * sizeof(QPainterPath::Element)};
     });
+}
+
+void Movie::releaseDroppedMemory() const
+{
+    const size_t dropped = m_pictureCache->droppedCount() + m_shapeCache->droppedCount();
+    if (m_drawState->droppedReleased.exchange(dropped) == dropped)
+        return;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 const Font *Movie::font(uint16_t id) const

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -210,10 +211,11 @@ struct TagCount {
 template <typename Key, typename Value>
 class LruCache;
 
-// Decoded pictures are kept up to this many bytes unless the movie's owner says otherwise.
-constexpr size_t DefaultPictureBudget = 128u << 20;
+// Decoded pictures are kept up to this many bytes unless the movie's owner says otherwise:
+// some thirty scanned pages at the size they are read on screen.
+constexpr size_t DefaultPictureBudget = 64u << 20;
 // Built shapes are kept up to this many bytes of path.
-constexpr size_t ShapeBudget = 32u << 20;
+constexpr size_t ShapeBudget = 16u << 20;
 
 class Movie {
 public:
@@ -233,9 +235,10 @@ public:
     const Character *character(uint16_t id) const;
     // The bitmap's pixels under the colour transform, decoded and transformed once and kept
     // within the picture budget; a null image when the movie has no such bitmap or it cannot
-    // be decoded (see drawErrors()).
-    QImage picture(uint16_t id, const ColorTransform &cx = {}) const;
-    bool pictureKept(uint16_t id, const ColorTransform &cx) const;
+    // be decoded (see drawErrors()). reduction halves the picture that many times (see
+    // reducedPictureSize), for a bitmap drawn small: less to keep, decode and transform.
+    QImage picture(uint16_t id, const ColorTransform &cx = {}, int reduction = 0) const;
+    bool pictureKept(uint16_t id, const ColorTransform &cx, int reduction = 0) const;
     const std::map<uint16_t, PictureSource> &pictures() const { return m_pictures; }
     void setPictureBudget(size_t bytes);
     size_t pictureBudget() const;
@@ -244,6 +247,9 @@ public:
     // The shape's paths, built once and kept within ShapeBudget; null if they cannot be built
     // (see drawErrors()).
     std::shared_ptr<const Shape> shape(const ShapeDefinition &definition) const;
+    // Gives the memory freed by dropping kept pictures and shapes back to the system, which the
+    // heap would otherwise hold on to; does nothing when nothing was dropped since the last call.
+    void releaseDroppedMemory() const;
     const Font *font(uint16_t id) const;
     const std::map<uint16_t, std::shared_ptr<const Character>> &characters() const { return m_characters; }
     const std::vector<TagCount> &tagCounts() const { return m_tagCounts; }
@@ -261,12 +267,12 @@ private:
     Timeline m_root;
     std::map<uint16_t, std::shared_ptr<const Character>> m_characters;
     std::map<uint16_t, PictureSource> m_pictures;
-    std::unique_ptr<LruCache<std::pair<uint16_t, ColorTransform>, QImage>> m_pictureCache;
+    std::unique_ptr<LruCache<std::tuple<uint16_t, ColorTransform, int>, QImage>> m_pictureCache;
     std::unique_ptr<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>> m_shapeCache;
     void noteDrawError(const std::string &what) const;
 
-    struct Errors;
-    std::unique_ptr<Errors> m_drawErrors;
+    struct DrawState;
+    std::unique_ptr<DrawState> m_drawState; // shared by the threads that draw the movie
     std::map<uint16_t, std::shared_ptr<const Font>> m_fonts;
     std::vector<TagCount> m_tagCounts;
     std::vector<std::string> m_warnings;

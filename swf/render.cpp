@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include "bitmap.h"
 #include "shape.h"
 #include "text.h"
 
@@ -168,6 +169,19 @@ QPainterPath snappedToPixels(QPainterPath path)
 double scaleOf(const QTransform &t)
 {
     return std::sqrt(std::abs(t.determinant()));
+}
+
+// How many times a picture drawn through bitmapToDevice can be halved and still have at least
+// one pixel for each device pixel along both of its axes.
+int reductionFor(const QTransform &bitmapToDevice)
+{
+    constexpr int MaxReduction = 8;
+    const double scale = std::max(std::hypot(bitmapToDevice.m11(), bitmapToDevice.m12()),
+                                  std::hypot(bitmapToDevice.m21(), bitmapToDevice.m22()));
+    if (!(scale > 0))
+        return 0;
+    constexpr double Rounding = 1e-6; // a picture drawn at exactly half its size counts as half
+    return std::clamp(int(std::floor(std::log2(1 / scale) + Rounding)), 0, MaxReduction);
 }
 
 } // namespace
@@ -350,16 +364,23 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
         p.fillPath(path, gradientBrush(fill, cx));
         return;
     }
-    if (!cx.isIdentity() && !movie.pictureKept(fill.bitmapId, cx)) {
-        auto source = movie.pictures().find(fill.bitmapId);
-        int64_t pixels = source == movie.pictures().end() ? 0 : int64_t(source->second.size.width()) * source->second.size.height();
+    auto source = movie.pictures().find(fill.bitmapId);
+    if (source == movie.pictures().end())
+        return;
+    // A tiling keeps its exact tile size and an unsmoothed picture its hard pixels; any other
+    // picture drawn small is kept small.
+    const int reduction = fill.repeat || !fill.smooth ? 0 : reductionFor(fill.matrix * world);
+    const QSize size = source->second.size;
+    if (!cx.isIdentity() && !movie.pictureKept(fill.bitmapId, cx, reduction)) {
+        const QSize reduced = reducedPictureSize(size, reduction);
+        const int64_t pixels = int64_t(reduced.width()) * reduced.height();
         if (pixels > transformPixelsLeft) {
             ++skippedFills;
             return;
         }
         transformPixelsLeft -= pixels;
     }
-    const QImage image = movie.picture(fill.bitmapId, cx);
+    const QImage image = movie.picture(fill.bitmapId, cx, reduction);
     if (image.isNull())
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth);
@@ -369,10 +390,12 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
         p.fillPath(path, brush);
         return;
     }
+    const QTransform pictureToShape =
+        QTransform::fromScale(double(size.width()) / image.width(), double(size.height()) / image.height()) * fill.matrix;
     p.save();
     p.setClipPath(path, Qt::IntersectClip);
-    p.setTransform(fill.matrix * world);
-    drawClamped(p, image, fill.matrix.inverted().mapRect(path.boundingRect()));
+    p.setTransform(pictureToShape * world);
+    drawClamped(p, image, pictureToShape.inverted().mapRect(path.boundingRect()));
     p.restore();
 }
 
@@ -553,6 +576,7 @@ void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevi
     context.paintList(listFor(frame), stageToDevice, ColorTransform(), frame, 0);
     m_skippedFills = context.skippedFills;
     painter.restore();
+    m_movie.releaseDroppedMemory();
 }
 
 const Shape &Renderer::morphAt(const MorphShape &morph, uint16_t ratio) const

@@ -94,7 +94,7 @@ void resetPeakRss()
 }
 
 struct Figures {
-    double firstPageMs, afterFirstMb, afterAllMb;
+    double firstPageMs, afterFirstMb, afterAllMb, picturesKeptMb;
 };
 
 Figures measure(const QByteArray &file)
@@ -112,10 +112,11 @@ Figures measure(const QByteArray &file)
         renderer.paint(painter, frame, view);
     };
     draw(0);
-    Figures f{timer.nsecsElapsed() / 1e6, peakRssMb(), 0};
+    Figures f{timer.nsecsElapsed() / 1e6, peakRssMb(), 0, 0};
     for (int frame = 1; frame < movie.frameCount(); ++frame)
         draw(frame);
     f.afterAllMb = peakRssMb();
+    f.picturesKeptMb = movie.pictureBytes() / 1048576.0;
     return f;
 }
 
@@ -126,13 +127,17 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QByteArray shortDocument = document(3);
     const QByteArray longDocument = document(100);
-    std::printf("document      pages  file KB  first page ms  peak RSS after page 1 MB  after all pages MB\n");
+    // Image plugins and fonts load on first use; that cost belongs to neither document.
+    measure(document(1));
+    std::printf("document      pages  file KB  first page ms  peak RSS after page 1 MB  after all pages MB  pictures kept MB\n");
     const Figures s = measure(shortDocument);
-    std::printf("short         %5d  %7lld  %13.1f  %24.1f  %18.1f\n", 3, static_cast<long long>(shortDocument.size() / 1024),
-                s.firstPageMs, s.afterFirstMb, s.afterAllMb);
+    std::printf("short         %5d  %7lld  %13.1f  %24.1f  %18.1f  %16.1f\n", 3,
+                static_cast<long long>(shortDocument.size() / 1024), s.firstPageMs, s.afterFirstMb, s.afterAllMb,
+                s.picturesKeptMb);
     const Figures l = measure(longDocument);
-    std::printf("long          %5d  %7lld  %13.1f  %24.1f  %18.1f\n", 100, static_cast<long long>(longDocument.size() / 1024),
-                l.firstPageMs, l.afterFirstMb, l.afterAllMb);
+    std::printf("long          %5d  %7lld  %13.1f  %24.1f  %18.1f  %16.1f\n", 100,
+                static_cast<long long>(longDocument.size() / 1024), l.firstPageMs, l.afterFirstMb, l.afterAllMb,
+                l.picturesKeptMb);
     std::printf("first page: long / short %.2f (aim at most 2); after all pages: long - short %.1f MB (aim at most 128)\n",
                 l.firstPageMs / s.firstPageMs, l.afterAllMb - s.afterAllMb);
     return 0;

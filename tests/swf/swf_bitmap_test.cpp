@@ -110,6 +110,14 @@ TEST(SwfBitmaps, EveryTagFormDrawsItsPixels)
         EXPECT_NEAR(actual.green(), c.expectedOnWhite.green(), 6);
         EXPECT_NEAR(actual.blue(), c.expectedOnWhite.blue(), 6);
         EXPECT_EQ(swf::renderFrame(m, 0, QSize(100, 100), Qt::white).pixelColor(60, 60), QColor(Qt::white));
+
+        // Drawn at a tenth of that size, half a device pixel to a bitmap pixel, the picture is
+        // kept halved and still covers the whole square.
+        swf::Movie small = swf::Movie::parse(movie(c.tags + bitmapSquare() + placeObject2(1, 2) + showFrame()));
+        const QImage image = swf::renderFrame(small, 0, QSize(10, 10), Qt::white);
+        EXPECT_EQ(small.pictureBytes(), size_t(Side / 2 * Side / 2 * 4));
+        EXPECT_NEAR(image.pixelColor(3, 3).green(), c.expectedOnWhite.green(), 12);
+        EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
     }
 }
 
