@@ -130,24 +130,27 @@ QImage decodeImage(const QByteArray &data, int reduction = 0)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void applyAlpha(QImage &image, const QByteArray &alpha)
-{
-    QImage plain = image.convertToFormat(QImage::Format_ARGB32);
-    const int w = plain.width();
-    for (int y = 0; y < plain.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(plain.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            qsizetype at = qsizetype(y) * w + x;
-            int a = at < alpha.size() ? uint8_t(alpha[at]) : 255;
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), a);
-        }
-    }
-    image = plain.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
+// Colour channels of premultiplied pixels may not exceed their alpha; Flash clamps them.
 QRgb premultiplied(int a, int r, int g, int b)
 {
     return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
+}
+
+// The colour of a JPEG with an alpha channel is stored premultiplied, as Flash writes it.
+void applyAlpha(QImage &image, const QByteArray &alpha)
+{
+    const QImage colour = image.convertToFormat(QImage::Format_RGB32);
+    image = QImage(colour.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = colour.width();
+    for (int y = 0; y < colour.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(colour.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            qsizetype at = qsizetype(y) * w + x;
+            int a = at < alpha.size() ? uint8_t(alpha[at]) : 255;
+            to[x] = premultiplied(a, qRed(from[x]), qGreen(from[x]), qBlue(from[x]));
+        }
+    }
 }
 
 QImage decodeJpegWithAlpha(Reader &r, int jpegVersion)

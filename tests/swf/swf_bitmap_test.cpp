@@ -91,7 +91,9 @@ std::vector<BitmapCase> cases()
         {"jpeg", tag(21, Bits().u16(1).bytes(jpeg).data()), green},
         {"jpeg after a stray end and start", tag(21, Bits().u16(1).bytes(QByteArray("\xFF\xD9\xFF\xD8", 4) + jpeg).data()), green},
         {"jpeg with shared tables", tag(8, tables) + tag(6, Bits().u16(1).bytes(image).data()), green},
-        {"jpeg with alpha", tag(35, Bits().u16(1).u32(uint32_t(jpeg.size())).bytes(jpeg).bytes(alpha).data()), QColor(127, 207, 127)},
+        // Flash takes a JPEG's colour under an alpha channel as premultiplied and clamps it to
+        // the alpha: green 160 at half alpha shows as 128 over half of the white.
+        {"jpeg with alpha", tag(35, Bits().u16(1).u32(uint32_t(jpeg.size())).bytes(jpeg).bytes(alpha).data()), QColor(127, 255, 127)},
         {"lossless 24-bit", lossless(20, 5, repeated(QByteArray("\xFF\x00\xA0\x00", 4), Side * Side)), green},
         {"lossless 15-bit", lossless(20, 4, repeated(QByteArray("\x02\x80", 2), Side * Side)), QColor(0, 164, 0)},
         {"lossless colour-mapped", lossless(20, 3, QByteArray(Side * Side, '\0'), QByteArray("\x00\xA0\x00", 3)), green},
