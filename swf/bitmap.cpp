@@ -184,43 +184,51 @@ LosslessHeader readLosslessHeader(Reader &r, int code)
     return h;
 }
 
+// One row of a lossless bitmap's pixels into line: colour-mapped (3), 15-bit (4) or 32-bit (5).
+void convertLosslessRow(int format, bool alpha, const uint8_t *row, const std::vector<QRgb> &table, QRgb *line, int width)
+{
+    switch (format) {
+    case 3:
+        for (int x = 0; x < width; ++x)
+            line[x] = row[x] < table.size() ? table[row[x]] : 0;
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x) {
+            int v = row[2 * x] << 8 | row[2 * x + 1];
+            line[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+        }
+        break;
+    default:
+        for (int x = 0; x < width; ++x) {
+            const uint8_t *p = row + 4 * x;
+            line[x] = alpha ? premultiplied(p[0], p[1], p[2], p[3]) : qRgb(p[1], p[2], p[3]);
+        }
+    }
+}
+
+// Inflated a row at a time: a large bitmap never exists twice, packed and as pixels.
 QImage decodeLossless(Reader &r, int code)
 {
     const auto [format, width, height, alpha] = readLosslessHeader(r, code);
-    int tableSize = format == 3 ? r.u8() + 1 : 0;
-    size_t entryBytes = alpha ? 4 : 3;
-    size_t tableBytes = size_t(tableSize) * entryBytes;
-    size_t rowBytes = format == 3 ? (size_t(width) + 3) & ~size_t(3)
-                    : format == 4 ? (size_t(width) * 2 + 3) & ~size_t(3)
-                                  : size_t(width) * 4;
-    size_t total = tableBytes + rowBytes * size_t(height);
-    QByteArray data = inflateZlib(r.cursor(), r.remaining(), total);
-    data.resize(qsizetype(total), '\0'); // a short stream leaves the rest transparent black
-    const auto *d = reinterpret_cast<const uint8_t *>(data.constData());
-
+    const int tableSize = format == 3 ? r.u8() + 1 : 0;
+    const size_t entryBytes = alpha ? 4 : 3;
+    const size_t rowBytes = format == 3 ? (size_t(width) + 3) & ~size_t(3)
+                          : format == 4 ? (size_t(width) * 2 + 3) & ~size_t(3)
+                                        : size_t(width) * 4;
+    InflateStream in(r.cursor(), r.remaining());
+    std::vector<uint8_t> bytes(std::max(rowBytes, size_t(tableSize) * entryBytes));
+    in.read(bytes.data(), size_t(tableSize) * entryBytes);
     std::vector<QRgb> table(static_cast<size_t>(tableSize));
-    for (int i = 0; i < tableSize; ++i) {
-        const uint8_t *e = d + size_t(i) * entryBytes;
-        table[size_t(i)] = alpha ? premultiplied(e[3], e[0], e[1], e[2]) : qRgb(e[0], e[1], e[2]);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const uint8_t *e = bytes.data() + i * entryBytes;
+        table[i] = alpha ? premultiplied(e[3], e[0], e[1], e[2]) : qRgb(e[0], e[1], e[2]);
     }
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw ParseError("out of memory for a bitmap");
     for (int y = 0; y < height; ++y) {
-        const uint8_t *row = d + tableBytes + size_t(y) * rowBytes;
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (format == 3) {
-                uint8_t index = row[x];
-                line[x] = index < tableSize ? table[index] : 0;
-            } else if (format == 4) {
-                int v = row[2 * x] << 8 | row[2 * x + 1];
-                line[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
-            } else {
-                const uint8_t *p = row + 4 * x;
-                line[x] = alpha ? premultiplied(p[0], p[1], p[2], p[3]) : qRgb(p[1], p[2], p[3]);
-            }
-        }
+        in.read(bytes.data(), rowBytes); // a short stream leaves the rest transparent black
+        convertLosslessRow(format, alpha, bytes.data(), table, reinterpret_cast<QRgb *>(image.scanLine(y)), width);
     }
     return image;
 }
@@ -293,6 +301,16 @@ QImage colourTransformed(const QImage &image, const ColorTransform &cx)
         table[2][v] = c.b;
         table[3][v] = c.a;
     }
+    // Opaque pixels, most of any picture, all end with the same alpha: their channels go
+    // through the transform and the premultiplication by one table each.
+    const uint8_t opaqueAlpha = table[3][255];
+    uint8_t opaque[3][256];
+    for (int v = 0; v < 256; ++v) {
+        const QRgb p = qPremultiply(qRgba(table[0][v], table[1][v], table[2][v], opaqueAlpha));
+        opaque[0][v] = uint8_t(qRed(p));
+        opaque[1][v] = uint8_t(qGreen(p));
+        opaque[2][v] = uint8_t(qBlue(p));
+    }
     QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         throw ParseError("out of memory for a colour-transformed bitmap");
@@ -300,8 +318,13 @@ QImage colourTransformed(const QImage &image, const ColorTransform &cx)
         const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            QRgb p = qUnpremultiply(from[x]);
-            to[x] = qPremultiply(qRgba(table[0][qRed(p)], table[1][qGreen(p)], table[2][qBlue(p)], table[3][qAlpha(p)]));
+            const QRgb p = from[x];
+            if (qAlpha(p) == 255) {
+                to[x] = qRgba(opaque[0][qRed(p)], opaque[1][qGreen(p)], opaque[2][qBlue(p)], opaqueAlpha);
+                continue;
+            }
+            const QRgb u = qUnpremultiply(p);
+            to[x] = qPremultiply(qRgba(table[0][qRed(u)], table[1][qGreen(u)], table[2][qBlue(u)], table[3][qAlpha(u)]));
         }
     }
     return out;

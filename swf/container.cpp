@@ -92,6 +92,36 @@ QByteArray inflateZlib(const uint8_t *data, size_t size, size_t limit)
     return inflateBody(data, size, limit);
 }
 
+struct InflateStream::State {
+    z_stream zs{};
+    bool ended = false;
+};
+
+InflateStream::InflateStream(const uint8_t *data, size_t size) : m_state(std::make_unique<State>())
+{
+    if (inflateInit(&m_state->zs) != Z_OK)
+        throw ParseError("zlib initialisation failed");
+    m_state->zs.next_in = const_cast<Bytef *>(data);
+    m_state->zs.avail_in = uInt(std::min<size_t>(size, UINT32_MAX));
+}
+
+InflateStream::~InflateStream()
+{
+    inflateEnd(&m_state->zs);
+}
+
+void InflateStream::read(uint8_t *out, size_t size)
+{
+    z_stream &zs = m_state->zs;
+    zs.next_out = out;
+    zs.avail_out = uInt(size);
+    while (!m_state->ended && zs.avail_out > 0) {
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        m_state->ended = rc != Z_OK;
+    }
+    std::fill_n(zs.next_out, zs.avail_out, uint8_t(0));
+}
+
 Container openContainer(const QByteArray &file)
 {
     if (file.size() < 8)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 
 namespace swf {
 
@@ -24,5 +25,22 @@ Container openContainer(const QByteArray &file);
 // Inflates zlib data into at most limit bytes, keeping what a truncated stream held;
 // throws ParseError when nothing can be decoded.
 QByteArray inflateZlib(const uint8_t *data, size_t size, size_t limit);
+
+// Zlib data inflated a piece at a time, for data too large to hold inflated as a whole.
+class InflateStream {
+public:
+    // Throws ParseError when the inflater cannot be set up.
+    InflateStream(const uint8_t *data, size_t size);
+    ~InflateStream();
+    InflateStream(const InflateStream &) = delete;
+    InflateStream &operator=(const InflateStream &) = delete;
+
+    // Fills out with the next size bytes; what a short or broken stream lacks reads as zeros.
+    void read(uint8_t *out, size_t size);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace swf
