@@ -19,6 +19,8 @@ namespace {
 
 // Bounds on what one movie may make, whatever its tags claim.
 constexpr size_t MaxPathElements = 16u << 20;
+// Path elements one text may lay out: many pages of dense text.
+constexpr size_t MaxTextElements = 2u << 20;
 
 enum TagCode {
     End = 0,
@@ -353,17 +355,14 @@ private:
         it->second = std::make_shared<const Font>(std::move(font));
     }
 
+    // Only the stored records are kept; the glyphs are laid out when first drawn.
     void defineText(Reader &r, int version)
     {
         uint16_t id = r.u16();
-        Text text = readText(r, version, [this](uint16_t fontId) { return m.font(fontId); },
-                             MaxPathElements - m_pathElements);
-        size_t elements = 0;
-        for (const TextRun &run : text.runs) {
-            for (const QPainterPath &glyph : run.glyphs)
-                elements += size_t(glyph.elementCount());
-        }
-        spendElements(elements);
+        TextDefinition text;
+        text.version = version;
+        text.records = QByteArray::fromRawData(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
+        text.bounds = r.rect();
         define(id, std::move(text));
     }
 
@@ -414,6 +413,7 @@ struct Movie::DrawState {
 Movie::Movie()
     : m_pictureCache(std::make_unique<LruCache<std::tuple<uint16_t, ColorTransform, int>, QImage>>(DefaultPictureBudget)),
       m_shapeCache(std::make_unique<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>>(ShapeBudget)),
+      m_textCache(std::make_unique<LruCache<const TextDefinition *, std::shared_ptr<const Text>>>(TextBudget)),
       m_drawState(std::make_unique<DrawState>())
 {
 }
@@ -497,9 +497,30 @@ std::shared_ptr<const Shape> Movie::shape(const ShapeDefinition &definition) con
     });
 }
 
+std::shared_ptr<const Text> Movie::text(const TextDefinition &definition) const
+{
+    return m_textCache->get(&definition, [&]() -> std::pair<std::shared_ptr<const Text>, size_t> {
+        Reader r(reinterpret_cast<const uint8_t *>(definition.records.constData()), size_t(definition.records.size()));
+        std::shared_ptr<const Text> text;
+        try {
+            text = std::make_shared<const Text>(
+                readText(r, definition.version, [this](uint16_t fontId) { return font(fontId); }, MaxTextElements));
+        } catch (const ParseError &e) {
+            noteDrawError("text: " + std::string(e.what()));
+            return {nullptr, 0}; // kept, so that it is not read again
+        }
+        size_t elements = 0;
+        for (const TextRun &run : text->runs) {
+            for (const QPainterPath &glyph : run.glyphs)
+                elements += size_t(glyph.elementCount());
+        }
+        return {text, sizeof(Text) + elements * sizeof(QPainterPath::Element)};
+    });
+}
+
 void Movie::releaseDroppedMemory() const
 {
-    const size_t dropped = m_pictureCache->droppedCount() + m_shapeCache->droppedCount();
+    const size_t dropped = m_pictureCache->droppedCount() + m_shapeCache->droppedCount() + m_textCache->droppedCount();
     if (m_drawState->droppedReleased.exchange(dropped) == dropped)
         return;
 #ifdef __GLIBC__

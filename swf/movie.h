@@ -158,6 +158,13 @@ struct Text {
     std::vector<TextRecord> records;
 };
 
+// Static text as stored in the file; its glyphs are laid out when a frame first draws or reads it.
+struct TextDefinition {
+    Rect bounds;
+    int version = 1;    // DefineText or DefineText2
+    QByteArray records; // the tag after the character id, in the movie's body
+};
+
 struct EditText {
     Rect bounds;
     std::string text; // initial text; HTML markup already removed
@@ -201,7 +208,7 @@ struct Sprite {
     Timeline timeline;
 };
 
-using Character = std::variant<ShapeDefinition, MorphShape, Text, EditText, Sprite>;
+using Character = std::variant<ShapeDefinition, MorphShape, TextDefinition, EditText, Sprite>;
 
 struct TagCount {
     int code;
@@ -214,8 +221,9 @@ class LruCache;
 // Decoded pictures are kept up to this many bytes unless the movie's owner says otherwise:
 // some thirty scanned pages at the size they are read on screen.
 constexpr size_t DefaultPictureBudget = 64u << 20;
-// Built shapes are kept up to this many bytes of path.
+// Built shapes, and laid-out texts, are each kept up to this many bytes of path.
 constexpr size_t ShapeBudget = 16u << 20;
+constexpr size_t TextBudget = 16u << 20;
 
 class Movie {
 public:
@@ -247,7 +255,10 @@ public:
     // The shape's paths, built once and kept within ShapeBudget; null if they cannot be built
     // (see drawErrors()).
     std::shared_ptr<const Shape> shape(const ShapeDefinition &definition) const;
-    // Gives the memory freed by dropping kept pictures and shapes back to the system, which the
+    // The text's glyphs laid out, once, and kept within TextBudget; null if they cannot be laid
+    // out (see drawErrors()).
+    std::shared_ptr<const Text> text(const TextDefinition &definition) const;
+    // Gives the memory freed by dropping kept pictures, shapes and texts back to the system, which the
     // heap would otherwise hold on to; does nothing when nothing was dropped since the last call.
     void releaseDroppedMemory() const;
     const Font *font(uint16_t id) const;
@@ -269,6 +280,7 @@ private:
     std::map<uint16_t, PictureSource> m_pictures;
     std::unique_ptr<LruCache<std::tuple<uint16_t, ColorTransform, int>, QImage>> m_pictureCache;
     std::unique_ptr<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>> m_shapeCache;
+    std::unique_ptr<LruCache<const TextDefinition *, std::shared_ptr<const Text>>> m_textCache;
     void noteDrawError(const std::string &what) const;
 
     struct DrawState;

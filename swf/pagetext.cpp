@@ -30,8 +30,9 @@ public:
                 continue;
             const Character *c = m_movie.character(item.characterId);
             const QTransform here = item.matrix * world;
-            if (const auto *text = std::get_if<Text>(c)) {
-                addText(*text, here);
+            if (const auto *definition = std::get_if<TextDefinition>(c)) {
+                if (auto text = m_movie.text(*definition))
+                    addText(*text, here);
             } else if (const auto *edit = std::get_if<EditText>(c)) {
                 addEditText(*edit, here);
             } else if (const auto *sprite = std::get_if<Sprite>(c); sprite && nesting < MaxNesting) {

@@ -320,8 +320,9 @@ void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &par
             paintShape(*shape, world, cx);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
         paintShape(renderer.morphAt(*morph, item.ratio), world, cx);
-    } else if (const auto *text = std::get_if<Text>(c)) {
-        paintText(*text, world, cx);
+    } else if (const auto *definition = std::get_if<TextDefinition>(c)) {
+        if (auto text = movie.text(*definition))
+            paintText(*text, world, cx);
     } else if (const auto *edit = std::get_if<EditText>(c)) {
         paintEditText(*edit, world, cx);
     } else if (const auto *sprite = std::get_if<Sprite>(c)) {
@@ -510,7 +511,7 @@ std::optional<QRectF> Renderer::Context::boundsOf(const Character &c, int age, i
         r = shape->bounds;
     else if (const auto *morph = std::get_if<MorphShape>(&c))
         r = morph->bounds;
-    else if (const auto *text = std::get_if<Text>(&c))
+    else if (const auto *text = std::get_if<TextDefinition>(&c))
         r = text->bounds;
     else if (const auto *edit = std::get_if<EditText>(&c))
         r = edit->bounds;
@@ -538,10 +539,12 @@ QPainterPath Renderer::Context::clipPathOf(const DisplayItem &item, const QTrans
             addShape(*shape);
     } else if (const auto *morph = std::get_if<MorphShape>(c)) {
         addShape(renderer.morphAt(*morph, item.ratio));
-    } else if (const auto *text = std::get_if<Text>(c)) {
-        for (const TextRun &run : text->runs) {
-            for (const QPainterPath &glyph : run.glyphs)
-                clip.addPath((text->matrix * world).map(glyph));
+    } else if (const auto *definition = std::get_if<TextDefinition>(c)) {
+        if (auto text = movie.text(*definition)) {
+            for (const TextRun &run : text->runs) {
+                for (const QPainterPath &glyph : run.glyphs)
+                    clip.addPath((text->matrix * world).map(glyph));
+            }
         }
     } else if (const auto *sprite = std::get_if<Sprite>(c)) {
         if (nesting >= MaxNesting)

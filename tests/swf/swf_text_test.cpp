@@ -4,6 +4,7 @@
 
 #include "movie.h"
 #include "pagetext.h"
+#include "render.h"
 #include "testpaths.h"
 
 #include <QFile>
@@ -43,6 +44,21 @@ TEST(SwfPageText, GbkCodesBeforeVersion6)
     file[3] = 5;
     swf::Movie m = swf::Movie::parse(file);
     EXPECT_EQ(linesOf(m), QStringList({QString::fromUtf8("试b卷")}));
+}
+
+TEST(SwfPageText, TextIsLaidOutWhenFirstDrawn)
+{
+    // A second text whose records end after its bounds: reading the movie does not look at
+    // them; drawing the frame refuses that text once, and the other text still reads.
+    const QByteArray cut = tag(33, Bits().u16(3).rect(0, 100, 0, 100).data());
+    swf::Movie m = swf::Movie::parse(
+        movie(wideFont(1, {'A'}) + staticText(2, 1, {{0}}) + cut + placeObject2(1, 2) + placeObject2(2, 3) + showFrame()));
+    EXPECT_TRUE(m.warnings().empty());
+    EXPECT_TRUE(m.drawErrors().empty());
+    swf::renderFrame(m, 0, QSize(100, 100), Qt::white);
+    EXPECT_EQ(linesOf(m), QStringList({"A"}));
+    ASSERT_EQ(m.drawErrors().size(), 1u);
+    EXPECT_EQ(m.drawErrors().front().rfind("text: ", 0), 0u) << m.drawErrors().front();
 }
 
 TEST(SwfPageText, SharedDocumentPageReadsAsItIsSeen)
