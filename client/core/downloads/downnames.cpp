@@ -19,7 +19,7 @@ std::string RequestAddress(std::string_view address)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : EncodeSpace(address)) {
+    for (const char c : address) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte > 0x20 && byte < 0x7F) {
             out += c;
@@ -38,16 +38,21 @@ std::string LastUrlSegment(std::string_view address)
     return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
 }
 
-std::string BaseName(std::string_view reference)
+std::string BaseName(std::string_view name)
 {
-    const size_t dot = reference.find('.');
-    return dot == std::string_view::npos ? std::string() : std::string(reference.substr(0, dot));
+    const size_t dot = name.find('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
 }
 
-std::string ReadListName(std::string_view baseName)
+std::string AfterLastUnderscore(std::string_view name)
 {
-    const size_t underscore = baseName.rfind('_');
-    return std::string(underscore == std::string_view::npos ? baseName : baseName.substr(underscore + 1));
+    const size_t underscore = name.rfind('_');
+    return std::string(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
+}
+
+std::string ReadListName(std::string_view reference)
+{
+    return AfterLastUnderscore(BaseName(LastUrlSegment(reference)));
 }
 
 std::string ProgressText(std::int64_t received, std::int64_t total)

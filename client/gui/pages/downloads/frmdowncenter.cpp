@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -447,23 +446,6 @@ void TuFrmDownCenter::AddRead(const std::string &name, const std::string &docUrl
                               const std::string &size)
 {
     m_lists->AddRead(name, docUrl, path, size);
-}
-
-void TuFrmDownCenter::StartSwfFetch(SwfFetch fetch)
-{
-    fetch.swfBase = m_setup.base.swf;
-    fetch.docBase = m_setup.base.doc;
-    fetch.swfDir = gbk::toPath(m_setup.appDir + "swf/");
-    fetch.sorryMovie = gbk::toPath(m_setup.appDir + "data/sorry.swf");
-    if (!fetch.sendSwfRead)
-        fetch.sendSwfRead = m_setup.sendSwfRead ? m_setup.sendSwfRead : [](const std::string &) {};
-    QPointer<TuFrmDownCenter> self(this);
-    fetch.addRead = [self](const std::string &name, const std::string &docUrl, const std::string &path,
-                           const std::string &size) {
-        if (self)
-            self->run([&] { self->AddRead(name, docUrl, path, size); });
-    };
-    TDownSwf::Start(std::move(fetch));
 }
 
 void TuFrmDownCenter::StartAllTasks()
