@@ -2,7 +2,6 @@
 #include "gbk.h"
 #include "pmcode.hpp"
 #include "testsite.h"
-#include "updatedown.h"
 #include "updatesite.h"
 
 #include <QDir>
@@ -46,20 +45,4 @@ TEST(UpdateSite, VersionCheckWritesOnlyVersionTmp)
     EXPECT_TRUE(updater::CheckNewVersion({gbk::fromPath(app.path()) + "/", site.host(), site.url("/update/")}));
     EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{"version.tmp"});
     EXPECT_EQ(files::readFile(app.filePath("version.tmp")), offer);
-}
-
-TEST(UpdateDown, PackageNameIsTheLastSegment)
-{
-    const struct {
-        const char *address;
-        const char *name;
-    } cases[] = {
-        {"http://h/update/pkg/setup.exe", "setup.exe"},
-        {"http://h/update/", ""},
-        {"http://h/update/setup.exe?v=2", "setup.exe?v=2"},
-        {"setup.exe", "setup.exe"},
-        {"http://h/update/setup.exe\r\n", "setup.exe\r\n"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(updater::LastUrlSegment(c.address), c.name) << c.address;
 }

@@ -1,5 +1,7 @@
 #include "downnames.h"
 
+#include "siteaddresses.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -32,12 +34,6 @@ std::string RequestAddress(std::string_view address)
     return out;
 }
 
-std::string LastUrlSegment(std::string_view address)
-{
-    const size_t slash = address.rfind('/');
-    return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
-}
-
 std::string BaseName(std::string_view name)
 {
     const size_t dot = name.find('.');
@@ -52,7 +48,7 @@ std::string AfterLastUnderscore(std::string_view name)
 
 std::string ReadListName(std::string_view reference)
 {
-    return AfterLastUnderscore(BaseName(LastUrlSegment(reference)));
+    return AfterLastUnderscore(BaseName(formats::LastUrlSegment(reference)));
 }
 
 std::string ProgressText(std::int64_t received, std::int64_t total)

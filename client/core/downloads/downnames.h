@@ -14,8 +14,6 @@ std::string EncodeSpace(std::string_view text);
 // percent-encoded, so the request line is plain ASCII whatever the name holds; a "%" already
 // there stays as it is.
 std::string RequestAddress(std::string_view address);
-// The text after the last "/"; all of it without "/"; empty when it ends with "/".
-std::string LastUrlSegment(std::string_view address);
 // The part of a name before its first "."; empty without ".".
 std::string BaseName(std::string_view name);
 // The text after the last "_"; all of it without "_".

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "gbk.h"
 #include "resumable.h"
+#include "siteaddresses.h"
 #include "workers.h"
 
 #include <sys/resource.h>
@@ -71,7 +72,7 @@ void TDownThread::DownFile(const std::atomic_bool &stop)
         FetchResumable(RequestAddress(FUrl), m_savePath, options);
         ShowDone();
         if (m_sendDownloaded)
-            m_sendDownloaded(LastUrlSegment(FUrl));
+            m_sendDownloaded(formats::LastUrlSegment(FUrl));
     } catch (const std::exception &) {
         ShowFailed();
     }

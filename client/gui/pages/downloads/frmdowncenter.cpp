@@ -8,6 +8,7 @@
 #include "globalunit.h"
 #include "inifiles.h"
 #include "messages.h"
+#include "siteaddresses.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -543,7 +544,7 @@ void TuFrmDownCenter::downloadRead()
     const RowHandle row = focusedRow(read);
     if (!row.exists())
         return;
-    const std::string swf = LastUrlSegment(read.cell(row, readlist::kPath));
+    const std::string swf = formats::LastUrlSegment(read.cell(row, readlist::kPath));
     const std::string fileName = swf.substr(0, swf.find('.')) + ".doc";
     AddDownload(read.cell(row, readlist::kDocUrl), 0, read.cell(row, readlist::kName), read.cell(row, readlist::kSize),
                 fileName);

@@ -8,6 +8,7 @@
 #include "pagerequests.h"
 #include "profile.h"
 #include "readernames.h"
+#include "siteaddresses.h"
 #include "swfplayerwidget.h"
 
 #include <QDesktopServices>
@@ -157,7 +158,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
             PlayMovie(appFile("data/sorry.swf"));
             return;
         }
-        emit swfRead(downloads::LastUrlSegment(reference));
+        emit swfRead(formats::LastUrlSegment(reference));
         PlayMovie(gbk::toPath(readPath));
         m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };

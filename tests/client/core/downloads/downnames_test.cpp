@@ -34,9 +34,6 @@ TEST(DownNames, AddressParts)
     EXPECT_EQ(EncodeSpace("http://h/doc/a b c.doc"), "http://h/doc/a%20b%20c.doc");
     EXPECT_EQ(RequestAddress("http://h/doc/a b\xC4\xEA.doc"), "http://h/doc/a%20b%C4%EA.doc");
     EXPECT_EQ(RequestAddress("http://h/swf/14_a%20b\x01.swf"), "http://h/swf/14_a%20b%01.swf");
-    EXPECT_EQ(LastUrlSegment("http://h/doc/a b.doc"), "a b.doc");
-    EXPECT_EQ(LastUrlSegment("a b.doc"), "a b.doc");
-    EXPECT_EQ(LastUrlSegment("http://h/doc/"), "");
     EXPECT_EQ(BaseName("01_01_001_002_003_120_name.doc"), "01_01_001_002_003_120_name");
     EXPECT_EQ(BaseName("noextension"), "");
     EXPECT_EQ(AfterLastUnderscore("01_a_b"), "b");
