@@ -148,7 +148,8 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
     const std::string readPath = m_appDir + "swf/" + swfName;
     const std::string docUrl = m_site.base.doc;
     downloads::SwfFetch fetch;
-    fetch.address = downloads::RequestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
+    fetch.address =
+        downloads::RequestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
     fetch.folder = appFile("swf/");
     fetch.name = swfName;
     fetch.progress = [this](std::int64_t received, std::int64_t total) { MoveStrip(received, total); };

@@ -179,7 +179,8 @@ TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
     // The document queued is the answer sheet's, under the doc address.
     page->DownloadShown();
     EXPECT_EQ(requests.queued, std::vector<std::string>{"http://" + site().host() + "/doc/" + answer});
-    EXPECT_EQ(requests.queuedNames, std::vector<std::string>{downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
+    EXPECT_EQ(requests.queuedNames,
+              std::vector<std::string>{downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
 }
 
 TEST_F(Reader, AnAbsentAnswerSheetOpensTheWebSearch)
@@ -209,9 +210,11 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     EXPECT_EQ(swfFolder(), QStringList{"14_a_b_c_d_my%20paper.swf"});
 
     // A paper keeps its spaces on the disk, in the read list and in the statistics.
-    ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"), siteDir.filePath(QString::fromUtf8("swf/01_a_b_c_d_96_my paper年.swf"))));
+    ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"),
+                            siteDir.filePath(QString::fromUtf8("swf/01_a_b_c_d_96_my paper年.swf"))));
     std::vector<std::string> reported;
-    QObject::connect(&spacedPage, &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
+    QObject::connect(&spacedPage, &reader::TuFrmRead::swfRead,
+                     [&](const std::string &sent) { reported.push_back(sent); });
     const std::string paper = gbk::literal("01_a_b_c_d_96_my paper年.doc");
     spacedPage.OpenShiTi(paper, "96");
     const QString played = gbk::toPath(appDir + "swf/" + gbk::literal("01_a_b_c_d_96_my paper年.swf"));
