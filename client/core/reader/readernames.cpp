@@ -1,11 +1,8 @@
 #include "readernames.h"
 
 #include "downnames.h"
-
 #include "gbk.h"
 #include "textcut.h"
-
-#include <algorithm>
 
 namespace reader {
 
