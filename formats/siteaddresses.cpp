@@ -8,4 +8,10 @@ BaseAddresses BuildBaseAddresses(std::string_view siteHost)
     return {root + "/soft/", root + "/swf/", root + "/doc/", root + "/update/"};
 }
 
+std::string LastUrlSegment(std::string_view address)
+{
+    const size_t slash = address.rfind('/');
+    return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
+}
+
 } // namespace formats

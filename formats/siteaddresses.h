@@ -18,4 +18,8 @@ struct BaseAddresses {
 
 BaseAddresses BuildBaseAddresses(std::string_view siteHost);
 
+// The part of an address after its last "/" (a file's name on the site): the whole text
+// without "/", empty for an address ending in "/"; a query stays.
+std::string LastUrlSegment(std::string_view address);
+
 } // namespace formats

@@ -1,6 +1,8 @@
 #include "updateinifiles.h"
 
+#include "files.h"
 #include "gbk.h"
+#include "http.h"
 
 namespace settings {
 
@@ -29,6 +31,20 @@ void TUpdateIniFiles::Save()
     m_versionCfg.writeInteger(kCfgSection, "CurVersion", CurVersion);
     m_versionTmp.writeInteger(kTmpSection, "VersionTemp", VersionTemp);
     m_versionTmp.writeInteger(kTmpSection, "CurVersionTemp", CurVersionTemp);
+}
+
+std::optional<TUpdateIniFiles> FetchNewerVersion(const std::string &updateBase, const std::string &appDir)
+{
+    try {
+        files::writeFileAtomically(gbk::toPath(appDir + "version.tmp"), http::get(updateBase + "version.tmp"));
+        TUpdateIniFiles versions(appDir);
+        versions.Load();
+        if (versions.Version >= versions.VersionTemp)
+            return std::nullopt;
+        return versions;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace settings

@@ -143,7 +143,6 @@ downloads::DownCenterSetup Application::downCenterSetup()
     setup.base = m_site.base;
     setup.config = &m_config.values();
     setup.sendDownloaded = [this](const std::string &name) { m_presence.SendDownloaded(name); };
-    setup.sendSwfRead = [this](const std::string &name) { m_presence.SendSwfRead(name); };
     setup.openListPage = [this](const std::string &address) { OpenListPage(address); };
     setup.openShiTi = [this](const std::string &reference, const std::string &size) {
         OpenShiTi(reference, size, true);

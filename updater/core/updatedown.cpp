@@ -4,6 +4,7 @@
 #include "gbk.h"
 #include "http.h"
 #include "signature.h"
+#include "siteaddresses.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,12 +48,6 @@ std::optional<std::string> fetchPackageAddress(const UpdateSite &site, DownEvent
 
 } // namespace
 
-std::string LastUrlSegment(std::string_view address)
-{
-    const size_t slash = address.rfind('/');
-    return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
-}
-
 void StartDownload(UpdateSite site, DownEvents events, std::chrono::milliseconds retryWait)
 {
     workers::Start([site = std::move(site), events = std::move(events), retryWait](const workers::StopFlag &stop) mutable {
@@ -72,7 +67,7 @@ TUpdateDown::TUpdateDown(std::string address, std::string appDir, DownEvents eve
 
 void TUpdateDown::DownFile(const workers::StopFlag &stop)
 {
-    const std::string name = LastUrlSegment(m_address);
+    const std::string name = formats::LastUrlSegment(m_address);
     if (!files::isPlainName(name))
         return m_events.failed(Failure::BadName, name);
     const auto publicKey = files::readFile(gbk::toPath(m_appDir + kPublicKeyName));

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace updater {
 
@@ -41,9 +40,6 @@ inline constexpr std::chrono::milliseconds kRetryWait{3000};
 inline constexpr const char *kPublicKeyName = "update.pub";
 // Appended to the package's name while it is not verified.
 inline constexpr const char *kUnverifiedSuffix = ".unverified";
-
-// The part of an address after its last "/": empty for an address ending in "/", a query stays.
-std::string LastUrlSegment(std::string_view address);
 
 // Fetches update.txt (once more after retryWait when it fails) and starts a TUpdateDown for the
 // address it holds, byte for byte. Returns at once.

@@ -1,6 +1,5 @@
 #include "updatesite.h"
 
-#include "files.h"
 #include "gbk.h"
 #include "http.h"
 #include "pmcode.hpp"
@@ -23,15 +22,7 @@ std::string FetchUpdateLog(const UpdateSite &site)
 
 bool CheckNewVersion(const UpdateSite &site)
 {
-    try {
-        const std::string offered = http::get(site.updateBase + "version.tmp");
-        files::writeFileAtomically(gbk::toPath(site.appDir + "version.tmp"), offered);
-        settings::TUpdateIniFiles versions(site.appDir);
-        versions.Load();
-        return versions.Version < versions.VersionTemp;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return settings::FetchNewerVersion(site.updateBase, site.appDir).has_value();
 }
 
 } // namespace updater

@@ -1,5 +1,7 @@
 #include "downnames.h"
 
+#include "siteaddresses.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -19,7 +21,7 @@ std::string RequestAddress(std::string_view address)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : EncodeSpace(address)) {
+    for (const char c : address) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte > 0x20 && byte < 0x7F) {
             out += c;
@@ -32,22 +34,21 @@ std::string RequestAddress(std::string_view address)
     return out;
 }
 
-std::string LastUrlSegment(std::string_view address)
+std::string BaseName(std::string_view name)
 {
-    const size_t slash = address.rfind('/');
-    return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
+    const size_t dot = name.find('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
 }
 
-std::string BaseName(std::string_view reference)
+std::string AfterLastUnderscore(std::string_view name)
 {
-    const size_t dot = reference.find('.');
-    return dot == std::string_view::npos ? std::string() : std::string(reference.substr(0, dot));
+    const size_t underscore = name.rfind('_');
+    return std::string(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
 }
 
-std::string ReadListName(std::string_view baseName)
+std::string ReadListName(std::string_view reference)
 {
-    const size_t underscore = baseName.rfind('_');
-    return std::string(underscore == std::string_view::npos ? baseName : baseName.substr(underscore + 1));
+    return AfterLastUnderscore(BaseName(formats::LastUrlSegment(reference)));
 }
 
 std::string ProgressText(std::int64_t received, std::int64_t total)

@@ -10,15 +10,18 @@ namespace downloads {
 
 // Every " " as "%20"; nothing else changes.
 std::string EncodeSpace(std::string_view text);
-// The address as sent: blanks as "%20", and bytes outside ASCII (GBK names) and control bytes
-// percent-encoded, so the request line is plain ASCII whatever the name holds.
+// The address as sent: blanks, control bytes and bytes outside ASCII (GBK names)
+// percent-encoded, so the request line is plain ASCII whatever the name holds; a "%" already
+// there stays as it is.
 std::string RequestAddress(std::string_view address);
-// The text after the last "/"; all of it without "/"; empty when it ends with "/".
-std::string LastUrlSegment(std::string_view address);
-// The part of a reference before its first "."; empty without ".".
-std::string BaseName(std::string_view reference);
-// The base name without everything up to and including its last "_".
-std::string ReadListName(std::string_view baseName);
+// The part of a name before its first "."; empty without ".".
+std::string BaseName(std::string_view name);
+// The text after the last "_"; all of it without "_".
+std::string AfterLastUnderscore(std::string_view name);
+// The name the read list records for a paper given by its full name, its address or the path
+// of its local copy: AfterLastUnderscore of the BaseName of its last path segment, so a "."
+// in a folder or host name never cuts it.
+std::string ReadListName(std::string_view reference);
 
 // The progress cell while running: received / total × 100 as "0.0" and "%", rounded half away
 // from zero, at most "99.9%" (a document reads "100.0%" only once it is in place); for a

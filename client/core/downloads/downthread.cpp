@@ -3,15 +3,14 @@
 #include "downnames.h"
 #include "files.h"
 #include "gbk.h"
-#include "globalunit.h"
 #include "resumable.h"
+#include "siteaddresses.h"
 #include "workers.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 
 namespace downloads {
@@ -73,7 +72,7 @@ void TDownThread::DownFile(const std::atomic_bool &stop)
         FetchResumable(RequestAddress(FUrl), m_savePath, options);
         ShowDone();
         if (m_sendDownloaded)
-            m_sendDownloaded(LastUrlSegment(FUrl));
+            m_sendDownloaded(formats::LastUrlSegment(FUrl));
     } catch (const std::exception &) {
         ShowFailed();
     }
@@ -160,50 +159,6 @@ void TDownThread::ShowInRow(std::function<void(core::GridModel &, const core::Ro
     workers::HandOff([this, step = std::move(step)] {
         if (m_list && m_node.exists())
             step(*m_list, m_node);
-    });
-}
-
-void TDownSwf::Start(SwfFetch fetch)
-{
-    workers::Start([fetch = std::move(fetch)](const workers::StopFlag &stop) {
-        const bool fetched = FetchSwf(fetch, stop);
-        workers::HandOff([&] {
-            if (fetch.playMovie)
-                fetch.playMovie(fetched ? fetch.playPath : fetch.sorryMovie);
-            if (fetched && fetch.addRead)
-                fetch.addRead(ReadListName(BaseName(fetch.fileRef)), fetch.docBase, fetch.readPath, fetch.shiTiSize);
-        });
-    });
-}
-
-bool TDownSwf::FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop)
-{
-    const std::string name = core::SwfNameFromUrl(EncodeSpace(fetch.fileRef));
-    std::string local = name;
-    for (size_t at = local.find("%20"); at != std::string::npos; at = local.find("%20", at + 1))
-        local.replace(at, 3, " ");
-    if (!files::isPlainName(local))
-        return false;
-    FetchOptions options;
-    // The bar moves in steps of a few hundredths at most; finer steps would only cost hand-offs.
-    std::int64_t shown = -1;
-    options.progress = [&fetch, &shown](std::int64_t received, std::int64_t total) {
-        const std::int64_t step = std::max<std::int64_t>(total / 500, 64 * 1024);
-        if (shown >= 0 && received - shown < step && received != total)
-            return;
-        shown = received;
-        if (fetch.progress)
-            workers::HandOff([&] { fetch.progress(received, total); });
-    };
-    options.cancelled = [&stop] { return stop.load(); };
-    try {
-        FetchResumable(RequestAddress(fetch.swfBase + name), fetch.swfDir + gbk::toPath(local), options);
-    } catch (const std::exception &) {
-        return false;
-    }
-    return workers::HandOff([&] {
-        if (fetch.sendSwfRead)
-            fetch.sendSwfRead(LastUrlSegment(fetch.fileRef));
     });
 }
 

@@ -1,9 +1,8 @@
-// The download workers. TDownThread fetches one paper document for one row of the downloading
-// list and writes its progress, elapsed time and end state into that row; TDownSwf fetches the
-// SWF reading file of one paper for the reader. Each runs on a thread of its own with one
-// libcurl handle, streams the body into a partial file beside its save path, and hands every
-// change of a window to the GUI thread in a call in which it waits; a step whose row or view is
-// gone does nothing.
+// The download worker TDownThread fetches one paper document for one row of the downloading list
+// and writes its progress, elapsed time and end state into that row. Each worker runs on a thread
+// of its own with one libcurl handle, streams the body into a partial file beside its save path,
+// and hands every change of the row to the GUI thread in a call in which it waits; a step whose
+// row is gone does nothing.
 #pragma once
 
 #include "gridmodel.h"
@@ -85,33 +84,6 @@ private:
     bool m_paused = false;
     std::atomic_bool m_abandoned{false};
     std::atomic_bool m_ended{false};
-};
-
-// What the reader hands TDownSwf; every callback runs on the GUI thread and may be empty.
-struct SwfFetch {
-    std::string fileRef;   // the paper reference: a full name or an address ending in one
-    QString playPath;      // the local SWF the player shows after a successful fetch
-    std::string swfBase;   // the swf base address
-    std::string docBase;   // the doc base address, recorded in the read list
-    QString swfDir;        // the folder of reading files, ending in "/"
-    std::string readPath;  // the local SWF path recorded in the read list
-    std::string shiTiSize; // the size text recorded in the read list
-    QString sorryMovie;    // the movie shown when the fetch failed
-    std::function<void(std::int64_t position, std::int64_t maximum)> progress; // the strip's bar
-    std::function<void(const QString &path)> playMovie;
-    std::function<void(const std::string &name)> sendSwfRead;
-    std::function<void(const std::string &name, const std::string &docUrl, const std::string &path,
-                       const std::string &size)>
-        addRead;
-};
-
-class TDownSwf {
-public:
-    // Starts the fetch at once; it ends by itself.
-    static void Start(SwfFetch fetch);
-
-private:
-    static bool FetchSwf(const SwfFetch &fetch, const std::atomic_bool &stop);
 };
 
 } // namespace downloads

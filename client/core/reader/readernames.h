@@ -1,5 +1,5 @@
-// The names the reader derives from a paper's full name or reference: answer sheets, local
-// reading files, request addresses and the answer search.
+// The names the reader derives from a paper's full name: answer sheets and the answer search.
+// The names it shares with the downloads (request addresses, read-list names) are in downnames.h.
 #pragma once
 
 #include <QString>
@@ -19,16 +19,6 @@ std::string DelSizeField(std::string_view text);
 // the full name without its size field, spaces as "%20", from its third character up to and
 // including its first ".", then "swf". Nothing for a full name of another kind.
 std::optional<std::string> AnswerName(std::string_view fullName);
-
-// The address of a file on the site: base followed by name, its spaces, control bytes and
-// bytes outside ASCII (GBK text) percent-encoded; a "%" already there stays as it is.
-std::string RequestAddress(std::string_view base, std::string_view name);
-
-// The text after the last "_"; all of it without "_".
-std::string AfterLastUnderscore(std::string_view name);
-// The name the read list records for a paper: AfterLastUnderscore of its base name, the last
-// path segment up to its first "."; empty when that segment has no ".".
-std::string ReadListName(std::string_view reference);
 
 // The address that asks the search service for a paper's answers: searchAddress followed by
 // the name (GBK) and " 答案", percent-encoded as UTF-8.

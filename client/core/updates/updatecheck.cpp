@@ -1,8 +1,6 @@
 #include "updatecheck.h"
 
-#include "files.h"
 #include "gbk.h"
-#include "http.h"
 #include "updateinifiles.h"
 #include "workers.h"
 
@@ -13,18 +11,16 @@ namespace updates {
 
 bool CheckNewVersion(const std::string &updateBase, const std::string &appDir)
 {
+    std::optional<settings::TUpdateIniFiles> versions = settings::FetchNewerVersion(updateBase, appDir);
+    if (!versions)
+        return false;
+    versions->CurVersion = versions->CurVersionTemp;
     try {
-        files::writeFileAtomically(gbk::toPath(appDir + "version.tmp"), http::get(updateBase + "version.tmp"));
-        settings::TUpdateIniFiles versions(appDir);
-        versions.Load();
-        if (versions.Version >= versions.VersionTemp)
-            return false;
-        versions.CurVersion = versions.CurVersionTemp;
-        versions.Save();
-        return true;
+        versions->Save();
     } catch (const std::exception &) {
         return false;
     }
+    return true;
 }
 
 void CheckNewVersionInBackground(std::string updateBase, std::string appDir, std::function<void(bool newer)> done)

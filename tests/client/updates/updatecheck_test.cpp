@@ -19,31 +19,27 @@ void put(const QString &dir, const QString &name, const std::string &bytes)
 
 } // namespace
 
+// Whether an offer is newer is the shared check's matter; the client's own part is that only a
+// newer offer records its companion number in version.cfg.
 TEST(ClientUpdateCheck, OnlyANewerOfferRecordsItsCompanionNumber)
 {
     const std::string installed = "[Update]\r\nVersion=15\r\nCurVersion=4\r\n";
     const struct {
         const char *what;
         std::string installed; // empty: no version.cfg
-        std::string served;    // empty: not served
+        std::string served;
         bool newer;
-        std::optional<std::string> after; // version.cfg afterwards
+        std::string after; // version.cfg afterwards
     } cases[] = {
         {"newer", installed, "[Version]\r\nVersionTemp=16\r\nCurVersionTemp=9\r\n", true,
          "[Update]\r\nVersion=15\r\nCurVersion=9\r\n"},
         {"equal", installed, "[Version]\r\nVersionTemp=15\r\nCurVersionTemp=9\r\n", false, installed},
-        {"hexadecimal", installed, "[Version]\r\nVersionTemp=$10\r\nCurVersionTemp=0x9\r\n", true,
-         "[Update]\r\nVersion=15\r\nCurVersion=9\r\n"},
-        {"broken number", installed, "[Version]\r\nVersionTemp=16a\r\nCurVersionTemp=9\r\n", false, installed},
-        {"wrong section", installed, "[Update]\r\nVersionTemp=99\r\n", false, installed},
         {"no version.cfg", "", "[Version]\r\nVersionTemp=1\r\nCurVersionTemp=2\r\n", true,
          "[Update]\r\nVersion=0\r\nCurVersion=2\r\n"},
-        {"missing on the site", installed, "", false, installed},
     };
     for (const auto &c : cases) {
         QTemporaryDir served;
-        if (!c.served.empty())
-            put(served.path(), "update/version.tmp", c.served);
+        put(served.path(), "update/version.tmp", c.served);
         testsite::TestSite site(served.path());
         QTemporaryDir app;
         if (!c.installed.empty())
@@ -52,11 +48,4 @@ TEST(ClientUpdateCheck, OnlyANewerOfferRecordsItsCompanionNumber)
         EXPECT_EQ(updates::CheckNewVersion(site.url("/update/"), gbk::fromPath(app.path()) + "/"), c.newer) << c.what;
         EXPECT_EQ(files::readFile(app.filePath("version.cfg")), c.after) << c.what;
     }
-}
-
-TEST(ClientUpdateCheck, UnreachableSiteMeansNoUpdate)
-{
-    QTemporaryDir app;
-    EXPECT_FALSE(updates::CheckNewVersion("http://127.0.0.1:1/update/", gbk::fromPath(app.path()) + "/"));
-    EXPECT_TRUE(QDir(app.path()).isEmpty());
 }

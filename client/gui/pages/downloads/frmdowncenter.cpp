@@ -8,6 +8,7 @@
 #include "globalunit.h"
 #include "inifiles.h"
 #include "messages.h"
+#include "siteaddresses.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -449,23 +449,6 @@ void TuFrmDownCenter::AddRead(const std::string &name, const std::string &docUrl
     m_lists->AddRead(name, docUrl, path, size);
 }
 
-void TuFrmDownCenter::StartSwfFetch(SwfFetch fetch)
-{
-    fetch.swfBase = m_setup.base.swf;
-    fetch.docBase = m_setup.base.doc;
-    fetch.swfDir = gbk::toPath(m_setup.appDir + "swf/");
-    fetch.sorryMovie = gbk::toPath(m_setup.appDir + "data/sorry.swf");
-    if (!fetch.sendSwfRead)
-        fetch.sendSwfRead = m_setup.sendSwfRead ? m_setup.sendSwfRead : [](const std::string &) {};
-    QPointer<TuFrmDownCenter> self(this);
-    fetch.addRead = [self](const std::string &name, const std::string &docUrl, const std::string &path,
-                           const std::string &size) {
-        if (self)
-            self->run([&] { self->AddRead(name, docUrl, path, size); });
-    };
-    TDownSwf::Start(std::move(fetch));
-}
-
 void TuFrmDownCenter::StartAllTasks()
 {
     m_tasks->StartAll();
@@ -561,7 +544,7 @@ void TuFrmDownCenter::downloadRead()
     const RowHandle row = focusedRow(read);
     if (!row.exists())
         return;
-    const std::string swf = LastUrlSegment(read.cell(row, readlist::kPath));
+    const std::string swf = formats::LastUrlSegment(read.cell(row, readlist::kPath));
     const std::string fileName = swf.substr(0, swf.find('.')) + ".doc";
     AddDownload(read.cell(row, readlist::kDocUrl), 0, read.cell(row, readlist::kName), read.cell(row, readlist::kSize),
                 fileName);

@@ -37,7 +37,6 @@ struct DownCenterSetup {
     // Adds a finished file to my papers: kind, name, size, path, "0", key.
     std::function<void(const std::vector<std::string> &values)> addMyShiTi;
     std::function<void(const std::string &path)> printDoc; // the office suite prints a document
-    std::function<void(const std::string &name)> sendSwfRead; // dgSwfRead, on the GUI thread
 };
 
 class TuFrmDownCenter : public QWidget {
@@ -72,8 +71,6 @@ public:
     // A paper fetched for reading enters the read list (once per name).
     void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
                  const std::string &size);
-    // Fetches a paper's reading file for the reader; the fields about this page are filled here.
-    void StartSwfFetch(SwfFetch fetch);
     // Shows the downloading list and hides the other lists.
     void ShowDownloadingList();
     // "全部开始" and "全部暂停" of the main menu.

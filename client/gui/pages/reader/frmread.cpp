@@ -1,13 +1,14 @@
 #include "frmread.h"
 
 #include "downnames.h"
+#include "downswf.h"
 #include "files.h"
 #include "gbk.h"
 #include "globalunit.h"
 #include "pagerequests.h"
 #include "profile.h"
 #include "readernames.h"
-#include "readingfetch.h"
+#include "siteaddresses.h"
 #include "swfplayerwidget.h"
 
 #include <QDesktopServices>
@@ -144,28 +145,29 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.
 void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
 {
-    if (!files::isPlainName(swfName)) {
-        PlayMovie(appFile("data/sorry.swf"));
-        return;
-    }
     const std::string readPath = m_appDir + "swf/" + swfName;
-    ShowStrip(0);
-    ReadingFetch fetch;
-    fetch.address = RequestAddress(m_site.base.swf, core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
-    fetch.path = gbk::toPath(readPath);
-    fetch.progress = [this](std::int64_t received, std::int64_t total) { MoveStrip(received, total); };
     const std::string docUrl = m_site.base.doc;
+    downloads::SwfFetch fetch;
+    fetch.address =
+        downloads::RequestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
+    fetch.folder = appFile("swf/");
+    fetch.name = swfName;
+    fetch.progress = [this](std::int64_t received, std::int64_t total) { MoveStrip(received, total); };
     fetch.finished = [this, reference, readPath, docUrl, size](bool ok) {
         EndStrip();
         if (!ok) {
             PlayMovie(appFile("data/sorry.swf"));
             return;
         }
-        emit swfRead(reference.substr(reference.rfind('/') + 1));
+        emit swfRead(formats::LastUrlSegment(reference));
         PlayMovie(gbk::toPath(readPath));
-        m_requests.AddRead(ReadListName(reference), docUrl, readPath, size);
+        m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };
-    StartReadingFetch(std::move(fetch), this);
+    if (!downloads::TDownSwf::Start(std::move(fetch), this)) {
+        PlayMovie(appFile("data/sorry.swf"));
+        return;
+    }
+    ShowStrip(0);
 }
 
 void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size)
@@ -174,8 +176,7 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
         return;
     PlayMovie(appFile("data/main.swf"));
     const std::optional<std::string> answerName = AnswerName(fullName);
-    // A name that is no plain file name is treated like an answer the site does not have.
-    if (!answerName || !files::isPlainName(*answerName)) {
+    if (!answerName) {
         SearchAnswer(name);
         return;
     }
@@ -185,10 +186,10 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
 // HEAD, then GET into swf/ under the answer's name; the window keeps running all the while.
 void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerName, const std::string &size)
 {
-    m_answerRunning = true;
-    ReadingFetch fetch;
-    fetch.address = RequestAddress(m_site.base.swf, answerName);
-    fetch.path = appFile("swf/" + answerName);
+    downloads::SwfFetch fetch;
+    fetch.address = downloads::RequestAddress(m_site.base.swf + answerName);
+    fetch.folder = appFile("swf/");
+    fetch.name = answerName;
     fetch.headFirst = true;
     fetch.headDone = [this](std::int64_t length) {
         ShowStrip(length);
@@ -204,7 +205,10 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         }
         OpenShiTi(answerName, size);
     };
-    StartReadingFetch(std::move(fetch), this);
+    m_answerRunning = downloads::TDownSwf::Start(std::move(fetch), this);
+    // A name that is no plain file name is treated like an answer the site does not have.
+    if (!m_answerRunning)
+        SearchAnswer(name);
 }
 
 void TuFrmRead::SearchAnswer(const std::string &name)
@@ -217,7 +221,7 @@ void TuFrmRead::SearchAnswer(const std::string &name)
 
 void TuFrmRead::DownloadShown()
 {
-    m_shiTiName = AfterLastUnderscore(m_shiTiName);
+    m_shiTiName = downloads::AfterLastUnderscore(m_shiTiName);
     m_requests.AddDownload(m_docUrl, 0, m_shiTiName, m_shiTiSize, m_shiTiFile);
 }
 

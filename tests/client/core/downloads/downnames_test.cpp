@@ -33,12 +33,28 @@ TEST(DownNames, AddressParts)
 {
     EXPECT_EQ(EncodeSpace("http://h/doc/a b c.doc"), "http://h/doc/a%20b%20c.doc");
     EXPECT_EQ(RequestAddress("http://h/doc/a b\xC4\xEA.doc"), "http://h/doc/a%20b%C4%EA.doc");
-    EXPECT_EQ(LastUrlSegment("http://h/doc/a b.doc"), "a b.doc");
-    EXPECT_EQ(LastUrlSegment("a b.doc"), "a b.doc");
-    EXPECT_EQ(LastUrlSegment("http://h/doc/"), "");
+    EXPECT_EQ(RequestAddress("http://h/swf/14_a%20b\x01.swf"), "http://h/swf/14_a%20b%01.swf");
     EXPECT_EQ(BaseName("01_01_001_002_003_120_name.doc"), "01_01_001_002_003_120_name");
     EXPECT_EQ(BaseName("noextension"), "");
-    EXPECT_EQ(ReadListName("01_01_001_002_003_120_name"), "name");
-    EXPECT_EQ(ReadListName("plain"), "plain");
-    EXPECT_EQ(ReadListName(""), "");
+    EXPECT_EQ(AfterLastUnderscore("01_a_b"), "b");
+    EXPECT_EQ(AfterLastUnderscore("ab"), "ab");
+    EXPECT_EQ(AfterLastUnderscore(""), "");
+}
+
+TEST(DownNames, ReadListNameIsTheDisplayPartOfTheLastSegment)
+{
+    const struct {
+        const char *reference;
+        const char *name;
+    } cases[] = {
+        {"01_01_001_002_003_120_2009 x.doc", "2009 x"},
+        {"/home/u/swf/01_a_b.swf", "b"},
+        {"/home/u.v/swf/01_a_b.swf", "b"},         // a "." in a folder does not cut the name
+        {"http://www.site.example/doc/01_a_b.doc", "b"},
+        {"plain.swf", "plain"},
+        {"nodot", ""},
+        {"/home/u.v/nodot", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadListName(c.reference), c.name) << c.reference;
 }

@@ -1,4 +1,4 @@
-// The download workers against the test site's faults: what the row shows, what lies on the
+// The download worker against the test site's faults: what the row shows, what lies on the
 // disk, and what is sent.
 #include "downloadtesting.h"
 #include "downnames.h"
@@ -7,7 +7,6 @@
 #include "resumable.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -272,49 +271,6 @@ TEST(DownThread, ANewWorkerContinuesThePartialFileOfAnEarlierOne)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].range, "bytes=256000-");
         EXPECT_FALSE(QFile::exists(PartPath(env.savePathOf(name))));
-    }
-}
-
-TEST(DownSwf, FetchesPlaysAndEntersTheReadList)
-{
-    DownloadSite env;
-    QDir(env.served.path()).mkpath("swf");
-    const std::string movie = DocumentBytes(70000);
-    files::writeFileAtomically(env.served.path() + "/swf/" + gbk::toPath(g("01_01_001_002_003_120_2009年 语文.swf")), movie);
-    for (const bool present : {true, false}) {
-        SCOPED_TRACE(present ? "movie on the site" : "movie missing");
-        QTemporaryDir swfDir;
-        std::vector<QString> played;
-        std::vector<std::string> read, sent;
-        std::int64_t position = -1, maximum = -1;
-        SwfFetch fetch;
-        fetch.fileRef = present ? g("01_01_001_002_003_120_2009年 语文.doc") : "01_missing_x.doc";
-        fetch.playPath = swfDir.path() + "/play.swf";
-        fetch.swfBase = env.site->url("/swf/");
-        fetch.docBase = env.docBase();
-        fetch.swfDir = swfDir.path() + "/";
-        fetch.readPath = "read path";
-        fetch.shiTiSize = "120 KB";
-        fetch.sorryMovie = "sorry.swf";
-        fetch.progress = [&](std::int64_t p, std::int64_t m) { position = p, maximum = m; };
-        fetch.playMovie = [&](const QString &path) { played.push_back(path); };
-        fetch.sendSwfRead = [&](const std::string &name) { sent.push_back(name); };
-        fetch.addRead = [&](const std::string &name, const std::string &docUrl, const std::string &path,
-                            const std::string &size) { read = {name, docUrl, path, size}; };
-        TDownSwf::Start(fetch);
-        ASSERT_TRUE(WaitUntil([&] { return !played.empty(); }));
-        if (present) {
-            EXPECT_EQ(played, std::vector<QString>{fetch.playPath});
-            EXPECT_TRUE(files::readFile(swfDir.path() + "/" + gbk::toPath(g("01_01_001_002_003_120_2009年 语文.swf"))) == movie);
-            EXPECT_EQ(sent, std::vector<std::string>{fetch.fileRef});
-            EXPECT_EQ(read, (std::vector<std::string>{g("2009年 语文"), env.docBase(), "read path", "120 KB"}));
-            EXPECT_EQ(position, 70000);
-            EXPECT_EQ(maximum, 70000);
-        } else {
-            EXPECT_EQ(played, std::vector<QString>{"sorry.swf"});
-            EXPECT_TRUE(read.empty());
-            EXPECT_TRUE(sent.empty());
-        }
     }
 }
 

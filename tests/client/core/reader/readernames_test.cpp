@@ -1,5 +1,4 @@
 #include "gbk.h"
-#include "downnames.h"
 #include "readernames.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +32,15 @@ TEST(ReaderNames, AnswerNamesDropTheSizeFieldAndEncodeSpaces)
         EXPECT_EQ(reader::AnswerName(c.fullName), c.answer) << c.fullName;
 }
 
-TEST(ReaderNames, DelSizeFieldAndEncodeSpace)
+TEST(ReaderNames, DelSizeField)
 {
     EXPECT_EQ(reader::DelSizeField("01_a_b_c_d_96_name.doc"), "01_a_b_c_d_name.doc");
     EXPECT_EQ(reader::DelSizeField("a_b_c_d_e_f_g_h"), "a_b_c_d_e_g_h");
     EXPECT_EQ(reader::DelSizeField("a_b_c_d_e_f"), "a_b_c_d_e_f");
-    EXPECT_EQ(downloads::EncodeSpace(" a  b%20"), "%20a%20%20b%20");
 }
 
-TEST(ReaderNames, AddressesAndSearches)
+TEST(ReaderNames, AnswerSearch)
 {
-    EXPECT_EQ(reader::RequestAddress("http://h/swf/", "14_a%20b.swf"), "http://h/swf/14_a%20b.swf");
-    EXPECT_EQ(reader::RequestAddress("http://h/swf/", lit("a 年.swf")), "http://h/swf/a%20%C4%EA.swf");
-    EXPECT_EQ(reader::ReadListName("01_01_001_002_003_120_2009 x.doc"), "2009 x");
-    EXPECT_EQ(reader::ReadListName("/home/u/swf/01_a_b.swf"), "b");
-    EXPECT_EQ(reader::ReadListName("plain.swf"), "plain");
-    EXPECT_EQ(reader::ReadListName("nodot"), "");
-    EXPECT_EQ(reader::AfterLastUnderscore("01_a_b"), "b");
-    EXPECT_EQ(reader::AfterLastUnderscore("ab"), "ab");
     EXPECT_EQ(reader::AnswerSearchUrl("https://s.example/q?wd=", lit("2009年 语文&x")).toEncoded(),
               "https://s.example/q?wd=2009%E5%B9%B4%20%E8%AF%AD%E6%96%87%26x%20%E7%AD%94%E6%A1%88");
 }

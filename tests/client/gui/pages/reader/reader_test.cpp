@@ -1,4 +1,5 @@
 #include "configuration.h"
+#include "downnames.h"
 #include "frmmain.h"
 #include "frmread.h"
 #include "gbk.h"
@@ -142,7 +143,7 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + name); }));
     EXPECT_GE(page->player()->pageCount(), 1);
     EXPECT_FALSE(page->progressStrip()->isVisible()) << "a full bar closes the strip";
-    EXPECT_EQ(requests.read, std::vector<std::string>{reader::ReadListName(shown.fullName)});
+    EXPECT_EQ(requests.read, std::vector<std::string>{downloads::ReadListName(shown.fullName)});
     EXPECT_EQ(site().requestCount("/swf/" + name), 1u);
     EXPECT_EQ(reported, std::vector<std::string>{shown.fullName});
 }
@@ -178,7 +179,8 @@ TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
     // The document queued is the answer sheet's, under the doc address.
     page->DownloadShown();
     EXPECT_EQ(requests.queued, std::vector<std::string>{"http://" + site().host() + "/doc/" + answer});
-    EXPECT_EQ(requests.queuedNames, std::vector<std::string>{reader::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
+    EXPECT_EQ(requests.queuedNames,
+              std::vector<std::string>{downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
 }
 
 TEST_F(Reader, AnAbsentAnswerSheetOpensTheWebSearch)
@@ -206,6 +208,21 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/14_a_b_c_d_my%20paper.swf");
     EXPECT_EQ(swfFolder(), QStringList{"14_a_b_c_d_my%20paper.swf"});
+
+    // A paper keeps its spaces on the disk, in the read list and in the statistics.
+    ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"),
+                            siteDir.filePath(QString::fromUtf8("swf/01_a_b_c_d_96_my paper年.swf"))));
+    std::vector<std::string> reported;
+    QObject::connect(&spacedPage, &reader::TuFrmRead::swfRead,
+                     [&](const std::string &sent) { reported.push_back(sent); });
+    const std::string paper = gbk::literal("01_a_b_c_d_96_my paper年.doc");
+    spacedPage.OpenShiTi(paper, "96");
+    const QString played = gbk::toPath(appDir + "swf/" + gbk::literal("01_a_b_c_d_96_my paper年.swf"));
+    ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == played; }));
+    EXPECT_EQ(spaced.requests().back().rawPath, "/swf/01_a_b_c_d_96_my%20paper%C4%EA.swf");
+    EXPECT_TRUE(QFile::exists(played));
+    EXPECT_EQ(requests.read, std::vector<std::string>{gbk::literal("my paper年")});
+    EXPECT_EQ(reported, std::vector<std::string>{paper});
 }
 
 TEST_F(Reader, SiteNamesThatAreNoPlainNamesWriteNothing)

@@ -1,13 +1,17 @@
-#include "readingfetch.h"
+#include "downswf.h"
 
+#include "files.h"
+#include "gbk.h"
 #include "http.h"
 #include "workers.h"
+
+#include <QPointer>
 
 #include <chrono>
 #include <exception>
 #include <memory>
 
-namespace reader {
+namespace downloads {
 
 namespace {
 
@@ -23,7 +27,7 @@ void report(const QPointer<QObject> &receiver, const std::function<void()> &step
     });
 }
 
-void run(const ReadingFetch &fetch, const QPointer<QObject> &receiver, const workers::StopFlag &stop)
+void run(const SwfFetch &fetch, const QPointer<QObject> &receiver, const workers::StopFlag &stop)
 {
     http::Options options;
     options.cancel = &stop;
@@ -34,15 +38,16 @@ void run(const ReadingFetch &fetch, const QPointer<QObject> &receiver, const wor
             if (fetch.headDone)
                 report(receiver, [&] { fetch.headDone(length); });
         }
+        // The last step always shows, so a full bar closes the strip.
         auto lastShown = std::chrono::steady_clock::time_point();
         options.progress = [&](std::int64_t received, std::int64_t total) {
             const auto now = std::chrono::steady_clock::now();
-            if (!fetch.progress || received == 0 || now - lastShown < kProgressStep)
+            if (!fetch.progress || received == 0 || (received != total && now - lastShown < kProgressStep))
                 return;
             lastShown = now;
             report(receiver, [&] { fetch.progress(received, total); });
         };
-        http::getToFile(fetch.address, fetch.path, options);
+        http::getToFile(fetch.address, fetch.folder + gbk::toPath(fetch.name), options);
     } catch (const std::exception &) {
         ok = false; // the owner's failure path is the whole report: no file, no message
     }
@@ -52,11 +57,14 @@ void run(const ReadingFetch &fetch, const QPointer<QObject> &receiver, const wor
 
 } // namespace
 
-void StartReadingFetch(ReadingFetch fetch, QObject *receiver)
+bool TDownSwf::Start(SwfFetch fetch, QObject *receiver)
 {
-    auto shared = std::make_shared<ReadingFetch>(std::move(fetch));
+    if (!files::isPlainName(fetch.name))
+        return false;
+    auto shared = std::make_shared<SwfFetch>(std::move(fetch));
     QPointer<QObject> guard(receiver);
     workers::Start([shared, guard](const workers::StopFlag &stop) { run(*shared, guard, stop); });
+    return true;
 }
 
-} // namespace reader
+} // namespace downloads
