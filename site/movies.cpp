@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace site {
 
@@ -45,13 +44,13 @@ QStringList wrapped(const QString &line, const QFont &font)
     return pieces;
 }
 
-QPainterPath pageText(const MoviePage &page, qreal *bottom)
+// The page's heading and lines, wrapped to the page, as runs of text from the top margin down.
+std::vector<swf::PlacedText> pageText(const MoviePage &page, qreal *bottom)
 {
-    QPainterPath path;
+    std::vector<swf::PlacedText> runs;
     qreal y = kMargin + kHeadingSize;
-    const QFont headingFont = movieFont(kHeadingSize);
-    for (const QString &piece : wrapped(page.heading, headingFont)) {
-        path.addText(kMargin, y, headingFont, piece);
+    for (const QString &piece : wrapped(page.heading, movieFont(kHeadingSize))) {
+        runs.push_back({QPointF(kMargin, y), qreal(kHeadingSize), piece});
         y += kHeadingSize + kLineGap;
     }
     const QFont lineFont = movieFont(kLineSize);
@@ -59,11 +58,26 @@ QPainterPath pageText(const MoviePage &page, qreal *bottom)
         y += kLineGap;
         for (const QString &piece : wrapped(line, lineFont)) {
             y += kLineSize + kLineGap / 2;
-            path.addText(kMargin, y, lineFont, piece);
+            runs.push_back({QPointF(kMargin, y), qreal(kLineSize), piece});
         }
     }
     *bottom = y + kLineGap * 2;
-    return path;
+    return runs;
+}
+
+// Every character the runs use, each once.
+QString charactersOf(const std::vector<std::vector<swf::PlacedText>> &pages)
+{
+    QString characters;
+    for (const auto &runs : pages) {
+        for (const swf::PlacedText &run : runs) {
+            for (const QChar c : run.text) {
+                if (!characters.contains(c))
+                    characters += c;
+            }
+        }
+    }
+    return characters;
 }
 
 QByteArray jpegOf(const QImage &image)
@@ -80,11 +94,19 @@ QByteArray jpegOf(const QImage &image)
 std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure)
 {
     swf::MovieWriter movie(kMovieWidth, kMovieHeight, kPaper);
+    std::vector<std::vector<swf::PlacedText>> texts;
+    std::vector<qreal> bottoms(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i)
+        texts.push_back(pageText(pages[i], &bottoms[i]));
+    // The text is real text in an embedded font, so that readers can find words in it.
+    const QFont font = movieFont(kLineSize);
+    const QString characters = charactersOf(texts);
+    const std::uint16_t fontId = movie.defineFont(font, characters);
     std::optional<std::uint16_t> bitmap;
     bool figureShown = false;
     for (size_t i = 0; i < pages.size(); ++i) {
-        qreal bottom = 0;
-        const std::uint16_t text = movie.defineShape(pageText(pages[i], &bottom), kInk);
+        const qreal bottom = bottoms[i];
+        const std::uint16_t text = movie.defineText(fontId, font, characters, texts[i], kInk);
         if (i > 0)
             movie.remove(1);
         if (figureShown)

@@ -1,5 +1,5 @@
 // The SWF movies of the site: paper pages, answer sheets and the two movies the
-// installation ships. Text is drawn as glyph outlines of the installed Chinese font.
+// installation ships. Text is set in a font embedded from the installed Chinese font.
 #pragma once
 
 #include <QImage>

@@ -1,5 +1,6 @@
 #include "swfwriter.h"
 
+#include <QFontMetricsF>
 
 #include <zlib.h>
 
@@ -12,6 +13,7 @@ namespace swf {
 namespace {
 
 constexpr int kTwipsPerPixel = 20;
+constexpr int kFontEmSquare = 1024;
 
 int twips(qreal pixels)
 {
@@ -327,6 +329,95 @@ std::uint16_t MovieWriter::defineBitmapRect(std::uint16_t bitmapId, QSizeF bitma
     outline.addRect(r);
     body += shapeRecords(outline);
     addTag(Tag::DefineShape, body);
+    return id;
+}
+
+std::uint16_t MovieWriter::defineFont(const QFont &font, const QString &characters)
+{
+    // Glyphs are drawn on an em square of 1024 units, y down from the baseline; the shape
+    // records count twips, so the outline goes in at a twentieth of its size.
+    QFont em(font);
+    em.setPixelSize(kFontEmSquare);
+    const QTransform toRecords = QTransform::fromScale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
+    std::vector<std::string> glyphs;
+    for (const QChar c : characters) {
+        QPainterPath outline;
+        outline.addText(0, 0, em, QString(c));
+        glyphs.push_back(char(0x10) + shapeRecords(toRecords.map(outline))); // one fill style bit
+    }
+    const std::uint16_t id = m_nextId++;
+    std::string body;
+    putU16(body, id);
+    body.push_back(char(0x08 | 0x04)); // wide offsets, wide codes
+    body.push_back(0);                 // no language
+    const std::string name = font.family().toUtf8().left(255).toStdString();
+    body.push_back(char(name.size()));
+    body += name;
+    putU16(body, std::uint16_t(glyphs.size()));
+    std::uint32_t offset = std::uint32_t(glyphs.size() + 1) * 4;
+    for (const std::string &glyph : glyphs) {
+        putU32(body, offset);
+        offset += std::uint32_t(glyph.size());
+    }
+    putU32(body, offset); // where the code table starts
+    for (const std::string &glyph : glyphs)
+        body += glyph;
+    for (const QChar c : characters)
+        putU16(body, c.unicode());
+    addTag(Tag::DefineFont2, body);
+    return id;
+}
+
+std::uint16_t MovieWriter::defineText(std::uint16_t fontId, const QFont &font, const QString &characters,
+                                      const std::vector<PlacedText> &runs, QColor ink)
+{
+    struct Glyph {
+        int index, advance;
+    };
+    std::vector<std::vector<Glyph>> records;
+    QRectF bounds;
+    int widest = 0;
+    for (const PlacedText &run : runs) {
+        QFont sized(font);
+        sized.setPixelSize(int(run.pixelSize));
+        const QFontMetricsF metrics(sized);
+        records.emplace_back();
+        for (const QChar c : run.text) {
+            records.back().push_back({int(characters.indexOf(c)), twips(metrics.horizontalAdvance(c))});
+            widest = std::max(widest, std::abs(records.back().back().advance));
+        }
+        bounds |= QRectF(run.baseline.x(), run.baseline.y() - metrics.ascent(), metrics.horizontalAdvance(run.text),
+                         metrics.height());
+    }
+    const int glyphBits = int(std::ceil(std::log2(std::max<qsizetype>(2, characters.size()))));
+    const int advanceBits = signedWidth({widest, -widest});
+    const std::uint16_t id = m_nextId++;
+    std::string body;
+    putU16(body, id);
+    body += rectOf(bounds);
+    body.push_back(0); // identity matrix
+    body.push_back(char(glyphBits));
+    body.push_back(char(advanceBits));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        body.push_back(char(0x80 | 0x08 | 0x04 | 0x02 | 0x01)); // font, colour, y and x follow
+        putU16(body, fontId);
+        putRgb(body, ink);
+        body.push_back(char(ink.alpha()));
+        putU16(body, std::uint16_t(twips(runs[i].baseline.x())));
+        putU16(body, std::uint16_t(twips(runs[i].baseline.y())));
+        putU16(body, std::uint16_t(twips(runs[i].pixelSize)));
+        if (records[i].size() > 255)
+            throw std::runtime_error("A run of text is longer than a text record holds");
+        body.push_back(char(records[i].size()));
+        BitWriter entries;
+        for (const Glyph &glyph : records[i]) {
+            entries.bits(std::uint32_t(std::max(0, glyph.index)), glyphBits);
+            entries.signedBits(glyph.advance, advanceBits);
+        }
+        body += entries.take();
+    }
+    body.push_back(0);
+    addTag(Tag::DefineText2, body);
     return id;
 }
 

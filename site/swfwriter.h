@@ -1,14 +1,17 @@
-// A small writer of SWF movies: vector shapes with solid or JPEG bitmap fills, placed one
-// page a frame. Coordinates are pixels on the way in and twips (1/20 pixel) in the file.
+// A small writer of SWF movies: vector shapes with solid or JPEG bitmap fills and static text
+// in an embedded font, placed one page a frame. Coordinates are pixels on the way in and twips (1/20 pixel) in the file.
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
+#include <QString>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace swf {
 
@@ -23,6 +26,15 @@ enum class Tag : std::uint16_t {
     DefineBitsJPEG2 = 21,
     PlaceObject2 = 26,
     RemoveObject2 = 28,
+    DefineText2 = 33,
+    DefineFont2 = 48,
+};
+
+// A run of text on one baseline, in pixels.
+struct PlacedText {
+    QPointF baseline;
+    qreal pixelSize = 0;
+    QString text;
 };
 
 constexpr std::uint8_t kActionStop = 0x07;
@@ -36,6 +48,13 @@ public:
     // A JPEG picture, and a rectangle filled with it.
     std::uint16_t defineJpeg(const QByteArray &jpeg);
     std::uint16_t defineBitmapRect(std::uint16_t bitmapId, QSizeF bitmapSize, const QRectF &rect);
+
+    // An embedded font holding the outlines of the given characters in the font's family, each
+    // under its UTF-16 code, so that a reader can find the text; glyph i is characters[i].
+    std::uint16_t defineFont(const QFont &font, const QString &characters);
+    // Static text set in such a font, one record for each run.
+    std::uint16_t defineText(std::uint16_t fontId, const QFont &font, const QString &characters,
+                             const std::vector<PlacedText> &runs, QColor ink);
 
     void place(std::uint16_t characterId, std::uint16_t depth);
     void remove(std::uint16_t depth);

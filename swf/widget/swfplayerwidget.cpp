@@ -30,6 +30,7 @@ PlayerWidget::PlayerWidget(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(6, 4, 6, 4);
     m_findEdit = new QLineEdit(m_findBar);
     m_findLabel = new QLabel(m_findBar);
+    m_findEdit->setPlaceholderText(QStringLiteral("查找试卷中的文字（回车：下一处，Shift+回车：上一处，Esc：关闭）"));
     layout->addWidget(m_findEdit, 1);
     layout->addWidget(m_findLabel);
     m_findEdit->installEventFilter(this);
@@ -305,7 +306,7 @@ QRectF PlayerWidget::currentMatchRect() const
 void PlayerWidget::updateFindLabel()
 {
     m_findLabel->setText(m_findText.isEmpty()  ? QString()
-                         : m_matches.empty()   ? tr("Not found")
+                         : m_matches.empty()   ? QStringLiteral("未找到")
                                                : QStringLiteral("%1 / %2").arg(m_currentMatch + 1).arg(m_matches.size()));
 }
 

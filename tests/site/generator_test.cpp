@@ -1,9 +1,12 @@
 #include "generator.h"
+#include "movies.h"
 #include "pages.h"
 #include "swfcheck.h"
 
 #include "files.h"
 #include "gbk.h"
+#include "movie.h"
+#include "pagetext.h"
 #include "pmcode.hpp"
 #include "signature.h"
 #include "swfwriter.h"
@@ -221,6 +224,20 @@ TEST_F(GeneratedSite, PaperMoviesHaveOnePageAFrameAndStopAtEach)
         sawFigure = sawFigure || jpeg;
     }
     EXPECT_TRUE(sawFigure);
+}
+
+// A page's text is set in an embedded font, so the player reads it back as it was written.
+TEST(PagesMovie, PageTextReadsBackAsWritten)
+{
+    const site::MoviePage page{QStringLiteral("2009年高考数学全国卷真题"),
+                               {QStringLiteral("1. 已知函数 f(x)=x²-2ax+3，求 a 的取值范围"), QStringLiteral("2. 简述 A 与 B 的异同。")}};
+    const std::string file = site::PagesMovie({page});
+    const swf::Movie movie = swf::Movie::parse(QByteArray(file.data(), qsizetype(file.size())));
+    QStringList lines;
+    for (const swf::TextLine &line : swf::frameText(movie, 0))
+        lines << line.text;
+    EXPECT_EQ(lines, QStringList({page.heading, page.lines[0], page.lines[1]}));
+    EXPECT_TRUE(movie.drawErrors().empty());
 }
 
 TEST_F(GeneratedSite, UpdatePackageIsSignedAndTheKeyStaysOutsideTheServedFolder)
