@@ -241,14 +241,15 @@ void TuFrmMain::paintEvent(QPaintEvent *)
 }
 
 // ESC in any window of the client ends full-screen reading, also while this window is hidden in
-// the tray; a modal dialog keeps its own ESC. A press on the tab row's free area, beside the tabs
+// the tray; a modal dialog keeps its own ESC, and the focused widget still gets the key, so that
+// ESC also closes the reader's find bar. A press on the tab row's free area, beside the tabs
 // or between them, moves the window like the title bar.
 bool TuFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
         && !QApplication::activeModalWidget()) {
         LeaveFullScreen();
-        return true;
+        return false;
     }
     if (event->type() == QEvent::MouseButtonPress && isTabRowFreeArea(watched, *static_cast<QMouseEvent *>(event))) {
         emit tabRowDragged();

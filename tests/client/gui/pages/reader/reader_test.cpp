@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -285,6 +286,15 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     EXPECT_EQ(reader->player()->page(), 2);
     EXPECT_TRUE(reader->player()->zoomToWidth());
     EXPECT_EQ(reader->player()->movie(), appFile("swf/" + site::PaperSwfName(shown.fullName)));
+
+    // The client-wide ESC leaves the key to the focused widget too: the find bar closes on it.
+    window.ShowPage(gui::TuFrmMain::Page::ReadCenter);
+    reader->player()->openFindBar();
+    ASSERT_TRUE(reader->player()->findBarOpen());
+    auto *findEdit = reader->player()->findChild<QLineEdit *>();
+    ASSERT_NE(findEdit, nullptr);
+    QTest::keyClick(findEdit, Qt::Key_Escape);
+    EXPECT_FALSE(reader->player()->findBarOpen());
 }
 
 #include "reader_test.moc"
