@@ -10,8 +10,6 @@
 namespace swf {
 namespace {
 
-constexpr int MaxNesting = 16;
-
 // One character where it stands on the stage, with the baseline and height of its text.
 struct Piece {
     QString text;

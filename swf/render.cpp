@@ -16,8 +16,7 @@ namespace swf {
 
 namespace {
 
-// Sprites inside sprites are followed this deep, and no frame draws more items than this.
-constexpr int MaxNesting = 16;
+// No frame draws more items than this.
 constexpr int MaxItemsPerFrame = 200000;
 
 // Gradients are defined on a square of 32768 twips centred on the origin.

@@ -67,6 +67,9 @@ private:
     mutable int m_skippedFills = 0;
 };
 
+// Sprites inside sprites are drawn and read this deep.
+constexpr int MaxNesting = 16;
+
 // Images larger than this are drawn smaller, keeping their aspect.
 constexpr int MaxImageSide = 16384;
 constexpr int64_t MaxImagePixels = 8 << 20;
