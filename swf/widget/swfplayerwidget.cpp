@@ -146,13 +146,25 @@ void PlayerWidget::setZoomToWidth(bool on)
     update();
 }
 
+// The page is drawn below the find bar while it is open, so that the bar hides none of it.
+int PlayerWidget::pageTop() const
+{
+    return m_findBar->isVisibleTo(this) ? m_findBar->height() : 0;
+}
+
+double PlayerWidget::scrollLimit() const
+{
+    return std::max(0.0, pageHeightInView() - (height() - pageTop()));
+}
+
 QTransform PlayerWidget::stageTransform() const
 {
     const Rect &stage = m_movie->header().stage;
+    const int top = pageTop();
     if (!m_zoomToWidth)
-        return showAllTransform(stage, QSizeF(size()));
+        return showAllTransform(stage, QSizeF(width(), height() - top)) * QTransform::fromTranslate(0, top);
     double scale = width() / double(std::max(1, stage.width()));
-    return QTransform(scale, 0, 0, scale, -stage.xMin * scale, -stage.yMin * scale - m_scroll);
+    return QTransform(scale, 0, 0, scale, -stage.xMin * scale, -stage.yMin * scale - m_scroll + top);
 }
 
 double PlayerWidget::pageHeightInView() const
@@ -163,8 +175,7 @@ double PlayerWidget::pageHeightInView() const
 
 void PlayerWidget::scrollBy(double pixels)
 {
-    double limit = std::max(0.0, pageHeightInView() - height());
-    m_scroll = std::clamp(m_scroll + pixels, 0.0, limit);
+    m_scroll = std::clamp(m_scroll + pixels, 0.0, scrollLimit());
     update();
 }
 
@@ -223,6 +234,7 @@ void PlayerWidget::openFindBar()
     m_findBar->raise();
     m_findEdit->setFocus();
     m_findEdit->selectAll();
+    update();
 }
 
 void PlayerWidget::closeFindBar()
@@ -389,7 +401,7 @@ void PlayerWidget::wheelEvent(QWheelEvent *event)
     while (std::abs(m_wheelRest) >= WheelStep) {
         bool down = m_wheelRest < 0;
         m_wheelRest += down ? WheelStep : -WheelStep;
-        double limit = std::max(0.0, pageHeightInView() - height());
+        const double limit = scrollLimit();
         // In width mode the wheel scrolls through the page and turns it at either end.
         if (m_zoomToWidth && (down ? m_scroll < limit : m_scroll > 0)) {
             scrollBy(down ? ScrollPerNotch : -ScrollPerNotch);

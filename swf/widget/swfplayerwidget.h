@@ -75,6 +75,8 @@ protected:
 private:
     QTransform stageTransform() const;
     double pageHeightInView() const;
+    int pageTop() const;
+    double scrollLimit() const;
     void scrollBy(double pixels);
     void frameChanged();
     void onTick();
