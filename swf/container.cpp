@@ -2,13 +2,10 @@
 
 #include "reader.h"
 
-#include <libdeflate.h>
 #include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace swf {
@@ -25,30 +22,10 @@ std::pair<char *, size_t> growBy(QByteArray &out, size_t limit)
     return {out.data() + old, chunk};
 }
 
-// A whole, sound stream of at most limit bytes in one call: about twice as fast as zlib, which
-// matters for the first page of a long document. Nothing when the stream is cut short, broken
-// or longer.
-std::optional<QByteArray> inflateWhole(const uint8_t *data, size_t size, size_t limit)
-{
-    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
-        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
-    if (!decompressor)
-        return std::nullopt;
-    QByteArray out(qsizetype(limit), Qt::Uninitialized);
-    size_t written = 0;
-    if (libdeflate_zlib_decompress(decompressor.get(), data, size, out.data(), limit, &written) != LIBDEFLATE_SUCCESS)
-        return std::nullopt;
-    out.resize(qsizetype(written));
-    out.squeeze();
-    return out;
-}
-
 // Reads until the stream ends, the limit is reached or the input is used up. A truncated
 // stream keeps what was decoded, as a partly downloaded movie still shows its first frames.
 QByteArray inflateBody(const uint8_t *data, size_t size, size_t limit)
 {
-    if (std::optional<QByteArray> whole = inflateWhole(data, size, limit))
-        return *whole;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw ParseError("zlib initialisation failed");

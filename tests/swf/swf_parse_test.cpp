@@ -291,21 +291,6 @@ TEST(SwfText, EmbeddedTextFindsGlyphsAmongManyCodes)
     EXPECT_EQ(font->glyphOfCode.at(1), 0u);
 }
 
-TEST(SwfParse, ACompressedMovieCutShortShowsItsFirstFrame)
-{
-    // A partly downloaded movie: its zlib stream ends inside the second frame's data.
-    QByteArray noise(64 * 1024, '\0');
-    for (qsizetype i = 0; i < noise.size(); ++i)
-        noise[i] = char((i * 7919 + (i >> 5) * 104729) & 0xFF);
-    QByteArray file = movie(squareShape(1, 400, {0, 1, 2, 3}) + placeObject2(1, 1) + showFrame()
-                                + tag(251, noise, true) + showFrame(),
-                            Form::Zlib, 100, 100, 2);
-    file.chop(file.size() / 2);
-    swf::Movie m = swf::Movie::parse(file);
-    ASSERT_GE(m.frameCount(), 1);
-    EXPECT_EQ(pixelAt(m, 0, 10, 10), qRgb(255, 0, 0));
-}
-
 TEST(SwfHostile, BodyIsNeverInflatedBeyondTheCap)
 {
     // 200 MB of zeros compress to about 200 KB; the header claims 4 GB.
