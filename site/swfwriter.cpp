@@ -383,7 +383,10 @@ std::uint16_t MovieWriter::defineText(std::uint16_t fontId, const QFont &font, c
         const QFontMetricsF metrics(sized);
         records.emplace_back();
         for (const QChar c : run.text) {
-            records.back().push_back({int(characters.indexOf(c)), twips(metrics.horizontalAdvance(c))});
+            const qsizetype index = characters.indexOf(c);
+            if (index < 0)
+                throw std::runtime_error("A character of the text is missing from its font");
+            records.back().push_back({int(index), twips(metrics.horizontalAdvance(c))});
             widest = std::max(widest, std::abs(records.back().back().advance));
         }
         bounds |= QRectF(run.baseline.x(), run.baseline.y() - metrics.ascent(), metrics.horizontalAdvance(run.text),
@@ -411,7 +414,7 @@ std::uint16_t MovieWriter::defineText(std::uint16_t fontId, const QFont &font, c
         body.push_back(char(records[i].size()));
         BitWriter entries;
         for (const Glyph &glyph : records[i]) {
-            entries.bits(std::uint32_t(std::max(0, glyph.index)), glyphBits);
+            entries.bits(std::uint32_t(glyph.index), glyphBits);
             entries.signedBits(glyph.advance, advanceBits);
         }
         body += entries.take();

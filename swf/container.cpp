@@ -22,36 +22,6 @@ std::pair<char *, size_t> growBy(QByteArray &out, size_t limit)
     return {out.data() + old, chunk};
 }
 
-// Reads until the stream ends, the limit is reached or the input is used up. A truncated
-// stream keeps what was decoded, as a partly downloaded movie still shows its first frames.
-QByteArray inflateBody(const uint8_t *data, size_t size, size_t limit)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw ParseError("zlib initialisation failed");
-    QByteArray out;
-    // Grown in place within one block: a body grown step by step is copied as it grows and
-    // leaves freed copies behind, together larger than the body.
-    out.reserve(qsizetype(limit));
-    zs.next_in = const_cast<Bytef *>(data);
-    zs.avail_in = uInt(std::min<size_t>(size, UINT32_MAX));
-    int rc = Z_OK;
-    while (rc == Z_OK && size_t(out.size()) < limit) {
-        auto [at, chunk] = growBy(out, limit);
-        zs.next_out = reinterpret_cast<Bytef *>(at);
-        zs.avail_out = uInt(chunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.chop(qsizetype(zs.avail_out));
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-            break;
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR && out.isEmpty())
-        throw ParseError("zlib data is corrupt");
-    out.squeeze();
-    return out;
-}
-
 QByteArray inflateLzma(const uint8_t *data, size_t size, size_t limit)
 {
     // The file stores a 4-byte compressed length and 5 property bytes; the LZMA "alone"
@@ -87,14 +57,24 @@ QByteArray inflateLzma(const uint8_t *data, size_t size, size_t limit)
 
 } // namespace
 
+// A truncated stream keeps what was decoded, as a partly downloaded movie still shows its first
+// frames. The body is inflated into one block: a body grown step by step is copied as it grows
+// and leaves freed copies behind, together larger than the body.
 QByteArray inflateZlib(const uint8_t *data, size_t size, size_t limit)
 {
-    return inflateBody(data, size, limit);
+    InflateStream in(data, size);
+    QByteArray out(qsizetype(limit), Qt::Uninitialized);
+    out.resize(qsizetype(in.read(reinterpret_cast<uint8_t *>(out.data()), limit)));
+    if (out.isEmpty() && in.broken())
+        throw ParseError("zlib data is corrupt");
+    out.squeeze();
+    return out;
 }
 
 struct InflateStream::State {
     z_stream zs{};
     bool ended = false;
+    bool broken = false;
 };
 
 InflateStream::InflateStream(const uint8_t *data, size_t size) : m_state(std::make_unique<State>())
@@ -110,7 +90,7 @@ InflateStream::~InflateStream()
     inflateEnd(&m_state->zs);
 }
 
-void InflateStream::read(uint8_t *out, size_t size)
+size_t InflateStream::read(uint8_t *out, size_t size)
 {
     z_stream &zs = m_state->zs;
     zs.next_out = out;
@@ -118,8 +98,17 @@ void InflateStream::read(uint8_t *out, size_t size)
     while (!m_state->ended && zs.avail_out > 0) {
         const int rc = inflate(&zs, Z_NO_FLUSH);
         m_state->ended = rc != Z_OK;
+        // Running out of input is a stream cut short, not a broken one.
+        m_state->broken = rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR;
     }
+    const size_t produced = size - zs.avail_out;
     std::fill_n(zs.next_out, zs.avail_out, uint8_t(0));
+    return produced;
+}
+
+bool InflateStream::broken() const
+{
+    return m_state->broken;
 }
 
 Container openContainer(const QByteArray &file)
@@ -140,7 +129,7 @@ Container openContainer(const QByteArray &file)
     if (c == 'F')
         out.body = QByteArray(reinterpret_cast<const char *>(rest), qsizetype(std::min(restSize, limit)));
     else if (c == 'C')
-        out.body = inflateBody(rest, restSize, limit);
+        out.body = inflateZlib(rest, restSize, limit);
     else
         out.body = inflateLzma(rest, restSize, limit);
     return out;

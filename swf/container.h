@@ -36,7 +36,10 @@ public:
     InflateStream &operator=(const InflateStream &) = delete;
 
     // Fills out with the next size bytes; what a short or broken stream lacks reads as zeros.
-    void read(uint8_t *out, size_t size);
+    // Returns how many bytes the stream gave.
+    size_t read(uint8_t *out, size_t size);
+    // The stream stopped on corrupt data rather than at its end or the end of the input.
+    bool broken() const;
 
 private:
     struct State;

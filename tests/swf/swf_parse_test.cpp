@@ -291,6 +291,27 @@ TEST(SwfText, EmbeddedTextFindsGlyphsAmongManyCodes)
     EXPECT_EQ(font->glyphOfCode.at(1), 0u);
 }
 
+TEST(SwfHeader, ABodyCutShortKeepsWhatItHoldsAndABrokenOneIsRefused)
+{
+    // A partly downloaded movie: the start of its zlib stream gives the start of its body.
+    QByteArray body(100000, '\0');
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = char((i * 7919 + (i >> 5) * 104729) & 0xFF);
+    const QByteArray header = Bits().bytes("CWS").u8(10).u32(uint32_t(body.size() + 8)).data();
+    const QByteArray packed = zlibCompress(body);
+    const QByteArray cut = swf::openContainer(header + packed.left(packed.size() / 2)).body;
+    EXPECT_GT(cut.size(), 0);
+    EXPECT_LT(cut.size(), body.size());
+    EXPECT_EQ(cut, body.left(cut.size()));
+
+    try {
+        swf::openContainer(header + QByteArray(64, char(0xFF)));
+        ADD_FAILURE() << "a broken stream was accepted";
+    } catch (const swf::ParseError &e) {
+        EXPECT_STREQ(e.what(), "zlib data is corrupt");
+    }
+}
+
 TEST(SwfHostile, BodyIsNeverInflatedBeyondTheCap)
 {
     // 200 MB of zeros compress to about 200 KB; the header claims 4 GB.
