@@ -396,8 +396,9 @@ struct Server::Impl {
             std::lock_guard lock(mutex);
             if (logger) {
                 const std::string length = response.get_header_value("Content-Length");
+                const std::string range = request.get_header_value("Range");
                 logger(request.method + " " + readableTarget(request.target) + " " + std::to_string(response.status)
-                       + " " + (length.empty() ? "-" : length));
+                       + " " + (length.empty() ? "-" : length) + (range.empty() ? "" : " " + range));
             }
         });
     }

@@ -66,7 +66,8 @@ public:
     bool isRunning() const;
     void stop();
 
-    // Called once per finished request with a log line (method, target, status, length).
+    // Called once per finished request with a log line (method, target, status, length, and the
+    // Range header when one was sent).
     void setLogger(std::function<void(const std::string &)> logger);
     // Called for every request as it arrives, before any fault applies.
     void setRecorder(std::function<void(const RequestRecord &)> recorder);

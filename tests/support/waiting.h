@@ -3,5 +3,5 @@
 
 #include <functional>
 
-// Handles events until the condition holds; false when it still does not after 20 s.
-bool WaitUntil(const std::function<bool()> &condition);
+// Handles events until the condition holds; false when it still does not after timeoutMs.
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 20000);

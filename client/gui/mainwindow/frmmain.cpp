@@ -42,9 +42,10 @@ constexpr QSize kCaptionButton(36, 18);
 constexpr QSize kSearchBox(227, 27);
 constexpr int kReadModePollMs = 500;
 
-THButton *captionButton(QWidget *parent, art::CaptionKind kind)
+THButton *captionButton(QWidget *parent, art::CaptionKind kind, const char *name)
 {
     auto *button = new THButton(parent);
+    button->setObjectName(name);
     button->SetPicHot(art::captionButton(kind, THButton::Normal, kCaptionButton));
     button->SetPicActive(art::captionButton(kind, THButton::Hover, kCaptionButton));
     button->SetPicDown(art::captionButton(kind, THButton::Pressed, kCaptionButton));
@@ -110,11 +111,11 @@ void TuFrmMain::buildTitleBar()
     label->move(59, 6);
     connect(m_img1, &TitleBar::doubleClicked, this, &TuFrmMain::TitleDoubleClicked);
 
-    m_btnMMenu = captionButton(this, art::CaptionKind::Menu);
-    m_btnMMin = captionButton(this, art::CaptionKind::Minimise);
-    m_btnMMax = captionButton(this, art::CaptionKind::Maximise);
-    m_btnMRstore = captionButton(this, art::CaptionKind::Restore);
-    m_btnMClose = captionButton(this, art::CaptionKind::Close);
+    m_btnMMenu = captionButton(this, art::CaptionKind::Menu, "btnMMenu");
+    m_btnMMin = captionButton(this, art::CaptionKind::Minimise, "btnMMin");
+    m_btnMMax = captionButton(this, art::CaptionKind::Maximise, "btnMMax");
+    m_btnMRstore = captionButton(this, art::CaptionKind::Restore, "btnMRstore");
+    m_btnMClose = captionButton(this, art::CaptionKind::Close, "btnMClose");
     connect(m_btnMMenu, &THButton::clicked, this,
             [this] { m_pmPop->popup(m_btnMMenu->mapToGlobal(QPoint(18, 18))); });
     m_btnMMenu->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,0 +1,260 @@
+// Downloading a large paper as a person does: queued from the catalog's download icon, watched,
+// paused and resumed, the client ended and started again, continued, found among the downloaded
+// papers. Queued twice, or started again while it runs, it never becomes a damaged document; a
+// crash keeps the task; a paper the site lacks says so.
+#include "files.h"
+#include "gbk.h"
+#include "journey.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTreeView>
+
+#include <algorithm>
+
+using namespace journey;
+
+namespace {
+
+constexpr int kSlowRateKb = 2048;
+constexpr int kDownloadWaitMs = 120000;
+
+// A paper of the demo site with a large document.
+struct LargePaper {
+    QString fullName; // the document's name on the site and in the download folder
+    QString name;     // what the lists show
+    std::string bytes;
+};
+
+LargePaper largestPaper()
+{
+    const QDir documents(DemoSite::generated() + "/doc");
+    const QFileInfoList byDescendingSize = documents.entryInfoList(QDir::Files, QDir::Size);
+    const QFileInfo &largest = byDescendingSize.front();
+    const QString fullName = largest.fileName();
+    const QString name = fullName.section('_', -1).section('.', 0, 0);
+    return {fullName, name, files::readFile(largest.filePath()).value_or("")};
+}
+
+// The share a progress cell shows ("37.5%"); -1 for anything else.
+double percent(const QString &progress)
+{
+    bool ok = false;
+    const double value = QString(progress).remove('%').toDouble(&ok);
+    return ok && progress.endsWith('%') ? value : -1;
+}
+
+void queueFromCatalog(Client &client, const QString &name)
+{
+    client.openPage(u8("试题库"));
+    client.search(name);
+    auto *papers = client.find<QTreeView>("tlShiTiInfo");
+    ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, name, 1).isValid(); }))
+        << "the search finds " << name.toStdString();
+    clickCell(papers, rowShowing(papers, name, 1), u8("下载"));
+}
+
+QTreeView *showList(Client &client, const QString &caption)
+{
+    client.openPage(u8("下载中心"));
+    auto *navigation = client.find<QTreeView>("tlDownLeft");
+    click(navigation, rowShowing(navigation, caption));
+    for (auto *list : client.window().findChildren<QTreeView *>()) {
+        if (list->isVisible() && list != navigation && list->objectName() != "tlRecomSoft"
+            && list->parentWidget() && list->parentWidget()->inherits("QStackedWidget"))
+            return list;
+    }
+    ADD_FAILURE() << "no list shows for " << caption.toStdString();
+    return nullptr;
+}
+
+} // namespace
+
+class Downloading : public Journey {
+protected:
+    double progressOf(QTreeView *downloading, const LargePaper &paper)
+    {
+        const QModelIndex row = rowShowing(downloading, paper.name, 1);
+        return row.isValid() ? percent(shownText(downloading, row, u8("进度"))) : -1;
+    }
+
+    // A row of the paper still shows a share: a worker runs, or a finished row was left behind.
+    bool stillRunning(QTreeView *downloading, const LargePaper &paper)
+    {
+        for (int row = 0; row < shownRows(downloading); ++row) {
+            const QModelIndex index = downloading->model()->index(row, 1);
+            if (index.data().toString() == paper.name && percent(shownText(downloading, index, u8("进度"))) >= 0)
+                return true;
+        }
+        return false;
+    }
+
+    QString savedPath(const LargePaper &paper) const { return appFile("doc/" + paper.fullName); }
+
+    // Whenever a file lies under the save name it is the whole document: each new file that
+    // appears there is read whole.
+    bool savedFileIsWholeOrAbsent(const LargePaper &paper)
+    {
+        const QFileInfo saved(savedPath(paper));
+        if (!saved.exists())
+            return true;
+        const QString seen = QString::number(saved.lastModified().toMSecsSinceEpoch()) + "/" + QString::number(saved.size());
+        if (seen == m_lastChecked)
+            return true;
+        m_lastChecked = seen;
+        return files::readFile(savedPath(paper)) == paper.bytes;
+    }
+
+    QString m_lastChecked;
+};
+
+TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
+{
+    const LargePaper paper = largestPaper();
+    auto site = std::make_unique<DemoSite>(kSlowRateKb);
+    auto client = startClient();
+    queueFromCatalog(*client, paper.name);
+
+    QTreeView *downloading = showList(*client, u8("正在下载"));
+    ASSERT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > 1; }, kDownloadWaitMs))
+        << "progress grows";
+    keepPicture(&client->window(), "downloads");
+
+    doubleClick(downloading, rowShowing(downloading, paper.name, 1));
+    WaitUntil([] { return false; }, 1500);
+    const double paused = progressOf(downloading, paper);
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(progressOf(downloading, paper), paused) << "a double click pauses the task";
+    doubleClick(downloading, rowShowing(downloading, paper.name, 1));
+    EXPECT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > paused; })) << "a second one resumes it";
+
+    client->exitThroughMenu();
+    ASSERT_TRUE(QFile::exists(savedPath(paper) + ".part")) << "the partial file stays for later";
+    EXPECT_FALSE(QFile::exists(savedPath(paper)));
+
+    client = startClient();
+    downloading = showList(*client, u8("正在下载"));
+    const QModelIndex row = rowShowing(downloading, paper.name, 1);
+    ASSERT_TRUE(row.isValid()) << "the task is listed after the restart";
+    chooseFromRowMenu(downloading, row, u8("开始下载"));
+
+    const QString documentPath = "/doc/" + paper.fullName;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto requests = site->requests();
+            return std::any_of(requests.begin(), requests.end(), [&](const LoggedRequest &request) {
+                return request.path == documentPath.toStdString() && request.range.starts_with("bytes=")
+                       && request.range != "bytes=0-";
+            });
+        },
+        kDownloadWaitMs))
+        << "the task continues with a range request";
+    const auto downloaded = awaitDatagram(presence::DatagramType::Downloaded, kDownloadWaitMs);
+    ASSERT_TRUE(downloaded) << "the statistics server hears of the download";
+    EXPECT_EQ(gbk::toQString(downloaded->name), paper.fullName);
+
+    QTreeView *downed = showList(*client, u8("已下载"));
+    EXPECT_TRUE(WaitUntil([&] { return rowShowing(downed, paper.name, 1).isValid(); }))
+        << "the task moves to the downloaded list";
+    EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes) << "the document is the served file, byte for byte";
+    EXPECT_FALSE(QFile::exists(savedPath(paper) + ".part"));
+}
+
+TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
+{
+    const LargePaper paper = largestPaper();
+    DemoSite site(kSlowRateKb * 4);
+    auto client = startClient();
+    queueFromCatalog(*client, paper.name);
+    WaitUntil([] { return false; }, 500);
+    queueFromCatalog(*client, paper.name);
+
+    QTreeView *downloading = showList(*client, u8("正在下载"));
+    bool alwaysWhole = true;
+    ASSERT_TRUE(WaitUntil([&] {
+        alwaysWhole = alwaysWhole && savedFileIsWholeOrAbsent(paper);
+        return progressOf(downloading, paper) > 5;
+    }));
+    chooseFromRowMenu(downloading, rowShowing(downloading, paper.name, 1), u8("开始下载"));
+
+    QTreeView *downed = showList(*client, u8("已下载"));
+    downloading = showList(*client, u8("正在下载"));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            alwaysWhole = alwaysWhole && savedFileIsWholeOrAbsent(paper);
+            return rowShowing(downed, paper.name, 1).isValid() && !stillRunning(downloading, paper);
+        },
+        kDownloadWaitMs))
+        << "the document reaches the downloaded list and no row keeps running";
+    EXPECT_TRUE(alwaysWhole) << "a file under the save name was cut or had a gap";
+    EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
+    for (int row = 0; row < shownRows(downloading); ++row) {
+        const QModelIndex index = downloading->model()->index(row, 1);
+        EXPECT_FALSE(index.data().toString() == paper.name && shownText(downloading, index, u8("进度")) == u8("下载失败"))
+            << "no row of the paper is left failed while its document arrived";
+    }
+    keepPicture(&client->window(), "downloads-twice");
+}
+
+// The client the crash journey kills: it queues the paper the parent names and runs until killed.
+TEST(DownloadingChild, DISABLED_QueuesAPaperAndRunsUntilKilled)
+{
+    const QString app = qEnvironmentVariable("PEMRA_JOURNEY_APP");
+    ASSERT_FALSE(app.isEmpty()) << "started by KilledMidwayTheTaskIsStillListedAndContinues";
+    PresenceReceiver presence;
+    Client client(app, presence.port());
+    queueFromCatalog(client, qEnvironmentVariable("PEMRA_JOURNEY_PAPER"));
+    WaitUntil([] { return false; }, kDownloadWaitMs);
+}
+
+TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
+{
+    const LargePaper paper = largestPaper();
+    DemoSite site(kSlowRateKb);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PEMRA_JOURNEY_APP", appDir());
+    environment.insert("PEMRA_JOURNEY_PAPER", paper.name);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=DownloadingChild.DISABLED_QueuesAPaperAndRunsUntilKilled"});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(savedPath(paper) + ".part").size() > (4 << 20); }, kDownloadWaitMs))
+        << "the child client downloads";
+    WaitUntil([] { return false; }, 1000); // the list files are written within a second of a change
+    child.kill();
+    child.waitForFinished();
+
+    auto client = startClient();
+    QTreeView *downloading = showList(*client, u8("正在下载"));
+    const QModelIndex row = rowShowing(downloading, paper.name, 1);
+    ASSERT_TRUE(row.isValid()) << "the task survived the crash";
+    chooseFromRowMenu(downloading, row, u8("开始下载"));
+    QTreeView *downed = showList(*client, u8("已下载"));
+    EXPECT_TRUE(WaitUntil([&] { return rowShowing(downed, paper.name, 1).isValid(); }, kDownloadWaitMs));
+    EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
+}
+
+TEST_F(Downloading, APaperTheSiteLacksSaysSoReadably)
+{
+    const LargePaper paper = largestPaper();
+    QTemporaryDir folder;
+    const QString root = DemoSite::variant(folder);
+    DemoSite site(root, 0);
+    auto client = startClient();
+    client->search(paper.name);
+    auto *papers = client->find<QTreeView>("tlShiTiInfo");
+    ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, paper.name, 1).isValid(); }));
+    QFile::remove(root + "/doc/" + paper.fullName); // the site loses the document meanwhile
+    clickCell(papers, rowShowing(papers, paper.name, 1), u8("下载"));
+
+    QTreeView *downloading = showList(*client, u8("正在下载"));
+    EXPECT_TRUE(WaitUntil([&] {
+        const QModelIndex row = rowShowing(downloading, paper.name, 1);
+        return row.isValid() && shownText(downloading, row, u8("进度")) == u8("下载失败");
+    })) << "the row says the download failed, in readable Chinese";
+    keepPicture(&client->window(), "download-failed");
+}

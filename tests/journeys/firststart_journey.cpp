@@ -1,0 +1,93 @@
+// A new user's first start: the category tree with its counts, every leaf's papers fetched once,
+// the newest papers; a category's papers on a double click; a search.
+#include "journey.h"
+#include "profile.h"
+#include "waiting.h"
+
+#include <QRegularExpression>
+#include <QTreeView>
+
+#include <map>
+
+using namespace journey;
+
+namespace {
+
+void collectLeaves(const QAbstractItemModel &model, const QModelIndex &parent, std::vector<QString> &leaves)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex child = model.index(row, 0, parent);
+        if (model.rowCount(child) == 0)
+            leaves.push_back(child.data().toString());
+        collectLeaves(model, child, leaves);
+    }
+}
+
+std::vector<QString> leafNames(QTreeView *tree)
+{
+    std::vector<QString> leaves;
+    collectLeaves(*tree->model(), {}, leaves);
+    return leaves;
+}
+
+// How often each category list page was asked for (the newest and recommended pages aside).
+std::map<std::string, int> categoryPageFetches(const DemoSite &site)
+{
+    static const QRegularExpression categoryPage("^/soft/(?!new/|best/).+/index_1\\.html$");
+    std::map<std::string, int> fetches;
+    for (const auto &request : site.requests()) {
+        if (categoryPage.match(QString::fromStdString(request.path)).hasMatch())
+            ++fetches[request.path];
+    }
+    return fetches;
+}
+
+bool allShowCounts(const std::vector<QString> &names)
+{
+    static const QRegularExpression counted("\\(([1-9][0-9]*)\\)$");
+    for (const QString &name : names) {
+        if (!counted.match(name).hasMatch())
+            return false;
+    }
+    return !names.empty();
+}
+
+} // namespace
+
+class FirstStart : public Journey {};
+
+TEST_F(FirstStart, TreeWithCountsNewestPapersCategoryAndSearch)
+{
+    DemoSite site;
+    auto client = startClient();
+    auto *tree = client->find<QTreeView>("tlShiTiClass");
+    auto *papers = client->find<QTreeView>("tlShiTiInfo");
+
+    EXPECT_TRUE(WaitUntil([&] { return shownRows(papers) > 0; })) << "the newest papers are listed";
+    ASSERT_TRUE(WaitUntil([&] { return allShowCounts(leafNames(tree)); }))
+        << "every leaf shows its paper count, such as " << leafNames(tree).front().toStdString();
+    const auto fetches = categoryPageFetches(site);
+    EXPECT_EQ(fetches.size(), leafNames(tree).size()) << "each leaf's list page was fetched";
+    for (const auto &[path, times] : fetches)
+        EXPECT_EQ(times, 1) << path << " was fetched more than once";
+    EXPECT_EQ(site.count("/soft/new/index_1.html"), 1u);
+    keepPicture(&client->window(), "catalog");
+
+    const profile::ProfileFile config(appFile("Config.ini"));
+    EXPECT_FALSE(config.readBool("SetUp", "FristRun", true)) << "the first run is recorded";
+    EXPECT_EQ(config.readString("Setup", "DownDirPath", ""), (appDir() + "/doc/").toStdString());
+
+    const QModelIndex leaf = rowShowing(tree, leafNames(tree).front());
+    const int expected = QRegularExpression("\\((\\d+)\\)$").match(leaf.data().toString()).captured(1).toInt();
+    doubleClick(tree, leaf);
+    EXPECT_TRUE(WaitUntil([&] { return shownRows(papers) == expected; }))
+        << "the leaf's papers: " << expected << " expected, " << shownRows(papers) << " shown";
+
+    client->search(u8("数学"));
+    ASSERT_TRUE(WaitUntil([&] { return site.requests().back().path == "/soft/search.asp"; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList names = shownColumn(papers, u8("试题名称"));
+        return !names.isEmpty() && names.filter(u8("数学")).size() == names.size();
+    })) << "the search shows papers whose names hold the words";
+    keepPicture(&client->window(), "search");
+}

@@ -1,0 +1,83 @@
+// Keeping one's own papers: a local document with a Chinese name and blanks added under a
+// category, shown, kept across a restart, and deleted.
+#include "files.h"
+#include "journey.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+using namespace journey;
+
+namespace {
+
+// The first category without sub-categories, as a person picks one in the dialog's tree.
+QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+        const QModelIndex category = tree->model()->index(row, 0, parent);
+        if (tree->model()->rowCount(category) == 0)
+            return category;
+        tree->expand(category);
+        if (const QModelIndex leaf = firstLeaf(tree, category); leaf.isValid())
+            return leaf;
+    }
+    return {};
+}
+
+void showAllPapers(Client &client)
+{
+    client.openPage(u8("我的试题"));
+    chooseFromRowMenu(client.find<QTreeView>("tlMyShiTi"), {}, u8("显示所有试题"));
+}
+
+} // namespace
+
+class MyPapers : public Journey {};
+
+TEST_F(MyPapers, AddAChineseNamedDocumentKeepItAcrossARestartAndDeleteIt)
+{
+    QTemporaryDir documents;
+    const QString document = documents.filePath(u8("我的 期中 试卷.doc"));
+    files::writeFileAtomically(document, std::string(3 * 1024, 'd'));
+    const QString title = u8("期中 数学 试卷");
+
+    DemoSite site;
+    auto client = startClient();
+    client->openPage(u8("我的试题"));
+    whenDialogOpens([&](QDialog *add) {
+        whenDialogOpens([&](QDialog *files) { chooseInFileDialog(files, document); });
+        clickButton(add, "...");
+        auto *name = add->findChild<QLineEdit *>("edtShiTiName");
+        name->setFocus();
+        name->selectAll();
+        type(name, title);
+        auto *categories = add->findChild<QTreeView *>("tlAddClass");
+        click(categories, firstLeaf(categories));
+        keepPicture(add, "add-paper");
+        clickButton(add, u8("添加(&A)"));
+    });
+    clickButton(&client->window(), u8("添加"));
+
+    showAllPapers(*client);
+    auto *papers = client->find<QTreeView>("tlMyShiTi");
+    const QModelIndex added = rowShowing(papers, title, columnHeaded(papers, u8("试题名称")));
+    ASSERT_TRUE(added.isValid()) << "the paper shows in my papers";
+    EXPECT_EQ(shownText(papers, added, u8("位置")), document);
+    keepPicture(&client->window(), "mypapers");
+
+    client->exitThroughMenu();
+    client = startClient();
+    showAllPapers(*client);
+    papers = client->find<QTreeView>("tlMyShiTi");
+    const QModelIndex kept = rowShowing(papers, title, columnHeaded(papers, u8("试题名称")));
+    ASSERT_TRUE(kept.isValid()) << "a restart keeps it";
+
+    click(papers, kept);
+    clickButton(&client->window(), u8("删除"));
+    showAllPapers(*client);
+    EXPECT_FALSE(rowShowing(papers, title, columnHeaded(papers, u8("试题名称"))).isValid()) << "deleted";
+    EXPECT_TRUE(QFile::exists(document)) << "deleting the entry leaves the user's own file alone";
+}

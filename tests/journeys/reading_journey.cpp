@@ -1,0 +1,134 @@
+// Reading a paper as a person does: the read icon, the waiting movie while it arrives, its pages,
+// finding a word, full screen and back, its answer sheet, the read list; and a reading file that
+// is not a movie.
+#include "journey.h"
+#include "swfplayerwidget.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTreeView>
+
+using namespace journey;
+
+namespace {
+
+constexpr int kSlowRateKb = 24;
+
+// A paper of the demo site that has a reading movie and an answer sheet.
+struct PaperWithAnswer {
+    QString name;   // what the catalog shows
+    QString movie;  // the reading file's name
+    QString answer; // the answer sheet's file name
+};
+
+PaperWithAnswer paperWithAnswer()
+{
+    const QDir site(DemoSite::generated());
+    for (const QString &document : QDir(site.filePath("doc")).entryList(QDir::Files, QDir::Name)) {
+        const QStringList fields = document.section('.', 0, 0).split('_');
+        const QString answer = (fields[0] == "01" ? "14_" : "15_") + fields.mid(1, 4).join('_') + "_" + fields.last() + ".swf";
+        if (QFile::exists(site.filePath("swf/" + answer)))
+            return {fields.last(), document.section('.', 0, 0) + ".swf", answer};
+    }
+    ADD_FAILURE() << "the demo site has no paper with an answer sheet";
+    return {};
+}
+
+bool plays(swf::PlayerWidget *player, const QString &fileName)
+{
+    return QFileInfo(player->movie()).fileName() == fileName;
+}
+
+} // namespace
+
+class Reading : public Journey {
+protected:
+    void openFromCatalog(Client &client, const QString &name, const QString &heading)
+    {
+        client.openPage(u8("试题库"));
+        client.search(name);
+        auto *papers = client.find<QTreeView>("tlShiTiInfo");
+        ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, name, 1).isValid(); }));
+        clickCell(papers, rowShowing(papers, name, 1), heading);
+    }
+};
+
+TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
+{
+    const PaperWithAnswer paper = paperWithAnswer();
+    DemoSite site(kSlowRateKb);
+    auto client = startClient();
+    auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
+    openFromCatalog(*client, paper.name, u8("阅读"));
+
+    EXPECT_TRUE(plays(player, "main.swf")) << "the waiting movie plays while the paper arrives";
+    EXPECT_TRUE(client->find<QProgressBar>("pgDownSwf")->isVisible()) << "the strip shows the fetch";
+    ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000)) << "the paper plays once fetched";
+    EXPECT_TRUE(QFile::exists(appFile("swf/" + paper.movie)));
+    EXPECT_GT(pixelsUnlike(player, Qt::white), 2000) << "page 1 is drawn, not blank";
+    keepPicture(&client->window(), "reader");
+
+    player->setFocus();
+    ASSERT_GT(player->pageCount(), 1);
+    QTest::keyClick(player, Qt::Key_PageDown);
+    EXPECT_EQ(player->page(), 2);
+    QTest::keyClick(player, Qt::Key_Home);
+    EXPECT_EQ(player->page(), 1);
+
+    QTest::keyClick(player, Qt::Key_F, Qt::ControlModifier);
+    auto *findBox = player->findChild<QLineEdit *>();
+    ASSERT_TRUE(findBox && findBox->isVisible()) << "Ctrl+F opens the find bar";
+    type(findBox, paper.name);
+    EXPECT_TRUE(WaitUntil([&] { return player->matchCount() > 0; })) << "the paper's name is found on its page";
+    EXPECT_FALSE(player->currentMatchRect().isEmpty()) << "and highlighted where it is drawn";
+    EXPECT_TRUE(player->findChild<QLabel *>()->text().startsWith("1 / "));
+    QTest::keyClick(findBox, Qt::Key_Escape);
+    EXPECT_FALSE(findBox->isVisible()) << "Esc closes the find bar";
+
+    QWidget &window = client->window();
+    QTest::mouseClick(client->find<QWidget>("btnMMax"), Qt::LeftButton);
+    ASSERT_TRUE(window.isMaximized());
+    chooseFromMenuAt(player, player->rect().center(), u8("全屏模式"));
+    EXPECT_TRUE(WaitUntil([&] { return player->window() != &window; })) << "the reader fills the screen";
+    keepPicture(player->window(), "reader-fullscreen");
+    chooseFromMenuAt(player, player->rect().center(), u8("普通模式"));
+    EXPECT_TRUE(WaitUntil([&] { return player->window() == &window; })) << "普通模式 brings it back";
+    EXPECT_TRUE(window.isMaximized()) << "the main window keeps its own state";
+    chooseFromMenuAt(player, player->rect().center(), u8("全屏模式"));
+    EXPECT_TRUE(WaitUntil([&] { return player->window() != &window; }));
+    QTest::keyClick(player, Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return player->window() == &window; })) << "Esc brings it back";
+
+    openFromCatalog(*client, paper.name, u8("答案"));
+    EXPECT_TRUE(WaitUntil([&] { return plays(player, paper.answer); }, 60000)) << "the answer sheet plays";
+
+    client->openPage(u8("下载中心"));
+    auto *navigation = client->find<QTreeView>("tlDownLeft");
+    click(navigation, rowShowing(navigation, u8("已阅读")));
+    bool listed = false;
+    for (auto *list : client->window().findChildren<QTreeView *>())
+        listed = listed || (list->isVisible() && rowShowing(list, paper.name, 1).isValid());
+    EXPECT_TRUE(listed) << "the paper is in the read list";
+}
+
+TEST_F(Reading, AReadingFileThatIsNotAMovieShowsTheFallbackAndKeepsNothing)
+{
+    const PaperWithAnswer paper = paperWithAnswer();
+    QTemporaryDir folder;
+    const QString root = DemoSite::variant(folder);
+    DemoSite::replaceFile(root, "swf/" + paper.movie, std::string(4096, '\x5a'));
+    DemoSite site(root, 0);
+    auto client = startClient();
+    auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
+    openFromCatalog(*client, paper.name, u8("阅读"));
+    EXPECT_TRUE(WaitUntil([&] { return plays(player, "sorry.swf"); })) << "the fallback movie says it failed";
+    EXPECT_FALSE(QFile::exists(appFile("swf/" + paper.movie))) << "nothing is kept";
+    const std::size_t fetches = site.count(("/swf/" + paper.movie).toStdString());
+    openFromCatalog(*client, paper.name, u8("阅读"));
+    EXPECT_TRUE(WaitUntil([&] { return site.count(("/swf/" + paper.movie).toStdString()) > fetches; }))
+        << "opening it again asks the site again";
+}

@@ -1,0 +1,321 @@
+#include "person.h"
+
+#include "frmmain.h"
+#include "gbk.h"
+#include "testinstance.h"
+#include "workers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cstdlib>
+
+namespace journey {
+
+namespace {
+
+// Lets the window system and the timers of the client run a little, as between a person's acts.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The entry of the menu that popped up last.
+void chooseFromPopup(const QString &caption)
+{
+    settle();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu popped up for " << caption.toStdString();
+    for (QAction *action : menu->actions()) {
+        if (action->text() == caption) {
+            ASSERT_TRUE(action->isEnabled()) << caption.toStdString() << " is disabled";
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            settle();
+            return;
+        }
+    }
+    menu->close();
+    FAIL() << "the menu has no entry " << caption.toStdString();
+}
+
+QModelIndex searchRows(const QAbstractItemModel &model, const QModelIndex &parent, const QString &text, int column)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex cell = model.index(row, column, parent);
+        if (cell.data().toString() == text)
+            return cell;
+        const QModelIndex below = searchRows(model, model.index(row, 0, parent), text, column);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}
+
+} // namespace
+
+Client::Client(const QString &appDir, std::uint16_t presencePort)
+    : m_app(std::make_unique<app::Application>(
+          app::Application::Options{gbk::fromPath(appDir) + "/", presencePort, TestInstanceName()}))
+{
+    EXPECT_TRUE(m_app->Start()) << "no other copy runs, so the client starts";
+    settle();
+}
+
+Client::~Client()
+{
+    quit();
+}
+
+QWidget &Client::window() const
+{
+    return *m_app->mainWindow();
+}
+
+void Client::quit()
+{
+    if (!m_app)
+        return;
+    m_app.reset();
+    workers::StopAll();
+}
+
+void Client::openPage(const QString &caption)
+{
+    QTabBar *tabs = find<QTabWidget>("pcMain")->tabBar();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tabs->tabText(tab) == caption) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            settle();
+            return;
+        }
+    }
+    FAIL() << "no page " << caption.toStdString();
+}
+
+void Client::chooseMainMenu(const QString &caption)
+{
+    auto *button = find<QWidget>("btnMMenu");
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    chooseFromPopup(caption);
+}
+
+void Client::search(const QString &words)
+{
+    auto *box = find<QLineEdit>("beSreach");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    type(box, words);
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+}
+
+void Client::exitThroughMenu()
+{
+    whenDialogOpens([](QDialog *prompt) { clickButton(prompt, QString::fromUtf8("确定")); }, Expect::MayOpen, 2000);
+    chooseMainMenu(QString::fromUtf8("退出"));
+    quit();
+}
+
+QModelIndex rowShowing(QTreeView *view, const QString &text, int column)
+{
+    const QModelIndex found = searchRows(*view->model(), {}, text, column);
+    for (QModelIndex up = found.parent(); up.isValid(); up = up.parent())
+        view->expand(up);
+    if (found.isValid())
+        view->scrollTo(found);
+    return found;
+}
+
+int columnHeaded(QTreeView *view, const QString &caption)
+{
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        if (view->model()->headerData(column, Qt::Horizontal).toString() == caption && !view->isColumnHidden(column))
+            return column;
+    }
+    return -1;
+}
+
+namespace {
+
+QModelIndex cellOf(QTreeView *view, const QModelIndex &row, const QString &heading)
+{
+    const int column = columnHeaded(view, heading);
+    EXPECT_GE(column, 0) << "no column headed " << heading.toStdString();
+    return row.sibling(row.row(), column);
+}
+
+} // namespace
+
+QString shownText(QTreeView *view, const QModelIndex &row, const QString &heading)
+{
+    return cellOf(view, row, heading).data().toString();
+}
+
+QString toolTip(QTreeView *view, const QModelIndex &row, const QString &heading)
+{
+    return cellOf(view, row, heading).data(Qt::ToolTipRole).toString();
+}
+
+int shownRows(QTreeView *view)
+{
+    return view->model()->rowCount();
+}
+
+QStringList shownColumn(QTreeView *view, const QString &heading)
+{
+    QStringList texts;
+    const int column = columnHeaded(view, heading);
+    for (int row = 0; column >= 0 && row < shownRows(view); ++row)
+        texts << view->model()->index(row, column).data().toString();
+    return texts;
+}
+
+void click(QTreeView *view, const QModelIndex &index)
+{
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    settle();
+}
+
+void doubleClick(QTreeView *view, const QModelIndex &index)
+{
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    settle();
+}
+
+void clickCell(QTreeView *view, const QModelIndex &row, const QString &heading)
+{
+    click(view, cellOf(view, row, heading));
+}
+
+void chooseFromRowMenu(QTreeView *view, const QModelIndex &row, const QString &caption)
+{
+    QPoint at(5, view->viewport()->height() - 5);
+    if (row.isValid()) {
+        click(view, row);
+        at = view->visualRect(row).center();
+    }
+    chooseFromMenuAt(view->viewport(), at, caption);
+}
+
+void chooseFromMenuAt(QWidget *widget, QPoint at, const QString &caption)
+{
+    // Some widgets open their menu on the right button's press, others on the context menu
+    // event that the window system sends after it; a person's right click brings both.
+    QTest::mouseClick(widget, Qt::RightButton, {}, at);
+    settle();
+    if (!QApplication::activePopupWidget()) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
+    }
+    chooseFromPopup(caption);
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        const int key = character.unicode() < 0x80 ? QChar(character).toUpper().unicode() : 0;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &release);
+    }
+    settle();
+}
+
+void clickButton(QWidget *root, const QString &text)
+{
+    for (auto *button : root->findChildren<QAbstractButton *>()) {
+        if (button->text() == text && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            settle();
+            return;
+        }
+    }
+    FAIL() << "no button " << text.toStdString();
+}
+
+void whenDialogOpens(std::function<void(QDialog *)> answer, Expect expect, int waitMs)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, waited, expect, waitMs] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        *waited += poll->interval();
+        if (!dialog && *waited < waitMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (dialog)
+            answer(dialog);
+        else if (expect == Expect::Opens)
+            ADD_FAILURE() << "a dialog was expected";
+    });
+    poll->start();
+}
+
+void chooseInFileDialog(QDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+    ASSERT_NE(name, nullptr) << "not a file dialog";
+    name->clear();
+    name->insert(path);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton *button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            return;
+        }
+    }
+    FAIL() << "the file dialog has no accept button";
+}
+
+void keepPicture(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("PEMRA_JOURNEY_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    settle();
+    widget->grab().save(folder + "/" + name + ".png");
+}
+
+int pixelsUnlike(QWidget *widget, QColor background)
+{
+    const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int unlike = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            unlike += std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green())
+                          + std::abs(pixel.blue() - background.blue())
+                      > 48;
+        }
+    }
+    return unlike;
+}
+
+} // namespace journey

@@ -1,0 +1,104 @@
+// What a person does with the client and what they see: the real application object over an
+// installation folder, its widgets found by object name, and clicks, double clicks, keys and
+// menu entries on them. Nothing here reaches into a page's internals.
+#pragma once
+
+#include "application.h"
+
+#include <QColor>
+#include <QModelIndex>
+#include <QPoint>
+#include <QWidget>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+class QDialog;
+class QTreeView;
+
+namespace journey {
+
+// The client over an installation, started as the program starts it.
+class Client {
+public:
+    Client(const QString &appDir, std::uint16_t presencePort);
+    // Ends the client the way the program does when it quits, if it has not ended yet.
+    ~Client();
+    Client(const Client &) = delete;
+    Client &operator=(const Client &) = delete;
+
+    QWidget &window() const;
+    // A widget of the window by object name; fails the test when there is none.
+    template <typename T> T *find(const char *objectName) const;
+
+    // A click on a tab of the main window by its caption ("下载中心").
+    void openPage(const QString &caption);
+    // An entry of the main menu (the menu button of the title bar) by caption.
+    void chooseMainMenu(const QString &caption);
+    // Types into the search box at the top right and presses Enter.
+    void search(const QString &words);
+    // "退出" of the main menu ("确定" on the close prompt when it asks), then what the program
+    // does when its event loop ends.
+    void exitThroughMenu();
+    bool ended() const { return !m_app; }
+
+private:
+    void quit();
+
+    std::unique_ptr<app::Application> m_app;
+};
+
+// The row of a list or tree whose cell in column shows text (a tree is expanded down to it);
+// invalid when no row shows it.
+QModelIndex rowShowing(QTreeView *view, const QString &text, int column = 0);
+// The column whose heading is caption; -1 when none is.
+int columnHeaded(QTreeView *view, const QString &caption);
+// What a cell shows, and its tooltip.
+QString shownText(QTreeView *view, const QModelIndex &row, const QString &heading);
+QString toolTip(QTreeView *view, const QModelIndex &row, const QString &heading);
+// The number of rows a list shows at its top level, and what they show under a heading.
+int shownRows(QTreeView *view);
+QStringList shownColumn(QTreeView *view, const QString &heading);
+
+void click(QTreeView *view, const QModelIndex &index);
+void doubleClick(QTreeView *view, const QModelIndex &index);
+// A click on the cell of the row under the heading.
+void clickCell(QTreeView *view, const QModelIndex &row, const QString &heading);
+// A right click on a row (or on the view's empty area for an invalid index), then the entry of
+// the menu that pops up.
+void chooseFromRowMenu(QTreeView *view, const QModelIndex &row, const QString &caption);
+// A right click at a point of a widget, then the entry of the menu that pops up.
+void chooseFromMenuAt(QWidget *widget, QPoint at, const QString &caption);
+// Types text into the focused widget as a keyboard with an input method does, one character
+// after another (QTest's typing knows only Latin-1 keys).
+void type(QWidget *widget, const QString &text);
+// A click on a button of the window (or of a dialog) by its text.
+void clickButton(QWidget *root, const QString &text);
+
+// Answers the next modal dialog when it opens (a dialog's exec() runs its own loop); fails the
+// journey when none opens within waitMs, unless it may not open at all.
+enum class Expect { Opens, MayOpen };
+void whenDialogOpens(std::function<void(QDialog *)> answer, Expect expect = Expect::Opens, int waitMs = 10000);
+
+// In an open file or folder dialog: pastes the path into its name box and presses its accept button.
+void chooseInFileDialog(QDialog *dialog, const QString &path);
+
+// Keeps a picture of a widget as NAME.png in the folder PEMRA_JOURNEY_PICTURES names, when set;
+// scripts/pictures makes the README's pictures this way.
+void keepPicture(QWidget *widget, const QString &name);
+
+// How many pixels of a widget are not (near) one colour: a drawn page is not blank.
+int pixelsUnlike(QWidget *widget, QColor background);
+
+template <typename T> T *Client::find(const char *objectName) const
+{
+    T *found = window().findChild<T *>(QString::fromLatin1(objectName));
+    EXPECT_NE(found, nullptr) << "the window shows no " << objectName;
+    return found;
+}
+
+} // namespace journey
