@@ -117,9 +117,12 @@ void Application::FirstRunSetup()
     m_config.load();
 }
 
+// The categories are loaded before the catalog is put into the visible window, and the refresh
+// of every leaf starts from here, on the loaded tree.
 void Application::CreateViews()
 {
     m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
+    m_catalog->LoadCategories();
     m_downCenter = new downloads::TuFrmDownCenter(downCenterSetup());
     m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
     connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
@@ -127,7 +130,7 @@ void Application::CreateViews()
     connect(m_read, &reader::TuFrmRead::swfRead, this, [this](const std::string &name) { m_presence.SendSwfRead(name); });
     m_myShiTi = new mypapers::TuFrmMyShiTi(m_appDir);
     m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
-    m_catalog->LoadCategories();
+    m_catalog->StartUpRefresh();
     m_downCenter->RebuildAllTasks();
     m_downCenter->ShowAllTasksList();
     m_downCenter->LoadTaskLists();

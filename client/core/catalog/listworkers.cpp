@@ -89,19 +89,18 @@ std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
 }
 
 TUpdateWeb::TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                       std::string appDir, PaperListTarget target)
+                       std::string appDir, PaperListTarget target, std::function<void()> ended)
     : m_categoryPath(std::move(categoryPath)), m_leafPaths(std::move(leafPaths)), m_listBase(std::move(listBase)),
-      m_appDir(std::move(appDir)), m_target(std::move(target))
+      m_appDir(std::move(appDir)), m_target(std::move(target)), m_ended(std::move(ended))
 {
 }
 
 void TUpdateWeb::Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                       std::string appDir, PaperListTarget target)
+                       std::string appDir, PaperListTarget target, std::function<void()> ended)
 {
     workers::Start([worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase),
-                                        std::move(appDir), std::move(target))](const workers::StopFlag &stop) mutable {
-        worker.Execute(stop);
-    });
+                                        std::move(appDir), std::move(target), std::move(ended))](
+                       const workers::StopFlag &stop) mutable { worker.Execute(stop); });
 }
 
 void TUpdateWeb::Execute(const workers::StopFlag &stop)
@@ -112,6 +111,8 @@ void TUpdateWeb::Execute(const workers::StopFlag &stop)
                 return;
             RefreshCategory(firstListPage(path), path, stop);
         }
+        if (m_ended)
+            workers::HandOff(m_ended);
         return;
     }
     if (!RefreshCategory(firstListPage(m_categoryPath), m_categoryPath, stop))

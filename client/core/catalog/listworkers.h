@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,12 +67,13 @@ private:
 class TUpdateWeb {
 public:
     // categoryPath: the category to refresh and show; empty refreshes every path of leafPaths
-    // (the category tree's leaves when the worker was made) and shows nothing.
+    // (the category tree's leaves when the worker was made) and shows nothing, then runs ended
+    // on the GUI thread.
     TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-               std::string appDir, PaperListTarget target);
+               std::string appDir, PaperListTarget target, std::function<void()> ended = {});
 
     static void Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                      std::string appDir, PaperListTarget target);
+                      std::string appDir, PaperListTarget target, std::function<void()> ended = {});
 
     void Execute(const workers::StopFlag &stop);
 
@@ -87,6 +89,7 @@ private:
     std::string m_listBase;
     std::string m_appDir;
     PaperListTarget m_target;
+    std::function<void()> m_ended;
 };
 
 } // namespace catalog

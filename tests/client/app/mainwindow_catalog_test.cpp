@@ -3,6 +3,7 @@
 #include "files.h"
 #include "frmmain.h"
 #include "frmshiti.h"
+#include "generator.h"
 #include "gbk.h"
 #include "http.h"
 #include "pmcode.hpp"
@@ -69,6 +70,55 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
     emit window->searchBox()->returnPressed();
     EXPECT_EQ(ShownNames(catalogView), std::vector<std::string>{"Newest"}) << "the cached newest page, at once";
     EXPECT_TRUE(WaitUntil([&] { return site.requestCount("/soft/new/index_1.html") == newestFetches + 1; }));
+    application.reset();
+    workers::StopAll();
+}
+
+namespace {
+
+// The client over the installation in app, not on its first run, started up.
+std::unique_ptr<app::Application> startedClient(const QTemporaryDir &app, const PresenceReceiver &receiver)
+{
+    profile::ProfileFile(app.filePath("Config.ini")).writeBool("SetUp", "FristRun", false);
+    auto application = std::make_unique<app::Application>(
+        app::Application::Options{gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
+    EXPECT_TRUE(application->Start());
+    return application;
+}
+
+// The category named by a path, as the catalog's tree shows it.
+std::string ShownCategory(const catalog::TuFrmShiTi &view, const std::string &path)
+{
+    const core::GridModel &tree = *view.categories();
+    for (const core::RowHandle &row : tree.flatRows())
+        if (tree.cell(row, catalog::kCategoryPath) == path)
+            return tree.cell(row, catalog::kCategoryName);
+    return {};
+}
+
+} // namespace
+
+// A first start with an empty list cache: the leaves are fetched on the loaded tree, whenever the
+// window happens to be mapped, and their counts show what was fetched.
+TEST(MainWindowCatalog, AFreshStartFetchesEveryLeafOnceAndCountsItsPapers)
+{
+    testsite::TestSite site(site::Profile::Tiny);
+    QTemporaryDir app;
+    site::Install(site.root(), app.path(), site.host(), false);
+    PresenceReceiver receiver;
+    auto application = startedClient(app, receiver);
+    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    bool counted = false;
+    QObject::connect(&catalogView, &catalog::TuFrmShiTi::countsShown, [&] { counted = true; });
+    ASSERT_TRUE(WaitUntil([&] { return counted; }));
+
+    const std::vector<const site::Category *> leaves = site.catalog().leaves();
+    ASSERT_FALSE(leaves.empty());
+    for (const site::Category *leaf : leaves) {
+        EXPECT_EQ(site.requestCount("/soft/" + leaf->path() + "list_1.html"), 1u) << leaf->path();
+        const std::string counted = leaf->name + "(" + std::to_string(leaf->papers.size()) + ")";
+        EXPECT_EQ(ShownCategory(catalogView, leaf->path()), counted) << leaf->path();
+    }
     application.reset();
     workers::StopAll();
 }

@@ -96,7 +96,7 @@ TuFrmShiTi::TuFrmShiTi(std::string appDir, core::Site site, core::Configuration 
 
     m_tmrRefreshCount.setSingleShot(true);
     m_tmrRefreshCount.setInterval(kCountDelayMs);
-    connect(&m_tmrRefreshCount, &QTimer::timeout, this, &TuFrmShiTi::RefreshCounts);
+    connect(&m_tmrRefreshCount, &QTimer::timeout, this, &TuFrmShiTi::countTimerFired);
     m_tmrRefreshCount.start();
 }
 
@@ -205,15 +205,6 @@ void TuFrmShiTi::ShowSearchList(const std::string &address)
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
     ShowList(ParsePage(ReadCache(ListCachePath(m_appDir, categoryPath)).value_or(std::string())), *m_papers, m_icons);
-}
-
-void TuFrmShiTi::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    RefreshAllCategories();
 }
 
 PaperListTarget TuFrmShiTi::target() const
@@ -388,6 +379,31 @@ void TuFrmShiTi::RefreshFocusedCategory()
 void TuFrmShiTi::RefreshAllCategories()
 {
     TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target());
+}
+
+void TuFrmShiTi::StartUpRefresh()
+{
+    m_startUpRefreshRunning = true;
+    TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target(),
+                      [self = QPointer<TuFrmShiTi>(this)] {
+                          if (self)
+                              self->startUpRefreshEnded();
+                      });
+}
+
+void TuFrmShiTi::startUpRefreshEnded()
+{
+    m_startUpRefreshRunning = false;
+    if (m_countsDue)
+        RefreshCounts();
+}
+
+// The counts are due a second after creation, and wait for the start-up refresh.
+void TuFrmShiTi::countTimerFired()
+{
+    m_countsDue = true;
+    if (!m_startUpRefreshRunning)
+        RefreshCounts();
 }
 
 void TuFrmShiTi::ShowChildCount()

@@ -36,6 +36,9 @@ public:
 
     // Loads the category file and opens the newest papers.
     void LoadCategories();
+    // The start-up refresh of every leaf's list cache, once the categories are loaded; the paper
+    // counts wait for it, so they show what it fetched.
+    void StartUpRefresh();
     // Shows data/newweb.dat at once, then the page at address (newest, recommended) when it
     // arrives; address is GBK.
     void ShowWebList(const std::string &address);
@@ -75,9 +78,6 @@ signals:
     // A paper was queued by its download icon and the notice is wanted.
     void downloadQueuedByIcon();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void buildCategoryTree();
     void buildPaperList();
@@ -85,6 +85,8 @@ private:
     void paperClicked(const QModelIndex &index);
     void categoryDoubleClicked();
     void applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts);
+    void countTimerFired();
+    void startUpRefreshEnded();
     core::RowHandle focusedPaper() const;
     core::RowHandle focusedCategory() const;
     bool isLeaf(const core::RowHandle &category) const;
@@ -98,7 +100,8 @@ private:
     core::Configuration &m_config;
     core::PageRequests &m_requests;
     SmallIcons m_icons;
-    bool m_shownOnce = false;
+    bool m_startUpRefreshRunning = false;
+    bool m_countsDue = false;
 
     core::GridModel *m_categories = nullptr;
     core::GridModel *m_papers = nullptr;

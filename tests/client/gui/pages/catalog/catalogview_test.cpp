@@ -245,7 +245,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     EXPECT_EQ(site.requestCount("/soft/01/011/list_1.html"), 0u);
 }
 
-TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
+TEST_F(CatalogView, StartUpRefreshFetchesEveryLeafAndNoGroupAndShowingStartsNothing)
 {
     for (const std::string &leaf : kLeafPaths)
         put("soft/" + leaf + "list_1.html", Page({paper("Leaf")}));
@@ -255,6 +255,8 @@ TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
     cache("02/", {paper("Kept")});
     auto view = loadedView();
     view->show();
+    EXPECT_EQ(workers::Running(), 0u) << "the start-up sequence starts the refresh, not a show";
+    view->StartUpRefresh();
     ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
     for (const std::string &leaf : kLeafPaths)
         EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
