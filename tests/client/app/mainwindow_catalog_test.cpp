@@ -66,10 +66,15 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
               "act=topic&keyword=" + http::percentEncode(gbk::fromQString(words)));
 
     const size_t newestFetches = site.requestCount("/soft/new/index_1.html");
+    std::vector<std::vector<std::string>> shown;
+    QObject::connect(catalogView.paperFill(), &catalog::PaperListFill::filled,
+                     [&] { shown.push_back(ShownNames(catalogView)); });
     window->searchBox()->clear();
     emit window->searchBox()->returnPressed();
-    EXPECT_EQ(ShownNames(catalogView), std::vector<std::string>{"Newest"}) << "the cached newest page, at once";
-    EXPECT_TRUE(WaitUntil([&] { return site.requestCount("/soft/new/index_1.html") == newestFetches + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"Newest"}, {"Newest"}}))
+        << "the cached newest page, then the fresh one";
+    EXPECT_EQ(site.requestCount("/soft/new/index_1.html"), newestFetches + 1);
     application.reset();
     workers::StopAll();
 }

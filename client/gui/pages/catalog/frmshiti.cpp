@@ -13,15 +13,17 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
-
-#include <algorithm>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace catalog {
 
@@ -84,15 +86,25 @@ TuFrmShiTi::TuFrmShiTi(std::string appDir, core::Site site, core::Configuration 
     setWindowTitle(text("试题分类"));
     m_categories = NewCategoryTree(this);
     m_papers = NewPaperList(this);
+    m_fill = new PaperListFill(*m_papers, m_icons, this);
+    connect(m_fill, &PaperListFill::filled, this, &TuFrmShiTi::showNote);
     buildCategoryTree();
     buildPaperList();
     buildMenus();
 
+    m_lblListNote = new QLabel(this);
+    m_lblListNote->setObjectName("lblListNote");
+    m_lblListNote->setWordWrap(true);
+    auto *papers = new QVBoxLayout;
+    papers->setSpacing(2);
+    papers->addWidget(m_lblListNote);
+    papers->addWidget(m_tlShiTiInfo, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(m_tlShiTiClass);
-    layout->addWidget(m_tlShiTiInfo, 1);
+    layout->addLayout(papers, 1);
+    showNote(false);
 
     m_tmrRefreshCount.setSingleShot(true);
     m_tmrRefreshCount.setInterval(kCountDelayMs);
@@ -192,9 +204,7 @@ void TuFrmShiTi::LoadCategories()
 
 void TuFrmShiTi::ShowWebList(const std::string &address)
 {
-    if (const std::optional<std::string> cached = ReadCache(NewWebPath(m_appDir)))
-        ShowList(ParsePage(*cached), *m_papers, m_icons);
-    TDownWeb::Start(address, true, m_appDir, target());
+    TDownWeb::StartAfterCache(address, m_appDir, target());
 }
 
 void TuFrmShiTi::ShowSearchList(const std::string &address)
@@ -204,12 +214,19 @@ void TuFrmShiTi::ShowSearchList(const std::string &address)
 
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
-    ShowList(ParsePage(ReadCache(ListCachePath(m_appDir, categoryPath)).value_or(std::string())), *m_papers, m_icons);
+    ShowCacheFile(ListCachePath(m_appDir, categoryPath), target());
+}
+
+// A page cut short says so above the list.
+void TuFrmShiTi::showNote(bool cut)
+{
+    m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(kMaxPaperRows));
+    m_lblListNote->setVisible(cut);
 }
 
 PaperListTarget TuFrmShiTi::target() const
 {
-    return {m_papers, m_icons};
+    return m_fill;
 }
 
 std::string TuFrmShiTi::listBase() const

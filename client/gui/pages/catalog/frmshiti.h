@@ -14,6 +14,7 @@
 
 #include <string>
 
+class QLabel;
 class QMenu;
 class QSortFilterProxyModel;
 class QTreeView;
@@ -39,8 +40,8 @@ public:
     // The start-up refresh of every leaf's list cache, once the categories are loaded; the paper
     // counts wait for it, so they show what it fetched.
     void StartUpRefresh();
-    // Shows data/newweb.dat at once, then the page at address (newest, recommended) when it
-    // arrives; address is GBK.
+    // Shows data/newweb.dat, then the page at address (newest, recommended) when it arrives;
+    // address is GBK.
     void ShowWebList(const std::string &address);
     // Shows the papers a search finds; address is GBK, the words as typed.
     void ShowSearchList(const std::string &address);
@@ -69,6 +70,8 @@ public:
     QTreeView *tlShiTiInfo() const { return m_tlShiTiInfo; }
     core::GridModel *categories() const { return m_categories; }
     core::GridModel *papers() const { return m_papers; }
+    QLabel *listNote() const { return m_lblListNote; }
+    PaperListFill *paperFill() const { return m_fill; }
     QMenu *pmShiTiInfo() const { return m_pmShiTiInfo; }
     QMenu *pmShiTiClass() const { return m_pmShiTiClass; }
 
@@ -87,6 +90,7 @@ private:
     void applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts);
     void countTimerFired();
     void startUpRefreshEnded();
+    void showNote(bool cut);
     core::RowHandle focusedPaper() const;
     core::RowHandle focusedCategory() const;
     bool isLeaf(const core::RowHandle &category) const;
@@ -105,9 +109,11 @@ private:
 
     core::GridModel *m_categories = nullptr;
     core::GridModel *m_papers = nullptr;
+    PaperListFill *m_fill = nullptr;
     QSortFilterProxyModel *m_sortedPapers = nullptr;
     QTreeView *m_tlShiTiClass = nullptr;
     QTreeView *m_tlShiTiInfo = nullptr;
+    QLabel *m_lblListNote = nullptr;
     QMenu *m_pmShiTiInfo = nullptr;
     QMenu *m_pmShiTiClass = nullptr;
     QTimer m_tmrRefreshCount;
