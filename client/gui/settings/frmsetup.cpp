@@ -227,11 +227,13 @@ void TuFrmSetup::buildButtons()
     connect(m_btnApp, &QPushButton::clicked, this, &TuFrmSetup::Apply);
 }
 
-void TuFrmSetup::showEvent(QShowEvent *event)
+void TuFrmSetup::setVisible(bool visible)
 {
-    ShowPage(Common);
-    LoadControls();
-    FramelessDialog::showEvent(event);
+    if (visible && !isVisible()) {
+        ShowPage(Common);
+        LoadControls();
+    }
+    FramelessDialog::setVisible(visible);
 }
 
 void TuFrmSetup::ShowPage(Page page)
