@@ -126,7 +126,7 @@ void Application::CreateViews()
     m_downCenter = new downloads::TuFrmDownCenter(downCenterSetup());
     m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
     connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
-    connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::LeaveFullScreen);
+    connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::ReturnReader);
     connect(m_read, &reader::TuFrmRead::swfRead, this, [this](const std::string &name) { m_presence.SendSwfRead(name); });
     m_myShiTi = new mypapers::TuFrmMyShiTi(m_appDir);
     m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);

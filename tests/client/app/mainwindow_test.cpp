@@ -9,6 +9,7 @@
 #include "frmsetup.h"
 #include "frmshiti.h"
 #include "gbk.h"
+#include "hbutton.h"
 #include "presencereceiver.h"
 #include "profile.h"
 
@@ -267,6 +268,27 @@ TEST_F(MainWindowTest, EscLeavesFullScreenFromTheReaderAlsoWhileTheWindowIsInThe
     QTest::keyClick(started->readView(), Qt::Key_Escape);
     EXPECT_FALSE(started->readView()->isWindow());
     EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
+}
+
+TEST_F(MainWindowTest, ReadersNormalModeLeavesTheWindowsOwnStateAlone)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+    window.ShowPage(TuFrmMain::Page::ReadCenter);
+    QMenu *menu = started->readView()->flashPop();
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (window.isMaximized() != maximised)
+            window.ToggleMaximize();
+        menu->actions().at(0)->trigger(); // "全屏模式"
+        ASSERT_TRUE(started->readView()->isWindow());
+        menu->actions().at(1)->trigger(); // "普通模式"
+        EXPECT_FALSE(started->readView()->isWindow());
+        EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
+        EXPECT_EQ(window.isMaximized(), maximised);
+        EXPECT_EQ(window.restoreButton()->isVisibleTo(&window), maximised);
+    }
 }
 
 TEST_F(MainWindowTest, PressOnTheTabRowsFreeAreaMovesTheWindow)
