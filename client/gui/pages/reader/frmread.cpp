@@ -183,13 +183,16 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
     DownAnswer(name, *answerName, size);
 }
 
-// HEAD, then GET into swf/ under the answer's name; the window keeps running all the while.
+// HEAD, then GET into swf/; the window keeps running all the while. The file is requested and
+// stored under the answer's SWF name, the name OpenShiTi then looks for: an answer name
+// without "." ("14swf") is the file "swf".
 void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerName, const std::string &size)
 {
+    const std::string swfName = core::SwfNameFromUrl(answerName);
     downloads::SwfFetch fetch;
-    fetch.address = downloads::RequestAddress(m_site.base.swf + answerName);
+    fetch.address = downloads::RequestAddress(m_site.base.swf + swfName);
     fetch.folder = appFile("swf/");
-    fetch.name = answerName;
+    fetch.name = swfName;
     fetch.headFirst = true;
     fetch.headDone = [this](std::int64_t length) {
         ShowStrip(length);

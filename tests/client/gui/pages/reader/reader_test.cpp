@@ -184,6 +184,25 @@ TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
               std::vector<std::string>{downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
 }
 
+TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
+{
+    // "01_a_b_c_d_5_NoDot" gives the answer name "14swf", whose SWF name is "swf".
+    const QString served = site().root() + "/swf/swf";
+    ASSERT_TRUE(QFile::copy(gbk::toPath(gbk::fromPath(site().root()) + "/swf/" +
+                                        site::PaperSwfName(paper(false).fullName)),
+                            served));
+    page->ShowAnswer("NoDot", "01_a_b_c_d_5_NoDot", "1");
+    const bool shown = WaitUntil([&] { return movie() == appFile("swf/swf"); });
+    QFile::remove(served);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(WaitUntil([&] { return !page->answerRunning(); }));
+    std::vector<std::string> sent;
+    for (const site::RequestRecord &request : site().requests())
+        sent.push_back(request.method + " " + request.path);
+    EXPECT_EQ(sent, (std::vector<std::string>{"HEAD /swf/swf", "GET /swf/swf"}));
+    EXPECT_TRUE(browser.opened.empty());
+}
+
 TEST_F(Reader, AnAbsentAnswerSheetOpensTheWebSearch)
 {
     const site::Paper &shown = paper(false);
