@@ -2,7 +2,6 @@
 
 #include "desktop.h"
 #include "frmdowncenter.h"
-#include "frmdownswftips.h"
 #include "frmdowntips.h"
 #include "frmmain.h"
 #include "frmmyshiti.h"
@@ -46,7 +45,6 @@ Application::~Application()
 {
     if (m_mainWindow)
         m_mainWindow->FreeViews();
-    delete m_downSwfTips;
     delete m_downTips;
 }
 
@@ -134,7 +132,6 @@ void Application::CreateViews()
     m_downCenter->RebuildAllTasks();
     m_downCenter->ShowAllTasksList();
     m_downCenter->LoadTaskLists();
-    m_downSwfTips = new downloads::TuFrmDownSwfTips;
     m_downTips = new downloads::TuFrmDownTips([this] { ShowDownloadingList(); }, m_mainWindow.get());
     connect(m_catalog, &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips, &downloads::TuFrmDownTips::ShowNotice);
 }
