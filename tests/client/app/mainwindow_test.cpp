@@ -2,6 +2,7 @@
 #include "testinstance.h"
 #include "configuration.h"
 #include "frmclose.h"
+#include "frmdowncenter.h"
 #include "frmmain.h"
 #include "frmmyshiti.h"
 #include "frmread.h"
@@ -12,6 +13,7 @@
 #include "hbutton.h"
 #include "presencereceiver.h"
 #include "profile.h"
+#include "waiting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -340,6 +343,34 @@ TEST_F(MainWindowTest, SettingsMenuOpensTheDialogWhichSavesIntoTheOneConfigurati
     EXPECT_EQ(updaterMessage, QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
     EXPECT_TRUE(started->config()->AutoMin) << "the application's configuration is the one saved";
     EXPECT_TRUE(installation.config().readBool("Setup", "AutoMin", false));
+}
+
+// Of the read list's columns only the check box and "大小" change in place.
+TEST_F(MainWindowTest, TheReadListsSizeIsEditedInPlace)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    core::PageRequests &requests = *started;
+    requests.AddRead("a", "http://site/doc/", installation.appDir() + "swf/a.swf", "1 KB");
+    started->mainWindow()->ShowPage(TuFrmMain::Page::DownLoadCenter);
+    downloads::TuFrmDownCenter &center = *started->downCenter();
+    center.Navigate(QString::fromUtf8("已阅读"));
+    core::GridModel &read = center.lists().tlReaded;
+    const core::RowHandle row = read.childAt(0);
+    for (int column = 0; column < read.columns(); ++column) {
+        const bool editable = read.flags(read.indexOf(row, column)) & Qt::ItemIsEditable;
+        EXPECT_EQ(editable, column == downloads::readlist::kSize) << column;
+    }
+
+    QTreeView *view = center.listView(read);
+    const QModelIndex size = read.indexOf(row, downloads::readlist::kSize);
+    view->setCurrentIndex(size);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = view->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr) << "F2 opens the cell's editor";
+    editor->setText(QString::fromUtf8("2 兆"));
+    QTest::keyClick(editor, Qt::Key_Return); // the delegate commits on its next event
+    EXPECT_TRUE(WaitUntil([&] { return read.cell(row, downloads::readlist::kSize) == gbk::literal("2 兆"); }));
 }
 
 TEST_F(MainWindowTest, AFinishedDownloadReachesMyPapers)
