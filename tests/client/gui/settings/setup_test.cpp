@@ -108,6 +108,27 @@ TEST_F(SetupTest, RestoringAMinimisedDialogKeepsItsEditsAndPageWhileOpeningAgain
     EXPECT_EQ(dialog->shownPage(), TuFrmSetup::Common);
 }
 
+TEST_F(SetupTest, TheUpdateRadioButtonsShowAtMostOneChoice)
+{
+    const struct {
+        bool autoUpdate, atoUpdate;
+        bool autoShown, atoShown;
+    } cases[] = {
+        {true, true, false, true}, // the later of the group wins, as the dialog then saves it
+        {true, false, true, false},
+        {false, true, false, true},
+        {false, false, false, false}, // neither: nothing is made up
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "AutoUpdate " << c.autoUpdate << ", AtoUpdate " << c.atoUpdate);
+        file().writeBool("Setup", "AutoUpdate", c.autoUpdate);
+        file().writeBool("Setup", "AtoUpdate", c.atoUpdate);
+        auto dialog = shownDialog();
+        EXPECT_EQ(dialog->rbAutoUpdate()->isChecked(), c.autoShown);
+        EXPECT_EQ(dialog->rbAtoUpdate()->isChecked(), c.atoShown);
+    }
+}
+
 TEST_F(SetupTest, CouplingsOfTheFolderAndFullScreenBoxes)
 {
     auto dialog = shownDialog();
