@@ -2,6 +2,7 @@
 #include "testinstance.h"
 #include "files.h"
 #include "frmmain.h"
+#include "frmread.h"
 #include "frmshiti.h"
 #include "generator.h"
 #include "gbk.h"
@@ -10,12 +11,14 @@
 #include "presencereceiver.h"
 #include "profile.h"
 #include "shownpapers.h"
+#include "swfplayerwidget.h"
 #include "sitefiles.h"
 #include "testsite.h"
 #include "waiting.h"
 #include "workers.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -124,6 +127,34 @@ TEST(MainWindowCatalog, AFreshStartFetchesEveryLeafOnceAndCountsItsPapers)
         const std::string counted = leaf->name + "(" + std::to_string(leaf->papers.size()) + ")";
         EXPECT_EQ(ShownCategory(catalogView, leaf->path()), counted) << leaf->path();
     }
+    application.reset();
+    workers::StopAll();
+}
+
+// Without a site host nothing is requested: the catalog shows its cache and says why it stays
+// old, a search finds nothing and a paper not on disk plays the fallback movie at once.
+TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
+{
+    QTemporaryDir app;
+    for (const char *folder : {"data", "list", "doc", "swf"})
+        QDir(app.path()).mkpath(folder);
+    files::writeFileAtomically(app.filePath("PMClass.pmk"), CategoryFileBytes("分类"));
+    Put(app.path(), "data/newweb.dat", Page({"01_01_000_000_000_1_Cached.doc"}));
+    PresenceReceiver receiver;
+    auto application = startedClient(app, receiver);
+    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{"Cached"}; }));
+    EXPECT_TRUE(catalogView.listNote()->isVisible());
+    EXPECT_TRUE(catalogView.listNote()->text().startsWith(QString::fromUtf8("未设置服务器地址")));
+
+    application->mainWindow()->searchBox()->setText("x");
+    emit application->mainWindow()->searchBox()->returnPressed();
+    EXPECT_TRUE(ShownNames(catalogView).empty()) << "found nothing, without asking anyone";
+
+    reader::TuFrmRead &readView = *application->readView();
+    readView.OpenShiTi("01_01_000_000_000_1_Absent.doc", "1 KB");
+    EXPECT_EQ(readView.player()->movie(), app.filePath("data/sorry.swf"));
+    EXPECT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
     application.reset();
     workers::StopAll();
 }

@@ -10,6 +10,7 @@
 #include "pmcode.hpp"
 #include "treelistfile.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -202,13 +203,24 @@ void TuFrmShiTi::LoadCategories()
     ShowWebList(m_site.base.soft + "new/index_1.html");
 }
 
+// Without a site only the cache can be shown.
 void TuFrmShiTi::ShowWebList(const std::string &address)
 {
+    if (!m_site.reachable()) {
+        if (QFileInfo::exists(NewWebPath(m_appDir)))
+            ShowCacheFile(NewWebPath(m_appDir), target());
+        return;
+    }
     TDownWeb::StartAfterCache(address, m_appDir, target());
 }
 
+// Without a site a search finds nothing, as a failed one does.
 void TuFrmShiTi::ShowSearchList(const std::string &address)
 {
+    if (!m_site.reachable()) {
+        ShowPageOnGuiThread({}, target());
+        return;
+    }
     TDownWeb::Start(address, false, m_appDir, target());
 }
 
@@ -217,11 +229,14 @@ void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
     ShowCacheFile(ListCachePath(m_appDir, categoryPath), target());
 }
 
-// A page cut short says so above the list.
+// A page cut short says so above the list; without a site the list says why it stays old.
 void TuFrmShiTi::showNote(bool cut)
 {
-    m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(kMaxPaperRows));
-    m_lblListNote->setVisible(cut);
+    if (cut)
+        m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(kMaxPaperRows));
+    else if (!m_site.reachable())
+        m_lblListNote->setText(text("未设置服务器地址：右键菜单“刷新列表”可设置，下次启动生效"));
+    m_lblListNote->setVisible(cut || !m_site.reachable());
 }
 
 PaperListTarget TuFrmShiTi::target() const
@@ -389,17 +404,20 @@ void TuFrmShiTi::ExpandAll(bool expand)
 void TuFrmShiTi::RefreshFocusedCategory()
 {
     const core::RowHandle category = focusedCategory();
-    if (isLeaf(category))
+    if (isLeaf(category) && m_site.reachable())
         TUpdateWeb::Start(m_categories->cell(category, kCategoryPath), {}, listBase(), m_appDir, target());
 }
 
 void TuFrmShiTi::RefreshAllCategories()
 {
-    TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target());
+    if (m_site.reachable())
+        TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target());
 }
 
 void TuFrmShiTi::StartUpRefresh()
 {
+    if (!m_site.reachable())
+        return;
     m_startUpRefreshRunning = true;
     TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target(),
                       [self = QPointer<TuFrmShiTi>(this)] {

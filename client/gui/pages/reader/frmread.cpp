@@ -111,6 +111,11 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.
 void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
 {
+    // Without a site there is nowhere to fetch from.
+    if (!m_site.reachable()) {
+        PlayMovie(appFile("data/sorry.swf"));
+        return;
+    }
     const std::string readPath = m_appDir + "swf/" + swfName;
     const std::string docUrl = m_site.base.doc;
     downloads::SwfFetch fetch;
@@ -175,8 +180,8 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         }
         OpenShiTi(answerName, size);
     };
-    m_answerRunning = downloads::TDownSwf::Start(std::move(fetch), this);
-    // A name that is no plain file name is treated like an answer the site does not have.
+    // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
+    m_answerRunning = m_site.reachable() && downloads::TDownSwf::Start(std::move(fetch), this);
     if (!m_answerRunning)
         SearchAnswer(name);
 }
