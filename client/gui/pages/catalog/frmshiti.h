@@ -63,7 +63,8 @@ public:
     void RefreshAllCategories();
     void ShowChildCount();
 
-    // Appends the paper counts to the category names (the timer's one run).
+    // Appends the paper counts to the category names: once, a second after creation or when the
+    // start-up refresh ends, whichever comes later.
     void RefreshCounts();
 
     QTreeView *tlShiTiClass() const { return m_tlShiTiClass; }
