@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace catalog {
 
@@ -72,22 +73,31 @@ void fillEntry(TShiTiNode &node, std::string_view fullName)
 
 std::vector<TShiTiNode> ParsePage(std::string_view page)
 {
+    return ParsePage(page, std::numeric_limits<std::size_t>::max()).entries;
+}
+
+ParsedPage ParsePage(std::string_view page, std::size_t maxEntries)
+{
     const std::string &marker = entryMarker();
     const auto markerLength = static_cast<std::int64_t>(marker.size());
     ForwardSearch titles(page, kTitleMarker);
     ForwardSearch quotes(page, kQuote);
-    std::vector<TShiTiNode> entries;
+    ParsedPage parsed;
     // Rows of a list page take a few hundred bytes each; room for that many spares big pages
     // the copies of regrowing, and untouched room costs no memory.
-    entries.reserve(page.size() / kLeastRowBytes);
+    parsed.entries.reserve(std::min(maxEntries, page.size() / kLeastRowBytes));
     std::string_view rest = page;
     for (std::int64_t i; (i = textcut::pos(marker, rest)) > 0;) {
+        if (parsed.entries.size() == maxEntries) {
+            parsed.cut = true;
+            break;
+        }
         rest = textcut::from(rest, i + markerLength);
         std::string_view t = textcut::from(rest, titles.pos(rest) + std::int64_t(kTitleMarker.size()));
         t = textcut::left(t, quotes.pos(t) - 1);
-        fillEntry(entries.emplace_back(), t);
+        fillEntry(parsed.entries.emplace_back(), t);
     }
-    return entries;
+    return parsed;
 }
 
 std::string CacheFileName(std::string_view categoryPath)

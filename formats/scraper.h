@@ -25,6 +25,13 @@ struct TShiTiNode {
 // title="…" attribute as its full name. Runs in time linear in the page and its entries.
 std::vector<TShiTiNode> ParsePage(std::string_view page);
 
+// The first entries of a page, at most maxEntries of them.
+struct ParsedPage {
+    std::vector<TShiTiNode> entries;
+    bool cut = false; // the page holds more entries than were taken
+};
+ParsedPage ParsePage(std::string_view page, std::size_t maxEntries);
+
 // The list cache file name of a category path: every "/" becomes "_", then ".dat".
 std::string CacheFileName(std::string_view categoryPath);
 

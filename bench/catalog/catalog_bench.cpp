@@ -1,6 +1,6 @@
 // Speed of the catalog: the list-page scraper against a bare scan for its marker, the refresh
 // of every leaf category of the large site against one curl process on a kept-alive
-// connection, and the counts timer over that site's list cache. Run by hand:
+// connection, the counts timer over that site's list cache, and a huge cached page. Run by hand:
 // build/default/bench/catalog_bench.
 #include "configuration.h"
 #include "files.h"
@@ -18,10 +18,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <map>
@@ -252,27 +254,57 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Heap the catalog view holds per paper once a list page of 300,000 entries is shown from the list
-// cache and laid out; the page and its parsed entries are freed by then.
-void BM_PaperListMemory(benchmark::State &state)
+// Shows a cached category in the view and handles events until its list is filled.
+void showFilled(catalog::TuFrmShiTi &view, const std::string &category)
 {
-    constexpr size_t kEntries = 300000;
+    bool filled = false;
+    const QMetaObject::Connection done =
+        QObject::connect(view.paperFill(), &catalog::PaperListFill::filled, [&] { filled = true; });
+    view.ShowCachedCategory(category);
+    while (!filled)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(done);
+}
+
+// Stores a list page of the large site's papers with this many entries as the cache of a
+// category; gives its size in bytes.
+size_t cachePageOf(size_t entries, const std::string &category)
+{
     const std::vector<std::string> &all = largeSite().fullNames;
     std::vector<std::string> names;
-    for (size_t k = 0; k < kEntries; ++k)
+    for (size_t k = 0; k < entries; ++k)
         names.push_back(all[k % all.size()]);
-    const std::string category = "memory/";
-    files::writeFileAtomically(catalog::ListCachePath(appDir(), category),
-                               site::ListPage(gbk::literal("试题"), names));
-    core::Configuration config(appDir());
+    const std::string page = site::ListPage(gbk::literal("试题"), names);
+    files::writeFileAtomically(catalog::ListCachePath(appDir(), category), page);
+    return page.size();
+}
+
+// A catalog view on the screen with nothing listed yet.
+struct ShownView {
+    core::Configuration config{appDir()};
     NoOtherPages noOtherPages;
-    for (auto _ : state) {
-        catalog::TuFrmShiTi view(appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages);
+    catalog::TuFrmShiTi view{appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages};
+
+    ShownView()
+    {
         view.resize(800, 600);
         view.show();
         QCoreApplication::processEvents();
+    }
+};
+
+// Heap the catalog view holds per paper once a list page of 300,000 entries is shown from the list
+// cache (its first kMaxPaperRows papers) and laid out; the page and its parsed entries are freed
+// by then.
+void BM_PaperListMemory(benchmark::State &state)
+{
+    const std::string category = "memory/";
+    cachePageOf(300000, category);
+    for (auto _ : state) {
+        ShownView shown;
+        catalog::TuFrmShiTi &view = shown.view;
         const size_t before = heapInUse();
-        view.ShowCachedCategory(category);
+        showFilled(view, category);
         QCoreApplication::processEvents();
         bytesPerEntry = double(heapInUse() - before) / double(view.papers()->rowCount());
         state.counters["bytes_per_entry"] = bytesPerEntry;
@@ -280,6 +312,40 @@ void BM_PaperListMemory(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PaperListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double hugePageMegabytes = 0;
+double hugePageShownMs = 0;
+double hugePageLongestStallMs = 0;
+double hugePageHeapMegabytes = 0;
+
+// A cached page of 1,000,000 entries shown in the view: the time until its list is filled, the
+// longest time the GUI thread answered no timer meanwhile, and the heap the view then holds.
+void BM_HugePage(benchmark::State &state)
+{
+    const std::string category = "huge/";
+    hugePageMegabytes = double(cachePageOf(1000000, category)) / (1 << 20);
+    for (auto _ : state) {
+        ShownView shown;
+        const size_t before = heapInUse();
+        QElapsedTimer sinceTick;
+        qint64 longestStall = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.restart());
+        });
+        ticks.start(1);
+        sinceTick.start();
+        QElapsedTimer clock;
+        clock.start();
+        showFilled(shown.view, category);
+        hugePageShownMs = double(clock.nsecsElapsed()) / 1e6;
+        hugePageLongestStallMs = double(std::max(longestStall, sinceTick.elapsed()));
+        hugePageHeapMegabytes = double(heapInUse() - before) / (1 << 20);
+        state.SetIterationTime(hugePageShownMs / 1e3);
+        workers::StopAll();
+    }
+}
+BENCHMARK(BM_HugePage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Keeps the CPU time of every run, to compare them at the end; on a shared machine it varies
 // less than the wall-clock time.
@@ -327,5 +393,10 @@ int main(int argc, char **argv)
                     countsFiles, countsReadMs, countsGuiMs, countsTotalMs);
     if (bytesPerEntry > 0)
         std::printf("Catalog view heap per shown paper, 300000 entries: %.0f bytes (aim under 1 KB)\n", bytesPerEntry);
+    if (hugePageShownMs > 0)
+        std::printf("Cached page of 1000000 entries (%.0f MB): its first %zu shown after %.0f ms; longest GUI stall "
+                    "%.0f ms; view heap %.1f MB\n",
+                    hugePageMegabytes, catalog::kMaxPaperRows, hugePageShownMs, hugePageLongestStallMs,
+                    hugePageHeapMegabytes);
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "desktop.h"
 #include "frmdowncenter.h"
-#include "frmdownswftips.h"
 #include "frmdowntips.h"
 #include "frmmain.h"
 #include "frmmyshiti.h"
@@ -46,7 +45,6 @@ Application::~Application()
 {
     if (m_mainWindow)
         m_mainWindow->FreeViews();
-    delete m_downSwfTips;
     delete m_downTips;
 }
 
@@ -117,21 +115,23 @@ void Application::FirstRunSetup()
     m_config.load();
 }
 
+// The categories are loaded before the catalog is put into the visible window, and the refresh
+// of every leaf starts from here, on the loaded tree.
 void Application::CreateViews()
 {
     m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
+    m_catalog->LoadCategories();
     m_downCenter = new downloads::TuFrmDownCenter(downCenterSetup());
     m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
     connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
-    connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::LeaveFullScreen);
+    connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::ReturnReader);
     connect(m_read, &reader::TuFrmRead::swfRead, this, [this](const std::string &name) { m_presence.SendSwfRead(name); });
     m_myShiTi = new mypapers::TuFrmMyShiTi(m_appDir);
     m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
-    m_catalog->LoadCategories();
+    m_catalog->StartUpRefresh();
     m_downCenter->RebuildAllTasks();
     m_downCenter->ShowAllTasksList();
     m_downCenter->LoadTaskLists();
-    m_downSwfTips = new downloads::TuFrmDownSwfTips;
     m_downTips = new downloads::TuFrmDownTips([this] { ShowDownloadingList(); }, m_mainWindow.get());
     connect(m_catalog, &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips, &downloads::TuFrmDownTips::ShowNotice);
 }

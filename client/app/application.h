@@ -7,7 +7,6 @@
 #include "configuration.h"
 #include "datagram.h"
 #include "frmdowncenter.h"
-#include "frmdownswftips.h"
 #include "frmdowntips.h"
 #include "frmmain.h"
 #include "frmmyshiti.h"
@@ -99,7 +98,6 @@ private:
     QPointer<downloads::TuFrmDownCenter> m_downCenter;
     QPointer<reader::TuFrmRead> m_read;
     QPointer<mypapers::TuFrmMyShiTi> m_myShiTi;
-    QPointer<downloads::TuFrmDownSwfTips> m_downSwfTips;
     QPointer<downloads::TuFrmDownTips> m_downTips;
 };
 

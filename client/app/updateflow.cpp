@@ -39,7 +39,8 @@ void UpdateFlow::offer(bool newer, const UpdateSettings &settings)
     emit checked();
 }
 
-// Not modal: the client goes on running while the user decides.
+// Modal to the main window but opened without a nested event loop: the window waits for the
+// answer while downloads, fetches and timers go on.
 void UpdateFlow::ask()
 {
     m_question = new QMessageBox(QMessageBox::Information, gui::ApplicationTitle(),

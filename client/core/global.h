@@ -18,6 +18,9 @@ struct Site {
     formats::BaseAddresses base;   // from host
 
     static Site FromHost(std::string host);
+    // An installation without a site host reaches no site: nothing may be requested then,
+    // since every address would lack its host.
+    bool reachable() const { return !host.empty(); }
 };
 
 // The fixed names of the list files in data/, as GBK bytes.

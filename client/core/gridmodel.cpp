@@ -94,6 +94,7 @@ GridModel::GridModel(int columnCount, QObject *parent)
     : QAbstractItemModel(parent),
       columnCount_(std::max(columnCount, 0)),
       kinds_(size_t(columnCount_), ColumnKind::Text),
+      editable_(size_t(columnCount_), false),
       captions_(size_t(columnCount_)),
       root_(std::make_shared<Node>())
 {
@@ -106,6 +107,12 @@ void GridModel::setColumnKind(int column, ColumnKind kind)
 {
     if (column >= 0 && column < columnCount_)
         kinds_[size_t(column)] = kind;
+}
+
+void GridModel::setColumnEditable(int column, bool editable)
+{
+    if (column >= 0 && column < columnCount_)
+        editable_[size_t(column)] = editable;
 }
 
 GridModel::ColumnKind GridModel::columnKind(int column) const
@@ -559,8 +566,11 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     if (!nodeOf(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (columnKind(index.column()) == ColumnKind::CheckBox)
+    const ColumnKind kind = columnKind(index.column());
+    if (kind == ColumnKind::CheckBox)
         flags |= Qt::ItemIsUserCheckable;
+    if (kind == ColumnKind::Text && editable_[size_t(index.column())])
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 

@@ -73,6 +73,8 @@ public:
     void setColumnKind(int column, ColumnKind kind);
     ColumnKind columnKind(int column) const;
     void setColumnCaption(int column, std::string caption);
+    // A text column the user may change in place; no column is, unless set.
+    void setColumnEditable(int column, bool editable);
 
     // Rows. A default RowHandle as parent means the top level. Cells beyond the column count are dropped.
     RowHandle appendRow(std::vector<std::string> cells = {}, const RowHandle &parent = {});
@@ -152,6 +154,7 @@ private:
 
     int columnCount_;
     std::vector<ColumnKind> kinds_;
+    std::vector<bool> editable_;
     std::vector<std::string> captions_;
     std::shared_ptr<Node> root_;
     std::uint16_t rootStateMask_ = treelist::kPlainMask;

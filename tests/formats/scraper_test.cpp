@@ -77,6 +77,23 @@ TEST(ParsePage, CachedTextWithCrLfGivesTheSameEntries)
     EXPECT_EQ(catalog::ParsePage(page), catalog::ParsePage(unix));
 }
 
+TEST(ParsePage, TakesAtMostTheEntriesAskedForAndSaysWhenItLeftSomeOut)
+{
+    const std::string three = row("01_a_b_c_d_1_One.doc") + row("01_a_b_c_d_2_Two.doc") + row("01_a_b_c_d_3_Three.doc");
+    const std::vector<TShiTiNode> all = catalog::ParsePage(three);
+    const struct {
+        std::size_t most;
+        std::size_t taken;
+        bool cut;
+    } cases[] = {{0, 0, true}, {2, 2, true}, {3, 3, false}, {4, 3, false}};
+    for (const auto &c : cases) {
+        const catalog::ParsedPage parsed = catalog::ParsePage(three, c.most);
+        EXPECT_EQ(parsed.entries, std::vector<TShiTiNode>(all.begin(), all.begin() + long(c.taken))) << c.most;
+        EXPECT_EQ(parsed.cut, c.cut) << c.most;
+    }
+    EXPECT_FALSE(catalog::ParsePage("", 0).cut) << "an empty page leaves nothing out";
+}
+
 TEST(CacheFiles, NamesAndCounts)
 {
     EXPECT_EQ(catalog::CacheFileName("01/011/"), "01_011_.dat");

@@ -5,6 +5,9 @@
 #include "global.h"
 #include "http.h"
 
+#include <algorithm>
+#include <span>
+
 namespace catalog {
 
 namespace {
@@ -45,11 +48,38 @@ std::string WireAddress(const std::string &address)
     return address.substr(0, start) + http::percentEncode(std::string_view(address).substr(start));
 }
 
+// The first batch comes with the emptying of the list, so the list is never seen empty between.
 void ShowPageOnGuiThread(const std::string &page, const PaperListTarget &target)
 {
-    workers::HandOff([entries = ParsePage(page), target] {
-        if (target.papers)
-            ShowList(entries, *target.papers, target.icons);
+    const ParsedPage parsed = ParsePage(page, kMaxPaperRows);
+    const std::span<const TShiTiNode> entries(parsed.entries);
+    unsigned fill = 0;
+    std::size_t at = 0;
+    bool current = true;
+    while (current) {
+        const std::span<const TShiTiNode> batch =
+            entries.subspan(at, std::min(kPaperRowsPerBatch, entries.size() - at));
+        const bool first = at == 0;
+        at += batch.size();
+        const bool last = at == entries.size();
+        current = false;
+        workers::HandOff([&] {
+            if (!target)
+                return;
+            if (first)
+                fill = target->begin();
+            current = target->append(fill, batch);
+            if (current && last)
+                target->end(fill, parsed.cut);
+        });
+        current = current && !last;
+    }
+}
+
+void ShowCacheFile(QString path, PaperListTarget target)
+{
+    workers::Start([path = std::move(path), target = std::move(target)](const workers::StopFlag &) {
+        ShowPageOnGuiThread(ReadCache(path).value_or(std::string()), target);
     });
 }
 
@@ -62,6 +92,16 @@ void TDownWeb::Start(std::string address, bool cache, std::string appDir, PaperL
 {
     workers::Start([worker = TDownWeb(std::move(address), cache, std::move(appDir), std::move(target))](
                        const workers::StopFlag &stop) mutable { worker.Execute(stop); });
+}
+
+void TDownWeb::StartAfterCache(std::string address, std::string appDir, PaperListTarget target)
+{
+    workers::Start([worker = TDownWeb(std::move(address), true, std::move(appDir), std::move(target))](
+                       const workers::StopFlag &stop) mutable {
+        if (const std::optional<std::string> cached = ReadCache(NewWebPath(worker.m_appDir)))
+            ShowPageOnGuiThread(*cached, worker.m_target);
+        worker.Execute(stop);
+    });
 }
 
 void TDownWeb::Execute(const workers::StopFlag &stop)
@@ -89,19 +129,18 @@ std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
 }
 
 TUpdateWeb::TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                       std::string appDir, PaperListTarget target)
+                       std::string appDir, PaperListTarget target, std::function<void()> ended)
     : m_categoryPath(std::move(categoryPath)), m_leafPaths(std::move(leafPaths)), m_listBase(std::move(listBase)),
-      m_appDir(std::move(appDir)), m_target(std::move(target))
+      m_appDir(std::move(appDir)), m_target(std::move(target)), m_ended(std::move(ended))
 {
 }
 
 void TUpdateWeb::Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                       std::string appDir, PaperListTarget target)
+                       std::string appDir, PaperListTarget target, std::function<void()> ended)
 {
     workers::Start([worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase),
-                                        std::move(appDir), std::move(target))](const workers::StopFlag &stop) mutable {
-        worker.Execute(stop);
-    });
+                                        std::move(appDir), std::move(target), std::move(ended))](
+                       const workers::StopFlag &stop) mutable { worker.Execute(stop); });
 }
 
 void TUpdateWeb::Execute(const workers::StopFlag &stop)
@@ -112,6 +151,8 @@ void TUpdateWeb::Execute(const workers::StopFlag &stop)
                 return;
             RefreshCategory(firstListPage(path), path, stop);
         }
+        if (m_ended)
+            workers::HandOff(m_ended);
         return;
     }
     if (!RefreshCategory(firstListPage(m_categoryPath), m_categoryPath, stop))

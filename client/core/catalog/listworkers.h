@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,15 +31,14 @@ std::optional<std::string> ReadCache(const QString &path);
 // GBK bytes, so every character arrives as typed. Other addresses are unchanged.
 std::string WireAddress(const std::string &address);
 
-// The paper list a worker fills, and the icons of its rows.
-struct PaperListTarget {
-    QPointer<core::GridModel> papers;
-    SmallIcons icons;
-};
+// The paper list a worker fills; gone with its view.
+using PaperListTarget = QPointer<PaperListFill>;
 
-// Parses a page and shows its entries in the target's list on the GUI thread, waiting until
-// that is done; nothing when the list is gone.
+// Parses a page and fills the target's list with its first kMaxPaperRows entries, batch by
+// batch on the GUI thread, each hand-off waited for; nothing once the list is gone.
 void ShowPageOnGuiThread(const std::string &page, const PaperListTarget &target);
+// Starts a worker that shows a cached page: an unreadable file shows an empty list.
+void ShowCacheFile(QString path, PaperListTarget target);
 
 class TDownWeb {
 public:
@@ -48,6 +48,8 @@ public:
 
     // Creates a worker and starts it at once; it ends by itself.
     static void Start(std::string address, bool cache, std::string appDir, PaperListTarget target);
+    // The same with the cache flag, after the worker has shown what data/newweb.dat holds.
+    static void StartAfterCache(std::string address, std::string appDir, PaperListTarget target);
 
     // The whole run, on the calling thread.
     void Execute(const workers::StopFlag &stop);
@@ -66,12 +68,13 @@ private:
 class TUpdateWeb {
 public:
     // categoryPath: the category to refresh and show; empty refreshes every path of leafPaths
-    // (the category tree's leaves when the worker was made) and shows nothing.
+    // (the category tree's leaves when the worker was made) and shows nothing, then runs ended
+    // on the GUI thread.
     TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-               std::string appDir, PaperListTarget target);
+               std::string appDir, PaperListTarget target, std::function<void()> ended = {});
 
     static void Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                      std::string appDir, PaperListTarget target);
+                      std::string appDir, PaperListTarget target, std::function<void()> ended = {});
 
     void Execute(const workers::StopFlag &stop);
 
@@ -87,6 +90,7 @@ private:
     std::string m_listBase;
     std::string m_appDir;
     PaperListTarget m_target;
+    std::function<void()> m_ended;
 };
 
 } // namespace catalog

@@ -36,13 +36,32 @@ core::GridModel *NewCategoryTree(QObject *parent)
     return categories;
 }
 
-void ShowList(const std::vector<TShiTiNode> &entries, core::GridModel &papers, const SmallIcons &icons)
+PaperListFill::PaperListFill(core::GridModel &papers, SmallIcons icons, QObject *parent)
+    : QObject(parent), m_papers(papers), m_icons(std::move(icons))
 {
-    core::GridUpdate update(papers);
-    papers.clear();
+}
+
+unsigned PaperListFill::begin()
+{
+    m_papers.clear();
+    return ++m_newest;
+}
+
+bool PaperListFill::append(unsigned fill, std::span<const TShiTiNode> entries)
+{
+    if (fill != m_newest)
+        return false;
+    core::GridUpdate update(m_papers);
     for (const TShiTiNode &entry : entries)
-        papers.appendRow({"False", entry.ShiTiName, entry.ShiTiSize, icons.read, icons.download, icons.answer,
-                          entry.ShiTiFullName});
+        m_papers.appendRow({"False", entry.ShiTiName, entry.ShiTiSize, m_icons.read, m_icons.download,
+                            m_icons.answer, entry.ShiTiFullName});
+    return true;
+}
+
+void PaperListFill::end(unsigned fill, bool cut)
+{
+    if (fill == m_newest)
+        emit filled(cut);
 }
 
 std::vector<std::string> LeafPaths(const core::GridModel &categories)

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,36 @@ struct SmallIcons {
 core::GridModel *NewPaperList(QObject *parent = nullptr);
 core::GridModel *NewCategoryTree(QObject *parent = nullptr);
 
-// Replaces every row of the paper list by one root row per entry, in one update bracket.
-void ShowList(const std::vector<TShiTiNode> &entries, core::GridModel &papers, const SmallIcons &icons);
+// The most rows one list page brings into the paper list. A page of the site lists tens of
+// papers; whatever a page holds beyond this is left out, so that no page can hold up the
+// window or fill the memory, and the view says so.
+constexpr std::size_t kMaxPaperRows = 5000;
+// Rows that reach the paper list in one hand-off to the GUI thread.
+constexpr std::size_t kPaperRowsPerBatch = 500;
+
+// The paper list as workers fill it, batch by batch on the GUI thread. A fill empties the list
+// and appends its rows; a newer fill takes the list over, and what an older one still brings is
+// dropped, so the list never mixes two pages.
+class PaperListFill : public QObject {
+    Q_OBJECT
+public:
+    PaperListFill(core::GridModel &papers, SmallIcons icons, QObject *parent = nullptr);
+
+    // Empties the list for a new fill and gives its number.
+    unsigned begin();
+    // Appends one root row per entry while fill is the newest; false once it was overtaken.
+    bool append(unsigned fill, std::span<const TShiTiNode> entries);
+    // The fill is complete; cut: its page held more entries than the list takes.
+    void end(unsigned fill, bool cut);
+
+signals:
+    void filled(bool cut);
+
+private:
+    core::GridModel &m_papers;
+    SmallIcons m_icons;
+    unsigned m_newest = 0;
+};
 
 // The category paths of every leaf (a category without children), in flat order.
 std::vector<std::string> LeafPaths(const core::GridModel &categories);

@@ -57,6 +57,7 @@ TaskLists::TaskLists(QString dataDir, ListIcons icons) : m_dataDir(std::move(dat
     caption(tlDel, {"状态", "试题名称", "大小", "完成时间", "文件保存路径", "来源于", "完成文件名称"});
     caption(tlReaded, {"选择", "试题名称", "阅读", "下载", "Doc文件URL", "文件保存文件夹", "大小"});
     tlReaded.setColumnKind(readlist::kChoose, GridModel::ColumnKind::CheckBox);
+    tlReaded.setColumnEditable(readlist::kSize, true); // with the check box, all the user may change
     for (GridModel *list : {&tlDownLoading, &tlDowned, &tlDownAll, &tlDel})
         list->setColumnKind(0, GridModel::ColumnKind::Icon);
     tlReaded.setColumnKind(readlist::kRead, GridModel::ColumnKind::Icon);

@@ -388,6 +388,11 @@ void TuFrmMain::EnterFullScreen()
 void TuFrmMain::LeaveFullScreen()
 {
     showNormal();
+    ReturnReader();
+}
+
+void TuFrmMain::ReturnReader()
+{
     QWidget *reader = m_views[int(Page::ReadCenter)];
     if (!reader)
         return;

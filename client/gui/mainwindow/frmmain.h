@@ -52,7 +52,10 @@ public:
     void ShowFromTray();
     void ToggleMaximize();
     void EnterFullScreen();
+    // ESC: the window to its normal state and the reader back into its page.
     void LeaveFullScreen();
+    // The reader's "普通模式": the reader back into its page; the window keeps its own state.
+    void ReturnReader();
     int WaitReadMode(reader::TuFrmReadTips &prompt);
     void ShowClosePrompt();
     // Brings the window forward: a second copy of the client asked for it.

@@ -227,11 +227,13 @@ void TuFrmSetup::buildButtons()
     connect(m_btnApp, &QPushButton::clicked, this, &TuFrmSetup::Apply);
 }
 
-void TuFrmSetup::showEvent(QShowEvent *event)
+void TuFrmSetup::setVisible(bool visible)
 {
-    ShowPage(Common);
-    LoadControls();
-    FramelessDialog::showEvent(event);
+    if (visible && !isVisible()) {
+        ShowPage(Common);
+        LoadControls();
+    }
+    FramelessDialog::setVisible(visible);
 }
 
 void TuFrmSetup::ShowPage(Page page)
@@ -271,13 +273,16 @@ void TuFrmSetup::forEachField(Visit &&visit)
 namespace {
 
 struct LoadField {
+    // A group never lets its checked button go, so a radio button is cleared outside it: both of
+    // a group may be clear in the file. One that is set clears the others, as in any group, so
+    // of two set in the file the one loaded last is shown, and saved: "手动升级" over "自动升级".
     void operator()(QAbstractButton *control, bool field) const
     {
         const QSignalBlocker quiet(control);
-        // Radio buttons are set one by one: both of a group may be clear in the file.
-        control->setAutoExclusive(false);
+        const bool radio = qobject_cast<QRadioButton *>(control) != nullptr;
+        control->setAutoExclusive(radio && field);
         control->setChecked(field);
-        control->setAutoExclusive(qobject_cast<QRadioButton *>(control) != nullptr);
+        control->setAutoExclusive(radio);
     }
     void operator()(QLineEdit *control, const std::string &field) const
     {

@@ -32,6 +32,9 @@ public:
 
     // The controls from the configuration, reloaded from the file first.
     void LoadControls();
+    // Opening the dialog shows "常规" and what the file holds; a dialog restored from the
+    // taskbar keeps its page and the user's unsaved edits.
+    void setVisible(bool visible) override;
     // The controls into the configuration, saved; the autostart entry follows AutoRun. False
     // when the file could not be written (the failure has been reported).
     bool SaveControls();
@@ -70,9 +73,6 @@ public:
 signals:
     // "立即更新": the updater is wanted now, without a check.
     void updateRequested();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildNavBar();

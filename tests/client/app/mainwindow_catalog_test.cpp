@@ -2,19 +2,23 @@
 #include "testinstance.h"
 #include "files.h"
 #include "frmmain.h"
+#include "frmread.h"
 #include "frmshiti.h"
+#include "generator.h"
 #include "gbk.h"
 #include "http.h"
 #include "pmcode.hpp"
 #include "presencereceiver.h"
 #include "profile.h"
 #include "shownpapers.h"
+#include "swfplayerwidget.h"
 #include "sitefiles.h"
 #include "testsite.h"
 #include "waiting.h"
 #include "workers.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -65,10 +69,92 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
               "act=topic&keyword=" + http::percentEncode(gbk::fromQString(words)));
 
     const size_t newestFetches = site.requestCount("/soft/new/index_1.html");
+    std::vector<std::vector<std::string>> shown;
+    QObject::connect(catalogView.paperFill(), &catalog::PaperListFill::filled,
+                     [&] { shown.push_back(ShownNames(catalogView)); });
     window->searchBox()->clear();
     emit window->searchBox()->returnPressed();
-    EXPECT_EQ(ShownNames(catalogView), std::vector<std::string>{"Newest"}) << "the cached newest page, at once";
-    EXPECT_TRUE(WaitUntil([&] { return site.requestCount("/soft/new/index_1.html") == newestFetches + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"Newest"}, {"Newest"}}))
+        << "the cached newest page, then the fresh one";
+    EXPECT_EQ(site.requestCount("/soft/new/index_1.html"), newestFetches + 1);
+    application.reset();
+    workers::StopAll();
+}
+
+namespace {
+
+// The client over the installation in app, not on its first run, started up.
+std::unique_ptr<app::Application> startedClient(const QTemporaryDir &app, const PresenceReceiver &receiver)
+{
+    profile::ProfileFile(app.filePath("Config.ini")).writeBool("SetUp", "FristRun", false);
+    auto application = std::make_unique<app::Application>(
+        app::Application::Options{gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
+    EXPECT_TRUE(application->Start());
+    return application;
+}
+
+// The category named by a path, as the catalog's tree shows it.
+std::string ShownCategory(const catalog::TuFrmShiTi &view, const std::string &path)
+{
+    const core::GridModel &tree = *view.categories();
+    for (const core::RowHandle &row : tree.flatRows())
+        if (tree.cell(row, catalog::kCategoryPath) == path)
+            return tree.cell(row, catalog::kCategoryName);
+    return {};
+}
+
+} // namespace
+
+// A first start with an empty list cache: the leaves are fetched on the loaded tree, whenever the
+// window happens to be mapped, and their counts show what was fetched.
+TEST(MainWindowCatalog, AFreshStartFetchesEveryLeafOnceAndCountsItsPapers)
+{
+    testsite::TestSite site(site::Profile::Tiny);
+    QTemporaryDir app;
+    site::Install(site.root(), app.path(), site.host(), false);
+    PresenceReceiver receiver;
+    auto application = startedClient(app, receiver);
+    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    bool counted = false;
+    QObject::connect(&catalogView, &catalog::TuFrmShiTi::countsShown, [&] { counted = true; });
+    ASSERT_TRUE(WaitUntil([&] { return counted; }));
+
+    const std::vector<const site::Category *> leaves = site.catalog().leaves();
+    ASSERT_FALSE(leaves.empty());
+    for (const site::Category *leaf : leaves) {
+        EXPECT_EQ(site.requestCount("/soft/" + leaf->path() + "list_1.html"), 1u) << leaf->path();
+        const std::string counted = leaf->name + "(" + std::to_string(leaf->papers.size()) + ")";
+        EXPECT_EQ(ShownCategory(catalogView, leaf->path()), counted) << leaf->path();
+    }
+    application.reset();
+    workers::StopAll();
+}
+
+// Without a site host nothing is requested: the catalog shows its cache and says why it stays
+// old, a search finds nothing and a paper not on disk plays the fallback movie at once.
+TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
+{
+    QTemporaryDir app;
+    for (const char *folder : {"data", "list", "doc", "swf"})
+        QDir(app.path()).mkpath(folder);
+    files::writeFileAtomically(app.filePath("PMClass.pmk"), CategoryFileBytes("分类"));
+    Put(app.path(), "data/newweb.dat", Page({"01_01_000_000_000_1_Cached.doc"}));
+    PresenceReceiver receiver;
+    auto application = startedClient(app, receiver);
+    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{"Cached"}; }));
+    EXPECT_TRUE(catalogView.listNote()->isVisible());
+    EXPECT_TRUE(catalogView.listNote()->text().startsWith(QString::fromUtf8("未设置服务器地址")));
+
+    application->mainWindow()->searchBox()->setText("x");
+    emit application->mainWindow()->searchBox()->returnPressed();
+    EXPECT_TRUE(ShownNames(catalogView).empty()) << "found nothing, without asking anyone";
+
+    reader::TuFrmRead &readView = *application->readView();
+    readView.OpenShiTi("01_01_000_000_000_1_Absent.doc", "1 KB");
+    EXPECT_EQ(readView.player()->movie(), app.filePath("data/sorry.swf"));
+    EXPECT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
     application.reset();
     workers::StopAll();
 }

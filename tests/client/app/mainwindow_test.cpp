@@ -2,6 +2,7 @@
 #include "testinstance.h"
 #include "configuration.h"
 #include "frmclose.h"
+#include "frmdowncenter.h"
 #include "frmmain.h"
 #include "frmmyshiti.h"
 #include "frmread.h"
@@ -9,8 +10,10 @@
 #include "frmsetup.h"
 #include "frmshiti.h"
 #include "gbk.h"
+#include "hbutton.h"
 #include "presencereceiver.h"
 #include "profile.h"
+#include "waiting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -269,6 +273,27 @@ TEST_F(MainWindowTest, EscLeavesFullScreenFromTheReaderAlsoWhileTheWindowIsInThe
     EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
 }
 
+TEST_F(MainWindowTest, ReadersNormalModeLeavesTheWindowsOwnStateAlone)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    TuFrmMain &window = *started->mainWindow();
+    window.ShowPage(TuFrmMain::Page::ReadCenter);
+    QMenu *menu = started->readView()->flashPop();
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (window.isMaximized() != maximised)
+            window.ToggleMaximize();
+        menu->actions().at(0)->trigger(); // "全屏模式"
+        ASSERT_TRUE(started->readView()->isWindow());
+        menu->actions().at(1)->trigger(); // "普通模式"
+        EXPECT_FALSE(started->readView()->isWindow());
+        EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
+        EXPECT_EQ(window.isMaximized(), maximised);
+        EXPECT_EQ(window.restoreButton()->isVisibleTo(&window), maximised);
+    }
+}
+
 TEST_F(MainWindowTest, PressOnTheTabRowsFreeAreaMovesTheWindow)
 {
     Installation installation;
@@ -318,6 +343,34 @@ TEST_F(MainWindowTest, SettingsMenuOpensTheDialogWhichSavesIntoTheOneConfigurati
     EXPECT_EQ(updaterMessage, QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
     EXPECT_TRUE(started->config()->AutoMin) << "the application's configuration is the one saved";
     EXPECT_TRUE(installation.config().readBool("Setup", "AutoMin", false));
+}
+
+// Of the read list's columns only the check box and "大小" change in place.
+TEST_F(MainWindowTest, TheReadListsSizeIsEditedInPlace)
+{
+    Installation installation;
+    auto started = startedApp(installation);
+    core::PageRequests &requests = *started;
+    requests.AddRead("a", "http://site/doc/", installation.appDir() + "swf/a.swf", "1 KB");
+    started->mainWindow()->ShowPage(TuFrmMain::Page::DownLoadCenter);
+    downloads::TuFrmDownCenter &center = *started->downCenter();
+    center.Navigate(QString::fromUtf8("已阅读"));
+    core::GridModel &read = center.lists().tlReaded;
+    const core::RowHandle row = read.childAt(0);
+    for (int column = 0; column < read.columns(); ++column) {
+        const bool editable = read.flags(read.indexOf(row, column)) & Qt::ItemIsEditable;
+        EXPECT_EQ(editable, column == downloads::readlist::kSize) << column;
+    }
+
+    QTreeView *view = center.listView(read);
+    const QModelIndex size = read.indexOf(row, downloads::readlist::kSize);
+    view->setCurrentIndex(size);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = view->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr) << "F2 opens the cell's editor";
+    editor->setText(QString::fromUtf8("2 兆"));
+    QTest::keyClick(editor, Qt::Key_Return); // the delegate commits on its next event
+    EXPECT_TRUE(WaitUntil([&] { return read.cell(row, downloads::readlist::kSize) == gbk::literal("2 兆"); }));
 }
 
 TEST_F(MainWindowTest, AFinishedDownloadReachesMyPapers)

@@ -124,6 +124,18 @@ TEST(GridModel, RolesByColumnKind)
     EXPECT_EQ(grid.cell(row, 3), gbk::literal("已完成"));
 }
 
+TEST(GridModel, OnlyTextColumnsMarkedEditableCanBeEditedInPlace)
+{
+    GridModel grid(3);
+    grid.setColumnKind(0, GridModel::ColumnKind::CheckBox);
+    grid.setColumnEditable(0, true);
+    grid.setColumnEditable(2, true);
+    const RowHandle row = grid.appendRow({"False", "name", "1 KB"});
+    const bool editable[] = {false, false, true};
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(bool(grid.flags(grid.indexOf(row, column)) & Qt::ItemIsEditable), editable[column]) << column;
+}
+
 TEST(GridModel, RowsHoldingTheSameIconShareOneCopyOfIt)
 {
     CheckedGrid checked(3);

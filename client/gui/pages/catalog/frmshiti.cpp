@@ -10,18 +10,21 @@
 #include "pmcode.hpp"
 #include "treelistfile.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
-
-#include <algorithm>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace catalog {
 
@@ -84,19 +87,29 @@ TuFrmShiTi::TuFrmShiTi(std::string appDir, core::Site site, core::Configuration 
     setWindowTitle(text("试题分类"));
     m_categories = NewCategoryTree(this);
     m_papers = NewPaperList(this);
+    m_fill = new PaperListFill(*m_papers, m_icons, this);
+    connect(m_fill, &PaperListFill::filled, this, &TuFrmShiTi::showNote);
     buildCategoryTree();
     buildPaperList();
     buildMenus();
 
+    m_lblListNote = new QLabel(this);
+    m_lblListNote->setObjectName("lblListNote");
+    m_lblListNote->setWordWrap(true);
+    auto *papers = new QVBoxLayout;
+    papers->setSpacing(2);
+    papers->addWidget(m_lblListNote);
+    papers->addWidget(m_tlShiTiInfo, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(m_tlShiTiClass);
-    layout->addWidget(m_tlShiTiInfo, 1);
+    layout->addLayout(papers, 1);
+    showNote(false);
 
     m_tmrRefreshCount.setSingleShot(true);
     m_tmrRefreshCount.setInterval(kCountDelayMs);
-    connect(&m_tmrRefreshCount, &QTimer::timeout, this, &TuFrmShiTi::RefreshCounts);
+    connect(&m_tmrRefreshCount, &QTimer::timeout, this, &TuFrmShiTi::countTimerFired);
     m_tmrRefreshCount.start();
 }
 
@@ -190,35 +203,45 @@ void TuFrmShiTi::LoadCategories()
     ShowWebList(m_site.base.soft + "new/index_1.html");
 }
 
+// Without a site only the cache can be shown.
 void TuFrmShiTi::ShowWebList(const std::string &address)
 {
-    if (const std::optional<std::string> cached = ReadCache(NewWebPath(m_appDir)))
-        ShowList(ParsePage(*cached), *m_papers, m_icons);
-    TDownWeb::Start(address, true, m_appDir, target());
+    if (!m_site.reachable()) {
+        if (QFileInfo::exists(NewWebPath(m_appDir)))
+            ShowCacheFile(NewWebPath(m_appDir), target());
+        return;
+    }
+    TDownWeb::StartAfterCache(address, m_appDir, target());
 }
 
+// Without a site a search finds nothing, as a failed one does.
 void TuFrmShiTi::ShowSearchList(const std::string &address)
 {
+    if (!m_site.reachable()) {
+        ShowPageOnGuiThread({}, target());
+        return;
+    }
     TDownWeb::Start(address, false, m_appDir, target());
 }
 
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
-    ShowList(ParsePage(ReadCache(ListCachePath(m_appDir, categoryPath)).value_or(std::string())), *m_papers, m_icons);
+    ShowCacheFile(ListCachePath(m_appDir, categoryPath), target());
 }
 
-void TuFrmShiTi::showEvent(QShowEvent *event)
+// A page cut short says so above the list; without a site the list says why it stays old.
+void TuFrmShiTi::showNote(bool cut)
 {
-    QWidget::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    RefreshAllCategories();
+    if (cut)
+        m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(kMaxPaperRows));
+    else if (!m_site.reachable())
+        m_lblListNote->setText(text("未设置服务器地址：右键菜单“刷新列表”可设置，下次启动生效"));
+    m_lblListNote->setVisible(cut || !m_site.reachable());
 }
 
 PaperListTarget TuFrmShiTi::target() const
 {
-    return {m_papers, m_icons};
+    return m_fill;
 }
 
 std::string TuFrmShiTi::listBase() const
@@ -381,13 +404,41 @@ void TuFrmShiTi::ExpandAll(bool expand)
 void TuFrmShiTi::RefreshFocusedCategory()
 {
     const core::RowHandle category = focusedCategory();
-    if (isLeaf(category))
+    if (isLeaf(category) && m_site.reachable())
         TUpdateWeb::Start(m_categories->cell(category, kCategoryPath), {}, listBase(), m_appDir, target());
 }
 
 void TuFrmShiTi::RefreshAllCategories()
 {
-    TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target());
+    if (m_site.reachable())
+        TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target());
+}
+
+void TuFrmShiTi::StartUpRefresh()
+{
+    if (!m_site.reachable())
+        return;
+    m_startUpRefreshRunning = true;
+    TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target(),
+                      [self = QPointer<TuFrmShiTi>(this)] {
+                          if (self)
+                              self->startUpRefreshEnded();
+                      });
+}
+
+void TuFrmShiTi::startUpRefreshEnded()
+{
+    m_startUpRefreshRunning = false;
+    if (m_countsDue)
+        RefreshCounts();
+}
+
+// The counts are due a second after creation, and wait for the start-up refresh.
+void TuFrmShiTi::countTimerFired()
+{
+    m_countsDue = true;
+    if (!m_startUpRefreshRunning)
+        RefreshCounts();
 }
 
 void TuFrmShiTi::ShowChildCount()

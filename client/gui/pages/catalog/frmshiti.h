@@ -14,6 +14,7 @@
 
 #include <string>
 
+class QLabel;
 class QMenu;
 class QSortFilterProxyModel;
 class QTreeView;
@@ -36,8 +37,11 @@ public:
 
     // Loads the category file and opens the newest papers.
     void LoadCategories();
-    // Shows data/newweb.dat at once, then the page at address (newest, recommended) when it
-    // arrives; address is GBK.
+    // The start-up refresh of every leaf's list cache, once the categories are loaded; the paper
+    // counts wait for it, so they show what it fetched.
+    void StartUpRefresh();
+    // Shows data/newweb.dat, then the page at address (newest, recommended) when it arrives;
+    // address is GBK.
     void ShowWebList(const std::string &address);
     // Shows the papers a search finds; address is GBK, the words as typed.
     void ShowSearchList(const std::string &address);
@@ -59,13 +63,16 @@ public:
     void RefreshAllCategories();
     void ShowChildCount();
 
-    // Appends the paper counts to the category names (the timer's one run).
+    // Appends the paper counts to the category names: once, a second after creation or when the
+    // start-up refresh ends, whichever comes later.
     void RefreshCounts();
 
     QTreeView *tlShiTiClass() const { return m_tlShiTiClass; }
     QTreeView *tlShiTiInfo() const { return m_tlShiTiInfo; }
     core::GridModel *categories() const { return m_categories; }
     core::GridModel *papers() const { return m_papers; }
+    QLabel *listNote() const { return m_lblListNote; }
+    PaperListFill *paperFill() const { return m_fill; }
     QMenu *pmShiTiInfo() const { return m_pmShiTiInfo; }
     QMenu *pmShiTiClass() const { return m_pmShiTiClass; }
 
@@ -75,9 +82,6 @@ signals:
     // A paper was queued by its download icon and the notice is wanted.
     void downloadQueuedByIcon();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void buildCategoryTree();
     void buildPaperList();
@@ -85,6 +89,9 @@ private:
     void paperClicked(const QModelIndex &index);
     void categoryDoubleClicked();
     void applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts);
+    void countTimerFired();
+    void startUpRefreshEnded();
+    void showNote(bool cut);
     core::RowHandle focusedPaper() const;
     core::RowHandle focusedCategory() const;
     bool isLeaf(const core::RowHandle &category) const;
@@ -98,13 +105,16 @@ private:
     core::Configuration &m_config;
     core::PageRequests &m_requests;
     SmallIcons m_icons;
-    bool m_shownOnce = false;
+    bool m_startUpRefreshRunning = false;
+    bool m_countsDue = false;
 
     core::GridModel *m_categories = nullptr;
     core::GridModel *m_papers = nullptr;
+    PaperListFill *m_fill = nullptr;
     QSortFilterProxyModel *m_sortedPapers = nullptr;
     QTreeView *m_tlShiTiClass = nullptr;
     QTreeView *m_tlShiTiInfo = nullptr;
+    QLabel *m_lblListNote = nullptr;
     QMenu *m_pmShiTiInfo = nullptr;
     QMenu *m_pmShiTiClass = nullptr;
     QTimer m_tmrRefreshCount;

@@ -3,45 +3,82 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace downloads {
 
+namespace {
+
+constexpr QSize kStrip(335, 19);
+constexpr int kTickMs = 1000;
+
+// The bar counts in kilobytes: a file of more than 2 GB would overflow its int range.
+int barUnits(std::int64_t bytes)
+{
+    return int(std::max<std::int64_t>(0, bytes) / 1024);
+}
+
+} // namespace
+
+// A child of the reader's page, so the label lies on the bar where it can be read.
 TuFrmDownSwfTips::TuFrmDownSwfTips(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(parent)
 {
     setWindowTitle(QString::fromUtf8("阅读文件下载进度"));
-    resize(335, 19);
+    setFixedHeight(kStrip.height());
+    resize(kStrip);
     m_pgDownSwf = new QProgressBar(this);
     m_pgDownSwf->setObjectName("pgDownSwf");
-    m_pgDownSwf->setGeometry(rect());
     m_pgDownSwf->setTextVisible(false);
-    auto *label = new QLabel(QString::fromUtf8("正在下载阅读文件"), this);
-    QFont font = label->font();
+    m_label = new QLabel(QString::fromUtf8("正在下载阅读文件"), this);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = m_label->font();
     font.setBold(true);
     font.setPixelSize(16);
-    label->setFont(font);
-    label->move(88, 18);
-    m_tmrPosition.setInterval(1000);
+    m_label->setFont(font);
+    m_tmrPosition.setInterval(kTickMs);
     connect(&m_tmrPosition, &QTimer::timeout, this, &TuFrmDownSwfTips::PositionTick);
-    m_tmrPosition.start();
+}
+
+void TuFrmDownSwfTips::Begin(std::int64_t length)
+{
+    m_pgDownSwf->setRange(0, barUnits(length));
+    m_pgDownSwf->setValue(0);
+    show();
+}
+
+void TuFrmDownSwfTips::Advance(std::int64_t received, std::int64_t length)
+{
+    if (length > 0)
+        m_pgDownSwf->setMaximum(barUnits(length));
+    if (m_pgDownSwf->maximum() > 0)
+        m_pgDownSwf->setValue(std::min(barUnits(received), m_pgDownSwf->maximum()));
+}
+
+// A bar of unknown length is never full: the end of its fetch closes the strip.
+void TuFrmDownSwfTips::PositionTick()
+{
+    if (m_pgDownSwf->maximum() > 0 && m_pgDownSwf->value() >= m_pgDownSwf->maximum())
+        close();
 }
 
 void TuFrmDownSwfTips::showEvent(QShowEvent *event)
 {
-    setWindowOpacity(100.0 / 255.0);
+    m_tmrPosition.start();
     QWidget::showEvent(event);
 }
 
-void TuFrmDownSwfTips::PositionTick()
+void TuFrmDownSwfTips::hideEvent(QHideEvent *event)
 {
     m_tmrPosition.stop();
-    if (m_pgDownSwf->value() == m_pgDownSwf->maximum())
-        close();
-    m_tmrPosition.start();
+    QWidget::hideEvent(event);
 }
 
 void TuFrmDownSwfTips::resizeEvent(QResizeEvent *event)
 {
     m_pgDownSwf->setGeometry(rect());
+    m_label->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "downnames.h"
 #include "downswf.h"
 #include "files.h"
+#include "frmdownswftips.h"
 #include "gbk.h"
 #include "globalunit.h"
 #include "pagerequests.h"
@@ -14,28 +15,17 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
-#include <QProgressBar>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace reader {
 
 namespace {
-
-constexpr int kStripHeight = 16;
 
 std::string searchAddressOf(const std::string &appDir)
 {
     const profile::ProfileFile file(gbk::toPath(appDir + "data/Reader.ini"));
     const std::string address = file.readString("Search", "Address", kDefaultAnswerSearch);
     return address.empty() ? kDefaultAnswerSearch : address;
-}
-
-// The bar counts in kilobytes: a file of more than 2 GB would overflow its int range.
-int barUnits(std::int64_t bytes)
-{
-    return int(std::max<std::int64_t>(0, bytes) / 1024);
 }
 
 } // namespace
@@ -47,20 +37,18 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     , m_requests(requests)
     , m_searchAddress(searchAddressOf(m_appDir))
     , m_flashShiTi(new swf::PlayerWidget(this))
-    , m_pgDownSwf(new QProgressBar(this))
+    , m_downSwfTips(new downloads::TuFrmDownSwfTips(this))
 {
     setWindowTitle(QString::fromUtf8("佩姆（Pemra）试题阅读器"));
     setObjectName("frmRead");
     m_flashShiTi->setObjectName("FlashShiTi");
-    m_pgDownSwf->setObjectName("pgDownSwf");
-    m_pgDownSwf->setFixedHeight(kStripHeight);
-    m_pgDownSwf->setTextVisible(false);
-    m_pgDownSwf->hide();
+    m_downSwfTips->setObjectName("DownSwfTips");
+    m_downSwfTips->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_flashShiTi, 1);
-    layout->addWidget(m_pgDownSwf);
+    layout->addWidget(m_downSwfTips);
     buildMenu();
     // The player's own menu is never shown: its right-button presses open the reader's.
     connect(m_flashShiTi, &swf::PlayerWidget::rightButtonPressed, m_pmFlashPop,
@@ -94,31 +82,9 @@ void TuFrmRead::PlayMovie(const QString &path)
     m_flashShiTi->play();
 }
 
-void TuFrmRead::ShowStrip(std::int64_t maximum)
+QProgressBar *TuFrmRead::progressStrip() const
 {
-    m_pgDownSwf->setRange(0, barUnits(maximum));
-    m_pgDownSwf->setValue(0);
-    m_pgDownSwf->show();
-}
-
-// The strip closes itself once its bar is full. A length the site did not announce leaves the
-// bar running until the fetch ends.
-void TuFrmRead::MoveStrip(std::int64_t position, std::int64_t maximum)
-{
-    if (maximum > 0)
-        m_pgDownSwf->setMaximum(barUnits(maximum));
-    if (m_pgDownSwf->maximum() <= 0)
-        return;
-    m_pgDownSwf->setValue(std::min(barUnits(position), m_pgDownSwf->maximum()));
-    if (m_pgDownSwf->value() >= m_pgDownSwf->maximum())
-        m_pgDownSwf->hide();
-}
-
-// A fetch that ended, well or not, leaves no strip behind.
-void TuFrmRead::EndStrip()
-{
-    m_pgDownSwf->setValue(m_pgDownSwf->maximum());
-    m_pgDownSwf->hide();
+    return m_downSwfTips->pgDownSwf();
 }
 
 void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
@@ -145,6 +111,11 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.
 void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
 {
+    // Without a site there is nowhere to fetch from.
+    if (!m_site.reachable()) {
+        PlayMovie(appFile("data/sorry.swf"));
+        return;
+    }
     const std::string readPath = m_appDir + "swf/" + swfName;
     const std::string docUrl = m_site.base.doc;
     downloads::SwfFetch fetch;
@@ -152,9 +123,10 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         downloads::RequestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
     fetch.folder = appFile("swf/");
     fetch.name = swfName;
-    fetch.progress = [this](std::int64_t received, std::int64_t total) { MoveStrip(received, total); };
+    fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->Advance(received, total); };
+    // A fetch that ended, well or not, leaves no strip behind.
     fetch.finished = [this, reference, readPath, docUrl, size](bool ok) {
-        EndStrip();
+        m_downSwfTips->hide();
         if (!ok) {
             PlayMovie(appFile("data/sorry.swf"));
             return;
@@ -167,7 +139,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         PlayMovie(appFile("data/sorry.swf"));
         return;
     }
-    ShowStrip(0);
+    m_downSwfTips->Begin(0);
 }
 
 void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size)
@@ -183,30 +155,33 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
     DownAnswer(name, *answerName, size);
 }
 
-// HEAD, then GET into swf/ under the answer's name; the window keeps running all the while.
+// HEAD, then GET into swf/; the window keeps running all the while. The file is requested and
+// stored under the answer's SWF name, the name OpenShiTi then looks for: an answer name
+// without "." ("14swf") is the file "swf".
 void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerName, const std::string &size)
 {
+    const std::string swfName = core::SwfNameFromUrl(answerName);
     downloads::SwfFetch fetch;
-    fetch.address = downloads::RequestAddress(m_site.base.swf + answerName);
+    fetch.address = downloads::RequestAddress(m_site.base.swf + swfName);
     fetch.folder = appFile("swf/");
-    fetch.name = answerName;
+    fetch.name = swfName;
     fetch.headFirst = true;
     fetch.headDone = [this](std::int64_t length) {
-        ShowStrip(length);
+        m_downSwfTips->Begin(length);
         m_requests.ShowReadPage();
     };
-    fetch.progress = [this](std::int64_t received, std::int64_t total) { MoveStrip(received, total); };
+    fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->Advance(received, total); };
     fetch.finished = [this, name, answerName, size](bool ok) {
         m_answerRunning = false;
-        EndStrip();
+        m_downSwfTips->hide();
         if (!ok) {
             SearchAnswer(name);
             return;
         }
         OpenShiTi(answerName, size);
     };
-    m_answerRunning = downloads::TDownSwf::Start(std::move(fetch), this);
-    // A name that is no plain file name is treated like an answer the site does not have.
+    // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
+    m_answerRunning = m_site.reachable() && downloads::TDownSwf::Start(std::move(fetch), this);
     if (!m_answerRunning)
         SearchAnswer(name);
 }

@@ -14,6 +14,10 @@ class QMenu;
 class QAction;
 class QProgressBar;
 
+namespace downloads {
+class TuFrmDownSwfTips;
+}
+
 namespace core {
 class PageRequests;
 }
@@ -45,7 +49,8 @@ public:
 
     swf::PlayerWidget *player() const { return m_flashShiTi; }
     QMenu *flashPop() const { return m_pmFlashPop; }
-    QProgressBar *progressStrip() const { return m_pgDownSwf; }
+    downloads::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
+    QProgressBar *progressStrip() const;
     bool answerRunning() const { return m_answerRunning; }
 
 signals:
@@ -58,9 +63,6 @@ signals:
 private:
     void buildMenu();
     void PlayMovie(const QString &path);
-    void ShowStrip(std::int64_t maximum);
-    void MoveStrip(std::int64_t position, std::int64_t maximum);
-    void EndStrip();
     void FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
     void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
     QString appFile(const std::string &relative) const;
@@ -70,7 +72,7 @@ private:
     core::PageRequests &m_requests;
     const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
-    QProgressBar *m_pgDownSwf;
+    downloads::TuFrmDownSwfTips *m_downSwfTips;
     QMenu *m_pmFlashPop = nullptr;
     QAction *m_n4 = nullptr;
     bool m_answerRunning = false;

@@ -5,12 +5,14 @@
 #include "gbk.h"
 #include "profile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +86,46 @@ TEST_F(SetupTest, ShowingReloadsTheFileAndTheNavigationBarChoosesThePage)
     for (const auto &[item, page] : items) {
         emit bar->itemClicked(item, 0);
         EXPECT_EQ(dialog->shownPage(), page) << item->text(0).toStdString();
+    }
+}
+
+TEST_F(SetupTest, RestoringAMinimisedDialogKeepsItsEditsAndPageWhileOpeningAgainReloads)
+{
+    auto dialog = shownDialog();
+    dialog->chkAutoMin()->click();
+    dialog->ShowPage(TuFrmSetup::UpdateSet);
+    dialog->showMinimized();
+    dialog->showNormal();
+    QShowEvent restored; // what the window system sends when the dialog comes back from the taskbar
+    QApplication::sendEvent(dialog.get(), &restored);
+    EXPECT_TRUE(dialog->chkAutoMin()->isChecked());
+    EXPECT_TRUE(dialog->btnApp()->isEnabled());
+    EXPECT_EQ(dialog->shownPage(), TuFrmSetup::UpdateSet);
+
+    dialog->hide();
+    dialog->show();
+    EXPECT_FALSE(dialog->chkAutoMin()->isChecked()) << "opened again: what the file holds";
+    EXPECT_EQ(dialog->shownPage(), TuFrmSetup::Common);
+}
+
+TEST_F(SetupTest, TheUpdateRadioButtonsShowAtMostOneChoice)
+{
+    const struct {
+        bool autoUpdate, atoUpdate;
+        bool autoShown, atoShown;
+    } cases[] = {
+        {true, true, false, true}, // the later of the group wins, as the dialog then saves it
+        {true, false, true, false},
+        {false, true, false, true},
+        {false, false, false, false}, // neither: nothing is made up
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "AutoUpdate " << c.autoUpdate << ", AtoUpdate " << c.atoUpdate);
+        file().writeBool("Setup", "AutoUpdate", c.autoUpdate);
+        file().writeBool("Setup", "AtoUpdate", c.atoUpdate);
+        auto dialog = shownDialog();
+        EXPECT_EQ(dialog->rbAutoUpdate()->isChecked(), c.autoShown);
+        EXPECT_EQ(dialog->rbAtoUpdate()->isChecked(), c.atoShown);
     }
 }
 

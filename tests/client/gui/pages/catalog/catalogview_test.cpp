@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -158,6 +159,13 @@ protected:
     {
         menu->findChild<QAction *>(name)->trigger();
     }
+
+    // A cached category's papers, once the worker reading them has filled the list.
+    static void showCached(TuFrmShiTi &view, const std::string &path)
+    {
+        view.ShowCachedCategory(path);
+        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    }
 };
 
 TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
@@ -207,6 +215,7 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
     };
     for (const auto &step : steps) {
         doubleClick(step.path);
+        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
         EXPECT_EQ(ShownNames(*view), step.shown) << step.path;
     }
 }
@@ -245,7 +254,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     EXPECT_EQ(site.requestCount("/soft/01/011/list_1.html"), 0u);
 }
 
-TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
+TEST_F(CatalogView, StartUpRefreshFetchesEveryLeafAndNoGroupAndShowingStartsNothing)
 {
     for (const std::string &leaf : kLeafPaths)
         put("soft/" + leaf + "list_1.html", Page({paper("Leaf")}));
@@ -255,6 +264,8 @@ TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
     cache("02/", {paper("Kept")});
     auto view = loadedView();
     view->show();
+    EXPECT_EQ(workers::Running(), 0u) << "the start-up sequence starts the refresh, not a show";
+    view->StartUpRefresh();
     ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
     for (const std::string &leaf : kLeafPaths)
         EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
@@ -265,16 +276,17 @@ TEST_F(CatalogView, FirstShowingRefreshesEveryLeafAndNoGroup)
     EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "the paper list is not touched";
 }
 
-TEST_F(CatalogView, NewestListShowsTheCacheAtOnceThenTheFreshPageAndKeepsTheCacheOnFailure)
+TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCacheOnFailure)
 {
     auto view = loadedView();
     const std::string newest = siteInfo.base.soft + "new/index_1.html";
     files::writeFileAtomically(catalog::NewWebPath(appDir), Page({paper("Cached")}));
     put("soft/new/index_1.html", Page({paper("Fresh")}));
-    site.delay("/soft/new/index_1.html", std::chrono::milliseconds(300));
+    std::vector<std::vector<std::string>> shown;
+    QObject::connect(view->paperFill(), &catalog::PaperListFill::filled, [&] { shown.push_back(ShownNames(*view)); });
     view->ShowWebList(newest);
-    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Cached"});
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"Cached"}, {"Fresh"}}));
     EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
 
     for (const bool endless : {false, true}) {
@@ -304,6 +316,29 @@ TEST_F(CatalogView, EveryRowOfALongListSharesOneCopyOfEachIcon)
                 << "row " << row << ", column " << column;
         }
     }
+}
+
+// A page far longer than any the site lists brings its first kMaxPaperRows papers, and the
+// list says it left the rest out; the next normal page takes the note away.
+TEST_F(CatalogView, AHugePageIsCutAndTheListSaysSo)
+{
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < catalog::kMaxPaperRows + 5; ++k)
+        names.push_back(paper(("P" + std::to_string(k)).c_str()));
+    put("soft/new/index_1.html", Page(names));
+    auto view = loadedView();
+    view->resize(800, 600);
+    view->show();
+    EXPECT_EQ(std::size_t(view->papers()->rowCount()), catalog::kMaxPaperRows);
+    EXPECT_EQ(ShownNames(*view).back(), "P" + std::to_string(catalog::kMaxPaperRows - 1));
+    EXPECT_TRUE(view->listNote()->isVisible());
+    EXPECT_TRUE(view->listNote()->text().contains(QString::number(catalog::kMaxPaperRows)));
+
+    put("soft/new/index_1.html", Page({paper("Short")}));
+    view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Short"});
+    EXPECT_FALSE(view->listNote()->isVisible());
 }
 
 TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheList)
@@ -383,7 +418,7 @@ TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
 {
     cache("01/011/001/", {paper("One"), paper("Two")});
     auto view = loadedView();
-    view->ShowCachedCategory("01/011/001/");
+    showCached(*view, "01/011/001/");
     core::GridModel &papers = *view->papers();
     const core::RowHandle first = papers.childAt(0);
     EXPECT_EQ(papers.cell(first, catalog::kChoose), "False");
@@ -417,7 +452,7 @@ TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot
     int &readPageShown = requests.readPageShown;
     view->resize(800, 400);
     view->show();
-    view->ShowCachedCategory("01/011/001/");
+    showCached(*view, "01/011/001/");
     QTreeView *list = view->tlShiTiInfo();
     const auto click = [&](int column) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, column)).center());

@@ -1,5 +1,6 @@
 #include "configuration.h"
 #include "downnames.h"
+#include "frmdownswftips.h"
 #include "frmmain.h"
 #include "frmread.h"
 #include "gbk.h"
@@ -15,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -138,12 +140,19 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     site().delay("/swf/" + name, std::chrono::milliseconds(200));
     std::vector<std::string> reported;
     QObject::connect(page.get(), &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
+    downloads::TuFrmDownSwfTips &strip = *page->downSwfTips();
+    EXPECT_FALSE(strip.ticking()) << "nothing is fetched yet";
     page->OpenShiTi(shown.fullName, "9");
     EXPECT_EQ(movie(), appFile("data/main.swf"));
     EXPECT_TRUE(page->progressStrip()->isVisible());
+    EXPECT_TRUE(page->isAncestorOf(&strip)) << "docked in the page";
+    EXPECT_TRUE(strip.label()->isVisible());
+    EXPECT_EQ(strip.label()->text(), QString::fromUtf8("正在下载阅读文件"));
+    EXPECT_TRUE(strip.ticking());
     ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + name); }));
     EXPECT_GE(page->player()->pageCount(), 1);
     EXPECT_FALSE(page->progressStrip()->isVisible()) << "a full bar closes the strip";
+    EXPECT_FALSE(strip.ticking()) << "no timer runs once the fetch is over";
     EXPECT_EQ(requests.read, std::vector<std::string>{downloads::ReadListName(shown.fullName)});
     EXPECT_EQ(site().requestCount("/swf/" + name), 1u);
     EXPECT_EQ(reported, std::vector<std::string>{shown.fullName});
@@ -182,6 +191,25 @@ TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
     EXPECT_EQ(requests.queued, std::vector<std::string>{"http://" + site().host() + "/doc/" + answer});
     EXPECT_EQ(requests.queuedNames,
               std::vector<std::string>{downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
+}
+
+TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
+{
+    // "01_a_b_c_d_5_NoDot" gives the answer name "14swf", whose SWF name is "swf".
+    const QString served = site().root() + "/swf/swf";
+    ASSERT_TRUE(QFile::copy(gbk::toPath(gbk::fromPath(site().root()) + "/swf/" +
+                                        site::PaperSwfName(paper(false).fullName)),
+                            served));
+    page->ShowAnswer("NoDot", "01_a_b_c_d_5_NoDot", "1");
+    const bool shown = WaitUntil([&] { return movie() == appFile("swf/swf"); });
+    QFile::remove(served);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(WaitUntil([&] { return !page->answerRunning(); }));
+    std::vector<std::string> sent;
+    for (const site::RequestRecord &request : site().requests())
+        sent.push_back(request.method + " " + request.path);
+    EXPECT_EQ(sent, (std::vector<std::string>{"HEAD /swf/swf", "GET /swf/swf"}));
+    EXPECT_TRUE(browser.opened.empty());
 }
 
 TEST_F(Reader, AnAbsentAnswerSheetOpensTheWebSearch)
