@@ -5,6 +5,7 @@
 // row is gone does nothing.
 #pragma once
 
+#include "gbk.h"
 #include "gridmodel.h"
 
 #include <QPointer>
@@ -34,7 +35,8 @@ constexpr int kThreadNumber = 8;
 constexpr int kColumns = 9;
 } // namespace downloading
 
-inline const std::string kFailedText = "下载失败";
+// The progress cell of a failed task, GBK like every cell of a list.
+inline const std::string kFailedText = gbk::literal("下载失败");
 
 // Sends dgDownloaded with a file name; called on the worker's own thread.
 using DownloadedSender = std::function<void(const std::string &fileName)>;

@@ -95,7 +95,7 @@ TEST(DownThread, FaultsFailTheTaskWithoutAFileUnderTheSaveName)
         c.fault(*env.site, env.putDocument(name, DocumentBytes(300000)));
         const core::RowHandle row = env.addRow(name);
         waitForEnd(env.start(row));
-        EXPECT_EQ(env.list.cell(row, kProgress), kFailedText);
+        EXPECT_EQ(env.list.cell(row, kProgress), "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC") << "GBK bytes of 下载失败";
         EXPECT_EQ(env.list.cell(row, downloading::kStatus), "downloading");
         EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
         EXPECT_TRUE(env.sentNames.empty());

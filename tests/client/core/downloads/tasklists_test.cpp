@@ -276,6 +276,7 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
     DownloadTasks tasks(lists, nullptr);
     ASSERT_EQ(lists.tlDownLoading.childCount(), 1);
     const RowHandle again = lists.tlDownLoading.childAt(0);
+    EXPECT_EQ(gbk::toQString(lists.tlDownLoading.cell(again, downloading::kProgress)), QString::fromUtf8("下载失败"));
     lists.tlDownLoading.setCell(again, downloading::kStatus, "paused");
     tasks.RestartTask(again);
     EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kStatus), testIcons().downloading);
