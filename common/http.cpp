@@ -103,8 +103,8 @@ std::int64_t perform(const char *method, const std::string &url, const Options &
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, wholeSeconds(options.idleTimeout));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(options.lowSpeedLimit));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, wholeSeconds(options.lowSpeedTime));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

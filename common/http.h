@@ -1,8 +1,8 @@
 // Every HTTP GET and HEAD of the programs: one libcurl easy handle per call, on the calling thread.
 // No redirect is followed and any status outside 200-299 is a failure. A connect time-out and
-// an idle time-out make a dead or stalled site fail instead of hanging the caller; a size cap
-// keeps a site that sends without end from filling memory or the disk; a cancel flag ends a
-// transfer early (a client that exits).
+// a low-speed time-out make a dead, stalled or trickling site fail instead of hanging the caller;
+// a size cap keeps a site that sends without end from filling memory or the disk; a cancel flag
+// ends a transfer early (a client that exits).
 #pragma once
 
 #include <QString>
@@ -31,11 +31,18 @@ using Progress = std::function<void(std::int64_t received, std::int64_t total)>;
 // is taken for a site that went wrong.
 inline constexpr std::int64_t kPageSizeLimit = 32 * 1024 * 1024;
 
+// Far below any working link, yet a site that sends a page a few bytes a second gives up in time.
+inline constexpr std::int64_t kLowSpeedLimit = 100; // bytes a second
+inline constexpr std::chrono::milliseconds kLowSpeedTime{30000};
+
 struct Options {
     std::chrono::milliseconds connectTimeout{10000};
-    // The transfer fails once no byte arrived for this long.
-    std::chrono::milliseconds idleTimeout{30000};
-    // A body that is announced or grows larger fails like one cut short; nothing for no cap.
+    // The transfer fails once it ran slower than lowSpeedLimit bytes a second for lowSpeedTime
+    // (counted in whole seconds).
+    std::int64_t lowSpeedLimit = kLowSpeedLimit;
+    std::chrono::milliseconds lowSpeedTime = kLowSpeedTime;
+    // A body that is announced or grows larger fails like one cut short; nothing for no cap,
+    // for files streamed to the disk, whose free space is their limit.
     std::optional<std::int64_t> sizeLimit = kPageSizeLimit;
     Progress progress;                     // called on the calling thread
     const std::atomic_bool *cancel = nullptr; // set from any thread to abort the transfer

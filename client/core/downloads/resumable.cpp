@@ -175,9 +175,9 @@ private:
         curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, message);
         curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeout.count()));
-        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, long(m_options.lowSpeedLimit));
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME,
-                         long(std::max<long long>(1, (m_options.idleTimeout.count() + 999) / 1000)));
+                         long(std::max<long long>(1, (m_options.lowSpeedTime.count() + 999) / 1000)));
         // Larger reads mean fewer calls per document; the command-line client reads as much.
         curl_easy_setopt(m_handle, CURLOPT_BUFFERSIZE, kReadSize);
         curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &Attempt::onHeader);

@@ -4,6 +4,8 @@
 // the same file; otherwise the fetch starts over.
 #pragma once
 
+#include "http.h"
+
 #include <QString>
 
 #include <chrono>
@@ -30,8 +32,10 @@ std::int64_t PartSize(const QString &savePath);
 
 struct FetchOptions {
     std::chrono::milliseconds connectTimeout{10000};
-    // A connection that delivers nothing for this long counts as lost.
-    std::chrono::milliseconds idleTimeout{30000};
+    // A connection slower than lowSpeedLimit bytes a second for lowSpeedTime counts as lost; the
+    // time spent paused does not count, as a connection lost meanwhile is continued.
+    std::int64_t lowSpeedLimit = http::kLowSpeedLimit;
+    std::chrono::milliseconds lowSpeedTime = http::kLowSpeedTime;
     // Bytes in the file so far (a continued part included) and the whole length, -1 while
     // unknown. Called on the fetching thread between reads of the body.
     std::function<void(std::int64_t received, std::int64_t total)> progress;

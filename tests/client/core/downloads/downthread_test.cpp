@@ -274,4 +274,35 @@ TEST(DownThread, ANewWorkerContinuesThePartialFileOfAnEarlierOne)
     }
 }
 
+// The low-speed time-out gives up a document that trickles, but never one that was paused for
+// longer than that time: its connection is continued with a range instead.
+TEST(DownThread, ATricklingDocumentIsGivenUpAndALongPauseIsNot)
+{
+    DownloadSite env;
+    const std::string name = "01_01_001_002_003_200_trickle.doc";
+    const std::string bytes = DocumentBytes(200 * 1024);
+    const std::string path = env.putDocument(name, bytes);
+    FetchOptions quick;
+    quick.lowSpeedTime = std::chrono::milliseconds(1000);
+    const std::string url = env.docBase() + name;
+
+    env.site->slow(path, 2);
+    EXPECT_THROW(FetchResumable(url, env.savePathOf(name), quick), TransferError);
+    EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
+
+    env.site->slow(path, 100 * 1024);
+    RemovePartFiles(env.savePathOf(name));
+    bool paused = false;
+    quick.waitWhilePaused = [&paused] {
+        if (paused)
+            return false;
+        paused = true;
+        QThread::msleep(2500);
+        return true;
+    };
+    FetchResumable(url, env.savePathOf(name), quick);
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(savedBytes(env, name) == bytes);
+}
+
 } // namespace
