@@ -31,6 +31,7 @@ void run(const SwfFetch &fetch, const QPointer<QObject> &receiver, const workers
 {
     http::Options options;
     options.cancel = &stop;
+    options.sizeLimit = std::nullopt; // a movie goes to the disk, whose free space is its limit
     bool ok = true;
     try {
         if (fetch.headFirst) {

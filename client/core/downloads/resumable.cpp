@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <curl/curl.h>
 
@@ -277,12 +276,8 @@ private:
     {
         if (m_total < 0)
             return true;
-        const std::int64_t needed = m_total - m_received;
-        const QStorageInfo disk(QFileInfo(m_savePath).absolutePath());
-        if (!disk.isValid() || disk.bytesAvailable() >= needed)
-            return true;
-        return fail("the disk has " + std::to_string(disk.bytesAvailable()) + " bytes free, the document needs "
-                    + std::to_string(needed));
+        const std::optional<std::string> shortage = files::spaceShortage(m_savePath, m_total - m_received);
+        return !shortage || fail(*shortage);
     }
 
     bool fail(std::string why)
