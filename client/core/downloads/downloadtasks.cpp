@@ -38,9 +38,12 @@ void DownloadTasks::StartWorker(const RowHandle &row, const std::string &address
 }
 
 // The row shows the downloading icon again: a row paused in an earlier run would otherwise
-// show the paused icon while its new worker runs.
+// show the paused icon while its new worker runs. A row whose own worker is still running gets
+// no second one, which would only wait for the first: a paused one is resumed instead.
 void DownloadTasks::RestartTask(const RowHandle &row)
 {
+    if (const auto worker = WorkerOf(row))
+        return setPaused(row, worker, false);
     GridModel &list = m_lists.tlDownLoading;
     list.setCell(row, downloading::kStatus, m_lists.icons().downloading);
     StartWorker(row, list.cell(row, downloading::kUrl) + list.cell(row, downloading::kFileName));

@@ -25,7 +25,8 @@ public:
                                  const std::string &size, const std::string &fileName, const std::string &downDirPath);
     // Starts a worker for the row, enters it into the thread table and its number into the row.
     void StartWorker(const core::RowHandle &row, const std::string &address);
-    // A new worker for the row's address, whatever the row's state.
+    // A new worker for the row's address, unless the row's own worker still runs: that one is
+    // resumed when paused.
     void RestartTask(const core::RowHandle &row);
     // Pauses or resumes the row's own live worker; nothing for a finished row or one without.
     void TogglePause(const core::RowHandle &row);

@@ -45,10 +45,17 @@ struct FetchOptions {
     std::function<bool()> cancelled; // true once the fetch is to give up (the client exits)
 };
 
+// Who put the document in place.
+enum class Fetched { ByThisCall, ByAnotherCall };
+
 // GETs url into PartPath(savePath), continuing a partial file when the server offers the same
 // file (same length, ETag and Last-Modified) and honours ranges, then renames it to savePath.
 // The free space of the disk is checked before the body is written. Throws TransferError;
 // savePath is then untouched and the partial file kept for a later continuation.
-void FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options);
+// One save path is fetched by one call at a time: a call for a save path that another call of
+// this process is fetching waits for it to end (or for options.cancelled). When that call put
+// the document in place, this one returns ByAnotherCall without a request; otherwise it goes on
+// from the partial file as usual.
+Fetched FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options);
 
 } // namespace downloads

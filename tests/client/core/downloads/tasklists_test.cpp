@@ -1,6 +1,7 @@
 // The five task lists, their files, and the scheduler's moves, on real files in temporary folders.
 #include "downloadtasks.h"
 #include "downloadtesting.h"
+#include "downnames.h"
 #include "files.h"
 #include "gbk.h"
 #include "global.h"
@@ -254,6 +255,43 @@ TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
     ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
     env.tasks.TogglePause(row);
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
+}
+
+// A paper queued twice, and "开始下载" on its running and its paused row: one worker writes the
+// partial file, the file under the save name is whole whenever it exists, both rows end done
+// and the document is fetched and announced once.
+TEST(DownloadTasks, OneWorkerWritesASavePath)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_800_twice.doc";
+    const std::string bytes = DocumentBytes(800 * 1024);
+    env.site.site->slow(env.site.putDocument(name, bytes), 800 * 1024);
+    const RowHandle first = env.add(name);
+    ASSERT_TRUE(WaitUntil([&] { return PartSize(env.site.savePathOf(name)) > 0; }));
+    const auto worker = env.tasks.WorkerOf(first);
+    env.tasks.TogglePause(first);
+    env.tasks.RestartTask(first);
+    EXPECT_EQ(env.tasks.WorkerOf(first), worker) << "the paused worker is resumed, no second one started";
+    EXPECT_FALSE(worker->IsPaused());
+    EXPECT_EQ(env.lists.tlDownLoading.cell(first, downloading::kStatus), testIcons().downloading);
+    env.tasks.RestartTask(first);
+    const RowHandle second = env.add(name);
+
+    bool alwaysWhole = true;
+    const auto bothDone = [&] {
+        if (const auto saved = files::readFile(env.site.savePathOf(name)))
+            alwaysWhole = alwaysWhole && *saved == bytes;
+        return env.lists.tlDownLoading.cell(first, downloading::kProgress) == kDoneProgress
+            && env.lists.tlDownLoading.cell(second, downloading::kProgress) == kDoneProgress;
+    };
+    ASSERT_TRUE(WaitUntil(bothDone));
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_TRUE(alwaysWhole);
+    EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
+    for (const RowHandle &row : {first, second})
+        EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
+    EXPECT_EQ(env.site.site->requestCount("/doc/" + name), 1u);
+    EXPECT_EQ(env.sent, std::vector<std::string>{name});
 }
 
 // The client ends during a transfer; after a restart the row comes back from its file and
