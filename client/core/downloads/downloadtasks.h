@@ -20,7 +20,8 @@ public:
     DownloadTasks &operator=(const DownloadTasks &) = delete;
 
     // Appends a downloading row for baseAddress + fileName saved as downDirPath + fileName and
-    // starts its worker. number is not used. Checks for nothing, writes no file.
+    // starts its worker. number is not used. Checks for nothing; the list's file follows by the
+    // timed save of changed lists.
     core::RowHandle AddDownload(const std::string &baseAddress, int number, const std::string &name,
                                  const std::string &size, const std::string &fileName, const std::string &downDirPath);
     // Starts a worker for the row, enters it into the thread table and its number into the row.

@@ -75,6 +75,7 @@ TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
       m_tasks(std::make_unique<DownloadTasks>(*m_lists, m_setup.sendDownloaded))
 {
     setWindowTitle(QString::fromUtf8("下载中心"));
+    m_lists->setSaveFailed([this](const std::string &why) { gui::ReportFailure(this, files::FileError(why)); });
     if (!m_setup.printDoc)
         m_setup.printDoc = [this](const std::string &path) { gui::PrintDoc(path, this); };
     auto *layout = new QHBoxLayout(this);
@@ -519,7 +520,8 @@ void TuFrmDownCenter::deleteAllDowned()
     m_lists->ClearListAndSave(m_lists->tlDowned, names::DownedList);
 }
 
-// The bin's "删除" (focused row) and "清空" (every row, last to first). Its file is written at exit only.
+// The bin's "删除" (focused row) and "清空" (every row, last to first). Its file follows by the
+// timed save of changed lists.
 void TuFrmDownCenter::deleteRecycled(bool all)
 {
     GridModel &bin = m_lists->tlDel;

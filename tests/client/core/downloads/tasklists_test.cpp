@@ -9,6 +9,7 @@
 #include "presencesocket.h"
 #include "resumable.h"
 #include "tasklists.h"
+#include "treelistfile.h"
 #include "workers.h"
 
 #include <QDir>
@@ -59,6 +60,15 @@ std::vector<std::vector<std::string>> rowsOf(const core::GridModel &list)
     for (const RowHandle &row : list.children())
         rows.push_back(list.cells(row));
     return rows;
+}
+
+// The rows a list file holds now; nothing when it cannot be read.
+std::optional<std::vector<std::vector<std::string>>> rowsInFile(const core::GridModel &like, const QString &path)
+{
+    core::GridModel read(like.columns());
+    if (!QFile::exists(path) || !core::ReadTreeListFile(read, path).ok())
+        return std::nullopt;
+    return rowsOf(read);
 }
 
 TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
@@ -150,6 +160,28 @@ TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
     EXPECT_TRUE(env.listFileExists(names::DownloadingList));
 }
 
+// A client that dies keeps its tasks: each change of a list reaches its file shortly after,
+// with no exit to save it.
+TEST(TaskLists, ChangesReachTheListFilesWithoutTheExitSave)
+{
+    ListsEnv env;
+    TaskLists &l = env.lists;
+    const struct {
+        core::GridModel *list;
+        const std::string &fileName;
+    } cases[] = {{&l.tlDownLoading, names::DownloadingList}, {&l.tlDel, names::DelList}, {&l.tlReaded, names::ReadList}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const QString path = env.dataDir + gbk::toPath(c.fileName);
+        const RowHandle row = c.list->appendRow({"a", g("试题"), "1 KB"});
+        EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
+        c.list->setCell(row, 2, "2 KB");
+        EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
+        c.list->deleteRow(row);
+        EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
+    }
+}
+
 TEST(TaskLists, ReadListAddsANameOnceAndWritesOnlyThen)
 {
     ListsEnv env;
@@ -230,7 +262,9 @@ TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
                     .match(QString::fromStdString(env.lists.tlDowned.cell(done, downed::kFinished)))
                     .hasMatch());
     EXPECT_TRUE(QFile::exists(env.dataDir + "downedlist.dat"));
-    EXPECT_FALSE(QFile::exists(env.dataDir + "downloadingList.dat"));
+    const QString downloadingFile = env.dataDir + "downloadingList.dat";
+    EXPECT_TRUE(WaitUntil([&] { return rowsInFile(env.lists.tlDownLoading, downloadingFile) == rowsOf(env.lists.tlDownLoading); }))
+        << "the moved row leaves the downloading list's file too";
 }
 
 TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
