@@ -51,6 +51,18 @@ void DownloadTasks::RestartTask(const RowHandle &row)
 
 std::shared_ptr<TDownThread> DownloadTasks::WorkerOf(const RowHandle &row) const
 {
+    auto worker = lastWorkerOf(row);
+    return worker && worker->IsRunning() ? worker : nullptr;
+}
+
+std::string DownloadTasks::failureOf(const RowHandle &row) const
+{
+    const auto worker = lastWorkerOf(row);
+    return worker ? worker->failure() : std::string();
+}
+
+std::shared_ptr<TDownThread> DownloadTasks::lastWorkerOf(const RowHandle &row) const
+{
     const std::string number = m_lists.tlDownLoading.cell(row, downloading::kThreadNumber);
     size_t index = 0;
     try {
@@ -61,7 +73,7 @@ std::shared_ptr<TDownThread> DownloadTasks::WorkerOf(const RowHandle &row) const
     if (index < 1 || index > m_threads.size())
         return nullptr;
     const std::shared_ptr<TDownThread> &worker = m_threads[index - 1];
-    return worker->row() == row && worker->IsRunning() ? worker : nullptr;
+    return worker->row() == row ? worker : nullptr;
 }
 
 void DownloadTasks::setPaused(const RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused)

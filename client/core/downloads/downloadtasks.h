@@ -43,11 +43,16 @@ public:
 
     // The live worker started for this very row, if any.
     std::shared_ptr<TDownThread> WorkerOf(const core::RowHandle &row) const;
+    // Why the last worker of this run for the row failed; empty when it did not fail, still
+    // runs, or the row had none.
+    std::string failureOf(const core::RowHandle &row) const;
     // The row leaves the downloading list: true when its worker runs on (it finishes and saves);
     // a paused worker gives up instead.
     bool StillFetched(const core::RowHandle &row);
 
 private:
+    // The last worker started for this very row, running or ended.
+    std::shared_ptr<TDownThread> lastWorkerOf(const core::RowHandle &row) const;
     void setPaused(const core::RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused);
 
     TaskLists &m_lists;

@@ -74,7 +74,8 @@ void TDownThread::DownFile(const std::atomic_bool &stop)
         // A document another row's worker fetched meanwhile is announced once, by that worker.
         if (fetched == Fetched::ByThisCall && m_sendDownloaded)
             m_sendDownloaded(formats::LastUrlSegment(FUrl));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        m_failure = error.what();
         ShowFailed();
     }
     m_ended = true;

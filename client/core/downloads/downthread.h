@@ -56,6 +56,8 @@ public:
     void Resume();
     bool IsPaused() const;
     bool IsRunning() const { return !m_ended.load(); }
+    // Why the worker failed, once it has ended; empty when it succeeded or still runs.
+    std::string failure() const { return m_ended.load() ? m_failure : std::string(); }
     // The worker gives up at its next read, keeping nothing but its partial file.
     void Abandon();
 
@@ -85,6 +87,7 @@ private:
     std::condition_variable m_pauseChanged;
     bool m_paused = false;
     std::atomic_bool m_abandoned{false};
+    std::string m_failure; // written by the worker before it ends
     std::atomic_bool m_ended{false};
 };
 

@@ -468,6 +468,9 @@ Fetched FetchResumable(const std::string &url, const QString &savePath, const Fe
             from = continuation(savePath);
             break;
         case Outcome::Failed:
+            // An empty partial file holds nothing to continue (a full disk leaves one).
+            if (PartSize(savePath) == 0)
+                RemovePartFiles(savePath);
             throw TransferError("GET " + url + ": " + attempt.failure());
         }
     }

@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -304,7 +306,24 @@ bool TuFrmDownCenter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_views[&m_lists->tlDownAll]->viewport())
         m_tmrRefreshDownAll.start();
+    if (event->type() == QEvent::ToolTip && watched == m_views[&m_lists->tlDownLoading]->viewport())
+        return showFailure(static_cast<QHelpEvent *>(event));
     return QWidget::eventFilter(watched, event);
+}
+
+// The progress cell of a failed row says why in its tooltip, while this run knows it.
+bool TuFrmDownCenter::showFailure(QHelpEvent *event)
+{
+    const QModelIndex index = m_views[&m_lists->tlDownLoading]->indexAt(event->pos());
+    const RowHandle row = m_lists->tlDownLoading.rowOf(index);
+    const std::string why = index.column() == downloading::kProgress ? m_tasks->failureOf(row) : std::string();
+    if (why.empty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(event->globalPos(), QString::fromStdString(why), m_views[&m_lists->tlDownLoading]);
+    }
+    return true;
 }
 
 void TuFrmDownCenter::run(const std::function<void()> &command)

@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -246,6 +249,33 @@ TEST(DownCenter, DoubleClickPausesAndResumesADownload)
     emit view->doubleClicked(view->currentIndex());
     EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().downloading);
     ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
+}
+
+// A full disk (a partial file that lands on /dev/full): the row reads "下载失败", its progress
+// cell tells why, and no empty partial file stays.
+TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
+{
+    Page p;
+    const std::string name = "01_01_001_002_003_100_full.doc";
+    p.site.putDocument(name, DocumentBytes(100 * 1024));
+    const QString savePath = gbk::toPath(gbk::fromPath(p.app.path()) + "/doc/" + name);
+    ASSERT_TRUE(QFile::link("/dev/full", PartPath(savePath)));
+    p.page.AddDownload(p.site.docBase(), 0, "full", "100 KB", name);
+    const RowHandle row = p.lists.tlDownLoading.childAt(0);
+    ASSERT_TRUE(WaitUntil([&] { return !p.page.tasks().WorkerOf(row); }));
+    EXPECT_EQ(gbk::toQString(p.lists.tlDownLoading.cell(row, downloading::kProgress)), QString::fromUtf8("下载失败"));
+    EXPECT_FALSE(QFileInfo(PartPath(savePath)).isSymLink());
+    EXPECT_FALSE(QFile::exists(PartInfoPath(savePath)));
+    EXPECT_FALSE(QFile::exists(savePath));
+
+    p.page.resize(800, 400);
+    p.page.show();
+    p.page.ShowDownloadingList();
+    QTreeView *view = p.page.listView(p.lists.tlDownLoading);
+    const QPoint cell = view->visualRect(p.lists.tlDownLoading.indexOf(row, downloading::kProgress)).center();
+    QHelpEvent help(QEvent::ToolTip, cell, view->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(view->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains("No space left on device")) << QToolTip::text().toStdString();
 }
 
 TEST(DownTips, CountsDownAndItsButtonShowsTheDownloadingList)
