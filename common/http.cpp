@@ -190,7 +190,7 @@ bool replaceWith(QTemporaryFile &finished, const QString &path)
 
 } // namespace
 
-void getToFile(const std::string &url, const QString &path, const Options &options)
+void getToFile(const std::string &url, const QString &path, const Options &options, const Acceptance &accept)
 {
     // Not flushed to the disk before it is put in place: what is fetched can be fetched again,
     // and a flush per file would make refreshing thousands of list pages many times slower.
@@ -209,7 +209,11 @@ void getToFile(const std::string &url, const QString &path, const Options &optio
     perform("GET", url, options, write, roomFor);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
-    if (!file.flush() || !replaceWith(file, path))
+    if (!file.flush())
+        throw cannotWrite();
+    if (accept && !accept(file.fileName()))
+        throw Error("GET " + url + ": the body was refused as " + path.toStdString());
+    if (!replaceWith(file, path))
         throw cannotWrite();
 }
 

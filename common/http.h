@@ -51,10 +51,16 @@ struct Options {
 // The body of a success answer. Throws Error.
 std::string get(const std::string &url, const Options &options = {});
 
+// Decides whether a whole body, stored in the file named, may be put in place.
+using Acceptance = std::function<bool(const QString &file)>;
+
 // Streams the body of a success answer into a file beside path, then renames it into place, so
-// a failed transfer leaves the old file (or none) and memory stays flat. Throws Error, also
-// when the file cannot be written.
-void getToFile(const std::string &url, const QString &path, const Options &options = {});
+// a failed transfer leaves the old file (or none) and memory stays flat. A body whose announced
+// length exceeds the disk's free space is refused before it is written. When accept is given,
+// it is asked on the calling thread before the body is put in place. Throws Error, also when
+// the file cannot be written or accept refuses the body.
+void getToFile(const std::string &url, const QString &path, const Options &options = {},
+               const Acceptance &accept = {});
 
 // Sends a HEAD request and returns the body length its success answer announces, -1 when it
 // announces none. Throws Error.

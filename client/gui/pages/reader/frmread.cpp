@@ -10,6 +10,7 @@
 #include "readernames.h"
 #include "siteaddresses.h"
 #include "swfplayerwidget.h"
+#include "wholemovie.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -152,6 +153,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         downloads::RequestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
     fetch.folder = appFile("swf/");
     fetch.name = swfName;
+    fetch.accept = swf::isWholeMovieFile;
     fetch.progress = [this](std::int64_t received, std::int64_t total) { MoveStrip(received, total); };
     fetch.finished = [this, reference, readPath, docUrl, size](bool ok) {
         EndStrip();
@@ -190,6 +192,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
     fetch.address = downloads::RequestAddress(m_site.base.swf + answerName);
     fetch.folder = appFile("swf/");
     fetch.name = answerName;
+    fetch.accept = swf::isWholeMovieFile;
     fetch.headFirst = true;
     fetch.headDone = [this](std::int64_t length) {
         ShowStrip(length);
