@@ -8,6 +8,7 @@
 #include "globalunit.h"
 #include "inifiles.h"
 #include "messages.h"
+#include "rowheightdrag.h"
 #include "siteaddresses.h"
 
 #include <QDesktopServices>
@@ -98,7 +99,9 @@ TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
     layout->addWidget(m_stack, 1);
     using namespace downloading;
     makeList(m_lists->tlDownAll, {alltasks::kPath});
-    makeList(m_lists->tlDownLoading, {kUrl, kFileName, kSavePath, kThreadNumber})->setObjectName("tlDownLoading");
+    QTreeView *downloading = makeList(m_lists->tlDownLoading, {kUrl, kFileName, kSavePath, kThreadNumber});
+    downloading->setObjectName("tlDownLoading");
+    new RowHeightDrag(downloading, m_lists->tlDownLoading);
     makeList(m_lists->tlDowned, {downed::kPath});
     makeList(m_lists->tlDel, {recycled::kPath, recycled::kSource});
     QTreeView *read = makeList(m_lists->tlReaded, {readlist::kDocUrl, readlist::kPath});

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
@@ -276,6 +277,33 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
     QHelpEvent help(QEvent::ToolTip, cell, view->viewport()->mapToGlobal(cell));
     QApplication::sendEvent(view->viewport(), &help);
     EXPECT_TRUE(QToolTip::text().contains("No space left on device")) << QToolTip::text().toStdString();
+}
+
+// Dragging a downloading row's bottom edge changes its height, which its list keeps; a press
+// beside the edge selects as usual.
+TEST(DownCenter, DraggingADownloadingRowsEdgeResizesIt)
+{
+    Page p;
+    const RowHandle row = p.lists.tlDownLoading.appendRow({"i", "row", "1 KB", "0%", "00:00:00", "u", "f", "/p", ""});
+    const RowHandle next = p.lists.tlDownLoading.appendRow({"i", "next", "1 KB", "0%", "00:00:00", "u", "g", "/q", ""});
+    p.page.resize(800, 400);
+    p.page.show();
+    p.page.ShowDownloadingList();
+    QTreeView *view = p.page.listView(p.lists.tlDownLoading);
+    view->setCurrentIndex(p.lists.tlDownLoading.indexOf(next));
+    const QRect before = view->visualRect(p.lists.tlDownLoading.indexOf(row, 1));
+    const QPoint edge(before.center().x(), before.bottom());
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(view->viewport(), edge + QPoint(0, 25));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, edge + QPoint(0, 25));
+
+    EXPECT_EQ(view->visualRect(p.lists.tlDownLoading.indexOf(row, 1)).height(), before.height() + 25);
+    EXPECT_EQ(p.lists.tlDownLoading.rowHeight(row), std::uint32_t(before.height() + 25));
+    EXPECT_EQ(p.lists.tlDownLoading.rowOf(view->currentIndex()), next) << "the drag selects nothing";
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, before.center());
+    EXPECT_EQ(p.lists.tlDownLoading.rowOf(view->currentIndex()), row);
 }
 
 TEST(DownTips, CountsDownAndItsButtonShowsTheDownloadingList)
