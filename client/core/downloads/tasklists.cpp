@@ -299,11 +299,17 @@ void TaskLists::DeleteReadFiles()
     removeRows(tlReaded, readlist::kPath, true, [](const RowHandle &) { return true; });
 }
 
+// A paper queued twice has one partial file for both rows: it goes with the last of them.
 void TaskLists::ForgetDownloadingRow(const RowHandle &row)
 {
     if (m_stillFetched && m_stillFetched(row))
         return;
-    RemovePartFiles(gbk::toPath(tlDownLoading.cell(row, downloading::kSavePath)));
+    const std::string savePath = tlDownLoading.cell(row, downloading::kSavePath);
+    for (const RowHandle &other : tlDownLoading.children()) {
+        if (other != row && tlDownLoading.cell(other, downloading::kSavePath) == savePath)
+            return;
+    }
+    RemovePartFiles(gbk::toPath(savePath));
 }
 
 } // namespace downloads

@@ -110,7 +110,7 @@ public:
         m_stillFetched = std::move(stillFetched);
     }
     // A downloading row leaves its list: its partial file goes too, unless a worker still
-    // fetches it (that worker finishes and saves).
+    // fetches it (that worker finishes and saves) or another downloading row names it.
     void ForgetDownloadingRow(const core::RowHandle &row);
 
 private:

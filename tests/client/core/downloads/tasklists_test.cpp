@@ -239,6 +239,14 @@ struct TasksEnv {
     {
         return tasks.AddDownload(site.docBase(), 0, "paper " + name, "1 KB", name, site.saveDir());
     }
+    // Queues a document the site sends in about a second, once its first bytes have arrived.
+    RowHandle addUnderWay(const std::string &name, const std::string &bytes)
+    {
+        site.site->slow(site.putDocument(name, bytes), bytes.size());
+        const RowHandle row = add(name);
+        EXPECT_TRUE(WaitUntil([&] { return PartSize(site.savePathOf(name)) > 0; }));
+        return row;
+    }
 };
 
 TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
@@ -299,9 +307,7 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
     TasksEnv env;
     const std::string name = "01_01_001_002_003_800_twice.doc";
     const std::string bytes = DocumentBytes(800 * 1024);
-    env.site.site->slow(env.site.putDocument(name, bytes), 800 * 1024);
-    const RowHandle first = env.add(name);
-    ASSERT_TRUE(WaitUntil([&] { return PartSize(env.site.savePathOf(name)) > 0; }));
+    const RowHandle first = env.addUnderWay(name, bytes);
     const auto worker = env.tasks.WorkerOf(first);
     env.tasks.TogglePause(first);
     env.tasks.RestartTask(first);
@@ -326,6 +332,23 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
         EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
     EXPECT_EQ(env.site.site->requestCount("/doc/" + name), 1u);
     EXPECT_EQ(env.sent, std::vector<std::string>{name});
+}
+
+// Deleting one of a paper's two rows keeps the partial file that the other row's worker writes.
+TEST(DownloadTasks, DeletingOneOfAPapersTwoRowsKeepsTheOthersPartialFile)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_600_shared.doc";
+    const std::string bytes = DocumentBytes(600 * 1024);
+    const RowHandle running = env.addUnderWay(name, bytes);
+    const RowHandle earlier = env.lists.tlDownLoading.appendRow(
+        {"x", "paper", "1 KB", kFailedText, "00:00:01", env.site.docBase(), name, env.site.saveDir() + name, ""});
+
+    env.lists.DeleteRowAndSave(env.lists.tlDownLoading, earlier, names::DownloadingList);
+
+    ASSERT_TRUE(WaitUntil([&] { return !env.tasks.WorkerOf(running); }));
+    EXPECT_EQ(env.lists.tlDownLoading.cell(running, downloading::kProgress), kDoneProgress);
+    EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
 }
 
 // The client ends during a transfer; after a restart the row comes back from its file and
