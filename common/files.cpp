@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -56,6 +57,16 @@ std::optional<std::string> readFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+std::optional<std::string> spaceShortage(const QString &path, std::int64_t bytes)
+{
+    const QFileInfo place(path);
+    const QStorageInfo disk(place.isDir() ? place.absoluteFilePath() : place.absolutePath());
+    if (!disk.isValid() || disk.bytesAvailable() >= bytes)
+        return std::nullopt;
+    return "the disk has " + std::to_string(disk.bytesAvailable()) + " bytes free, " + std::to_string(bytes)
+        + " are needed";
 }
 
 // Judged on characters, not bytes: the second byte of a GBK character may be the byte of "\".

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,10 @@ void writeFileAtomically(const QString &path, std::string_view bytes);
 
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const QString &path);
+
+// Why bytes more bytes do not fit on the disk that holds path (a file or folder): a text naming
+// the free space and the need. Nothing when they fit or the free space cannot be told.
+std::optional<std::string> spaceShortage(const QString &path, std::int64_t bytes);
 
 // True when a name that came from the site (GBK) may become a file name inside a folder: not
 // empty, not "." or "..", no directory separator ("/" or "\\"), no control character. Whatever else a name

@@ -1,5 +1,7 @@
 #include "http.h"
 
+#include "files.h"
+
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -28,12 +30,17 @@ void initialiseOnce()
 }
 
 using Sink = std::function<bool(const char *data, size_t size)>;
+// Called once before the first byte of the body is stored, with its announced length (-1 when
+// unknown); returns why the body is not to be stored, or nothing.
+using Start = std::function<std::optional<std::string>(std::int64_t announced)>;
 
 struct Transfer {
     CURL *handle;
     const Options &options;
     Sink sink;
+    Start start;
     std::int64_t received = 0;
+    std::string refusal; // why start refused the body
     bool sinkFailed = false;
     bool badStatus = false;
     bool tooLarge = false;
@@ -51,6 +58,13 @@ bool isSuccess(long status)
     return status >= 200 && status <= 299;
 }
 
+std::int64_t announcedLength(CURL *handle)
+{
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return std::int64_t(length);
+}
+
 // The body of an answer that is no success is never stored: the transfer stops at its first byte.
 size_t onBody(char *data, size_t, size_t size, void *user)
 {
@@ -58,6 +72,13 @@ size_t onBody(char *data, size_t, size_t size, void *user)
     if (!isSuccess(statusOf(transfer.handle))) {
         transfer.badStatus = true;
         return CURL_WRITEFUNC_ERROR;
+    }
+    if (transfer.received == 0 && transfer.start) {
+        if (auto refusal = transfer.start(announcedLength(transfer.handle))) {
+            transfer.refusal = std::move(*refusal);
+            transfer.sinkFailed = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
     }
     transfer.received += std::int64_t(size);
     if (transfer.options.sizeLimit && transfer.received > *transfer.options.sizeLimit) {
@@ -88,13 +109,13 @@ long wholeSeconds(std::chrono::milliseconds duration)
 
 // Runs one GET whose body goes to sink, or one HEAD; throws Error for anything but a complete
 // success. Returns the announced length of the body, -1 when none was announced.
-std::int64_t perform(const char *method, const std::string &url, const Options &options, Sink sink)
+std::int64_t perform(const char *method, const std::string &url, const Options &options, Sink sink, Start start = {})
 {
     initialiseOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
     if (!handle)
         throw Error("Cannot create an HTTP transfer for " + url);
-    Transfer transfer{handle.get(), options, std::move(sink)};
+    Transfer transfer{handle.get(), options, std::move(sink), std::move(start)};
     char message[CURL_ERROR_SIZE] = {};
     CURL *h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -103,8 +124,8 @@ std::int64_t perform(const char *method, const std::string &url, const Options &
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, wholeSeconds(options.idleTimeout));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(options.lowSpeedLimit));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, wholeSeconds(options.lowSpeedTime));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -124,14 +145,13 @@ std::int64_t perform(const char *method, const std::string &url, const Options &
         throw Error(verb + " " + url + " failed: the body is larger than " + std::to_string(*options.sizeLimit)
                     + " bytes");
     if (transfer.sinkFailed)
-        throw Error(verb + " " + url + ": the body could not be stored");
+        throw Error(verb + " " + url + ": the body could not be stored"
+                    + (transfer.refusal.empty() ? "" : ": " + transfer.refusal));
     if (code == CURLE_ABORTED_BY_CALLBACK)
         throw Error(verb + " " + url + " was cancelled");
     if (code != CURLE_OK)
         throw Error(verb + " " + url + " failed: " + (message[0] ? message : curl_easy_strerror(code)));
-    curl_off_t length = -1;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    return std::int64_t(length);
+    return announcedLength(h);
 }
 
 } // namespace
@@ -170,7 +190,7 @@ bool replaceWith(QTemporaryFile &finished, const QString &path)
 
 } // namespace
 
-void getToFile(const std::string &url, const QString &path, const Options &options)
+void getToFile(const std::string &url, const QString &path, const Options &options, const Acceptance &accept)
 {
     // Not flushed to the disk before it is put in place: what is fetched can be fetched again,
     // and a flush per file would make refreshing thousands of list pages many times slower.
@@ -180,12 +200,20 @@ void getToFile(const std::string &url, const QString &path, const Options &optio
     };
     if (!file.open())
         throw cannotWrite();
-    perform("GET", url, options, [&file](const char *data, size_t size) {
+    const auto write = [&file](const char *data, size_t size) {
         return file.write(data, qint64(size)) == qint64(size);
-    });
+    };
+    const auto roomFor = [&path](std::int64_t announced) {
+        return announced > 0 ? files::spaceShortage(path, announced) : std::nullopt;
+    };
+    perform("GET", url, options, write, roomFor);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
-    if (!file.flush() || !replaceWith(file, path))
+    if (!file.flush())
+        throw cannotWrite();
+    if (accept && !accept(file.fileName()))
+        throw Error("GET " + url + ": the body was refused as " + path.toStdString());
+    if (!replaceWith(file, path))
         throw cannotWrite();
 }
 

@@ -1,8 +1,8 @@
 // Every HTTP GET and HEAD of the programs: one libcurl easy handle per call, on the calling thread.
 // No redirect is followed and any status outside 200-299 is a failure. A connect time-out and
-// an idle time-out make a dead or stalled site fail instead of hanging the caller; a size cap
-// keeps a site that sends without end from filling memory or the disk; a cancel flag ends a
-// transfer early (a client that exits).
+// a low-speed time-out make a dead, stalled or trickling site fail instead of hanging the caller;
+// a size cap keeps a site that sends without end from filling memory or the disk; a cancel flag
+// ends a transfer early (a client that exits).
 #pragma once
 
 #include <QString>
@@ -31,11 +31,18 @@ using Progress = std::function<void(std::int64_t received, std::int64_t total)>;
 // is taken for a site that went wrong.
 inline constexpr std::int64_t kPageSizeLimit = 32 * 1024 * 1024;
 
+// Far below any working link, yet a site that sends a page a few bytes a second gives up in time.
+inline constexpr std::int64_t kLowSpeedLimit = 100; // bytes a second
+inline constexpr std::chrono::milliseconds kLowSpeedTime{30000};
+
 struct Options {
     std::chrono::milliseconds connectTimeout{10000};
-    // The transfer fails once no byte arrived for this long.
-    std::chrono::milliseconds idleTimeout{30000};
-    // A body that is announced or grows larger fails like one cut short; nothing for no cap.
+    // The transfer fails once it ran slower than lowSpeedLimit bytes a second for lowSpeedTime
+    // (counted in whole seconds).
+    std::int64_t lowSpeedLimit = kLowSpeedLimit;
+    std::chrono::milliseconds lowSpeedTime = kLowSpeedTime;
+    // A body that is announced or grows larger fails like one cut short; nothing for no cap,
+    // for files streamed to the disk, whose free space is their limit.
     std::optional<std::int64_t> sizeLimit = kPageSizeLimit;
     Progress progress;                     // called on the calling thread
     const std::atomic_bool *cancel = nullptr; // set from any thread to abort the transfer
@@ -44,10 +51,16 @@ struct Options {
 // The body of a success answer. Throws Error.
 std::string get(const std::string &url, const Options &options = {});
 
+// Decides whether a whole body, stored in the file named, may be put in place.
+using Acceptance = std::function<bool(const QString &file)>;
+
 // Streams the body of a success answer into a file beside path, then renames it into place, so
-// a failed transfer leaves the old file (or none) and memory stays flat. Throws Error, also
-// when the file cannot be written.
-void getToFile(const std::string &url, const QString &path, const Options &options = {});
+// a failed transfer leaves the old file (or none) and memory stays flat. A body whose announced
+// length exceeds the disk's free space is refused before it is written. When accept is given,
+// it is asked on the calling thread before the body is put in place. Throws Error, also when
+// the file cannot be written or accept refuses the body.
+void getToFile(const std::string &url, const QString &path, const Options &options = {},
+               const Acceptance &accept = {});
 
 // Sends a HEAD request and returns the body length its success answer announces, -1 when it
 // announces none. Throws Error.

@@ -115,7 +115,7 @@ TEST(Http, EveryFailureThrowsAndLeavesTheFileAsItWas)
     Server server;
     const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/page";
     http::Options quick;
-    quick.idleTimeout = std::chrono::milliseconds(1000);
+    quick.lowSpeedTime = std::chrono::milliseconds(1000);
     std::atomic_bool cancelled{true};
     http::Options cancelling;
     cancelling.cancel = &cancelled;
@@ -203,4 +203,26 @@ TEST(Http, BodiesPastTheSizeLimitFailLikeCutOnes)
     http::Options unlimited;
     unlimited.sizeLimit = std::nullopt;
     EXPECT_EQ(http::get(site.url("/big.html"), unlimited).size(), 5000u);
+}
+
+// A site that keeps sending, a few bytes a second, is given up like one that stalls.
+TEST(Http, ATricklingBodyIsGivenUp)
+{
+    QTemporaryDir siteDir;
+    files::writeFileAtomically(siteDir.filePath("page.html"), std::string(2000, 'p'));
+    testsite::TestSite site(siteDir.path());
+    site.slow("/page.html", 2);
+    http::Options quick;
+    quick.lowSpeedTime = std::chrono::milliseconds(1000);
+    QTemporaryDir dir;
+    for (const bool toFile : {false, true}) {
+        try {
+            toFile ? http::getToFile(site.url("/page.html"), dir.filePath("page.html"), quick)
+                   : void(http::get(site.url("/page.html"), quick));
+            ADD_FAILURE() << "no error";
+        } catch (const http::Error &e) {
+            EXPECT_NE(std::string(e.what()).find("failed"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

@@ -2,6 +2,8 @@
 #include "files.h"
 #include "gbk.h"
 #include "generator.h"
+#include "http.h"
+#include "signature.h"
 #include "frmupdater.h"
 #include "logsplitter.h"
 #include "testsite.h"
@@ -77,6 +79,24 @@ TEST_F(UpdaterWindow, NewerVersionIsDownloadedVerifiedRunAndTheWindowCloses)
     const std::string offered = std::to_string(site::kOfferedVersion);
     const std::string updated = "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n";
     QTRY_VERIFY_WITH_TIMEOUT(version() == updated, kWaitMs);
+}
+
+// A package is no page: one larger than the cap on pages is fetched, verified and run.
+TEST_F(UpdaterWindow, APackageLargerThanAnyPageIsInstalled)
+{
+    const std::string filler(size_t(http::kPageSizeLimit) + 1024, '#');
+    const std::string package = served(kPackage) + "exit 0\n" + filler + "\n";
+    const auto privateKey = files::readFile(site::FoldersOf(m_site.root()).keys + "/update.key");
+    ASSERT_TRUE(privateKey);
+    serve(kPackage, package);
+    serve(kPackage + ".sig", signature::Sign(*privateKey, package));
+
+    const auto window = open();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kWaitMs);
+    EXPECT_TRUE(files::readFile(installed(kPackage)) == package);
+    const std::string offered = std::to_string(site::kOfferedVersion);
+    QTRY_VERIFY_WITH_TIMEOUT(version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n",
+                             kWaitMs);
 }
 
 TEST_F(UpdaterWindow, APackageThatDoesNotVerifyNeverRuns)

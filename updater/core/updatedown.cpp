@@ -107,6 +107,7 @@ std::optional<TUpdateDown::AttemptFailure> TUpdateDown::attempt(const QString &p
 {
     http::Options options;
     options.cancel = &stop;
+    options.sizeLimit = std::nullopt; // a package goes to the disk, whose free space is its limit
     options.progress = [this](std::int64_t received, std::int64_t total) { reportProgress(received, total); };
     try {
         http::getToFile(m_address, path, options);
@@ -124,14 +125,19 @@ std::optional<TUpdateDown::AttemptFailure> TUpdateDown::attempt(const QString &p
     return std::nullopt;
 }
 
+// The window hears of the bytes at most every kWorkStep, and always of the last ones: each report
+// makes the transfer wait for the window, which would slow a large package down many times.
 void TUpdateDown::reportProgress(std::int64_t received, std::int64_t total)
 {
+    constexpr auto kWorkStep = std::chrono::milliseconds(50);
     if (total >= 0 && total != m_workCountMax) {
         m_workCountMax = total;
         m_events.workBegin(total);
     }
-    if (received != m_workCount) {
+    const auto now = std::chrono::steady_clock::now();
+    if (received != m_workCount && (received == total || now - m_workShown >= kWorkStep)) {
         m_workCount = received;
+        m_workShown = now;
         m_events.work(received);
     }
 }

@@ -31,7 +31,7 @@ enum class Failure {
 
 struct DownEvents {
     std::function<void(std::int64_t total)> workBegin;  // the package's announced length
-    std::function<void(std::int64_t received)> work;    // bytes received so far
+    std::function<void(std::int64_t received)> work;    // bytes received so far, at most every 50 ms
     std::function<void(Failure failure, const std::string &detail)> failed;
     std::shared_ptr<std::atomic_bool> finished = std::make_shared<std::atomic_bool>(false); // package started
 };
@@ -69,6 +69,7 @@ private:
     std::string m_signature;
     std::int64_t m_workCount = -1;
     std::int64_t m_workCountMax = -1;
+    std::chrono::steady_clock::time_point m_workShown;
 };
 
 } // namespace updater

@@ -38,15 +38,30 @@ void DownloadTasks::StartWorker(const RowHandle &row, const std::string &address
 }
 
 // The row shows the downloading icon again: a row paused in an earlier run would otherwise
-// show the paused icon while its new worker runs.
+// show the paused icon while its new worker runs. A row whose own worker is still running gets
+// no second one, which would only wait for the first: a paused one is resumed instead.
 void DownloadTasks::RestartTask(const RowHandle &row)
 {
+    if (const auto worker = WorkerOf(row))
+        return setPaused(row, worker, false);
     GridModel &list = m_lists.tlDownLoading;
     list.setCell(row, downloading::kStatus, m_lists.icons().downloading);
     StartWorker(row, list.cell(row, downloading::kUrl) + list.cell(row, downloading::kFileName));
 }
 
 std::shared_ptr<TDownThread> DownloadTasks::WorkerOf(const RowHandle &row) const
+{
+    auto worker = lastWorkerOf(row);
+    return worker && worker->IsRunning() ? worker : nullptr;
+}
+
+std::string DownloadTasks::failureOf(const RowHandle &row) const
+{
+    const auto worker = lastWorkerOf(row);
+    return worker ? worker->failure() : std::string();
+}
+
+std::shared_ptr<TDownThread> DownloadTasks::lastWorkerOf(const RowHandle &row) const
 {
     const std::string number = m_lists.tlDownLoading.cell(row, downloading::kThreadNumber);
     size_t index = 0;
@@ -58,7 +73,7 @@ std::shared_ptr<TDownThread> DownloadTasks::WorkerOf(const RowHandle &row) const
     if (index < 1 || index > m_threads.size())
         return nullptr;
     const std::shared_ptr<TDownThread> &worker = m_threads[index - 1];
-    return worker->row() == row && worker->IsRunning() ? worker : nullptr;
+    return worker->row() == row ? worker : nullptr;
 }
 
 void DownloadTasks::setPaused(const RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused)

@@ -20,12 +20,14 @@ public:
     DownloadTasks &operator=(const DownloadTasks &) = delete;
 
     // Appends a downloading row for baseAddress + fileName saved as downDirPath + fileName and
-    // starts its worker. number is not used. Checks for nothing, writes no file.
+    // starts its worker. number is not used. Checks for nothing; the list's file follows by the
+    // timed save of changed lists.
     core::RowHandle AddDownload(const std::string &baseAddress, int number, const std::string &name,
                                  const std::string &size, const std::string &fileName, const std::string &downDirPath);
     // Starts a worker for the row, enters it into the thread table and its number into the row.
     void StartWorker(const core::RowHandle &row, const std::string &address);
-    // A new worker for the row's address, whatever the row's state.
+    // A new worker for the row's address, unless the row's own worker still runs: that one is
+    // resumed when paused.
     void RestartTask(const core::RowHandle &row);
     // Pauses or resumes the row's own live worker; nothing for a finished row or one without.
     void TogglePause(const core::RowHandle &row);
@@ -41,11 +43,16 @@ public:
 
     // The live worker started for this very row, if any.
     std::shared_ptr<TDownThread> WorkerOf(const core::RowHandle &row) const;
+    // Why the last worker of this run for the row failed; empty when it did not fail, still
+    // runs, or the row had none.
+    std::string failureOf(const core::RowHandle &row) const;
     // The row leaves the downloading list: true when its worker runs on (it finishes and saves);
     // a paused worker gives up instead.
     bool StillFetched(const core::RowHandle &row);
 
 private:
+    // The last worker started for this very row, running or ended.
+    std::shared_ptr<TDownThread> lastWorkerOf(const core::RowHandle &row) const;
     void setPaused(const core::RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused);
 
     TaskLists &m_lists;

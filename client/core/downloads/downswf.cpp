@@ -31,6 +31,7 @@ void run(const SwfFetch &fetch, const QPointer<QObject> &receiver, const workers
 {
     http::Options options;
     options.cancel = &stop;
+    options.sizeLimit = std::nullopt; // a movie goes to the disk, whose free space is its limit
     bool ok = true;
     try {
         if (fetch.headFirst) {
@@ -47,7 +48,7 @@ void run(const SwfFetch &fetch, const QPointer<QObject> &receiver, const workers
             lastShown = now;
             report(receiver, [&] { fetch.progress(received, total); });
         };
-        http::getToFile(fetch.address, fetch.folder + gbk::toPath(fetch.name), options);
+        http::getToFile(fetch.address, fetch.folder + gbk::toPath(fetch.name), options, fetch.accept);
     } catch (const std::exception &) {
         ok = false; // the owner's failure path is the whole report: no file, no message
     }

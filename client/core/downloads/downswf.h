@@ -19,6 +19,9 @@ struct SwfFetch {
     QString folder;      // the folder the file goes into, ending in "/"
     std::string name;    // the file's name in that folder (GBK)
     bool headFirst = false;
+    // Runs on the worker thread once the whole body is in a file beside: whether it may be put
+    // in place. A refused body is a failed fetch and leaves no file. Empty: any body is kept.
+    std::function<bool(const QString &file)> accept;
     // Each runs on the GUI thread while the receiver lives; any may be empty.
     std::function<void(std::int64_t length)> headDone; // the HEAD answer's body length, -1 when unknown
     std::function<void(std::int64_t received, std::int64_t total)> progress;

@@ -69,11 +69,13 @@ void TDownThread::DownFile(const std::atomic_bool &stop)
         options.progress = [this](std::int64_t received, std::int64_t total) { ShowProgress(received, total); };
         options.waitWhilePaused = [this, &stop] { return WaitWhilePaused(stop); };
         options.cancelled = [this, &stop] { return stop.load() || m_abandoned.load(); };
-        FetchResumable(RequestAddress(FUrl), m_savePath, options);
+        const Fetched fetched = FetchResumable(RequestAddress(FUrl), m_savePath, options);
         ShowDone();
-        if (m_sendDownloaded)
+        // A document another row's worker fetched meanwhile is announced once, by that worker.
+        if (fetched == Fetched::ByThisCall && m_sendDownloaded)
             m_sendDownloaded(formats::LastUrlSegment(FUrl));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        m_failure = error.what();
         ShowFailed();
     }
     m_ended = true;

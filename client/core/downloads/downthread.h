@@ -5,6 +5,7 @@
 // row is gone does nothing.
 #pragma once
 
+#include "gbk.h"
 #include "gridmodel.h"
 
 #include <QPointer>
@@ -34,7 +35,8 @@ constexpr int kThreadNumber = 8;
 constexpr int kColumns = 9;
 } // namespace downloading
 
-inline const std::string kFailedText = "下载失败";
+// The progress cell of a failed task, GBK like every cell of a list.
+inline const std::string kFailedText = gbk::literal("下载失败");
 
 // Sends dgDownloaded with a file name; called on the worker's own thread.
 using DownloadedSender = std::function<void(const std::string &fileName)>;
@@ -54,6 +56,8 @@ public:
     void Resume();
     bool IsPaused() const;
     bool IsRunning() const { return !m_ended.load(); }
+    // Why the worker failed, once it has ended; empty when it succeeded or still runs.
+    std::string failure() const { return m_ended.load() ? m_failure : std::string(); }
     // The worker gives up at its next read, keeping nothing but its partial file.
     void Abandon();
 
@@ -83,6 +87,7 @@ private:
     std::condition_variable m_pauseChanged;
     bool m_paused = false;
     std::atomic_bool m_abandoned{false};
+    std::string m_failure; // written by the worker before it ends
     std::atomic_bool m_ended{false};
 };
 

@@ -4,13 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -175,9 +176,9 @@ private:
         curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, message);
         curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeout.count()));
-        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, long(m_options.lowSpeedLimit));
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME,
-                         long(std::max<long long>(1, (m_options.idleTimeout.count() + 999) / 1000)));
+                         long(std::max<long long>(1, (m_options.lowSpeedTime.count() + 999) / 1000)));
         // Larger reads mean fewer calls per document; the command-line client reads as much.
         curl_easy_setopt(m_handle, CURLOPT_BUFFERSIZE, kReadSize);
         curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &Attempt::onHeader);
@@ -277,12 +278,8 @@ private:
     {
         if (m_total < 0)
             return true;
-        const std::int64_t needed = m_total - m_received;
-        const QStorageInfo disk(QFileInfo(m_savePath).absolutePath());
-        if (!disk.isValid() || disk.bytesAvailable() >= needed)
-            return true;
-        return fail("the disk has " + std::to_string(disk.bytesAvailable()) + " bytes free, the document needs "
-                    + std::to_string(needed));
+        const std::optional<std::string> shortage = files::spaceShortage(m_savePath, m_total - m_received);
+        return !shortage || fail(*shortage);
     }
 
     bool fail(std::string why)
@@ -341,6 +338,80 @@ private:
     std::string m_failure;
 };
 
+// The save paths being fetched by this process, each with whether its fetch put the document
+// in place once it ended.
+struct Claims {
+    std::mutex mutex;
+    std::condition_variable released;
+    std::map<QString, std::shared_ptr<bool>> held;
+};
+
+Claims &claims()
+{
+    static Claims all;
+    return all;
+}
+
+// Who holds the save path now, if anybody; the caller holds the lock.
+std::shared_ptr<bool> holderOf(const QString &key)
+{
+    const auto held = claims().held.find(key);
+    return held == claims().held.end() ? nullptr : held->second;
+}
+
+// Waits, holding lock in between, until holder no longer holds the save path.
+void waitForRelease(std::unique_lock<std::mutex> &lock, const QString &key, const std::shared_ptr<bool> &holder,
+                    const FetchOptions &options)
+{
+    constexpr auto kCancelPoll = std::chrono::milliseconds(50);
+    while (holderOf(key) == holder) {
+        if (options.cancelled && options.cancelled())
+            throw TransferError("cancelled while another fetch of " + key.toStdString() + " ran");
+        claims().released.wait_for(lock, kCancelPoll);
+    }
+}
+
+// Holds a save path for one fetch; another fetch of it waits until it is released.
+class Claim {
+public:
+    Claim(const QString &savePath, const FetchOptions &options) : m_key(QFileInfo(savePath).absoluteFilePath())
+    {
+        std::unique_lock lock(claims().mutex);
+        while (const std::shared_ptr<bool> holder = holderOf(m_key)) {
+            waitForRelease(lock, m_key, holder, options);
+            if (*holder) {
+                m_fetchedByAnother = true;
+                return;
+            }
+        }
+        m_inPlace = std::make_shared<bool>(false);
+        claims().held.emplace(m_key, m_inPlace);
+    }
+    ~Claim()
+    {
+        if (!m_inPlace)
+            return;
+        Claims &all = claims();
+        std::lock_guard lock(all.mutex);
+        all.held.erase(m_key);
+        all.released.notify_all();
+    }
+    Claim(const Claim &) = delete;
+    Claim &operator=(const Claim &) = delete;
+
+    bool fetchedByAnother() const { return m_fetchedByAnother; }
+    void putInPlace()
+    {
+        std::lock_guard lock(claims().mutex);
+        *m_inPlace = true;
+    }
+
+private:
+    QString m_key;
+    std::shared_ptr<bool> m_inPlace;
+    bool m_fetchedByAnother = false;
+};
+
 // The partial file to continue, when there is one worth continuing.
 std::optional<PartInfo> continuation(const QString &savePath)
 {
@@ -375,15 +446,19 @@ std::int64_t PartSize(const QString &savePath)
     return part.exists() ? part.size() : 0;
 }
 
-void FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options)
+Fetched FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options)
 {
     initialiseCurlOnce();
+    Claim claim(savePath, options);
+    if (claim.fetchedByAnother())
+        return Fetched::ByAnotherCall;
     std::optional<PartInfo> from = continuation(savePath);
     for (;;) {
         Attempt attempt(url, savePath, options, from);
         switch (attempt.run()) {
         case Outcome::Done:
-            return;
+            claim.putInPlace();
+            return Fetched::ByThisCall;
         case Outcome::StartOver:
             if (!from)
                 throw TransferError("GET " + url + " answered a part nobody asked for");
@@ -393,6 +468,9 @@ void FetchResumable(const std::string &url, const QString &savePath, const Fetch
             from = continuation(savePath);
             break;
         case Outcome::Failed:
+            // An empty partial file holds nothing to continue (a full disk leaves one).
+            if (PartSize(savePath) == 0)
+                RemovePartFiles(savePath);
             throw TransferError("GET " + url + ": " + attempt.failure());
         }
     }

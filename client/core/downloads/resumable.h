@@ -4,6 +4,8 @@
 // the same file; otherwise the fetch starts over.
 #pragma once
 
+#include "http.h"
+
 #include <QString>
 
 #include <chrono>
@@ -30,8 +32,10 @@ std::int64_t PartSize(const QString &savePath);
 
 struct FetchOptions {
     std::chrono::milliseconds connectTimeout{10000};
-    // A connection that delivers nothing for this long counts as lost.
-    std::chrono::milliseconds idleTimeout{30000};
+    // A connection slower than lowSpeedLimit bytes a second for lowSpeedTime counts as lost; the
+    // time spent paused does not count, as a connection lost meanwhile is continued.
+    std::int64_t lowSpeedLimit = http::kLowSpeedLimit;
+    std::chrono::milliseconds lowSpeedTime = http::kLowSpeedTime;
     // Bytes in the file so far (a continued part included) and the whole length, -1 while
     // unknown. Called on the fetching thread between reads of the body.
     std::function<void(std::int64_t received, std::int64_t total)> progress;
@@ -41,10 +45,17 @@ struct FetchOptions {
     std::function<bool()> cancelled; // true once the fetch is to give up (the client exits)
 };
 
+// Who put the document in place.
+enum class Fetched { ByThisCall, ByAnotherCall };
+
 // GETs url into PartPath(savePath), continuing a partial file when the server offers the same
 // file (same length, ETag and Last-Modified) and honours ranges, then renames it to savePath.
 // The free space of the disk is checked before the body is written. Throws TransferError;
 // savePath is then untouched and the partial file kept for a later continuation.
-void FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options);
+// One save path is fetched by one call at a time: a call for a save path that another call of
+// this process is fetching waits for it to end (or for options.cancelled). When that call put
+// the document in place, this one returns ByAnotherCall without a request; otherwise it goes on
+// from the partial file as usual.
+Fetched FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options);
 
 } // namespace downloads

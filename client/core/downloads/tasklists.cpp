@@ -1,6 +1,7 @@
 #include "tasklists.h"
 
 #include "downnames.h"
+#include "files.h"
 #include "gbk.h"
 #include "global.h"
 #include "resumable.h"
@@ -62,6 +63,50 @@ TaskLists::TaskLists(QString dataDir, ListIcons icons) : m_dataDir(std::move(dat
         list->setColumnKind(0, GridModel::ColumnKind::Icon);
     tlReaded.setColumnKind(readlist::kRead, GridModel::ColumnKind::Icon);
     tlReaded.setColumnKind(readlist::kDownload, GridModel::ColumnKind::Icon);
+
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelay);
+    QObject::connect(&m_saveTimer, &QTimer::timeout, &m_saveTimer, [this] { saveChanged(); });
+    // The all-tasks list is left out: it is rebuilt from the downloading and downloaded lists
+    // every two seconds, and would be written as often.
+    saveWhenChanged(tlDownLoading, names::DownloadingList);
+    saveWhenChanged(tlDel, names::DelList);
+    saveWhenChanged(tlReaded, names::ReadList);
+}
+
+// The timer is not restarted by later changes, so a list that keeps changing (a transfer's
+// progress) is still written every kSaveDelay.
+void TaskLists::saveWhenChanged(GridModel &list, const std::string &fileName)
+{
+    const auto changed = [this, &list, fileName] {
+        m_changed.emplace(&list, fileName);
+        if (!m_saveTimer.isActive())
+            m_saveTimer.start();
+    };
+    QObject::connect(&list, &GridModel::rowsInserted, &m_saveTimer, changed);
+    QObject::connect(&list, &GridModel::rowsRemoved, &m_saveTimer, changed);
+    QObject::connect(&list, &GridModel::dataChanged, &m_saveTimer, changed);
+    QObject::connect(&list, &GridModel::modelReset, &m_saveTimer, changed);
+}
+
+// A file that cannot be written stays marked and is tried again at the list's next change.
+void TaskLists::saveChanged()
+{
+    std::string failure;
+    for (auto it = m_changed.begin(); it != m_changed.end();) {
+        try {
+            SaveList(*it->first, it->second);
+            it = m_changed.erase(it);
+        } catch (const files::FileError &error) {
+            failure = error.what();
+            ++it;
+        }
+    }
+    // Noted before it is told: the report may run the event loop, and with it the next save.
+    const bool news = !failure.empty() && failure != m_lastFailure;
+    m_lastFailure = failure;
+    if (news && m_saveFailed)
+        m_saveFailed(failure);
 }
 
 QString TaskLists::listPath(const std::string &fileName) const
@@ -80,10 +125,15 @@ void TaskLists::LoadTaskLists()
         if (QFile::exists(listPath(*fileName)))
             core::ReadTreeListFile(*list, listPath(*fileName));
     }
+    // What was just read needs no writing back.
+    m_changed.clear();
+    m_saveTimer.stop();
 }
 
 void TaskLists::SaveTaskLists()
 {
+    m_changed.clear();
+    m_saveTimer.stop();
     SaveList(tlDownLoading, names::DownloadingList);
     SaveList(tlDownAll, names::DownAllList);
     SaveList(tlDel, names::DelList);
@@ -250,11 +300,17 @@ void TaskLists::DeleteReadFiles()
     removeRows(tlReaded, readlist::kPath, true, [](const RowHandle &) { return true; });
 }
 
+// A paper queued twice has one partial file for both rows: it goes with the last of them.
 void TaskLists::ForgetDownloadingRow(const RowHandle &row)
 {
     if (m_stillFetched && m_stillFetched(row))
         return;
-    RemovePartFiles(gbk::toPath(tlDownLoading.cell(row, downloading::kSavePath)));
+    const std::string savePath = tlDownLoading.cell(row, downloading::kSavePath);
+    for (const RowHandle &other : tlDownLoading.children()) {
+        if (other != row && tlDownLoading.cell(other, downloading::kSavePath) == savePath)
+            return;
+    }
+    RemovePartFiles(gbk::toPath(savePath));
 }
 
 } // namespace downloads

@@ -1,14 +1,18 @@
 // The download center's five task lists: rows of text cells in fixed columns, each kept in a
 // tree-list file under data/. The rows are the tasks; there is no other task object. Used on
-// the GUI thread only.
+// the GUI thread only. A change of the downloading, recycle-bin or read list reaches its file
+// within kSaveDelay, so a client that dies keeps its tasks.
 #pragma once
 
 #include "downthread.h"
 #include "gridmodel.h"
 
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace downloads {
@@ -36,10 +40,15 @@ struct ListIcons {
     std::string download;
 };
 
+// Changes within this time are written together: a list file is written at most twice a second.
+inline constexpr std::chrono::milliseconds kSaveDelay{500};
+
 class TaskLists {
 public:
     // dataDir: the folder of the list files, ending in "/".
     TaskLists(QString dataDir, ListIcons icons);
+    TaskLists(const TaskLists &) = delete;
+    TaskLists &operator=(const TaskLists &) = delete;
 
     const ListIcons &icons() const { return m_icons; }
 
@@ -54,6 +63,8 @@ public:
     // Writes the downloading, all-tasks, recycle-bin and read lists (not the downloaded list).
     // Throws files::FileError at the first file that cannot be written.
     void SaveTaskLists();
+    // Told why a changed list's file could not be written, once until a write succeeds again.
+    void setSaveFailed(std::function<void(const std::string &why)> saveFailed) { m_saveFailed = std::move(saveFailed); }
 
     // A finished task: a downloaded row stamped with the local time; writes its file and
     // rebuilds the all-tasks list.
@@ -99,11 +110,14 @@ public:
         m_stillFetched = std::move(stillFetched);
     }
     // A downloading row leaves its list: its partial file goes too, unless a worker still
-    // fetches it (that worker finishes and saves).
+    // fetches it (that worker finishes and saves) or another downloading row names it.
     void ForgetDownloadingRow(const core::RowHandle &row);
 
 private:
     QString listPath(const std::string &fileName) const;
+    // Every change of the list marks its file to be written by the next timed save.
+    void saveWhenChanged(core::GridModel &list, const std::string &fileName);
+    void saveChanged();
     // From the last row to the first, every row that matches loses its file (when asked) and leaves.
     void removeRows(core::GridModel &list, int pathColumn, bool deleteFile,
                     const std::function<bool(const core::RowHandle &)> &matches);
@@ -111,6 +125,10 @@ private:
     QString m_dataDir;
     ListIcons m_icons;
     std::function<bool(const core::RowHandle &)> m_stillFetched;
+    QTimer m_saveTimer;
+    std::set<std::pair<const core::GridModel *, std::string>> m_changed;
+    std::function<void(const std::string &)> m_saveFailed;
+    std::string m_lastFailure;
 };
 
 // The local date-time as "yyyy-mm-dd hh:mm:ss".

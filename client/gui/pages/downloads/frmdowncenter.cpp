@@ -8,10 +8,12 @@
 #include "globalunit.h"
 #include "inifiles.h"
 #include "messages.h"
+#include "rowheightdrag.h"
 #include "siteaddresses.h"
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -23,6 +25,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -75,6 +78,7 @@ TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
       m_tasks(std::make_unique<DownloadTasks>(*m_lists, m_setup.sendDownloaded))
 {
     setWindowTitle(QString::fromUtf8("下载中心"));
+    m_lists->setSaveFailed([this](const std::string &why) { gui::ReportFailure(this, files::FileError(why)); });
     if (!m_setup.printDoc)
         m_setup.printDoc = [this](const std::string &path) { gui::PrintDoc(path, this); };
     auto *layout = new QHBoxLayout(this);
@@ -95,7 +99,9 @@ TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
     layout->addWidget(m_stack, 1);
     using namespace downloading;
     makeList(m_lists->tlDownAll, {alltasks::kPath});
-    makeList(m_lists->tlDownLoading, {kUrl, kFileName, kSavePath, kThreadNumber})->setObjectName("tlDownLoading");
+    QTreeView *downloading = makeList(m_lists->tlDownLoading, {kUrl, kFileName, kSavePath, kThreadNumber});
+    downloading->setObjectName("tlDownLoading");
+    new RowHeightDrag(downloading, m_lists->tlDownLoading);
     makeList(m_lists->tlDowned, {downed::kPath});
     makeList(m_lists->tlDel, {recycled::kPath, recycled::kSource});
     QTreeView *read = makeList(m_lists->tlReaded, {readlist::kDocUrl, readlist::kPath});
@@ -303,7 +309,24 @@ bool TuFrmDownCenter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_views[&m_lists->tlDownAll]->viewport())
         m_tmrRefreshDownAll.start();
+    if (event->type() == QEvent::ToolTip && watched == m_views[&m_lists->tlDownLoading]->viewport())
+        return showFailure(static_cast<QHelpEvent *>(event));
     return QWidget::eventFilter(watched, event);
+}
+
+// The progress cell of a failed row says why in its tooltip, while this run knows it.
+bool TuFrmDownCenter::showFailure(QHelpEvent *event)
+{
+    const QModelIndex index = m_views[&m_lists->tlDownLoading]->indexAt(event->pos());
+    const RowHandle row = m_lists->tlDownLoading.rowOf(index);
+    const std::string why = index.column() == downloading::kProgress ? m_tasks->failureOf(row) : std::string();
+    if (why.empty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(event->globalPos(), QString::fromStdString(why), m_views[&m_lists->tlDownLoading]);
+    }
+    return true;
 }
 
 void TuFrmDownCenter::run(const std::function<void()> &command)
@@ -519,7 +542,8 @@ void TuFrmDownCenter::deleteAllDowned()
     m_lists->ClearListAndSave(m_lists->tlDowned, names::DownedList);
 }
 
-// The bin's "删除" (focused row) and "清空" (every row, last to first). Its file is written at exit only.
+// The bin's "删除" (focused row) and "清空" (every row, last to first). Its file follows by the
+// timed save of changed lists.
 void TuFrmDownCenter::deleteRecycled(bool all)
 {
     GridModel &bin = m_lists->tlDel;

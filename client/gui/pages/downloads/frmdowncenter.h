@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class QHelpEvent;
 class QMenu;
 class QStackedWidget;
 class QStandardItemModel;
@@ -101,6 +102,7 @@ private:
     std::string downDirPath() const;
     void run(const std::function<void()> &command);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool showFailure(QHelpEvent *event);
 
     // Commands, by list.
     void deleteDownloading();

@@ -11,6 +11,7 @@
 #include "readernames.h"
 #include "siteaddresses.h"
 #include "swfplayerwidget.h"
+#include "wholemovie.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -123,6 +124,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         downloads::RequestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
     fetch.folder = appFile("swf/");
     fetch.name = swfName;
+    fetch.accept = swf::isWholeMovieFile;
     fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->Advance(received, total); };
     // A fetch that ended, well or not, leaves no strip behind.
     fetch.finished = [this, reference, readPath, docUrl, size](bool ok) {
@@ -165,6 +167,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
     fetch.address = downloads::RequestAddress(m_site.base.swf + swfName);
     fetch.folder = appFile("swf/");
     fetch.name = swfName;
+    fetch.accept = swf::isWholeMovieFile;
     fetch.headFirst = true;
     fetch.headDone = [this](std::int64_t length) {
         m_downSwfTips->Begin(length);

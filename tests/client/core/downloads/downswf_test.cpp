@@ -3,6 +3,7 @@
 #include "downloadtesting.h"
 #include "downswf.h"
 #include "files.h"
+#include "http.h"
 #include "sitefiles.h"
 #include "workers.h"
 
@@ -47,27 +48,32 @@ SwfFetch FetchInto(const testsite::TestSite &site, const QString &folder, const 
 
 } // namespace
 
+// A reading file is no page: one larger than the cap on pages arrives whole as well.
 TEST(DownSwf, HeadThenGetIntoTheFileReportedInOrder)
 {
-    QTemporaryDir siteDir;
-    const std::string body(300000, 'S');
-    Put(siteDir.path(), "swf/14_a b.swf", body);
-    testsite::TestSite site(siteDir.path());
-    QTemporaryDir app;
-    QObject receiver;
-    Outcome outcome;
-    ASSERT_TRUE(TDownSwf::Start(FetchInto(site, app.path() + "/", "14_a%20b.swf", outcome), &receiver));
-    ASSERT_TRUE(WaitUntil([&] { return outcome.ended; }));
-    EXPECT_EQ(outcome.events, (std::vector<std::string>{"head 300000", "progress", "done"}));
-    EXPECT_EQ(outcome.received, 300000) << "the last step shows, so a full bar closes the strip";
-    EXPECT_EQ(outcome.total, 300000);
-    EXPECT_EQ(files::readFile(app.filePath("14_a%20b.swf")), body);
-    EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{"14_a%20b.swf"});
-    const auto requests = site.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].method, "HEAD");
-    EXPECT_EQ(requests[1].method, "GET");
-    EXPECT_EQ(requests[1].rawPath, "/swf/14_a%20b.swf");
+    for (const size_t size : {size_t(300000), size_t(http::kPageSizeLimit) + 1024}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir siteDir;
+        const std::string body = DocumentBytes(size);
+        Put(siteDir.path(), "swf/14_a b.swf", body);
+        testsite::TestSite site(siteDir.path());
+        QTemporaryDir app;
+        QObject receiver;
+        Outcome outcome;
+        ASSERT_TRUE(TDownSwf::Start(FetchInto(site, app.path() + "/", "14_a%20b.swf", outcome), &receiver));
+        ASSERT_TRUE(WaitUntil([&] { return outcome.ended; }));
+        const std::string length = std::to_string(size);
+        EXPECT_EQ(outcome.events, (std::vector<std::string>{"head " + length, "progress", "done"}));
+        EXPECT_EQ(outcome.received, std::int64_t(size)) << "the last step shows, so a full bar closes the strip";
+        EXPECT_EQ(outcome.total, std::int64_t(size));
+        EXPECT_TRUE(files::readFile(app.filePath("14_a%20b.swf")) == body);
+        EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{"14_a%20b.swf"});
+        const auto requests = site.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].method, "HEAD");
+        EXPECT_EQ(requests[1].method, "GET");
+        EXPECT_EQ(requests[1].rawPath, "/swf/14_a%20b.swf");
+    }
 }
 
 TEST(DownSwf, FailuresLeaveNoFile)

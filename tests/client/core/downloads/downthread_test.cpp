@@ -95,7 +95,7 @@ TEST(DownThread, FaultsFailTheTaskWithoutAFileUnderTheSaveName)
         c.fault(*env.site, env.putDocument(name, DocumentBytes(300000)));
         const core::RowHandle row = env.addRow(name);
         waitForEnd(env.start(row));
-        EXPECT_EQ(env.list.cell(row, kProgress), kFailedText);
+        EXPECT_EQ(env.list.cell(row, kProgress), "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC") << "GBK bytes of 下载失败";
         EXPECT_EQ(env.list.cell(row, downloading::kStatus), "downloading");
         EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
         EXPECT_TRUE(env.sentNames.empty());
@@ -272,6 +272,37 @@ TEST(DownThread, ANewWorkerContinuesThePartialFileOfAnEarlierOne)
         EXPECT_EQ(requests[0].range, "bytes=256000-");
         EXPECT_FALSE(QFile::exists(PartPath(env.savePathOf(name))));
     }
+}
+
+// The low-speed time-out gives up a document that trickles, but never one that was paused for
+// longer than that time: its connection is continued with a range instead.
+TEST(DownThread, ATricklingDocumentIsGivenUpAndALongPauseIsNot)
+{
+    DownloadSite env;
+    const std::string name = "01_01_001_002_003_200_trickle.doc";
+    const std::string bytes = DocumentBytes(200 * 1024);
+    const std::string path = env.putDocument(name, bytes);
+    FetchOptions quick;
+    quick.lowSpeedTime = std::chrono::milliseconds(1000);
+    const std::string url = env.docBase() + name;
+
+    env.site->slow(path, 2);
+    EXPECT_THROW(FetchResumable(url, env.savePathOf(name), quick), TransferError);
+    EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
+
+    env.site->slow(path, 100 * 1024);
+    RemovePartFiles(env.savePathOf(name));
+    bool paused = false;
+    quick.waitWhilePaused = [&paused] {
+        if (paused)
+            return false;
+        paused = true;
+        QThread::msleep(2500);
+        return true;
+    };
+    FetchResumable(url, env.savePathOf(name), quick);
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(savedBytes(env, name) == bytes);
 }
 
 } // namespace

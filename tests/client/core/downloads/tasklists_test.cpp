@@ -1,6 +1,7 @@
 // The five task lists, their files, and the scheduler's moves, on real files in temporary folders.
 #include "downloadtasks.h"
 #include "downloadtesting.h"
+#include "downnames.h"
 #include "files.h"
 #include "gbk.h"
 #include "global.h"
@@ -8,6 +9,7 @@
 #include "presencesocket.h"
 #include "resumable.h"
 #include "tasklists.h"
+#include "treelistfile.h"
 #include "workers.h"
 
 #include <QDir>
@@ -58,6 +60,15 @@ std::vector<std::vector<std::string>> rowsOf(const core::GridModel &list)
     for (const RowHandle &row : list.children())
         rows.push_back(list.cells(row));
     return rows;
+}
+
+// The rows a list file holds now; nothing when it cannot be read.
+std::optional<std::vector<std::vector<std::string>>> rowsInFile(const core::GridModel &like, const QString &path)
+{
+    core::GridModel read(like.columns());
+    if (!QFile::exists(path) || !core::ReadTreeListFile(read, path).ok())
+        return std::nullopt;
+    return rowsOf(read);
 }
 
 TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
@@ -149,6 +160,28 @@ TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
     EXPECT_TRUE(env.listFileExists(names::DownloadingList));
 }
 
+// A client that dies keeps its tasks: each change of a list reaches its file shortly after,
+// with no exit to save it.
+TEST(TaskLists, ChangesReachTheListFilesWithoutTheExitSave)
+{
+    ListsEnv env;
+    TaskLists &l = env.lists;
+    const struct {
+        core::GridModel *list;
+        const std::string &fileName;
+    } cases[] = {{&l.tlDownLoading, names::DownloadingList}, {&l.tlDel, names::DelList}, {&l.tlReaded, names::ReadList}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const QString path = env.dataDir + gbk::toPath(c.fileName);
+        const RowHandle row = c.list->appendRow({"a", g("试题"), "1 KB"});
+        EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
+        c.list->setCell(row, 2, "2 KB");
+        EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
+        c.list->deleteRow(row);
+        EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
+    }
+}
+
 TEST(TaskLists, ReadListAddsANameOnceAndWritesOnlyThen)
 {
     ListsEnv env;
@@ -206,6 +239,14 @@ struct TasksEnv {
     {
         return tasks.AddDownload(site.docBase(), 0, "paper " + name, "1 KB", name, site.saveDir());
     }
+    // Queues a document the site sends in about a second, once its first bytes have arrived.
+    RowHandle addUnderWay(const std::string &name, const std::string &bytes)
+    {
+        site.site->slow(site.putDocument(name, bytes), bytes.size());
+        const RowHandle row = add(name);
+        EXPECT_TRUE(WaitUntil([&] { return PartSize(site.savePathOf(name)) > 0; }));
+        return row;
+    }
 };
 
 TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
@@ -229,7 +270,9 @@ TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
                     .match(QString::fromStdString(env.lists.tlDowned.cell(done, downed::kFinished)))
                     .hasMatch());
     EXPECT_TRUE(QFile::exists(env.dataDir + "downedlist.dat"));
-    EXPECT_FALSE(QFile::exists(env.dataDir + "downloadingList.dat"));
+    const QString downloadingFile = env.dataDir + "downloadingList.dat";
+    EXPECT_TRUE(WaitUntil([&] { return rowsInFile(env.lists.tlDownLoading, downloadingFile) == rowsOf(env.lists.tlDownLoading); }))
+        << "the moved row leaves the downloading list's file too";
 }
 
 TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
@@ -256,6 +299,58 @@ TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
 }
 
+// A paper queued twice, and "开始下载" on its running and its paused row: one worker writes the
+// partial file, the file under the save name is whole whenever it exists, both rows end done
+// and the document is fetched and announced once.
+TEST(DownloadTasks, OneWorkerWritesASavePath)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_800_twice.doc";
+    const std::string bytes = DocumentBytes(800 * 1024);
+    const RowHandle first = env.addUnderWay(name, bytes);
+    const auto worker = env.tasks.WorkerOf(first);
+    env.tasks.TogglePause(first);
+    env.tasks.RestartTask(first);
+    EXPECT_EQ(env.tasks.WorkerOf(first), worker) << "the paused worker is resumed, no second one started";
+    EXPECT_FALSE(worker->IsPaused());
+    EXPECT_EQ(env.lists.tlDownLoading.cell(first, downloading::kStatus), testIcons().downloading);
+    env.tasks.RestartTask(first);
+    const RowHandle second = env.add(name);
+
+    bool alwaysWhole = true;
+    const auto bothDone = [&] {
+        if (const auto saved = files::readFile(env.site.savePathOf(name)))
+            alwaysWhole = alwaysWhole && *saved == bytes;
+        return env.lists.tlDownLoading.cell(first, downloading::kProgress) == kDoneProgress
+            && env.lists.tlDownLoading.cell(second, downloading::kProgress) == kDoneProgress;
+    };
+    ASSERT_TRUE(WaitUntil(bothDone));
+    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_TRUE(alwaysWhole);
+    EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
+    for (const RowHandle &row : {first, second})
+        EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
+    EXPECT_EQ(env.site.site->requestCount("/doc/" + name), 1u);
+    EXPECT_EQ(env.sent, std::vector<std::string>{name});
+}
+
+// Deleting one of a paper's two rows keeps the partial file that the other row's worker writes.
+TEST(DownloadTasks, DeletingOneOfAPapersTwoRowsKeepsTheOthersPartialFile)
+{
+    TasksEnv env;
+    const std::string name = "01_01_001_002_003_600_shared.doc";
+    const std::string bytes = DocumentBytes(600 * 1024);
+    const RowHandle running = env.addUnderWay(name, bytes);
+    const RowHandle earlier = env.lists.tlDownLoading.appendRow(
+        {"x", "paper", "1 KB", kFailedText, "00:00:01", env.site.docBase(), name, env.site.saveDir() + name, ""});
+
+    env.lists.DeleteRowAndSave(env.lists.tlDownLoading, earlier, names::DownloadingList);
+
+    ASSERT_TRUE(WaitUntil([&] { return !env.tasks.WorkerOf(running); }));
+    EXPECT_EQ(env.lists.tlDownLoading.cell(running, downloading::kProgress), kDoneProgress);
+    EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
+}
+
 // The client ends during a transfer; after a restart the row comes back from its file and
 // "开始下载" continues the partial file.
 TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
@@ -276,6 +371,7 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
     DownloadTasks tasks(lists, nullptr);
     ASSERT_EQ(lists.tlDownLoading.childCount(), 1);
     const RowHandle again = lists.tlDownLoading.childAt(0);
+    EXPECT_EQ(gbk::toQString(lists.tlDownLoading.cell(again, downloading::kProgress)), QString::fromUtf8("下载失败"));
     lists.tlDownLoading.setCell(again, downloading::kStatus, "paused");
     tasks.RestartTask(again);
     EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kStatus), testIcons().downloading);

@@ -11,11 +11,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -246,6 +250,60 @@ TEST(DownCenter, DoubleClickPausesAndResumesADownload)
     emit view->doubleClicked(view->currentIndex());
     EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().downloading);
     ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
+}
+
+// A full disk (a partial file that lands on /dev/full): the row reads "下载失败", its progress
+// cell tells why, and no empty partial file stays.
+TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
+{
+    Page p;
+    const std::string name = "01_01_001_002_003_100_full.doc";
+    p.site.putDocument(name, DocumentBytes(100 * 1024));
+    const QString savePath = gbk::toPath(gbk::fromPath(p.app.path()) + "/doc/" + name);
+    ASSERT_TRUE(QFile::link("/dev/full", PartPath(savePath)));
+    p.page.AddDownload(p.site.docBase(), 0, "full", "100 KB", name);
+    const RowHandle row = p.lists.tlDownLoading.childAt(0);
+    ASSERT_TRUE(WaitUntil([&] { return !p.page.tasks().WorkerOf(row); }));
+    EXPECT_EQ(gbk::toQString(p.lists.tlDownLoading.cell(row, downloading::kProgress)), QString::fromUtf8("下载失败"));
+    EXPECT_FALSE(QFileInfo(PartPath(savePath)).isSymLink());
+    EXPECT_FALSE(QFile::exists(PartInfoPath(savePath)));
+    EXPECT_FALSE(QFile::exists(savePath));
+
+    p.page.resize(800, 400);
+    p.page.show();
+    p.page.ShowDownloadingList();
+    QTreeView *view = p.page.listView(p.lists.tlDownLoading);
+    const QPoint cell = view->visualRect(p.lists.tlDownLoading.indexOf(row, downloading::kProgress)).center();
+    QHelpEvent help(QEvent::ToolTip, cell, view->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(view->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains("No space left on device")) << QToolTip::text().toStdString();
+}
+
+// Dragging a downloading row's bottom edge changes its height, which its list keeps; a press
+// beside the edge selects as usual.
+TEST(DownCenter, DraggingADownloadingRowsEdgeResizesIt)
+{
+    Page p;
+    const RowHandle row = p.lists.tlDownLoading.appendRow({"i", "row", "1 KB", "0%", "00:00:00", "u", "f", "/p", ""});
+    const RowHandle next = p.lists.tlDownLoading.appendRow({"i", "next", "1 KB", "0%", "00:00:00", "u", "g", "/q", ""});
+    p.page.resize(800, 400);
+    p.page.show();
+    p.page.ShowDownloadingList();
+    QTreeView *view = p.page.listView(p.lists.tlDownLoading);
+    view->setCurrentIndex(p.lists.tlDownLoading.indexOf(next));
+    const QRect before = view->visualRect(p.lists.tlDownLoading.indexOf(row, 1));
+    const QPoint edge(before.center().x(), before.bottom());
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(view->viewport(), edge + QPoint(0, 25));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, edge + QPoint(0, 25));
+
+    EXPECT_EQ(view->visualRect(p.lists.tlDownLoading.indexOf(row, 1)).height(), before.height() + 25);
+    EXPECT_EQ(p.lists.tlDownLoading.rowHeight(row), std::uint32_t(before.height() + 25));
+    EXPECT_EQ(p.lists.tlDownLoading.rowOf(view->currentIndex()), next) << "the drag selects nothing";
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, before.center());
+    EXPECT_EQ(p.lists.tlDownLoading.rowOf(view->currentIndex()), row);
 }
 
 TEST(DownTips, CountsDownAndItsButtonShowsTheDownloadingList)

@@ -1,10 +1,12 @@
 #include "configuration.h"
 #include "downnames.h"
+#include "files.h"
 #include "frmdownswftips.h"
 #include "frmmain.h"
 #include "frmread.h"
 #include "gbk.h"
 #include "generator.h"
+#include "globalunit.h"
 #include "pagerequests.h"
 #include "readernames.h"
 #include "swfplayerwidget.h"
@@ -165,6 +167,37 @@ TEST_F(Reader, APaperTheSiteLacksPlaysTheFallbackMovieAndAddsNothing)
     EXPECT_TRUE(requests.read.empty());
     EXPECT_FALSE(page->progressStrip()->isVisible());
     EXPECT_TRUE(swfFolder().isEmpty());
+}
+
+// A reading file that is no whole movie is not kept: the fallback movie plays, nothing enters
+// the read list, and opening the paper again asks the site again.
+TEST_F(Reader, AReadingFileThatIsNoMovieIsNotKept)
+{
+    const std::string whole = *files::readFile(gbk::toPath(gbk::fromPath(site().root()) + "/swf/"
+                                                           + site::PaperSwfName(paper(false).fullName)));
+    const struct {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"random bytes", std::string(5000, '\x9C')},
+        {"a movie cut short", whole.substr(0, whole.size() / 2)},
+        {"a whole header with a broken body", whole.substr(0, 8) + std::string(whole.size() - 8, '\xFF')},
+    };
+    const std::string fullName = "01_9_9_9_9_1_broken.doc";
+    const QString served = gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + core::SwfNameFromUrl(fullName));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        files::writeFileAtomically(served, c.bytes);
+        site().clearRequests();
+        for (int opened = 1; opened <= 2; ++opened) {
+            page->OpenShiTi(fullName, "1");
+            ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("data/sorry.swf"); }));
+            EXPECT_EQ(site().requestCount("/swf/" + core::SwfNameFromUrl(fullName)), size_t(opened));
+        }
+        EXPECT_TRUE(requests.read.empty());
+        EXPECT_TRUE(swfFolder().isEmpty());
+    }
+    QFile::remove(served);
 }
 
 TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)

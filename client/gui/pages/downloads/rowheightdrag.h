@@ -1,0 +1,34 @@
+// Lets the user change the height of a row of a grid's tree view by dragging the row's bottom
+// edge; the height goes into the grid, so its list file keeps it.
+#pragma once
+
+#include "gridmodel.h"
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPoint>
+
+class QTreeView;
+
+namespace downloads {
+
+class RowHeightDrag : public QObject {
+public:
+    // The view must show the grid itself (no proxy) and not ask for uniform row heights.
+    RowHeightDrag(QTreeView *view, core::GridModel &grid);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The row whose bottom edge lies within reach of the point, if any.
+    QModelIndex edgeRowAt(QPoint at) const;
+    bool drag(QPoint at);
+
+    QTreeView *m_view;
+    core::GridModel &m_grid;
+    QPersistentModelIndex m_dragged; // the row being resized, while the button is held
+    int m_top = 0;                   // its top edge when the drag began
+};
+
+} // namespace downloads
