@@ -30,10 +30,10 @@ std::vector<QString> leafNames(QTreeView *tree)
     return leaves;
 }
 
-// How often each category list page was asked for (the newest and recommended pages aside).
+// How often each category list page was asked for.
 std::map<std::string, int> categoryPageFetches(const DemoSite &site)
 {
-    static const QRegularExpression categoryPage("^/soft/(?!new/|best/).+/index_1\\.html$");
+    static const QRegularExpression categoryPage("^/soft/.+/list_1\\.html$");
     std::map<std::string, int> fetches;
     for (const auto &request : site.requests()) {
         if (categoryPage.match(QString::fromStdString(request.path)).hasMatch())

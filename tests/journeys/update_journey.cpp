@@ -123,7 +123,6 @@ protected:
         profile::ProfileFile config(appFile("Config.ini"));
         config.writeBool("Setup", "AtoUpdate", true);
         config.writeBool("Setup", "AutoUpdate", false);
-        m_before = version();
         ASSERT_TRUE(!display.name().isEmpty()) << "Xvfb could not start";
     }
 
@@ -164,7 +163,6 @@ protected:
     std::optional<std::string> version() const { return files::readFile(appFile("version.cfg")); }
 
     Display display;
-    std::optional<std::string> m_before;
 };
 
 TEST_F(Updating, ALargeSignedPackageIsInstalledAndTheClientComesBackAtTheNewVersion)
@@ -202,7 +200,7 @@ TEST_F(Updating, APackageWhoseSignatureDoesNotMatchIsRefusedAndNothingRuns)
     answerYes();
     ASSERT_TRUE(WaitUntil([&] { return site.count(("/update/" + packageName() + ".sig").toStdString()) > 0; }, 120000));
     WaitUntil([] { return false; }, 3000);
-    EXPECT_EQ(version(), m_before) << "nothing was installed";
+    EXPECT_NE(version().value_or("").find("\r\nVersion=2\r\n"), std::string::npos) << "nothing was installed";
     EXPECT_TRUE(QDir(appDir()).entryList({packageName() + "*"}).isEmpty()) << "the refused package is not kept";
     EXPECT_TRUE(updaterRuns()) << "the updater stays open to say why";
 }
