@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -179,8 +181,13 @@ TEST(DownThread, PauseHoldsTheTransferAndResumeFinishesIt)
 
     worker->Pause();
     ASSERT_TRUE(WaitUntil([&] { return PartSize(env.savePathOf(name)) > 0; }));
-    ProcessEventsFor(std::chrono::milliseconds(100));
-    const std::string held = env.list.cell(row, kProgress);
+    // The report of the last read before the pause may still be on its way on a busy machine.
+    std::string held = env.list.cell(row, kProgress);
+    ASSERT_TRUE(WaitUntil([&] {
+        ProcessEventsFor(std::chrono::milliseconds(300));
+        const std::string before = std::exchange(held, env.list.cell(row, kProgress));
+        return before == held;
+    }));
     ProcessEventsFor(std::chrono::milliseconds(1500));
     EXPECT_TRUE(worker->IsPaused());
     EXPECT_EQ(env.list.cell(row, kProgress), held);
