@@ -18,6 +18,15 @@ struct BaseAddresses {
 
 BaseAddresses BuildBaseAddresses(std::string_view siteHost);
 
+// The site's list pages, below the soft base address: a category's first page after the
+// category's path, the newest papers, the recommended ones, and the search page, whose keyword
+// follows this query as typed (GBK).
+inline constexpr std::string_view kCategoryListPage = "list_1.html";
+inline constexpr std::string_view kNewestListPage = "new/index_1.html";
+inline constexpr std::string_view kBestListPage = "best/index_1.html";
+inline constexpr std::string_view kSearchPage = "search.asp";
+inline constexpr std::string_view kSearchQuery = "?act=topic&keyword=";
+
 // The part of an address after its last "/" (a file's name on the site): the whole text
 // without "/", empty for an address ending in "/"; a query stays.
 std::string LastUrlSegment(std::string_view address);

@@ -70,18 +70,18 @@ void writeListPages(const QString &dir, const Category &category, std::vector<st
     std::vector<const Paper *> papers;
     for (const Paper &paper : category.papers)
         papers.push_back(&paper);
-    put(dir, "soft/" + category.path() + "list_1.html", ListPage(headingOf(trail), fullNamesOf(papers)));
+    put(dir, "soft/" + category.path() + std::string(formats::kCategoryListPage), ListPage(headingOf(trail), fullNamesOf(papers)));
 }
 
 void writeShortLists(const QString &dir, const Catalog &catalog)
 {
     const std::vector<const Paper *> all = catalog.papers();
     std::vector<const Paper *> newest(all.rbegin(), all.rbegin() + std::ptrdiff_t(std::min(all.size(), kShortListLength)));
-    put(dir, "soft/new/index_1.html", ListPage(lit("最新试题"), fullNamesOf(newest)));
+    put(dir, "soft/" + std::string(formats::kNewestListPage), ListPage(lit("最新试题"), fullNamesOf(newest)));
     std::vector<const Paper *> best;
     for (size_t i = 0; i < all.size() && best.size() < kShortListLength; i += 7)
         best.push_back(all[i]);
-    put(dir, "soft/best/index_1.html", ListPage(lit("推荐试题"), fullNamesOf(best)));
+    put(dir, "soft/" + std::string(formats::kBestListPage), ListPage(lit("推荐试题"), fullNamesOf(best)));
     put(dir, "index.html", HomePage(catalog));
 }
 

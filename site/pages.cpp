@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "gbk.h"
+#include "siteaddresses.h"
 #include "textcut.h"
 
 #include <QString>
@@ -22,8 +23,8 @@ std::string pageStart(std::string_view heading)
            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n"
            "<title>" + std::string(heading) + lit(" - 佩姆试题网") + "</title></head>\r\n"
            "<body><div id=\"top\"><a href=\"/\" title=\"" + lit("佩姆试题网首页") + "\">" + lit("首页") + "</a> | "
-           "<a href=\"/soft/new/index_1.html\">" + lit("最新试题") + "</a> | "
-           "<a href=\"/soft/best/index_1.html\">" + lit("推荐试题") + "</a></div>\r\n"
+           "<a href=\"/soft/" + std::string(formats::kNewestListPage) + "\">" + lit("最新试题") + "</a> | "
+           "<a href=\"/soft/" + std::string(formats::kBestListPage) + "\">" + lit("推荐试题") + "</a></div>\r\n"
            "<h1>" + std::string(heading) + "</h1>\r\n";
 }
 
@@ -134,7 +135,7 @@ std::string HomePage(const Catalog &catalog)
     std::string page = pageStart(lit("佩姆试题网"));
     page += "<ul>\r\n";
     for (const Category *leaf : catalog.leaves())
-        page += "<li><a href=\"/soft/" + leaf->path() + "list_1.html\">" + leaf->codeString() + " " + leaf->name
+        page += "<li><a href=\"/soft/" + leaf->path() + std::string(formats::kCategoryListPage) + "\">" + leaf->codeString() + " " + leaf->name
             + "</a></li>\r\n";
     return page + "</ul>\r\n" + pageEnd();
 }

@@ -2,6 +2,7 @@
 
 #include "gbk.h"
 #include "pages.h"
+#include "siteaddresses.h"
 
 #include <httplib.h>
 
@@ -456,7 +457,7 @@ struct Server::Impl {
 
     std::optional<Body> content(const RequestRecord &record, std::string &type)
     {
-        if (record.path == "/soft/search.asp") {
+        if (record.path == "/soft/" + std::string(formats::kSearchPage)) {
             const std::string keyword = queryValue(record.rawQuery, "keyword");
             type = "text/html; charset=gbk";
             return Body::text(ListPage(SearchHeading(keyword), SearchPapers(documents, keyword, kSearchLimit)));

@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "pmcode.hpp"
 #include "processes.h"
+#include "siteaddresses.h"
 #include "updateclasslist.h"
 #include "updatecheck.h"
 #include "updateflow.h"
@@ -196,9 +197,9 @@ void Application::Search(const QString &words)
         return;
     const std::string typed = gbk::fromQString(words);
     if (!typed.empty())
-        m_catalog->ShowSearchList(m_site.base.soft + "search.asp?act=topic&keyword=" + typed);
+        m_catalog->ShowSearchList(m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed);
     else
-        m_catalog->ShowWebList(m_site.base.soft + "new/index_1.html");
+        m_catalog->ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
 }
 
 void Application::ExitApp()

@@ -1,6 +1,7 @@
 #include "updateflow.h"
 
 #include "messages.h"
+#include "uitext.h"
 #include "updatecheck.h"
 
 #include <QMessageBox>
@@ -8,10 +9,7 @@
 namespace updates {
 
 namespace {
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 } // namespace
 
 UpdateFlow::UpdateFlow(std::string appDir, QWidget *window)

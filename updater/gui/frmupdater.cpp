@@ -2,6 +2,7 @@
 
 #include "gbk.h"
 #include "logsplitter.h"
+#include "uitext.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -34,10 +35,7 @@ constexpr int kHandle = 6;
 constexpr int kLogHeight = 130;
 constexpr int kTickMs = 1000;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 
 QString title()
 {

@@ -4,6 +4,7 @@
 #include "gbk.h"
 #include "global.h"
 #include "http.h"
+#include "siteaddresses.h"
 
 #include <algorithm>
 #include <span>
@@ -173,7 +174,7 @@ bool TUpdateWeb::RefreshCategory(const std::string &address, const std::string &
 
 std::string TUpdateWeb::firstListPage(const std::string &categoryPath) const
 {
-    return m_listBase + categoryPath + "list_1.html";
+    return m_listBase + categoryPath + std::string(formats::kCategoryListPage);
 }
 
 } // namespace catalog

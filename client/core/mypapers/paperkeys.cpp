@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "gbk.h"
+#include "uitext.h"
 
 #include <QFile>
 
@@ -13,10 +14,7 @@ namespace mypapers {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "hbutton.h"
 #include "messages.h"
 #include "titlebar.h"
+#include "uitext.h"
 #include "windowrules.h"
 
 #include "frmreadtips.h"
@@ -54,10 +55,7 @@ THButton *captionButton(QWidget *parent, art::CaptionKind kind, const char *name
     return button;
 }
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "gbk.h"
 #include "messages.h"
+#include "uitext.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -21,10 +22,7 @@ namespace {
 
 constexpr int kNavWidth = 169;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 
 QLabel *label(QWidget *page, const char *caption, int x, int y, bool heading = false)
 {

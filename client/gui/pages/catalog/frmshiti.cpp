@@ -8,7 +8,9 @@
 #include "messages.h"
 #include "pagerequests.h"
 #include "pmcode.hpp"
+#include "siteaddresses.h"
 #include "treelistfile.h"
+#include "uitext.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -34,10 +36,7 @@ const QColor kFocusBlue(0x31, 0x6A, 0xC5);
 constexpr int kCountDelayMs = 1000;
 constexpr int kQueueSpacingMs = 100;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 
 // The category tree draws its focused cell white on blue.
 class CategoryDelegate : public QStyledItemDelegate {
@@ -200,7 +199,7 @@ void TuFrmShiTi::LoadCategories()
 {
     m_categories->clear();
     core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "PMClass.pmk"));
-    ShowWebList(m_site.base.soft + "new/index_1.html");
+    ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
 }
 
 // Without a site only the cache can be shown.

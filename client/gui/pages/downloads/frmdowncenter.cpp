@@ -378,9 +378,9 @@ void TuFrmDownCenter::Navigate(const QString &caption)
     } else if (caption == QString::fromUtf8("已阅读")) {
         ShowTaskList(m_lists->tlReaded);
     } else if (caption == QString::fromUtf8("最近更新") && m_setup.openListPage) {
-        m_setup.openListPage(soft + "new/index_1.html");
+        m_setup.openListPage(soft + std::string(formats::kNewestListPage));
     } else if (caption == QString::fromUtf8("推荐下载") && m_setup.openListPage) {
-        m_setup.openListPage(soft + "best/index_1.html");
+        m_setup.openListPage(soft + std::string(formats::kBestListPage));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "paperkeys.h"
 #include "treelistfile.h"
+#include "uitext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,10 +22,7 @@ namespace mypapers {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "paperkeys.h"
 #include "treelistfile.h"
+#include "uitext.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -25,10 +26,7 @@ namespace mypapers {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using uitext::text;
 
 core::GridModel *newPaperList(QObject *parent)
 {
