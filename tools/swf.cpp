@@ -4,6 +4,7 @@
 #include "movie.h"
 #include "pagetext.h"
 #include "render.h"
+#include "textreader.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -195,12 +196,18 @@ int render(const QStringList &args)
 
 int text(const QStringList &args)
 {
-    static const char *usage = "usage: pemra-tool swf text FILE [--frame N]\n";
+    static const char *usage = "usage: pemra-tool swf text FILE [--frame N] [--codes-only] [--cache FOLDER]\n";
     QStringList positional;
     int frame = 1;
+    bool codesOnly = false;
+    QString cacheFolder;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == "--frame" && i + 1 < args.size())
             frame = args[++i].toInt();
+        else if (args[i] == "--codes-only")
+            codesOnly = true;
+        else if (args[i] == "--cache" && i + 1 < args.size())
+            cacheFolder = args[++i];
         else
             positional << args[i];
     }
@@ -208,11 +215,21 @@ int text(const QStringList &args)
         std::fputs(usage, stderr);
         return 2;
     }
+    QFile file(positional[0]);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     auto movie = loadMovieWithFrame(positional[0], frame);
     if (!movie)
         return 1;
-    for (const swf::TextLine &line : swf::frameText(*movie, frame - 1))
-        std::printf("%s\n", line.text.toUtf8().constData());
+    if (codesOnly) {
+        std::printf("%s\n", swf::joinedText(swf::frameText(*movie, frame - 1)).toUtf8().constData());
+        return 0;
+    }
+    swf::recognition::TextReader reader(std::make_shared<const swf::Movie>(std::move(*movie)), swf::recognition::movieKey(bytes),
+                                        cacheFolder);
+    const swf::recognition::PageText page = reader.read(frame - 1);
+    std::printf("%s\n", swf::joinedText(page.lines).toUtf8().constData());
+    if (!page.note.isEmpty())
+        std::fprintf(stderr, "swf: %s\n", qPrintable(page.note));
     return 0;
 }
 
@@ -224,7 +241,7 @@ int run(const QStringList &args)
         return render(args.mid(1));
     if (!args.isEmpty() && args[0] == "text")
         return text(args.mid(1));
-    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH] | swf text FILE [--frame N]\n", stderr);
+    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH] | swf text FILE [--frame N] [--codes-only] [--cache FOLDER]\n", stderr);
     return 2;
 }
 
@@ -232,7 +249,10 @@ tool::Registration registration{{"swf",
                                  "  swf info FILE [--detail [--frame N]]  header, stage, frames and tag summary;\n"
                                  "                                   with --detail bitmaps, shapes and a frame's display list\n"
                                  "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG\n"
-                                 "  swf text FILE [--frame N]        the text of a frame, line by line, as UTF-8",
+                                 "  swf text FILE [--frame N] [--codes-only] [--cache FOLDER]  the text of a frame, line by\n"
+                                 "                                   line, as UTF-8: glyphs without a real code named by their\n"
+                                 "                                   shapes and words read in pictures; --codes-only: what the\n"
+                                 "                                   codes alone give; --cache: keep what was recognized there",
                                  run}};
 
 } // namespace
