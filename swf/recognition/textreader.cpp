@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <limits>
 
 namespace swf::recognition {
 
@@ -27,26 +28,6 @@ constexpr float MinPictureWordConfidence = 60;
 class OverBudget : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// What one page has spent of its budget.
-class Spending {
-public:
-    explicit Spending(const Budget &budget) : m_budget(budget) {}
-
-    void draw(QSize size)
-    {
-        m_pixels += int64_t(size.width()) * size.height();
-        if (++m_images > m_budget.images)
-            throw OverBudget(QStringLiteral("more than %1 lines and pictures to recognize").arg(m_budget.images).toStdString());
-        if (m_pixels > m_budget.pixels)
-            throw OverBudget(QStringLiteral("more than %1 megapixels to recognize").arg(m_budget.pixels >> 20).toStdString());
-    }
-
-private:
-    const Budget &m_budget;
-    int64_t m_pixels = 0;
-    int m_images = 0;
 };
 
 bool isCjk(QChar c)
@@ -114,9 +95,212 @@ const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
     return font && c.glyph->index < font->glyphs.size() ? &font->glyphs[c.glyph->index] : nullptr;
 }
 
-double overlap(double a0, double a1, double b0, double b1)
+void checkTime(const Deadline &deadline, const Budget &budget)
 {
-    return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+    if (deadline.stopped())
+        throw OverBudget("stopped");
+    if (deadline.passed())
+        throw OverBudget(QStringLiteral("more than %1 s of recognition").arg(budget.time.count() / 1000.0).toStdString());
+}
+
+// A run of glyphs drawn alone, black on white, at the size the recognizer reads best.
+struct LineImage {
+    Segment segment;
+    QTransform stageToImage;
+    QSize size;
+    bool chinese = false;
+};
+
+std::vector<LineImage> planLines(const Movie &movie, const FrameLayout &layout, bool chinesePage)
+{
+    std::vector<LineImage> lines;
+    for (Segment &segment : segmentsOf(layout)) {
+        double em = 0;
+        QRectF area;
+        QString codes;
+        for (const PlacedChar *c : segment) {
+            if (const QPainterPath *outline = outlineOf(movie, *c))
+                area |= c->glyphToStage.mapRect(outline->boundingRect());
+            em = std::max(em, c->height);
+            codes += c->text;
+        }
+        if (area.isEmpty() || em <= 0)
+            continue;
+        area.adjust(-em / 2, -em / 2, em / 2, em / 2);
+        const double scale = std::min(LineEmPixels / em, MaxLineImageWidth / area.width());
+        lines.push_back({std::move(segment), QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale),
+                         QSize(std::max(1, int(area.width() * scale)), std::max(1, int(area.height() * scale))),
+                         codes.trimmed().isEmpty() ? chinesePage : hasCjk(codes)});
+    }
+    return lines;
+}
+
+// The part of the frame that holds its pictures, drawn once for all of them.
+struct PictureImage {
+    QTransform stageToImage;
+    QSize size;
+};
+
+std::optional<PictureImage> planPictures(const FrameLayout &layout)
+{
+    if (layout.pictures.empty())
+        return std::nullopt;
+    QRectF area;
+    for (const QRectF &picture : layout.pictures)
+        area |= picture;
+    const QSize size = cappedImageSize(QSize(int(area.width() / TwipsPerPixel * PicturePixelsPerStagePixel),
+                                             int(area.height() / TwipsPerPixel * PicturePixelsPerStagePixel)));
+    const double scale = double(size.width()) / area.width();
+    return PictureImage{QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale), size};
+}
+
+// Counted before any work is done, so that a page asking too much costs nothing.
+void checkBudget(const Budget &budget, const std::vector<LineImage> &lines, const FrameLayout &layout,
+                 const std::optional<PictureImage> &pictures)
+{
+    int64_t pixels = pictures ? int64_t(pictures->size.width()) * pictures->size.height() * 2 : 0;
+    for (const LineImage &line : lines)
+        pixels += int64_t(line.size.width()) * line.size.height();
+    if (int64_t(lines.size() + layout.pictures.size()) > budget.images)
+        throw OverBudget(QStringLiteral("more than %1 lines and pictures to recognize").arg(budget.images).toStdString());
+    if (pixels > budget.pixels)
+        throw OverBudget(QStringLiteral("more than %1 megapixels to recognize").arg(budget.pixels >> 20).toStdString());
+}
+
+QImage drawLine(const Movie &movie, const LineImage &line)
+{
+    QImage image(line.size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const PlacedChar *c : line.segment) {
+        if (const QPainterPath *outline = outlineOf(movie, *c)) {
+            QPainterPath path = (c->glyphToStage * line.stageToImage).map(*outline);
+            path.setFillRule(Qt::WindingFill);
+            painter.fillPath(path, Qt::black);
+        }
+    }
+    painter.end();
+    return greyOf(image);
+}
+
+QImage drawPictures(const Movie &movie, int frame, const PictureImage &pictures)
+{
+    QImage image(pictures.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Renderer(movie).paint(painter, frame, pictures.stageToImage);
+    painter.end();
+    return greyOf(image);
+}
+
+// A glyph and the recognized characters it was matched with.
+struct Match {
+    size_t glyph, first, count;
+};
+
+// The recognizer's characters laid against the line's glyphs by the least edit cost: a glyph
+// with a code matches its own character, a glyph without one matches any one character, or
+// two (a ligature) at a little cost. Box positions drift along a line; the codes around an
+// unnamed glyph do not, so they anchor it.
+std::vector<Match> align(const Segment &glyphs, const std::vector<const RecognizedChar *> &read)
+{
+    constexpr double Miss = 1, Ligature = 0.6, CodedLigature = 1.5;
+    enum Step : uint8_t { None, Pair, Two, SkipGlyph, SkipRead };
+    const size_t n = glyphs.size(), m = read.size();
+    std::vector<double> cost((n + 1) * (m + 1), 0);
+    std::vector<Step> step((n + 1) * (m + 1), None);
+    auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j <= m; ++j) {
+            double &best = cost[at(i, j)];
+            best = i == 0 && j == 0 ? 0 : std::numeric_limits<double>::infinity();
+            auto consider = [&](double c, Step s) {
+                if (c < best) {
+                    best = c;
+                    step[at(i, j)] = s;
+                }
+            };
+            const bool unnamed = i > 0 && glyphs[i - 1]->text.isEmpty();
+            if (i > 0 && j > 0)
+                consider(cost[at(i - 1, j - 1)] + (unnamed || glyphs[i - 1]->text == read[j - 1]->text ? 0 : Miss), Pair);
+            if (i > 0 && j > 1)
+                consider(cost[at(i - 1, j - 2)] + (unnamed ? Ligature : CodedLigature), Two);
+            if (i > 0)
+                consider(cost[at(i - 1, j)] + Miss, SkipGlyph);
+            if (j > 0)
+                consider(cost[at(i, j - 1)] + Miss, SkipRead);
+        }
+    }
+    std::vector<Match> matches;
+    for (size_t i = n, j = m; step[at(i, j)] != None;) {
+        const Step s = step[at(i, j)];
+        const size_t taken = s == Pair ? 1 : s == Two ? 2 : 0;
+        if (taken)
+            matches.push_back({i - 1, j - taken, taken});
+        i -= s == SkipRead ? 0 : 1;
+        j -= s == SkipGlyph ? 0 : s == SkipRead ? 1 : taken;
+    }
+    return matches;
+}
+
+// Each unnamed glyph matched with what the recognizer read votes for it.
+void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
+{
+    Segment glyphs; // spaces are gaps to the recognizer, not characters
+    for (const PlacedChar *c : line.segment) {
+        if (c->text.isEmpty() || !c->text.trimmed().isEmpty())
+            glyphs.push_back(c);
+    }
+    std::vector<const RecognizedChar *> read;
+    for (const RecognizedChar &r : chars) {
+        if (!r.text.trimmed().isEmpty())
+            read.push_back(&r);
+    }
+    for (const auto &[glyph, first, count] : align(glyphs, read)) {
+        if (!glyphs[glyph]->text.isEmpty())
+            continue;
+        RecognizedChar vote = *read[first];
+        for (size_t k = first + 1; k < first + count; ++k) {
+            vote.text += read[k]->text;
+            vote.confidence = std::min(vote.confidence, read[k]->confidence);
+        }
+        votes.emplace_back(*glyphs[glyph]->glyph, vote);
+    }
+}
+
+// Words read in a picture, sure enough and where no text record stands (those are the codes'
+// text drawn over it), with a space between two words of a line unless both sides are Han.
+void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform &imageToStage, const FrameLayout &layout,
+                     std::vector<PictureChar> &out)
+{
+    auto overText = [&](const QRectF &box) {
+        return std::any_of(layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) { return c.box.intersects(box); });
+    };
+    const size_t lineStart = out.size();
+    QRect lastLine;
+    for (size_t begin = 0; begin < chars.size();) {
+        size_t end = begin;
+        QRectF wordBox;
+        QString word;
+        for (; end < chars.size() && chars[end].word == chars[begin].word; ++end) {
+            wordBox |= imageToStage.mapRect(QRectF(chars[end].box));
+            word += chars[end].text;
+        }
+        if (chars[begin].wordConfidence < MinPictureWordConfidence || !hasLetterOrNumber(word) || overText(wordBox)) {
+            begin = end;
+            continue;
+        }
+        const QRectF lineBox = imageToStage.mapRect(QRectF(chars[begin].lineBox));
+        const double baseline = imageToStage.map(QPointF(0, chars[begin].baseline)).y();
+        if (out.size() > lineStart && chars[begin].lineBox == lastLine && !(isCjk(out.back().text.back()) && isCjk(word.front())))
+            out.push_back({QStringLiteral(" "), QRectF(out.back().box.topRight(), wordBox.bottomLeft()).normalized(), baseline,
+                           lineBox.height()});
+        for (size_t i = begin; i < end; ++i)
+            out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), baseline, lineBox.height()});
+        lastLine = chars[begin].lineBox;
+        begin = end;
+    }
 }
 
 } // namespace
@@ -168,12 +352,10 @@ PageText TextReader::compose(FrameLayout layout, int frame) const
 std::optional<PageText> TextReader::knownText(int frame) const
 {
     FrameLayout layout = frameLayout(*m_movie, frame);
-    {
-        std::lock_guard lock(m_stateMutex);
-        if (needsRecognition(layout, frame))
-            return std::nullopt;
-    }
-    return compose(std::move(layout), frame);
+    std::unique_lock lock(m_stateMutex);
+    const bool needed = needsRecognition(layout, frame);
+    lock.unlock();
+    return needed ? std::nullopt : std::optional<PageText>(compose(std::move(layout), frame));
 }
 
 PageText TextReader::read(int frame, const std::atomic_bool *stop)
@@ -181,11 +363,11 @@ PageText TextReader::read(int frame, const std::atomic_bool *stop)
     std::lock_guard readLock(m_readMutex);
     frame = std::clamp(frame, 0, std::max(0, m_movie->frameCount() - 1));
     FrameLayout layout = frameLayout(*m_movie, frame);
-    {
-        std::lock_guard lock(m_stateMutex);
-        if (!needsRecognition(layout, frame))
-            return compose(std::move(layout), frame);
-    }
+    std::unique_lock lock(m_stateMutex);
+    const bool needed = needsRecognition(layout, frame);
+    lock.unlock();
+    if (!needed)
+        return compose(std::move(layout), frame);
     const Deadline deadline(m_budget.time, stop);
     PageResult result;
     try {
@@ -234,134 +416,33 @@ Ocr &TextReader::engine(const QString &languages)
 
 TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int frame, const Deadline &deadline)
 {
-    Spending spending(m_budget);
-    PageResult result;
     QString codes;
     for (const PlacedChar &c : layout.chars)
         codes += c.text;
     const bool chinesePage = hasCjk(codes);
+    const std::vector<LineImage> lines = planLines(*m_movie, layout, chinesePage);
+    const std::optional<PictureImage> pictures = planPictures(layout);
+    checkBudget(m_budget, lines, layout, pictures);
 
-    auto checkTime = [&] {
-        if (deadline.stopped())
-            throw OverBudget("stopped");
-        if (deadline.passed())
-            throw OverBudget(QStringLiteral("more than %1 s of recognition").arg(m_budget.time.count() / 1000.0).toStdString());
-    };
-
-    for (const Segment &segment : segmentsOf(layout)) {
-        checkTime();
-        // Each glyph's ink on the stage, and the segment drawn in black on white at the size
-        // the recognizer reads best.
-        double em = 0;
-        QRectF area;
-        QString segmentCodes;
-        std::vector<QRectF> inks(segment.size());
-        for (size_t i = 0; i < segment.size(); ++i) {
-            const QPainterPath *outline = outlineOf(*m_movie, *segment[i]);
-            inks[i] = outline ? segment[i]->glyphToStage.mapRect(outline->boundingRect()) : QRectF();
-            area |= inks[i];
-            em = std::max(em, segment[i]->height);
-            segmentCodes += segment[i]->text;
-        }
-        if (area.isEmpty() || em <= 0)
-            continue;
-        area.adjust(-em / 2, -em / 2, em / 2, em / 2);
-        const double scale = std::min(LineEmPixels / em, MaxLineImageWidth / area.width());
-        const QSize size(std::max(1, int(area.width() * scale)), std::max(1, int(area.height() * scale)));
-        spending.draw(size);
-        const QTransform stageToImage = QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale);
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            for (const PlacedChar *c : segment) {
-                if (const QPainterPath *outline = outlineOf(*m_movie, *c)) {
-                    QPainterPath path = (c->glyphToStage * stageToImage).map(*outline);
-                    path.setFillRule(Qt::WindingFill);
-                    painter.fillPath(path, Qt::black);
-                }
-            }
-        }
-        const bool chinese = segmentCodes.trimmed().isEmpty() ? chinesePage : hasCjk(segmentCodes);
-        const auto chars = engine(languagesFor(chinese)).read(greyOf(image), Layout::Line, deadline);
-        checkTime();
-        // Each recognized character goes to the glyph its box overlaps most; a glyph covered
-        // by several (a ligature) reads as all of them.
-        const QTransform imageToStage = stageToImage.inverted();
-        std::vector<RecognizedChar> readings(segment.size());
-        std::vector<float> confidence(segment.size(), 100);
-        for (const RecognizedChar &r : chars) {
-            const QRectF box = imageToStage.mapRect(QRectF(r.box));
-            size_t best = segment.size();
-            double bestOverlap = 0;
-            for (size_t i = 0; i < segment.size(); ++i) {
-                const double o = overlap(box.left(), box.right(), inks[i].left(), inks[i].right());
-                if (o > bestOverlap) {
-                    bestOverlap = o;
-                    best = i;
-                }
-            }
-            if (best == segment.size() || bestOverlap < 0.5 * std::min(box.width(), inks[best].width()))
-                continue;
-            readings[best].text += r.text;
-            confidence[best] = std::min(confidence[best], r.confidence);
-        }
-        for (size_t i = 0; i < segment.size(); ++i) {
-            if (segment[i]->text.isEmpty() && !readings[i].text.isEmpty()) {
-                readings[i].confidence = confidence[i];
-                result.votes.emplace_back(*segment[i]->glyph, readings[i]);
-            }
-        }
+    PageResult result;
+    for (const LineImage &line : lines) {
+        checkTime(deadline, m_budget);
+        const auto chars = engine(languagesFor(line.chinese)).read(drawLine(*m_movie, line), Layout::Line, deadline);
+        checkTime(deadline, m_budget);
+        addVotes(line, chars, result.votes);
     }
-
+    if (!pictures)
+        return result;
+    const QImage page = drawPictures(*m_movie, frame, *pictures);
+    const QString languages = chinesePage || codes.trimmed().isEmpty() ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng");
     for (const QRectF &area : layout.pictures) {
-        checkTime();
-        const QSize wanted(int(area.width() / TwipsPerPixel * PicturePixelsPerStagePixel),
-                           int(area.height() / TwipsPerPixel * PicturePixelsPerStagePixel));
-        const QSize size = cappedImageSize(wanted);
-        spending.draw(size);
-        const double scale = double(size.width()) / area.width();
-        const QTransform stageToImage = QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            Renderer(*m_movie).paint(painter, frame, stageToImage);
-        }
-        const Layout layoutKind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;
-        const auto chars = engine(chinesePage || codes.trimmed().isEmpty() ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng"))
-                               .read(greyOf(image), layoutKind, deadline);
-        checkTime();
-        const QTransform imageToStage = stageToImage.inverted();
-        // Words where text records stand are the codes' text, drawn over the picture.
-        auto overText = [&](const QRectF &box) {
-            return std::any_of(layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) { return c.box.intersects(box); });
-        };
-        for (size_t begin = 0; begin < chars.size();) {
-            size_t end = begin;
-            QRectF wordBox;
-            QString word;
-            while (end < chars.size() && chars[end].word == chars[begin].word) {
-                wordBox |= imageToStage.mapRect(QRectF(chars[end].box));
-                word += chars[end].text;
-                ++end;
-            }
-            if (chars[begin].wordConfidence >= MinPictureWordConfidence && hasLetterOrNumber(word) && !overText(wordBox)) {
-                const bool spaceBefore = !result.pictureChars.empty() && begin > 0 && chars[begin - 1].lineBox == chars[begin].lineBox
-                                         && !(isCjk(result.pictureChars.back().text.back()) && isCjk(word.front()));
-                for (size_t i = begin; i < end; ++i) {
-                    const QRectF lineBox = imageToStage.mapRect(QRectF(chars[i].lineBox));
-                    const QRectF box = imageToStage.mapRect(QRectF(chars[i].box));
-                    const double baseline = imageToStage.map(QPointF(0, chars[i].baseline)).y();
-                    if (i == begin && spaceBefore)
-                        result.pictureChars.push_back({QStringLiteral(" "), QRectF(result.pictureChars.back().box.topRight(), box.bottomLeft()).normalized(),
-                                                       baseline, lineBox.height()});
-                    result.pictureChars.push_back({chars[i].text, box, baseline, lineBox.height()});
-                }
-            }
-            begin = end;
-        }
+        checkTime(deadline, m_budget);
+        const QRect crop = pictures->stageToImage.mapRect(area).toAlignedRect() & page.rect();
+        const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;
+        const auto chars = engine(languages).read(page.copy(crop), kind, deadline);
+        checkTime(deadline, m_budget);
+        const QTransform imageToStage = (pictures->stageToImage * QTransform::fromTranslate(-crop.left(), -crop.top())).inverted();
+        addPictureWords(chars, imageToStage, layout, result.pictureChars);
     }
     return result;
 }

@@ -23,9 +23,9 @@ namespace swf::recognition {
 
 // What recognizing one page may spend. Past it, the page keeps its codes' text.
 struct Budget {
-    std::chrono::milliseconds time{60000};
+    std::chrono::milliseconds time{30000};
     int64_t pixels = 48 << 20; // drawn for recognition, over all the page's images
-    int images = 800;          // lines and pictures given to the recognizer
+    int images = 500;          // lines and pictures given to the recognizer
 };
 
 struct PageText {

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-bool WaitUntil(const std::function<bool()> &condition)
+bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
 {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > 20000)
+        if (clock.elapsed() > limit.count())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
