@@ -15,12 +15,6 @@ constexpr size_t MaxPictureAreas = 2048;
 // A picture smaller than this on either side (8 pixels) holds no word worth reading.
 constexpr double MinPictureSide = 160;
 
-bool isCjk(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.script() == QChar::Script_Han || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF);
-}
-
 // Joins area into the list, merging it with every area it overlaps, as often as merging grows it.
 void joinArea(std::vector<QRectF> &areas, QRectF area)
 {
@@ -149,9 +143,10 @@ bool isWordBreak(const PlacedChar &left, const PlacedChar &right)
 
 } // namespace
 
-bool FrameLayout::hasUnnamedGlyphs() const
+bool isCjk(QChar c)
 {
-    return std::any_of(chars.begin(), chars.end(), [](const PlacedChar &c) { return c.text.isEmpty(); });
+    const char16_t u = c.unicode();
+    return c.script() == QChar::Script_Han || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF);
 }
 
 bool isRealCode(const QString &character)

@@ -46,14 +46,14 @@ struct PlacedChar {
 struct FrameLayout {
     std::vector<PlacedChar> chars;
     std::vector<QRectF> pictures; // stage twips: areas filled with bitmaps, overlapping ones joined
-
-    // Glyphs without a real code, which only their shapes name.
-    bool hasUnnamedGlyphs() const;
 };
 
 // Codes that name no character: 0, controls, the private-use area a converter gives glyphs it
 // could not name, and what an old movie's code page cannot decode.
 bool isRealCode(const QString &character);
+
+// Han characters and full-width punctuation: text set without spaces between its characters.
+bool isCjk(QChar c);
 
 // The characters of a frame's static and edit text, and its pictures. Shapes are looked at
 // for pictures only when the movie has any.

@@ -178,12 +178,14 @@ void memoryOverALongDocument()
 {
     const std::vector<site::MoviePage> written = pages(84, true);
     const QByteArray file = bytesOf(site::PagesMovie(written, {}, Unnamed));
-    TextReader reader(std::make_shared<const swf::Movie>(swf::Movie::parse(file)), swf::recognition::movieKey(file));
-    std::printf("84-page document, peak RSS after page:");
+    const auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file));
+    TextReader reader(movie, swf::recognition::movieKey(file));
+    // The movie keeps decoded pictures up to its budget for revisiting pages; that part is shown apart.
+    std::printf("84-page document, peak RSS (of it pictures kept) after page:");
     for (int frame = 0; frame < 84; ++frame) {
         reader.read(frame);
         if (frame == 9 || frame == 41 || frame == 83)
-            std::printf(" %d: %.0f MB", frame + 1, peakRssMb());
+            std::printf(" %d: %.0f MB (%.0f MB)", frame + 1, peakRssMb(), movie->pictureBytes() / 1048576.0);
     }
     std::printf("\n");
 }

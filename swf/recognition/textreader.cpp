@@ -30,12 +30,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-bool isCjk(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.script() == QChar::Script_Han || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF);
-}
-
 bool hasCjk(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), isCjk);
@@ -244,6 +238,17 @@ std::vector<Match> align(const Segment &glyphs, const std::vector<const Recogniz
     return matches;
 }
 
+// The recognizer reads full-width punctuation as its ASCII form; a glyph that advances by
+// the text height, as Han characters do, is the full-width one.
+QString fullWidthWhereDrawnSo(const QString &reading, const PlacedChar &glyph)
+{
+    constexpr char16_t FullWidthOffset = 0xFEE0;
+    if (reading.size() != 1 || reading[0].unicode() < 0x21 || reading[0].unicode() > 0x7E || reading[0].isLetterOrNumber()
+        || glyph.box.width() < 0.8 * glyph.height)
+        return reading;
+    return QString(QChar(char16_t(reading[0].unicode() + FullWidthOffset)));
+}
+
 // Each unnamed glyph matched with what the recognizer read votes for it.
 void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
 {
@@ -265,6 +270,7 @@ void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars, s
             vote.text += read[k]->text;
             vote.confidence = std::min(vote.confidence, read[k]->confidence);
         }
+        vote.text = fullWidthWhereDrawnSo(vote.text, *glyphs[glyph]);
         votes.emplace_back(*glyphs[glyph]->glyph, vote);
     }
 }
@@ -287,13 +293,15 @@ void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform 
             wordBox |= imageToStage.mapRect(QRectF(chars[end].box));
             word += chars[end].text;
         }
-        if (chars[begin].wordConfidence < MinPictureWordConfidence || !hasLetterOrNumber(word) || overText(wordBox)) {
+        // Punctuation read alone counts only within a line of words kept.
+        const bool sameLine = out.size() > lineStart && chars[begin].lineBox == lastLine;
+        if (chars[begin].wordConfidence < MinPictureWordConfidence || !(hasLetterOrNumber(word) || sameLine) || overText(wordBox)) {
             begin = end;
             continue;
         }
         const QRectF lineBox = imageToStage.mapRect(QRectF(chars[begin].lineBox));
         const double baseline = imageToStage.map(QPointF(0, chars[begin].baseline)).y();
-        if (out.size() > lineStart && chars[begin].lineBox == lastLine && !(isCjk(out.back().text.back()) && isCjk(word.front())))
+        if (sameLine && !(isCjk(out.back().text.back()) && isCjk(word.front())))
             out.push_back({QStringLiteral(" "), QRectF(out.back().box.topRight(), wordBox.bottomLeft()).normalized(), baseline,
                            lineBox.height()});
         for (size_t i = begin; i < end; ++i)
