@@ -13,30 +13,37 @@
 
 namespace {
 
-std::optional<swf::Movie> loadMovie(const QString &path)
+// The movie, and its key for the recognition cache (see textreader.h); says why not when it
+// cannot be read.
+std::optional<std::pair<swf::Movie, QString>> loadMovieAndKey(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "swf: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return std::nullopt;
     }
+    const QByteArray bytes = file.readAll();
     try {
-        return swf::Movie::parse(file.readAll());
+        return std::pair{swf::Movie::parse(bytes), swf::recognition::movieKey(bytes)};
     } catch (const swf::ParseError &e) {
         std::fprintf(stderr, "swf: %s: %s\n", qPrintable(path), e.what());
         return std::nullopt;
     }
 }
 
-// The movie, when it has the frame (counted from 1); says why not otherwise.
-std::optional<swf::Movie> loadMovieWithFrame(const QString &path, int frame)
+std::optional<swf::Movie> loadMovie(const QString &path)
 {
-    auto movie = loadMovie(path);
-    if (movie && frame > movie->frameCount()) {
-        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
-        return std::nullopt;
-    }
-    return movie;
+    auto loaded = loadMovieAndKey(path);
+    return loaded ? std::optional<swf::Movie>(std::move(loaded->first)) : std::nullopt;
+}
+
+// Whether the movie has the frame (counted from 1); says why not otherwise.
+bool hasFrame(const swf::Movie &movie, int frame)
+{
+    if (frame <= movie.frameCount())
+        return true;
+    std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie.frameCount());
+    return false;
 }
 
 const char *fillKindName(const swf::FillStyle &f)
@@ -170,8 +177,8 @@ int render(const QStringList &args)
         std::fputs(usage, stderr);
         return 2;
     }
-    auto movie = loadMovieWithFrame(positional[0], frame);
-    if (!movie)
+    auto movie = loadMovie(positional[0]);
+    if (!movie || !hasFrame(*movie, frame))
         return 1;
     const swf::Rect &stage = movie->header().stage;
     if (!size.isValid())
@@ -215,16 +222,14 @@ int text(const QStringList &args)
         std::fputs(usage, stderr);
         return 2;
     }
-    QFile file(positional[0]);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    auto movie = loadMovieWithFrame(positional[0], frame);
-    if (!movie)
+    auto loaded = loadMovieAndKey(positional[0]);
+    if (!loaded || !hasFrame(loaded->first, frame))
         return 1;
     if (codesOnly) {
-        std::printf("%s\n", swf::joinedText(swf::frameText(*movie, frame - 1)).toUtf8().constData());
+        std::printf("%s\n", swf::joinedText(swf::frameText(loaded->first, frame - 1)).toUtf8().constData());
         return 0;
     }
-    swf::recognition::TextReader reader(std::make_shared<const swf::Movie>(std::move(*movie)), swf::recognition::movieKey(bytes),
+    swf::recognition::TextReader reader(std::make_shared<const swf::Movie>(std::move(loaded->first)), loaded->second,
                                         cacheFolder);
     const swf::recognition::PageText page = reader.read(frame - 1);
     std::printf("%s\n", swf::joinedText(page.lines).toUtf8().constData());
