@@ -44,33 +44,44 @@ QStringList wrapped(const QString &line, const QFont &font)
     return pieces;
 }
 
-// The page's heading and lines, wrapped to the page, as runs of text from the top margin down.
-std::vector<swf::PlacedText> pageText(const MoviePage &page, qreal *bottom)
+// Where a page's words stand: runs of text from the top margin down, then the runs drawn as pictures.
+struct PageRuns {
+    std::vector<swf::PlacedText> text, pictures;
+    qreal bottom = 0;
+};
+
+void addLines(const QStringList &lines, std::vector<swf::PlacedText> &runs, qreal &y)
 {
-    std::vector<swf::PlacedText> runs;
-    qreal y = kMargin + kHeadingSize;
-    for (const QString &piece : wrapped(page.heading, movieFont(kHeadingSize))) {
-        runs.push_back({QPointF(kMargin, y), qreal(kHeadingSize), piece});
-        y += kHeadingSize + kLineGap;
-    }
     const QFont lineFont = movieFont(kLineSize);
-    for (const QString &line : page.lines) {
+    for (const QString &line : lines) {
         y += kLineGap;
         for (const QString &piece : wrapped(line, lineFont)) {
             y += kLineSize + kLineGap / 2;
             runs.push_back({QPointF(kMargin, y), qreal(kLineSize), piece});
         }
     }
-    *bottom = y + kLineGap * 2;
+}
+
+PageRuns pageRuns(const MoviePage &page)
+{
+    PageRuns runs;
+    qreal y = kMargin + kHeadingSize;
+    for (const QString &piece : wrapped(page.heading, movieFont(kHeadingSize))) {
+        runs.text.push_back({QPointF(kMargin, y), qreal(kHeadingSize), piece});
+        y += kHeadingSize + kLineGap;
+    }
+    addLines(page.lines, runs.text, y);
+    addLines(page.pictureLines, runs.pictures, y);
+    runs.bottom = y + kLineGap * 2;
     return runs;
 }
 
 // Every character the runs use, each once.
-QString charactersOf(const std::vector<std::vector<swf::PlacedText>> &pages)
+QString charactersOf(const std::vector<PageRuns> &pages)
 {
     QString characters;
-    for (const auto &runs : pages) {
-        for (const swf::PlacedText &run : runs) {
+    for (const PageRuns &runs : pages) {
+        for (const swf::PlacedText &run : runs.text) {
             for (const QChar c : run.text) {
                 if (!characters.contains(c))
                     characters += c;
@@ -91,34 +102,35 @@ QByteArray jpegOf(const QImage &image)
 
 } // namespace
 
-std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure)
+std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure, const QString &unnamed)
 {
     swf::MovieWriter movie(kMovieWidth, kMovieHeight, kPaper);
-    std::vector<std::vector<swf::PlacedText>> texts;
-    std::vector<qreal> bottoms(pages.size());
-    for (size_t i = 0; i < pages.size(); ++i)
-        texts.push_back(pageText(pages[i], &bottoms[i]));
+    std::vector<PageRuns> runs;
+    for (const MoviePage &page : pages)
+        runs.push_back(pageRuns(page));
     // The text is real text in an embedded font, so that readers can find words in it.
     const QFont font = movieFont(kLineSize);
-    const QString characters = charactersOf(texts);
-    const std::uint16_t fontId = movie.defineFont(font, characters);
+    const QString characters = charactersOf(runs);
+    const std::uint16_t fontId = movie.defineFont(font, characters, unnamed);
     std::optional<std::uint16_t> bitmap;
-    bool figureShown = false;
+    std::uint16_t placedBelow = 0; // depths above the text used by the last page
     for (size_t i = 0; i < pages.size(); ++i) {
-        const qreal bottom = bottoms[i];
-        const std::uint16_t text = movie.defineText(fontId, font, characters, texts[i], kInk);
+        const std::uint16_t text = movie.defineText(fontId, font, characters, runs[i].text, kInk);
         if (i > 0)
             movie.remove(1);
-        if (figureShown)
-            movie.remove(2);
+        for (std::uint16_t depth = 2; depth < 2 + placedBelow; ++depth)
+            movie.remove(depth);
         movie.place(text, 1);
-        figureShown = pages[i].withFigure && !figure.isNull();
-        if (figureShown) {
+        std::uint16_t depth = 2;
+        for (const swf::PlacedText &run : runs[i].pictures)
+            movie.place(movie.defineTextPicture(font, run, kInk, kPaper), depth++);
+        if (pages[i].withFigure && !figure.isNull()) {
             if (!bitmap)
                 bitmap = movie.defineJpeg(jpegOf(figure));
-            const QRectF area(kMargin, bottom, figure.width(), figure.height());
-            movie.place(movie.defineBitmapRect(*bitmap, figure.size(), area), 2);
+            const QRectF area(kMargin, runs[i].bottom, figure.width(), figure.height());
+            movie.place(movie.defineBitmapRect(*bitmap, figure.size(), area), depth++);
         }
+        placedBelow = std::uint16_t(depth - 2);
         movie.stopAndShowFrame();
     }
     return movie.finish(true);

@@ -16,13 +16,15 @@ struct MoviePage {
     QString heading;
     QStringList lines;
     bool withFigure = false; // a picture below the lines
+    QStringList pictureLines = {}; // below the lines, each drawn as a picture of its words, not as text
 };
 
 constexpr int kMovieWidth = 600;
 constexpr int kMovieHeight = 800;
 
-// One frame a page, each stopping the movie; zlib-compressed.
-std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure = {});
+// One frame a page, each stopping the movie; zlib-compressed. The glyphs of the characters in
+// unnamed get private-use codes, as a converter gives glyphs it cannot name.
+std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure = {}, const QString &unnamed = {});
 
 // A small picture, the same for the same seed, for papers with a figure.
 QImage FigureImage(int seed);

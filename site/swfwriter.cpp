@@ -1,6 +1,9 @@
 #include "swfwriter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include <zlib.h>
 
@@ -332,7 +335,7 @@ std::uint16_t MovieWriter::defineBitmapRect(std::uint16_t bitmapId, QSizeF bitma
     return id;
 }
 
-std::uint16_t MovieWriter::defineFont(const QFont &font, const QString &characters)
+std::uint16_t MovieWriter::defineFont(const QFont &font, const QString &characters, const QString &unnamed)
 {
     // Glyphs are drawn on an em square of 1024 units, y down from the baseline; the shape
     // records count twips, so the outline goes in at a twentieth of its size.
@@ -362,8 +365,9 @@ std::uint16_t MovieWriter::defineFont(const QFont &font, const QString &characte
     putU32(body, offset); // where the code table starts
     for (const std::string &glyph : glyphs)
         body += glyph;
+    char16_t privateUse = 0xE000;
     for (const QChar c : characters)
-        putU16(body, c.unicode());
+        putU16(body, unnamed.contains(c) ? privateUse++ : c.unicode());
     addTag(Tag::DefineFont2, body);
     return id;
 }
@@ -422,6 +426,30 @@ std::uint16_t MovieWriter::defineText(std::uint16_t fontId, const QFont &font, c
     body.push_back(0);
     addTag(Tag::DefineText2, body);
     return id;
+}
+
+std::uint16_t MovieWriter::defineTextPicture(const QFont &font, const PlacedText &run, QColor ink, QColor paper)
+{
+    constexpr int Oversampling = 2;
+    QFont sized(font);
+    sized.setPixelSize(int(run.pixelSize));
+    const QFontMetricsF metrics(sized);
+    const QRectF area(run.baseline.x(), run.baseline.y() - metrics.ascent(), std::ceil(metrics.horizontalAdvance(run.text)),
+                      std::ceil(metrics.height()));
+    QImage image((area.size() * Oversampling).toSize(), QImage::Format_RGB32);
+    image.fill(paper);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(Oversampling, Oversampling);
+    painter.setFont(sized);
+    painter.setPen(ink);
+    painter.drawText(QPointF(0, metrics.ascent()), run.text);
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return defineBitmapRect(defineJpeg(jpeg), image.size(), area);
 }
 
 void MovieWriter::place(std::uint16_t characterId, std::uint16_t depth)

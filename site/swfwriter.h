@@ -51,7 +51,12 @@ public:
 
     // An embedded font holding the outlines of the given characters in the font's family, each
     // under its UTF-16 code, so that a reader can find the text; glyph i is characters[i].
-    std::uint16_t defineFont(const QFont &font, const QString &characters);
+    // The characters in unnamed get codes of the private-use area instead (from U+E000 in their
+    // order in characters), as converters give glyphs they cannot name: only their shapes tell.
+    std::uint16_t defineFont(const QFont &font, const QString &characters, const QString &unnamed = {});
+    // A run of text drawn into a picture (a JPEG at twice the pixel size), where it would stand
+    // as text: a word only its picture shows.
+    std::uint16_t defineTextPicture(const QFont &font, const PlacedText &run, QColor ink, QColor paper);
     // Static text set in such a font, one record for each run.
     std::uint16_t defineText(std::uint16_t fontId, const QFont &font, const QString &characters,
                              const std::vector<PlacedText> &runs, QColor ink);

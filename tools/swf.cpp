@@ -4,6 +4,7 @@
 #include "movie.h"
 #include "pagetext.h"
 #include "render.h"
+#include "textreader.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,30 +13,37 @@
 
 namespace {
 
-std::optional<swf::Movie> loadMovie(const QString &path)
+// The movie, and its key for the recognition cache (see textreader.h); says why not when it
+// cannot be read.
+std::optional<std::pair<swf::Movie, QString>> loadMovieAndKey(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "swf: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         return std::nullopt;
     }
+    const QByteArray bytes = file.readAll();
     try {
-        return swf::Movie::parse(file.readAll());
+        return std::pair{swf::Movie::parse(bytes), swf::recognition::movieKey(bytes)};
     } catch (const swf::ParseError &e) {
         std::fprintf(stderr, "swf: %s: %s\n", qPrintable(path), e.what());
         return std::nullopt;
     }
 }
 
-// The movie, when it has the frame (counted from 1); says why not otherwise.
-std::optional<swf::Movie> loadMovieWithFrame(const QString &path, int frame)
+std::optional<swf::Movie> loadMovie(const QString &path)
 {
-    auto movie = loadMovie(path);
-    if (movie && frame > movie->frameCount()) {
-        std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie->frameCount());
-        return std::nullopt;
-    }
-    return movie;
+    auto loaded = loadMovieAndKey(path);
+    return loaded ? std::optional<swf::Movie>(std::move(loaded->first)) : std::nullopt;
+}
+
+// Whether the movie has the frame (counted from 1); says why not otherwise.
+bool hasFrame(const swf::Movie &movie, int frame)
+{
+    if (frame <= movie.frameCount())
+        return true;
+    std::fprintf(stderr, "swf: frame %d beyond the %d frames of the movie\n", frame, movie.frameCount());
+    return false;
 }
 
 const char *fillKindName(const swf::FillStyle &f)
@@ -169,8 +177,8 @@ int render(const QStringList &args)
         std::fputs(usage, stderr);
         return 2;
     }
-    auto movie = loadMovieWithFrame(positional[0], frame);
-    if (!movie)
+    auto movie = loadMovie(positional[0]);
+    if (!movie || !hasFrame(*movie, frame))
         return 1;
     const swf::Rect &stage = movie->header().stage;
     if (!size.isValid())
@@ -195,12 +203,18 @@ int render(const QStringList &args)
 
 int text(const QStringList &args)
 {
-    static const char *usage = "usage: pemra-tool swf text FILE [--frame N]\n";
+    static const char *usage = "usage: pemra-tool swf text FILE [--frame N] [--codes-only] [--cache FOLDER]\n";
     QStringList positional;
     int frame = 1;
+    bool codesOnly = false;
+    QString cacheFolder;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == "--frame" && i + 1 < args.size())
             frame = args[++i].toInt();
+        else if (args[i] == "--codes-only")
+            codesOnly = true;
+        else if (args[i] == "--cache" && i + 1 < args.size())
+            cacheFolder = args[++i];
         else
             positional << args[i];
     }
@@ -208,11 +222,19 @@ int text(const QStringList &args)
         std::fputs(usage, stderr);
         return 2;
     }
-    auto movie = loadMovieWithFrame(positional[0], frame);
-    if (!movie)
+    auto loaded = loadMovieAndKey(positional[0]);
+    if (!loaded || !hasFrame(loaded->first, frame))
         return 1;
-    for (const swf::TextLine &line : swf::frameText(*movie, frame - 1))
-        std::printf("%s\n", line.text.toUtf8().constData());
+    if (codesOnly) {
+        std::printf("%s\n", swf::joinedText(swf::frameText(loaded->first, frame - 1)).toUtf8().constData());
+        return 0;
+    }
+    swf::recognition::TextReader reader(std::make_shared<const swf::Movie>(std::move(loaded->first)), loaded->second,
+                                        cacheFolder);
+    const swf::recognition::PageText page = reader.read(frame - 1);
+    std::printf("%s\n", swf::joinedText(page.lines).toUtf8().constData());
+    if (!page.note.isEmpty())
+        std::fprintf(stderr, "swf: %s\n", qPrintable(page.note));
     return 0;
 }
 
@@ -224,7 +246,7 @@ int run(const QStringList &args)
         return render(args.mid(1));
     if (!args.isEmpty() && args[0] == "text")
         return text(args.mid(1));
-    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH] | swf text FILE [--frame N]\n", stderr);
+    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH] | swf text FILE [--frame N] [--codes-only] [--cache FOLDER]\n", stderr);
     return 2;
 }
 
@@ -232,7 +254,10 @@ tool::Registration registration{{"swf",
                                  "  swf info FILE [--detail [--frame N]]  header, stage, frames and tag summary;\n"
                                  "                                   with --detail bitmaps, shapes and a frame's display list\n"
                                  "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG\n"
-                                 "  swf text FILE [--frame N]        the text of a frame, line by line, as UTF-8",
+                                 "  swf text FILE [--frame N] [--codes-only] [--cache FOLDER]  the text of a frame, line by\n"
+                                 "                                   line, as UTF-8: glyphs without a real code named by their\n"
+                                 "                                   shapes and words read in pictures; --codes-only: what the\n"
+                                 "                                   codes alone give; --cache: keep what was recognized there",
                                  run}};
 
 } // namespace

@@ -4,6 +4,7 @@
 // through every page, for a 3-page and a 100-page document in the same run.
 #include "movie.h"
 #include "render.h"
+#include "rss.h"
 #include "swfwriter.h"
 
 #include <QBuffer>
@@ -71,26 +72,6 @@ QByteArray document(int pages)
     }
     const std::string file = writer.finish(true);
     return QByteArray(file.data(), qsizetype(file.size()));
-}
-
-// Peak resident memory since the last reset, in megabytes.
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    }
-    return -1;
-}
-
-void resetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 struct Figures {

@@ -1,11 +1,14 @@
 #include "swfplayerwidget.h"
 
+#include "workers.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 
 namespace swf {
@@ -17,7 +20,8 @@ constexpr double ScrollPerNotch = 80;
 
 } // namespace
 
-PlayerWidget::PlayerWidget(QWidget *parent) : QWidget(parent)
+PlayerWidget::PlayerWidget(QWidget *parent, QString textCacheFolder)
+    : QWidget(parent), m_textCacheFolder(std::move(textCacheFolder))
 {
     setFocusPolicy(Qt::StrongFocus);
     // The owner opens its own menu on right-button presses; none comes from here.
@@ -44,12 +48,16 @@ bool PlayerWidget::setMovie(const QString &path)
 {
     m_timer.stop();
     m_renderer.reset();
+    m_textReader.reset();
     m_movie.reset();
     m_playback.reset();
     m_path = path;
     m_error.clear();
     m_scroll = 0;
     m_pageTexts.clear();
+    m_codesOnly.clear();
+    m_readingFrame.reset();
+    m_readingNote.clear();
     m_matches.clear();
     m_currentMatch = -1;
     QFile file(path);
@@ -57,10 +65,12 @@ bool PlayerWidget::setMovie(const QString &path)
         m_error = file.errorString();
     } else {
         try {
-            m_movie = std::make_unique<Movie>(Movie::parse(file.readAll()));
+            const QByteArray bytes = file.readAll();
+            m_movie = std::make_shared<Movie>(Movie::parse(bytes));
             m_movie->setPictureBudget(m_pictureBudget);
             m_renderer = std::make_unique<Renderer>(*m_movie);
             m_playback = Playback::of(*m_movie);
+            m_textReader = std::make_shared<recognition::TextReader>(m_movie, recognition::movieKey(bytes), m_textCacheFolder);
         } catch (const ParseError &e) {
             m_error = QString::fromStdString(e.what());
         }
@@ -123,6 +133,7 @@ void PlayerWidget::frameChanged()
     if (!m_findText.isEmpty()) {
         m_matches = matchesOn(m_playback->frame());
         m_currentMatch = m_matches.empty() ? -1 : 0;
+        readInBackground(m_playback->frame());
         updateFindLabel();
     }
     update();
@@ -205,9 +216,52 @@ void PlayerWidget::paintMatches(QPainter &painter)
 const std::vector<TextLine> &PlayerWidget::pageText(int frame)
 {
     auto it = m_pageTexts.find(frame);
-    if (it == m_pageTexts.end())
-        it = m_pageTexts.emplace(frame, frameText(*m_movie, frame)).first;
-    return it->second;
+    if (it != m_pageTexts.end())
+        return it->second;
+    if (std::optional<recognition::PageText> known = m_textReader->knownText(frame))
+        return m_pageTexts.emplace(frame, std::move(known->lines)).first->second;
+    m_codesOnly.insert(frame);
+    return m_pageTexts.emplace(frame, frameText(*m_movie, frame)).first->second;
+}
+
+// Recognition reads one page at a time, the page shown, on a worker thread; the GUI thread
+// never waits for it.
+void PlayerWidget::readInBackground(int frame)
+{
+    if (m_readingFrame || !m_codesOnly.contains(frame))
+        return;
+    m_readingFrame = frame;
+    QPointer<PlayerWidget> self(this);
+    std::shared_ptr<recognition::TextReader> reader = m_textReader;
+    workers::Start([self, reader, frame](const workers::StopFlag &stop) {
+        const recognition::PageText text = reader->read(frame, &stop);
+        workers::HandOff([&] {
+            if (self)
+                self->pageRead(reader.get(), frame, text);
+        });
+    });
+}
+
+void PlayerWidget::pageRead(const recognition::TextReader *reader, int frame, const recognition::PageText &text)
+{
+    if (reader != m_textReader.get())
+        return; // read for a movie no longer shown
+    m_readingFrame.reset();
+    m_codesOnly.erase(frame);
+    m_pageTexts[frame] = text.lines;
+    m_readingNote = text.complete ? QString() : text.note;
+    if (m_findText.isEmpty())
+        return;
+    const int current = m_playback->frame();
+    if (frame == current) {
+        m_matches = matchesOn(frame);
+        if (m_currentMatch < 0 && !m_matches.empty())
+            showMatch(frame, 0);
+        m_currentMatch = std::min(m_currentMatch, int(m_matches.size()) - 1);
+    }
+    readInBackground(current);
+    updateFindLabel();
+    update();
 }
 
 std::vector<QRectF> PlayerWidget::matchesOn(int frame)
@@ -269,6 +323,7 @@ void PlayerWidget::find(const QString &text)
                 return;
             }
         }
+        readInBackground(m_playback->frame());
     }
     updateFindLabel();
     update();
@@ -280,6 +335,7 @@ void PlayerWidget::showMatch(int frame, int index)
         goToPage(frame + 1);
     m_matches = matchesOn(frame);
     m_currentMatch = index < 0 ? int(m_matches.size()) - 1 : index;
+    readInBackground(frame);
     if (m_zoomToWidth && m_currentMatch >= 0) {
         // The match is scrolled into the middle of the view.
         double y = stageTransform().mapRect(m_matches[size_t(m_currentMatch)]).center().y();
@@ -317,9 +373,16 @@ QRectF PlayerWidget::currentMatchRect() const
 
 void PlayerWidget::updateFindLabel()
 {
-    m_findLabel->setText(m_findText.isEmpty()  ? QString()
-                         : m_matches.empty()   ? QStringLiteral("未找到")
-                                               : QStringLiteral("%1 / %2").arg(m_currentMatch + 1).arg(m_matches.size()));
+    QString text = m_findText.isEmpty() ? QString()
+                   : m_matches.empty()  ? QStringLiteral("未找到")
+                                        : QStringLiteral("%1 / %2").arg(m_currentMatch + 1).arg(m_matches.size());
+    if (m_findText.isEmpty())
+        m_findLabel->setToolTip({});
+    else if (m_readingFrame && *m_readingFrame == m_playback->frame())
+        text = m_matches.empty() ? QStringLiteral("正在识别本页文字…") : text + QStringLiteral("（正在识别本页文字…）");
+    else if (!m_readingNote.isEmpty())
+        m_findLabel->setToolTip(m_readingNote);
+    m_findLabel->setText(text);
 }
 
 bool PlayerWidget::eventFilter(QObject *watched, QEvent *event)

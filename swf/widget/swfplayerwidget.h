@@ -6,6 +6,7 @@
 #include "pagetext.h"
 #include "playback.h"
 #include "render.h"
+#include "textreader.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +24,9 @@ namespace swf {
 class PlayerWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit PlayerWidget(QWidget *parent = nullptr);
+    // textCacheFolder: where what recognition read of a movie's pages is kept (the
+    // installation's data/ folder); empty keeps nothing.
+    explicit PlayerWidget(QWidget *parent = nullptr, QString textCacheFolder = {});
     ~PlayerWidget() override;
 
     // Loads and shows the movie's first frame; false (and a blank player) when it cannot be read.
@@ -49,6 +53,8 @@ public:
     // Find: Ctrl+F opens a bar above the page; typing finds the text on this page or the next
     // page that has it, Enter and Shift+Enter go to the next and previous match, turning pages,
     // Escape closes the bar. The state stays with the widget when it moves to another parent.
+    // A page whose whole text is not known yet is searched in its codes' text at once while
+    // recognition reads it on a worker thread; its matches appear when that ends.
     void openFindBar();
     void closeFindBar();
     bool findBarOpen() const;
@@ -59,6 +65,7 @@ public:
     int matchCount() const { return int(m_matches.size()); } // on the current page
     int currentMatch() const { return m_currentMatch; }      // 0-based, -1 without a match
     QRectF currentMatchRect() const;                         // in widget pixels
+    bool readingPage() const { return m_readingFrame.has_value(); } // recognition is running
 
 signals:
     void rightButtonPressed(const QPoint &globalPos);
@@ -87,10 +94,14 @@ private:
     void showMatch(int frame, int index);
     void stepMatch(int direction);
     void updateFindLabel();
+    void readInBackground(int frame);
+    void pageRead(const recognition::TextReader *reader, int frame, const recognition::PageText &text);
 
     QString m_path;
     QString m_error;
-    std::unique_ptr<Movie> m_movie;
+    const QString m_textCacheFolder;
+    std::shared_ptr<Movie> m_movie;
+    std::shared_ptr<recognition::TextReader> m_textReader;
     std::unique_ptr<Renderer> m_renderer;
     std::optional<Playback> m_playback;
     QTimer m_timer;
@@ -104,6 +115,9 @@ private:
     QLabel *m_findLabel = nullptr;
     QString m_findText;
     std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page of this movie
+    std::set<int> m_codesOnly;                         // pages whose text is their codes' until read
+    std::optional<int> m_readingFrame;                 // the page recognition is reading
+    QString m_readingNote;                             // why the last page read is incomplete
     std::vector<QRectF> m_matches;                     // stage twips, on the current page
     int m_currentMatch = -1;
 };

@@ -16,11 +16,12 @@
 #include <algorithm>
 
 using namespace journey;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int kSlowRateKb = 2048;
-constexpr int kDownloadWaitMs = 120000;
+constexpr std::chrono::milliseconds kDownloadWait{120000};
 
 // A paper of the demo site with a large document.
 struct LargePaper {
@@ -119,14 +120,14 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
     queueFromCatalog(*client, paper.name);
 
     QTreeView *downloading = showList(*client, u8("正在下载"));
-    ASSERT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > 1; }, kDownloadWaitMs))
+    ASSERT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > 1; }, kDownloadWait))
         << "progress grows";
     keepPicture(&client->window(), "downloads");
 
     doubleClick(downloading, rowShowing(downloading, paper.name, 1));
-    WaitUntil([] { return false; }, 1500);
+    WaitUntil([] { return false; }, 1500ms);
     const double paused = progressOf(downloading, paper);
-    WaitUntil([] { return false; }, 1500);
+    WaitUntil([] { return false; }, 1500ms);
     EXPECT_EQ(progressOf(downloading, paper), paused) << "a double click pauses the task";
     doubleClick(downloading, rowShowing(downloading, paper.name, 1));
     EXPECT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > paused; })) << "a second one resumes it";
@@ -150,9 +151,9 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
                        && request.range != "bytes=0-";
             });
         },
-        kDownloadWaitMs))
+        kDownloadWait))
         << "the task continues with a range request";
-    const auto downloaded = awaitDatagram(presence::DatagramType::Downloaded, kDownloadWaitMs);
+    const auto downloaded = awaitDatagram(presence::DatagramType::Downloaded, kDownloadWait);
     ASSERT_TRUE(downloaded) << "the statistics server hears of the download";
     EXPECT_EQ(gbk::toQString(downloaded->name), paper.fullName);
 
@@ -169,7 +170,7 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
     DemoSite site(kSlowRateKb * 4);
     auto client = startClient();
     queueFromCatalog(*client, paper.name);
-    WaitUntil([] { return false; }, 500);
+    WaitUntil([] { return false; }, 500ms);
     queueFromCatalog(*client, paper.name);
 
     QTreeView *downloading = showList(*client, u8("正在下载"));
@@ -187,7 +188,7 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
             alwaysWhole = alwaysWhole && savedFileIsWholeOrAbsent(paper);
             return rowShowing(downed, paper.name, 1).isValid() && !stillRunning(downloading, paper);
         },
-        kDownloadWaitMs))
+        kDownloadWait))
         << "the document reaches the downloaded list and no row keeps running";
     EXPECT_TRUE(alwaysWhole) << "a file under the save name was cut or had a gap";
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
@@ -207,7 +208,7 @@ TEST(DownloadingChild, DISABLED_QueuesAPaperAndRunsUntilKilled)
     PresenceReceiver presence;
     Client client(app, presence.port());
     queueFromCatalog(client, qEnvironmentVariable("PEMRA_JOURNEY_PAPER"));
-    WaitUntil([] { return false; }, kDownloadWaitMs);
+    WaitUntil([] { return false; }, kDownloadWait);
 }
 
 TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
@@ -222,9 +223,9 @@ TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=DownloadingChild.DISABLED_QueuesAPaperAndRunsUntilKilled"});
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(savedPath(paper) + ".part").size() > (4 << 20); }, kDownloadWaitMs))
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(savedPath(paper) + ".part").size() > (4 << 20); }, kDownloadWait))
         << "the child client downloads";
-    WaitUntil([] { return false; }, 1000); // the list files are written within a second of a change
+    WaitUntil([] { return false; }, 1000ms); // the list files are written within a second of a change
     child.kill();
     child.waitForFinished();
 
@@ -234,7 +235,7 @@ TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
     ASSERT_TRUE(row.isValid()) << "the task survived the crash";
     chooseFromRowMenu(downloading, row, u8("开始下载"));
     QTreeView *downed = showList(*client, u8("已下载"));
-    EXPECT_TRUE(WaitUntil([&] { return rowShowing(downed, paper.name, 1).isValid(); }, kDownloadWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return rowShowing(downed, paper.name, 1).isValid(); }, kDownloadWait));
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
 }
 

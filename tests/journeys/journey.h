@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<Client> startClient() { return std::make_unique<Client>(appDir(), presence.port()); }
 
     // The next datagram of this type the statistics server receives, the window running meanwhile.
-    std::optional<presence::Decoded> awaitDatagram(presence::DatagramType type, int timeoutMs = 20000);
+    std::optional<presence::Decoded> awaitDatagram(presence::DatagramType type, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     PresenceReceiver presence;
 
@@ -40,7 +40,7 @@ private:
     QTemporaryDir m_installation;
 };
 
-inline std::optional<presence::Decoded> Journey::awaitDatagram(presence::DatagramType type, int timeoutMs)
+inline std::optional<presence::Decoded> Journey::awaitDatagram(presence::DatagramType type, std::chrono::milliseconds limit)
 {
     std::optional<presence::Decoded> found;
     WaitUntil(
@@ -53,7 +53,7 @@ inline std::optional<presence::Decoded> Journey::awaitDatagram(presence::Datagra
             }
             return false;
         },
-        timeoutMs);
+        limit);
     return found;
 }
 

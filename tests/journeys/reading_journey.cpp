@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 using namespace journey;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
 
     EXPECT_TRUE(plays(player, "main.swf")) << "the waiting movie plays while the paper arrives";
     EXPECT_TRUE(client->find<QProgressBar>("pgDownSwf")->isVisible()) << "the strip shows the fetch";
-    ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000)) << "the paper plays once fetched";
+    ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000ms)) << "the paper plays once fetched";
     EXPECT_TRUE(QFile::exists(appFile("swf/" + paper.movie)));
     EXPECT_GT(pixelsUnlike(player, Qt::white), 2000) << "page 1 is drawn, not blank";
     keepPicture(&client->window(), "reader");
@@ -104,7 +105,7 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     EXPECT_TRUE(WaitUntil([&] { return player->window() == &window; })) << "Esc brings it back";
 
     openFromCatalog(*client, paper.name, u8("答案"));
-    EXPECT_TRUE(WaitUntil([&] { return plays(player, paper.answer); }, 60000)) << "the answer sheet plays";
+    EXPECT_TRUE(WaitUntil([&] { return plays(player, paper.answer); }, 60000ms)) << "the answer sheet plays";
 
     client->openPage(u8("下载中心"));
     auto *navigation = client->find<QTreeView>("tlDownLeft");

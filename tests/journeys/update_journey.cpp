@@ -17,6 +17,7 @@
 #include <csignal>
 
 using namespace journey;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -179,14 +180,14 @@ TEST_F(Updating, ALargeSignedPackageIsInstalledAndTheClientComesBackAtTheNewVers
 
     const std::string offered = std::to_string(kOfferedVersion);
     EXPECT_TRUE(WaitUntil([&] { return version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n"; },
-                          120000))
+                          120000ms))
         << "the package records the new version";
     bool restarted = false;
     WaitUntil([&] {
         while (const auto datagram = statistics.next(0))
             restarted = restarted || (datagram->type == presence::DatagramType::Start && client.state() == QProcess::NotRunning);
         return restarted;
-    }, 60000);
+    }, 60000ms);
     EXPECT_TRUE(restarted) << "the client started again after the first one ended";
     EXPECT_EQ(site.count(("/update/" + packageName()).toStdString()), 1u);
 }
@@ -198,8 +199,8 @@ TEST_F(Updating, APackageWhoseSignatureDoesNotMatchIsRefusedAndNothingRuns)
     QProcess client;
     startClient(client);
     answerYes();
-    ASSERT_TRUE(WaitUntil([&] { return site.count(("/update/" + packageName() + ".sig").toStdString()) > 0; }, 120000));
-    WaitUntil([] { return false; }, 3000);
+    ASSERT_TRUE(WaitUntil([&] { return site.count(("/update/" + packageName() + ".sig").toStdString()) > 0; }, 120000ms));
+    WaitUntil([] { return false; }, 3000ms);
     EXPECT_NE(version().value_or("").find("\r\nVersion=2\r\n"), std::string::npos) << "nothing was installed";
     EXPECT_TRUE(QDir(appDir()).entryList({packageName() + "*"}).isEmpty()) << "the refused package is not kept";
     EXPECT_TRUE(updaterRuns()) << "the updater stays open to say why";

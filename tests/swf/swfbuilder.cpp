@@ -291,4 +291,21 @@ QByteArray movie(const QByteArray &tags, Form form, int width, int height, int f
     return Bits().bytes(signature).u8(10).u32(uint32_t(body.size() + 8)).bytes(stored).data();
 }
 
+std::vector<NamedMovie> hostileMovies()
+{
+    const QByteArray place = placeObject2(1, 1) + showFrame();
+    QByteArray zigzags = zigzagShape(1, 20000, 15000);
+    for (int depth = 1; depth <= 100; ++depth)
+        zigzags += placeObject2(depth, 1);
+    return {
+        {"shape-14m-edges.swf", movie(staircaseShape(1, 14'000'000) + place, Form::Zlib)},
+        {"shape-60m-edges.swf", movie(staircaseShape(1, 60'000'000) + place, Form::Zlib)},
+        {"morph-10m-edges.swf", movie(staircaseMorph(1, 10'000'000) + place, Form::Zlib)},
+        {"zigzag-100-placements.swf", movie(zigzags + showFrame(), Form::Zlib, 1000, 750)},
+        {"bitmap-4096-faded-100.swf", movie(bitmapPlacedFaded(4096, 100) + showFrame(), Form::Zlib, 400, 400)},
+        {"font-65535-codes-2m-chars.swf", movie(fontAndLongText(1, 2, 65535, 2'000'000) + placeObject2(1, 2) + showFrame(), Form::Zlib)},
+        {"stage-30000.swf", movie(showFrame(), Form::Plain, 30000, 30000)},
+    };
+}
+
 } // namespace swftest

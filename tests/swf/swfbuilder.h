@@ -59,6 +59,15 @@ QByteArray bitmapPlacedFaded(int side, int count);
 
 enum class Form { Plain, Zlib, Lzma };
 
+struct NamedMovie {
+    const char *name;
+    QByteArray file;
+};
+
+// Small files that each ask for much work of one kind, at the sizes that once took minutes or
+// gigabytes: the SWF fuzzer's starting corpus, and what every reader of movies must survive.
+std::vector<NamedMovie> hostileMovies();
+
 // A whole file: stage of width x height pixels, 12 frames/s, the tags, and an End tag.
 QByteArray movie(const QByteArray &tags, Form form = Form::Plain, int width = 100, int height = 100, int frames = 1);
 

@@ -37,7 +37,7 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     , m_site(std::move(site))
     , m_requests(requests)
     , m_searchAddress(searchAddressOf(m_appDir))
-    , m_flashShiTi(new swf::PlayerWidget(this))
+    , m_flashShiTi(new swf::PlayerWidget(this, appFile("data/")))
     , m_downSwfTips(new downloads::TuFrmDownSwfTips(this))
 {
     setWindowTitle(QString::fromUtf8("佩姆（Pemra）试题阅读器"));

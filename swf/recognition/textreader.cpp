@@ -1,0 +1,458 @@
+#include "textreader.h"
+
+#include "render.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <limits>
+
+namespace swf::recognition {
+
+namespace {
+
+// Lines of glyphs are drawn with this many pixels to the text height: what the recognizer
+// reads best.
+constexpr double LineEmPixels = 40;
+// A line image is never wider than this; longer lines are drawn smaller.
+constexpr int MaxLineImageWidth = 8000;
+// Pictures are drawn at this many pixels to a stage pixel (about 216 dpi for a printed page).
+constexpr double PicturePixelsPerStagePixel = 3;
+constexpr double TwipsPerPixel = 20;
+// A picture no taller than this (in stage pixels) holds a few lines at most.
+constexpr double SmallPictureHeight = 80;
+// Words read in pictures below this confidence are noise of a photograph, not text.
+constexpr float MinPictureWordConfidence = 60;
+
+class OverBudget : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool hasCjk(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isCjk);
+}
+
+bool hasLetterOrNumber(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+QString languagesFor(bool chinese)
+{
+    return chinese ? QStringLiteral("chi_sim") : QStringLiteral("eng");
+}
+
+QImage greyOf(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+using Segment = std::vector<const PlacedChar *>;
+
+// Glyphs of static text in runs along one baseline, split where a gap wider than two text
+// heights parts columns of a table: each run is one line image for the recognizer.
+std::vector<Segment> segmentsOf(const FrameLayout &layout)
+{
+    Segment glyphs;
+    for (const PlacedChar &c : layout.chars) {
+        if (c.glyph)
+            glyphs.push_back(&c);
+    }
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](auto *a, auto *b) { return a->baseline < b->baseline; });
+    std::vector<Segment> rows;
+    for (const PlacedChar *c : glyphs) {
+        if (rows.empty() || c->baseline - rows.back().front()->baseline > std::min(c->height, rows.back().front()->height) / 2)
+            rows.emplace_back();
+        rows.back().push_back(c);
+    }
+    std::vector<Segment> segments;
+    for (Segment &row : rows) {
+        std::stable_sort(row.begin(), row.end(), [](auto *a, auto *b) { return a->box.left() < b->box.left(); });
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i == 0 || row[i]->box.left() - row[i - 1]->box.right() > 2 * row[i]->height)
+                segments.emplace_back();
+            segments.back().push_back(row[i]);
+        }
+    }
+    std::erase_if(segments, [](const Segment &s) {
+        return std::none_of(s.begin(), s.end(), [](auto *c) { return c->text.isEmpty(); });
+    });
+    return segments;
+}
+
+const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
+{
+    const Font *font = movie.font(c.glyph->font);
+    return font && c.glyph->index < font->glyphs.size() ? &font->glyphs[c.glyph->index] : nullptr;
+}
+
+void checkTime(const Deadline &deadline, const Budget &budget)
+{
+    if (deadline.stopped())
+        throw OverBudget("stopped");
+    if (deadline.passed())
+        throw OverBudget(QStringLiteral("more than %1 s of recognition").arg(budget.time.count() / 1000.0).toStdString());
+}
+
+// A run of glyphs drawn alone, black on white, at the size the recognizer reads best.
+struct LineImage {
+    Segment segment;
+    QTransform stageToImage;
+    QSize size;
+    bool chinese = false;
+};
+
+std::vector<LineImage> planLines(const Movie &movie, const FrameLayout &layout, bool chinesePage)
+{
+    std::vector<LineImage> lines;
+    for (Segment &segment : segmentsOf(layout)) {
+        double em = 0;
+        QRectF area;
+        QString codes;
+        for (const PlacedChar *c : segment) {
+            if (const QPainterPath *outline = outlineOf(movie, *c))
+                area |= c->glyphToStage.mapRect(outline->boundingRect());
+            em = std::max(em, c->height);
+            codes += c->text;
+        }
+        if (area.isEmpty() || em <= 0)
+            continue;
+        area.adjust(-em / 2, -em / 2, em / 2, em / 2);
+        const double scale = std::min(LineEmPixels / em, MaxLineImageWidth / area.width());
+        lines.push_back({std::move(segment), QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale),
+                         QSize(std::max(1, int(area.width() * scale)), std::max(1, int(area.height() * scale))),
+                         codes.trimmed().isEmpty() ? chinesePage : hasCjk(codes)});
+    }
+    return lines;
+}
+
+// The part of the frame that holds its pictures, drawn once for all of them.
+struct PictureImage {
+    QTransform stageToImage;
+    QSize size;
+};
+
+std::optional<PictureImage> planPictures(const FrameLayout &layout)
+{
+    if (layout.pictures.empty())
+        return std::nullopt;
+    QRectF area;
+    for (const QRectF &picture : layout.pictures)
+        area |= picture;
+    const QSize size = cappedImageSize(QSize(int(area.width() / TwipsPerPixel * PicturePixelsPerStagePixel),
+                                             int(area.height() / TwipsPerPixel * PicturePixelsPerStagePixel)));
+    const double scale = double(size.width()) / area.width();
+    return PictureImage{QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale), size};
+}
+
+// Counted before any work is done, so that a page asking too much costs nothing.
+void checkBudget(const Budget &budget, const std::vector<LineImage> &lines, const FrameLayout &layout,
+                 const std::optional<PictureImage> &pictures)
+{
+    int64_t pixels = pictures ? int64_t(pictures->size.width()) * pictures->size.height() * 2 : 0;
+    for (const LineImage &line : lines)
+        pixels += int64_t(line.size.width()) * line.size.height();
+    if (int64_t(lines.size() + layout.pictures.size()) > budget.images)
+        throw OverBudget(QStringLiteral("more than %1 lines and pictures to recognize").arg(budget.images).toStdString());
+    if (pixels > budget.pixels)
+        throw OverBudget(QStringLiteral("more than %1 megapixels to recognize").arg(budget.pixels >> 20).toStdString());
+}
+
+QImage drawLine(const Movie &movie, const LineImage &line)
+{
+    QImage image(line.size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const PlacedChar *c : line.segment) {
+        if (const QPainterPath *outline = outlineOf(movie, *c)) {
+            QPainterPath path = (c->glyphToStage * line.stageToImage).map(*outline);
+            path.setFillRule(Qt::WindingFill);
+            painter.fillPath(path, Qt::black);
+        }
+    }
+    painter.end();
+    return greyOf(image);
+}
+
+QImage drawPictures(const Movie &movie, int frame, const PictureImage &pictures)
+{
+    QImage image(pictures.size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Renderer(movie).paint(painter, frame, pictures.stageToImage);
+    painter.end();
+    return greyOf(image);
+}
+
+// A glyph and the recognized characters it was matched with.
+struct Match {
+    size_t glyph, first, count;
+};
+
+// The recognizer's characters laid against the line's glyphs by the least edit cost: a glyph
+// with a code matches its own character, a glyph without one matches any one character, or
+// two (a ligature) at a little cost. Box positions drift along a line; the codes around an
+// unnamed glyph do not, so they anchor it.
+std::vector<Match> align(const Segment &glyphs, const std::vector<const RecognizedChar *> &read)
+{
+    constexpr double Miss = 1, Ligature = 0.6, CodedLigature = 1.5;
+    enum Step : uint8_t { None, Pair, Two, SkipGlyph, SkipRead };
+    const size_t n = glyphs.size(), m = read.size();
+    std::vector<double> cost((n + 1) * (m + 1), 0);
+    std::vector<Step> step((n + 1) * (m + 1), None);
+    auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j <= m; ++j) {
+            double &best = cost[at(i, j)];
+            best = i == 0 && j == 0 ? 0 : std::numeric_limits<double>::infinity();
+            auto consider = [&](double c, Step s) {
+                if (c < best) {
+                    best = c;
+                    step[at(i, j)] = s;
+                }
+            };
+            const bool unnamed = i > 0 && glyphs[i - 1]->text.isEmpty();
+            if (i > 0 && j > 0)
+                consider(cost[at(i - 1, j - 1)] + (unnamed || glyphs[i - 1]->text == read[j - 1]->text ? 0 : Miss), Pair);
+            if (i > 0 && j > 1)
+                consider(cost[at(i - 1, j - 2)] + (unnamed ? Ligature : CodedLigature), Two);
+            if (i > 0)
+                consider(cost[at(i - 1, j)] + Miss, SkipGlyph);
+            if (j > 0)
+                consider(cost[at(i, j - 1)] + Miss, SkipRead);
+        }
+    }
+    std::vector<Match> matches;
+    for (size_t i = n, j = m; step[at(i, j)] != None;) {
+        const Step s = step[at(i, j)];
+        const size_t taken = s == Pair ? 1 : s == Two ? 2 : 0;
+        if (taken)
+            matches.push_back({i - 1, j - taken, taken});
+        i -= s == SkipRead ? 0 : 1;
+        j -= s == SkipGlyph ? 0 : s == SkipRead ? 1 : taken;
+    }
+    return matches;
+}
+
+// The recognizer reads full-width punctuation as its ASCII form; a glyph that advances by
+// the text height, as Han characters do, is the full-width one.
+QString fullWidthWhereDrawnSo(const QString &reading, const PlacedChar &glyph)
+{
+    constexpr char16_t FullWidthOffset = 0xFEE0;
+    if (reading.size() != 1 || reading[0].unicode() < 0x21 || reading[0].unicode() > 0x7E || reading[0].isLetterOrNumber()
+        || glyph.box.width() < 0.8 * glyph.height)
+        return reading;
+    return QString(QChar(char16_t(reading[0].unicode() + FullWidthOffset)));
+}
+
+// Each unnamed glyph matched with what the recognizer read votes for it.
+void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
+{
+    Segment glyphs; // spaces are gaps to the recognizer, not characters
+    for (const PlacedChar *c : line.segment) {
+        if (c->text.isEmpty() || !c->text.trimmed().isEmpty())
+            glyphs.push_back(c);
+    }
+    std::vector<const RecognizedChar *> read;
+    for (const RecognizedChar &r : chars) {
+        if (!r.text.trimmed().isEmpty())
+            read.push_back(&r);
+    }
+    for (const auto &[glyph, first, count] : align(glyphs, read)) {
+        if (!glyphs[glyph]->text.isEmpty())
+            continue;
+        RecognizedChar vote = *read[first];
+        for (size_t k = first + 1; k < first + count; ++k) {
+            vote.text += read[k]->text;
+            vote.confidence = std::min(vote.confidence, read[k]->confidence);
+        }
+        vote.text = fullWidthWhereDrawnSo(vote.text, *glyphs[glyph]);
+        votes.emplace_back(*glyphs[glyph]->glyph, vote);
+    }
+}
+
+// Words read in a picture, sure enough and where no text record stands (those are the codes'
+// text drawn over it), with a space between two words of a line unless both sides are Han.
+void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform &imageToStage, const FrameLayout &layout,
+                     std::vector<PictureChar> &out)
+{
+    auto overText = [&](const QRectF &box) {
+        return std::any_of(layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) { return c.box.intersects(box); });
+    };
+    const size_t lineStart = out.size();
+    QRect lastLine;
+    for (size_t begin = 0; begin < chars.size();) {
+        size_t end = begin;
+        QRectF wordBox;
+        QString word;
+        for (; end < chars.size() && chars[end].word == chars[begin].word; ++end) {
+            wordBox |= imageToStage.mapRect(QRectF(chars[end].box));
+            word += chars[end].text;
+        }
+        // Punctuation read alone counts only within a line of words kept.
+        const bool sameLine = out.size() > lineStart && chars[begin].lineBox == lastLine;
+        if (chars[begin].wordConfidence < MinPictureWordConfidence || !(hasLetterOrNumber(word) || sameLine) || overText(wordBox)) {
+            begin = end;
+            continue;
+        }
+        const QRectF lineBox = imageToStage.mapRect(QRectF(chars[begin].lineBox));
+        const double baseline = imageToStage.map(QPointF(0, chars[begin].baseline)).y();
+        if (sameLine && !(isCjk(out.back().text.back()) && isCjk(word.front())))
+            out.push_back({QStringLiteral(" "), QRectF(out.back().box.topRight(), wordBox.bottomLeft()).normalized(), baseline,
+                           lineBox.height()});
+        for (size_t i = begin; i < end; ++i)
+            out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), baseline, lineBox.height()});
+        lastLine = chars[begin].lineBox;
+        begin = end;
+    }
+}
+
+} // namespace
+
+struct TextReader::PageResult {
+    std::vector<std::pair<GlyphKey, RecognizedChar>> votes;
+    std::vector<PictureChar> pictureChars;
+};
+
+TextReader::TextReader(std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder, Budget budget)
+    : m_movie(std::move(movie)),
+      m_key(std::move(movieKey)),
+      m_cache(cacheFolder.isEmpty() ? std::nullopt : std::optional<RecognitionCache>(cacheFolder)),
+      m_budget(budget),
+      m_state(m_cache ? m_cache->load(m_key).value_or(MovieRecognition{}) : MovieRecognition{})
+{
+}
+
+TextReader::~TextReader() = default;
+
+bool TextReader::needsRecognition(const FrameLayout &layout, int frame) const
+{
+    if (m_state.readFrames.contains(frame))
+        return false;
+    if (!layout.pictures.empty())
+        return true;
+    return std::any_of(layout.chars.begin(), layout.chars.end(),
+                       [&](const PlacedChar &c) { return c.text.isEmpty() && c.glyph && !m_state.reading(*c.glyph); });
+}
+
+PageText TextReader::compose(FrameLayout layout, int frame) const
+{
+    std::lock_guard lock(m_stateMutex);
+    for (PlacedChar &c : layout.chars) {
+        if (!c.text.isEmpty() || !c.glyph)
+            continue;
+        if (auto reading = m_state.reading(*c.glyph)) {
+            c.text = *reading;
+            c.origin = TextOrigin::Shape;
+        }
+    }
+    if (auto it = m_state.pictureChars.find(frame); it != m_state.pictureChars.end()) {
+        for (const PictureChar &p : it->second)
+            layout.chars.push_back({p.text, p.box, p.baseline, p.height, TextOrigin::Picture, std::nullopt, {}});
+    }
+    return {intoLines(std::move(layout.chars)), true, {}};
+}
+
+std::optional<PageText> TextReader::knownText(int frame) const
+{
+    FrameLayout layout = frameLayout(*m_movie, frame);
+    std::unique_lock lock(m_stateMutex);
+    const bool needed = needsRecognition(layout, frame);
+    lock.unlock();
+    return needed ? std::nullopt : std::optional<PageText>(compose(std::move(layout), frame));
+}
+
+PageText TextReader::read(int frame, const std::atomic_bool *stop)
+{
+    std::lock_guard readLock(m_readMutex);
+    frame = std::clamp(frame, 0, std::max(0, m_movie->frameCount() - 1));
+    FrameLayout layout = frameLayout(*m_movie, frame);
+    std::unique_lock lock(m_stateMutex);
+    const bool needed = needsRecognition(layout, frame);
+    lock.unlock();
+    if (!needed)
+        return compose(std::move(layout), frame);
+    const Deadline deadline(m_budget.time, stop);
+    PageResult result;
+    try {
+        result = recognize(layout, frame, deadline);
+    } catch (const std::exception &e) {
+        PageText text = compose(std::move(layout), frame);
+        text.complete = false;
+        text.note = QStringLiteral("recognition gave up, only the codes' text is given: %1").arg(QString::fromStdString(e.what()));
+        return text;
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        for (const auto &[glyph, recognized] : result.votes)
+            m_state.vote(glyph, recognized.text, recognized.confidence);
+        if (!result.pictureChars.empty())
+            m_state.pictureChars[frame] = std::move(result.pictureChars);
+        m_state.readFrames.insert(frame);
+    }
+    PageText text = compose(std::move(layout), frame);
+    text.note = keep();
+    return text;
+}
+
+QString TextReader::keep()
+{
+    if (!m_cache)
+        return {};
+    std::unique_lock lock(m_stateMutex);
+    const MovieRecognition state = m_state;
+    lock.unlock();
+    try {
+        m_cache->save(m_key, state);
+        return {};
+    } catch (const std::exception &e) {
+        return QStringLiteral("the recognized text is not kept: %1").arg(QString::fromStdString(e.what()));
+    }
+}
+
+Ocr &TextReader::engine(const QString &languages)
+{
+    std::unique_ptr<Ocr> &engine = m_engines[languages];
+    if (!engine)
+        engine = std::make_unique<Ocr>(languages);
+    return *engine;
+}
+
+TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int frame, const Deadline &deadline)
+{
+    QString codes;
+    for (const PlacedChar &c : layout.chars)
+        codes += c.text;
+    const bool chinesePage = hasCjk(codes);
+    const std::vector<LineImage> lines = planLines(*m_movie, layout, chinesePage);
+    const std::optional<PictureImage> pictures = planPictures(layout);
+    checkBudget(m_budget, lines, layout, pictures);
+
+    PageResult result;
+    for (const LineImage &line : lines) {
+        checkTime(deadline, m_budget);
+        const auto chars = engine(languagesFor(line.chinese)).read(drawLine(*m_movie, line), Layout::Line, deadline);
+        checkTime(deadline, m_budget);
+        addVotes(line, chars, result.votes);
+    }
+    if (!pictures)
+        return result;
+    const QImage page = drawPictures(*m_movie, frame, *pictures);
+    const QString languages = chinesePage || codes.trimmed().isEmpty() ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng");
+    for (const QRectF &area : layout.pictures) {
+        checkTime(deadline, m_budget);
+        const QRect crop = pictures->stageToImage.mapRect(area).toAlignedRect() & page.rect();
+        const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;
+        const auto chars = engine(languages).read(page.copy(crop), kind, deadline);
+        checkTime(deadline, m_budget);
+        const QTransform imageToStage = (pictures->stageToImage * QTransform::fromTranslate(-crop.left(), -crop.top())).inverted();
+        addPictureWords(chars, imageToStage, layout, result.pictureChars);
+    }
+    return result;
+}
+
+} // namespace swf::recognition

@@ -1,0 +1,273 @@
+// The whole text of a page: glyphs without a real code named by their recognized shapes, words
+// read in pictures, the majority rule for glyphs, the cache of what was recognized and the
+// budget that bounds the recognition of one page.
+#include "movies.h"
+#include "recognitioncache.h"
+#include "swfbuilder.h"
+#include "testpaths.h"
+#include "textreader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace swf::recognition;
+
+namespace {
+
+std::shared_ptr<const swf::Movie> parsed(const QByteArray &file)
+{
+    return std::make_shared<const swf::Movie>(swf::Movie::parse(file));
+}
+
+QByteArray sharedPage(const QString &name)
+{
+    QFile file(testpaths::testDataDir() + "/swf/documents/" + name + ".swf");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+QByteArray bytesOf(const std::string &file)
+{
+    return QByteArray(file.data(), qsizetype(file.size()));
+}
+
+// A Latin page and a Chinese one whose fonts leave some glyphs unnamed, each with a line drawn
+// as a picture.
+const site::MoviePage LatinPage{QStringLiteral("Reading glyphs"),
+                                {QStringLiteral("The quick brown fox jumps over the lazy dog near the river.")},
+                                false,
+                                {QStringLiteral("Words drawn as a picture")}};
+const site::MoviePage ChinesePage{QString::fromUtf8("阅读试卷"),
+                                  {QString::fromUtf8("已知函数的定义域是全体实数，求函数的最小值。")},
+                                  false,
+                                  {QString::fromUtf8("图片中的文字")}};
+const QString Unnamed = QString::fromUtf8("eorw函数，。");
+
+QByteArray generatedMovie()
+{
+    return bytesOf(site::PagesMovie({LatinPage, ChinesePage}, {}, Unnamed));
+}
+
+bool hasShapeOrigin(const PageText &page)
+{
+    for (const swf::TextLine &line : page.lines) {
+        EXPECT_EQ(line.boxes.size(), size_t(line.text.size()));
+        EXPECT_EQ(line.origins.size(), size_t(line.text.size()));
+        if (std::find(line.origins.begin(), line.origins.end(), swf::TextOrigin::Shape) != line.origins.end())
+            return true;
+    }
+    return false;
+}
+
+TEST(SwfRecognition, SharedDocumentPagesReadAsTheyAreSeen)
+{
+    // Phrases read off each page's picture; the converter left letters such as e, l, o, r, s
+    // without a code, so the codes alone do not give them.
+    struct Page {
+        QString name;
+        QStringList phrases;
+    };
+    const Page pages[] = {
+        {"tourismnz2008_20",
+         {QString::fromUtf8("The channel component of Tourism New Zealand’s strategy aims to convert travellers’ intention"),
+          "using both internet technology and the travel distribution system", "the proportion of Interactive Travellers"}},
+        {"tourismnz2008_3",
+         {"intense competition from other destinations", "remains strong despite increased and", "Tourism New Zealand has used the"}},
+        {"tourismnz2008_8",
+         {"help the network deal with over 10 million", "operators listed on the site, which will",
+          "The organisation is innovative, moves"}},
+        {"tourismnz2008_14",
+         {"based on the extent to which each proposed activity", "would contribute towards its objectives and the delivery",
+          "resource allocation decisions were"}},
+    };
+    for (const Page &page : pages) {
+        const QByteArray file = sharedPage(page.name);
+        TextReader reader(parsed(file), movieKey(file));
+        const PageText text = reader.read(0);
+        const QString joined = swf::joinedText(text.lines);
+        EXPECT_TRUE(text.complete) << text.note.toStdString();
+        EXPECT_TRUE(hasShapeOrigin(text)) << page.name.toStdString();
+        EXPECT_FALSE(swf::joinedText(swf::frameText(reader.movie(), 0)).contains(page.phrases.front()));
+        for (const QString &phrase : page.phrases)
+            EXPECT_TRUE(joined.contains(phrase)) << page.name.toStdString() << ": " << phrase.toStdString() << "\n"
+                                                 << joined.toStdString();
+    }
+}
+
+TEST(SwfRecognition, GeneratedPagesOfLatinAndChineseComeBack)
+{
+    const QByteArray file = generatedMovie();
+    TextReader reader(parsed(file), movieKey(file));
+    const struct {
+        int frame;
+        const site::MoviePage &page;
+    } cases[] = {{0, LatinPage}, {1, ChinesePage}};
+    for (const auto &[frame, page] : cases) {
+        const PageText text = reader.read(frame);
+        const QString joined = swf::joinedText(text.lines);
+        EXPECT_TRUE(text.complete) << text.note.toStdString();
+        for (const QString &line : QStringList{page.heading} + page.lines + page.pictureLines)
+            EXPECT_TRUE(joined.contains(line)) << line.toStdString() << "\n" << joined.toStdString();
+        const auto pictureLine = std::find_if(text.lines.begin(), text.lines.end(),
+                                              [&](const swf::TextLine &l) { return l.text == page.pictureLines.front(); });
+        ASSERT_NE(pictureLine, text.lines.end());
+        EXPECT_EQ(pictureLine->origins.front(), swf::TextOrigin::Picture);
+    }
+}
+
+TEST(SwfRecognition, AGlyphTakesTheReadingAClearMajorityAgreesOn)
+{
+    struct Case {
+        std::vector<std::tuple<QString, int, float>> tallies; // reading, count, best confidence
+        std::optional<QString> reading;
+    };
+    const Case cases[] = {
+        {{{"e", 5, 80}, {"c", 1, 99}}, "e"},
+        {{{"e", 4, 80}, {"c", 2, 99}}, "e"},        // two thirds
+        {{{"e", 3, 80}, {"c", 2, 99}}, std::nullopt}, // less than two thirds
+        {{{"e", 1, 99}, {"c", 1, 99}}, std::nullopt},
+        {{{"e", 2, 50}}, "e"},
+        {{{"e", 1, 95}}, "e"},          // seen once, and sure
+        {{{"e", 1, 80}}, std::nullopt}, // seen once, unsure
+    };
+    for (const Case &c : cases) {
+        MovieRecognition r;
+        const swf::GlyphKey glyph{1, 7};
+        for (const auto &[text, count, confidence] : c.tallies)
+            r.votes[glyph][text] = Tally{count, confidence};
+        EXPECT_EQ(r.reading(glyph), c.reading);
+        EXPECT_EQ(r.reading(swf::GlyphKey{1, 8}), std::nullopt);
+    }
+}
+
+MovieRecognition sampleRecognition()
+{
+    MovieRecognition r;
+    r.vote({1, 3}, "x", 97);
+    r.vote({1, 3}, "x", 90);
+    r.vote({2, 40}, QString::fromUtf8("，"), 99);
+    r.pictureChars[1] = {{QString::fromUtf8("图"), QRectF(20, 30, 200, 240), 260, 240}};
+    r.readFrames = {0, 1};
+    return r;
+}
+
+TEST(SwfRecognitionCache, KeepsWhatWasRecognizedAndNeverTrustsADamagedFile)
+{
+    QTemporaryDir dir;
+    const RecognitionCache cache(dir.path());
+    const QString key = movieKey("movie");
+    EXPECT_EQ(cache.load(key), std::nullopt);
+    cache.save(key, sampleRecognition());
+    EXPECT_EQ(cache.load(key), sampleRecognition());
+    EXPECT_EQ(cache.load(movieKey("another movie")), std::nullopt);
+
+    QFile file(cache.pathOf(key));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    const struct {
+        const char *damage;
+        QByteArray bytes;
+    } damaged[] = {
+        {"a byte of the results changed", QByteArray(good).replace(good.size() / 2, 1, QByteArray(1, char(good[good.size() / 2] ^ 0x20)))},
+        {"cut short", good.left(good.size() - 5)},
+        {"an older format", QByteArray(good).replace(7, 1, QByteArray(1, char(good[7] ^ 0x01)))},
+        {"not a cache file", QByteArray("PK\x03\x04 something else")},
+        {"empty", QByteArray()},
+    };
+    for (const auto &[damage, bytes] : damaged) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(cache.load(key), std::nullopt) << damage;
+    }
+    // Another movie's file under this movie's name is not this movie's.
+    QFile::remove(cache.pathOf(key));
+    cache.save(movieKey("another movie"), sampleRecognition());
+    QFile::rename(cache.pathOf(movieKey("another movie")), cache.pathOf(key));
+    EXPECT_EQ(cache.load(key), std::nullopt);
+}
+
+TEST(SwfRecognitionCache, APageIsRecognizedOnceAndAnUntrustedCacheIsRebuilt)
+{
+    QTemporaryDir dir;
+    const QByteArray file = generatedMovie();
+    const QString key = movieKey(file);
+    const auto movie = parsed(file);
+    EXPECT_EQ(TextReader(movie, key, dir.path()).knownText(0), std::nullopt);
+    const PageText first = TextReader(movie, key, dir.path()).read(0);
+    ASSERT_TRUE(first.complete) << first.note.toStdString();
+    EXPECT_TRUE(first.note.isEmpty()) << first.note.toStdString();
+    const RecognitionCache cache(dir.path());
+    std::optional<MovieRecognition> kept = cache.load(key);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->readFrames.contains(0));
+
+    const std::optional<PageText> again = TextReader(movie, key, dir.path()).knownText(0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(swf::joinedText(again->lines), swf::joinedText(first.lines));
+
+    // Readings planted in the file show that the text comes from it, not from recognizing again.
+    for (auto &[glyph, readings] : kept->votes)
+        readings = {{QStringLiteral("#"), Tally{9, 99}}};
+    cache.save(key, *kept);
+    EXPECT_TRUE(swf::joinedText(TextReader(movie, key, dir.path()).knownText(0)->lines).contains("#"));
+
+    QFile damaged(cache.pathOf(key));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(damaged.size() - 1);
+    damaged.write("!");
+    damaged.close();
+    TextReader rebuilt(movie, key, dir.path());
+    EXPECT_EQ(rebuilt.knownText(0), std::nullopt);
+    EXPECT_EQ(swf::joinedText(rebuilt.read(0).lines), swf::joinedText(first.lines));
+    EXPECT_TRUE(cache.load(key));
+}
+
+TEST(SwfRecognitionBudget, APagePastItsBudgetKeepsItsCodesTextAndSaysSo)
+{
+    const QByteArray file = generatedMovie();
+    const auto movie = parsed(file);
+    const QString codes = swf::joinedText(swf::frameText(*movie, 0));
+    const struct {
+        const char *what;
+        Budget budget;
+    } budgets[] = {
+        {"time", Budget{std::chrono::milliseconds(0)}},
+        {"pixels", Budget{std::chrono::milliseconds(30000), 1000}},
+        {"images", Budget{std::chrono::milliseconds(30000), 48 << 20, 1}},
+    };
+    for (const auto &[what, budget] : budgets) {
+        const PageText text = TextReader(movie, movieKey(file), {}, budget).read(0);
+        EXPECT_FALSE(text.complete) << what;
+        EXPECT_FALSE(text.note.isEmpty()) << what;
+        EXPECT_EQ(swf::joinedText(text.lines), codes) << what;
+    }
+    std::atomic_bool stop{true};
+    EXPECT_FALSE(TextReader(movie, movieKey(file)).read(0, &stop).complete);
+}
+
+TEST(SwfRecognitionBudget, HostileMoviesEndWithoutCrashOrHang)
+{
+    using namespace swftest;
+    std::vector<NamedMovie> movies = hostileMovies();
+    // Thousands of small pictures spread over a large stage.
+    QByteArray tiles = bitmapPlacedFaded(16, 0);
+    for (int i = 0; i < 3000; ++i)
+        tiles += placeObject2(i + 1, 2, (i % 60) * 500, (i / 60) * 500);
+    movies.push_back({"tiles-3000.swf", movie(tiles + showFrame(), Form::Zlib, 1500, 2500)});
+    for (const auto &[name, file] : movies) {
+        std::shared_ptr<const swf::Movie> movie;
+        try {
+            movie = parsed(file);
+        } catch (const swf::ParseError &) {
+            continue;
+        }
+        const PageText text = TextReader(movie, movieKey(file)).read(0);
+        EXPECT_TRUE(text.complete || !text.note.isEmpty()) << name;
+    }
+}
+
+} // namespace
