@@ -84,7 +84,7 @@ TEST_F(FirstStart, TreeWithCountsNewestPapersCategoryAndSearch)
         << "the leaf's papers: " << expected << " expected, " << shownRows(papers) << " shown";
 
     client->search(u8("数学"));
-    ASSERT_TRUE(WaitUntil([&] { return site.requests().back().path == "/soft/search.asp"; }));
+    ASSERT_TRUE(WaitUntil([&] { return site.count("/soft/search.asp") == 1; })) << "the search asks the site";
     EXPECT_TRUE(WaitUntil([&] {
         const QStringList names = shownColumn(papers, u8("试题名称"));
         return !names.isEmpty() && names.filter(u8("数学")).size() == names.size();

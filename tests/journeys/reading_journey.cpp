@@ -1,8 +1,10 @@
 // Reading a paper as a person does: the read icon, the waiting movie while it arrives, its pages,
 // finding a word, full screen and back, its answer sheet, the read list; and a reading file that
 // is not a movie.
+#include "files.h"
 #include "journey.h"
 #include "swfplayerwidget.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +59,8 @@ protected:
         clickCell(papers, rowShowing(papers, name, 1), heading);
     }
 };
+
+class ReadingRecognized : public Reading {};
 
 TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
 {
@@ -132,4 +136,33 @@ TEST_F(Reading, AReadingFileThatIsNotAMovieShowsTheFallbackAndKeepsNothing)
     openFromCatalog(*client, paper.name, u8("阅读"));
     EXPECT_TRUE(WaitUntil([&] { return site.count(("/swf/" + paper.movie).toStdString()) > fetches; }))
         << "opening it again asks the site again";
+}
+
+// A paper made by a converter that gave some glyphs no real code: "component" is drawn with such
+// glyphs, so only their recognized shapes let find see it.
+TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
+{
+    const PaperWithAnswer paper = paperWithAnswer();
+    const auto document = files::readFile(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf");
+    ASSERT_TRUE(document) << "the shared document pages are missing";
+    QTemporaryDir folder;
+    const QString root = DemoSite::variant(folder);
+    DemoSite::replaceFile(root, "swf/" + paper.movie, *document);
+    DemoSite site(root, 0);
+    auto client = startClient();
+    auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
+    openFromCatalog(*client, paper.name, u8("阅读"));
+    ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000ms));
+
+    player->setFocus();
+    QTest::keyClick(player, Qt::Key_F, Qt::ControlModifier);
+    auto *findBox = player->findChild<QLineEdit *>();
+    type(findBox, "component");
+    EXPECT_TRUE(WaitUntil([&] { return player->matchCount() > 0; }, 120000ms))
+        << "the word is found once the page's glyphs are recognized: "
+        << player->findChild<QLabel *>()->text().toStdString();
+    const QRectF highlight = player->currentMatchRect();
+    EXPECT_FALSE(highlight.isEmpty());
+    EXPECT_TRUE(QRectF(player->rect()).contains(highlight)) << "highlighted where it is drawn, on the page shown";
+    keepPicture(&client->window(), "reader-find");
 }
