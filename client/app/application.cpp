@@ -296,11 +296,8 @@ void Application::ShowSetup()
 // The client ends without its exit sequence: the updater replaces it.
 void Application::StartUpdater()
 {
-    if (!updates::StartUpdater(m_appDir)) {
-        gui::ShowInformation(m_mainWindow.get(), QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
-        return;
-    }
-    QCoreApplication::quit();
+    if (updates::StartUpdaterOrSayWhy(m_appDir, m_mainWindow.get()))
+        QCoreApplication::quit();
 }
 
 } // namespace app

@@ -54,12 +54,18 @@ void UpdateFlow::ask()
     m_question->open();
 }
 
+bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window)
+{
+    if (StartUpdater(appDir))
+        return true;
+    gui::ShowInformation(window, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
+    return false;
+}
+
 bool UpdateFlow::StartUpdater()
 {
-    if (!updates::StartUpdater(m_appDir)) {
-        gui::ShowInformation(m_window, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
+    if (!StartUpdaterOrSayWhy(m_appDir, m_window))
         return false;
-    }
     emit updaterStarted();
     return true;
 }

@@ -14,6 +14,9 @@ class QWidget;
 
 namespace updates {
 
+// Starts the updater; when it is missing, says so over window and returns false.
+bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window);
+
 struct UpdateSettings {
     bool autoUpdate = true; // start the updater without asking
     bool atoUpdate = false; // ask first
@@ -29,8 +32,7 @@ public:
     // made meanwhile counts.
     void Check(std::string updateBase, std::function<UpdateSettings()> settings);
 
-    // Starts the updater (updaterStarted follows) or, when it is missing, says so. Also the
-    // settings dialog's "立即更新".
+    // Starts the updater (updaterStarted follows) or, when it is missing, says so.
     bool StartUpdater();
 
     // The question box while it is up.
