@@ -1,9 +1,12 @@
 // A new user's first start: the category tree with its counts, every leaf's papers fetched once,
 // the newest papers; a category's papers on a double click; a search.
+#include "gbk.h"
 #include "journey.h"
 #include "profile.h"
+#include "sitefiles.h"
 #include "waiting.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -90,4 +93,24 @@ TEST_F(FirstStart, TreeWithCountsNewestPapersCategoryAndSearch)
         return !names.isEmpty() && names.filter(u8("数学")).size() == names.size();
     })) << "the search shows papers whose names hold the words";
     keepPicture(&client->window(), "search");
+}
+
+// A newest page far longer than any the site writes: the window stays usable, lists what it
+// may and says that it left the rest out.
+TEST_F(FirstStart, AHugeNewestPageIsCutAndTheListSaysSo)
+{
+    std::vector<std::string> fullNames;
+    for (int i = 0; i < 20000; ++i)
+        fullNames.push_back("01_01_001_001_000_3_" + gbk::literal("超长列表试卷") + std::to_string(i) + ".doc");
+    QTemporaryDir folder;
+    const QString root = DemoSite::variant(folder);
+    DemoSite::replaceFile(root, "soft/new/index_1.html", Page(fullNames));
+    DemoSite site(root, 0);
+    auto client = startClient();
+    auto *papers = client->find<QTreeView>("tlShiTiInfo");
+    auto *note = client->find<QLabel>("lblListNote");
+    EXPECT_TRUE(WaitUntil([&] { return note->isVisible() && note->text().contains(u8("只列出前")); }))
+        << "the list says that it left entries out";
+    EXPECT_TRUE(WaitUntil([&] { return shownRows(papers) > 0 && shownRows(papers) < int(fullNames.size()); }));
+    keepPicture(&client->window(), "catalog-huge-page");
 }
