@@ -257,5 +257,7 @@ TEST_F(Downloading, APaperTheSiteLacksSaysSoReadably)
         const QModelIndex row = rowShowing(downloading, paper.name, 1);
         return row.isValid() && shownText(downloading, row, u8("进度")) == u8("下载失败");
     })) << "the row says the download failed, in readable Chinese";
+    EXPECT_FALSE(toolTip(downloading, rowShowing(downloading, paper.name, 1), u8("进度")).isEmpty())
+        << "and its tooltip says why";
     keepPicture(&client->window(), "download-failed");
 }

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <cstdlib>
@@ -169,7 +171,12 @@ QString shownText(QTreeView *view, const QModelIndex &row, const QString &headin
 
 QString toolTip(QTreeView *view, const QModelIndex &row, const QString &heading)
 {
-    return cellOf(view, row, heading).data(Qt::ToolTipRole).toString();
+    QToolTip::hideText();
+    const QPoint at = view->visualRect(cellOf(view, row, heading)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &hover);
+    settle();
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 int shownRows(QTreeView *view)

@@ -57,7 +57,7 @@ private:
 QModelIndex rowShowing(QTreeView *view, const QString &text, int column = 0);
 // The column whose heading is caption; -1 when none is.
 int columnHeaded(QTreeView *view, const QString &caption);
-// What a cell shows, and its tooltip.
+// What a cell shows, and the tooltip that resting the mouse on it brings up.
 QString shownText(QTreeView *view, const QModelIndex &row, const QString &heading);
 QString toolTip(QTreeView *view, const QModelIndex &row, const QString &heading);
 // The number of rows a list shows at its top level, and what they show under a heading.
