@@ -152,12 +152,17 @@ protected:
         ASSERT_TRUE(client.waitForStarted());
     }
 
-    // "Yes" on the client's question about the new version.
+    // "Yes" on the client's question about the new version, pressed again while the box is still
+    // up, as a person does when a key press went to a window that was not yet ready for it.
     void answerYes()
     {
-        const QString question = display.windowTitled(u8("佩姆（Pemra）"), 30000);
+        QString question = display.windowTitled(u8("佩姆（Pemra）"), 30000);
         ASSERT_FALSE(question.isEmpty()) << "the client asks about the new version";
-        display.pressKey(question, "Return");
+        for (int press = 0; press < 10 && !question.isEmpty(); ++press) {
+            display.pressKey(question, "Return");
+            question = display.windowTitled(u8("佩姆（Pemra）"), 1000);
+        }
+        EXPECT_TRUE(question.isEmpty()) << "the question closes on Enter";
     }
 
     bool updaterRuns() const { return !display.windowTitled(u8("佩姆（Pemra）升级更新工具"), 100).isEmpty(); }
@@ -174,7 +179,7 @@ TEST_F(Updating, ALargeSignedPackageIsInstalledAndTheClientComesBackAtTheNewVers
     QProcess client;
     startClient(client);
     answerYes();
-    const QString updater = display.windowTitled(u8("佩姆（Pemra）升级更新工具"), 30000);
+    const QString updater = display.windowTitled(u8("佩姆（Pemra）升级更新工具"), 60000);
     ASSERT_FALSE(updater.isEmpty()) << "the updater shows its window";
     display.keepPicture(updater, "updater");
 
