@@ -13,6 +13,9 @@
 
 #include <stdexcept>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace journey {
@@ -129,6 +132,8 @@ void DemoSite::install(const QString &appDir, bool offerUpdate)
 
 void DemoSite::start(int rateKb)
 {
+    // A journey that crashes must not leave its site serving: the server ends with it.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.setStandardOutputFile(m_logDir.filePath("site.log"));
     m_server.setStandardErrorFile(m_logDir.filePath("site.err"));
     m_server.start(PEMRA_SITE_PROGRAM, {"serve", m_root, "--port", QString::number(sitePort()), "--rate",
