@@ -1,9 +1,6 @@
 #include "globalunit.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace core {
 
@@ -19,17 +16,6 @@ std::string IconToString(const QImage &icon)
 QImage IconFromString(std::string_view bytes)
 {
     return QImage::fromData(QByteArrayView(bytes.data(), qsizetype(bytes.size())), "ICO");
-}
-
-void Delay(int ms)
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (ms <= 0)
-        return;
-    // A nested loop instead of spinning: events are handled as they come, the CPU stays idle.
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 std::string SwfNameFromUrl(std::string_view address)

@@ -14,10 +14,6 @@ std::string IconToString(const QImage &icon);
 // The image an icon cell holds; a null image for bytes that are no icon.
 QImage IconFromString(std::string_view bytes);
 
-// Returns after at least ms milliseconds, handling pending events of this thread all the while
-// (at least once, also for 0). Handlers may therefore run inside it.
-void Delay(int ms);
-
 // The SWF file name of the document named at the end of an address: "x/a.b.doc" gives "a.swf".
 std::string SwfNameFromUrl(std::string_view address);
 

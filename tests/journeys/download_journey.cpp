@@ -261,3 +261,25 @@ TEST_F(Downloading, APaperTheSiteLacksSaysSoReadably)
         << "and its tooltip says why";
     keepPicture(&client->window(), "download-failed");
 }
+
+// "全部选中" then "下载选中" on a category's papers: each ticked paper is queued in turn while the
+// window keeps running.
+TEST_F(Downloading, TickedPapersAreQueuedOneAfterAnother)
+{
+    DemoSite site;
+    auto client = startClient();
+    auto *tree = client->find<QTreeView>("tlShiTiClass");
+    auto *papers = client->find<QTreeView>("tlShiTiInfo");
+    ASSERT_TRUE(WaitUntil([&] { return rowShowing(tree, u8("语文(3)")).isValid(); }));
+    const QModelIndex chinese = rowShowing(tree, u8("语文(3)"));
+    tree->expand(chinese);
+    const QModelIndex leaf = tree->model()->index(0, 0, chinese);
+    doubleClick(tree, leaf);
+    ASSERT_TRUE(WaitUntil([&] { return shownRows(papers) > 1; }));
+    const int ticked = shownRows(papers);
+    chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("全部选中"));
+    chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("下载选中"));
+    QTreeView *all = showList(*client, u8("全部任务"));
+    EXPECT_TRUE(WaitUntil([&] { return shownRows(all) == ticked; }, 60000ms))
+        << ticked << " papers ticked, " << shownRows(all) << " tasks listed";
+}

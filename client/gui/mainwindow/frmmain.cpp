@@ -41,7 +41,6 @@ constexpr int kTitleHeight = 36;
 constexpr int kEdge = 5;
 constexpr QSize kCaptionButton(36, 18);
 constexpr QSize kSearchBox(227, 27);
-constexpr int kReadModePollMs = 500;
 
 THButton *captionButton(QWidget *parent, art::CaptionKind kind, const char *name)
 {
@@ -351,11 +350,15 @@ void TuFrmMain::TitleDoubleClicked()
         EnterFullScreen();
         break;
     case core::ReadModeAction::AskWithPrompt: {
-        auto prompt = std::make_unique<reader::TuFrmReadTips>(m_config, this);
+        // The window goes on while the prompt is up; its answer arrives when it closes.
+        auto *prompt = new reader::TuFrmReadTips(m_config, this);
+        prompt->setAttribute(Qt::WA_DeleteOnClose);
+        connect(prompt, &reader::TuFrmReadTips::answered, this, [this](int mode) {
+            if (mode == 1)
+                EnterFullScreen();
+        });
         prompt->show();
-        emit readModePromptShown(prompt.get());
-        if (WaitReadMode(*prompt) == 1)
-            EnterFullScreen();
+        emit readModePromptShown(prompt);
         break;
     }
     case core::ReadModeAction::EnterFullScreenWithTip:
@@ -365,13 +368,6 @@ void TuFrmMain::TitleDoubleClicked()
         m_tips->show();
         break;
     }
-}
-
-int TuFrmMain::WaitReadMode(reader::TuFrmReadTips &prompt)
-{
-    while (prompt.ModeResult() == -1)
-        core::Delay(kReadModePollMs);
-    return prompt.ModeResult();
 }
 
 void TuFrmMain::EnterFullScreen()

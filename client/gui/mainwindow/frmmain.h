@@ -56,7 +56,6 @@ public:
     void LeaveFullScreen();
     // The reader's "普通模式": the reader back into its page; the window keeps its own state.
     void ReturnReader();
-    int WaitReadMode(reader::TuFrmReadTips &prompt);
     void ShowClosePrompt();
     // Brings the window forward: a second copy of the client asked for it.
     void ShowInstance();

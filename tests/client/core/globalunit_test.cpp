@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <optional>
 
@@ -43,22 +41,6 @@ TEST(GlobalUnit, SwfNameFromUrl)
     };
     for (const auto &[address, expected] : cases)
         EXPECT_EQ(SwfNameFromUrl(address), expected) << address;
-}
-
-TEST(GlobalUnit, DelayHandlesEventsWhileItWaits)
-{
-    bool posted = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
-    Delay(0);
-    EXPECT_TRUE(posted) << "Delay(0) handles pending events once";
-
-    bool timerFired = false;
-    QTimer::singleShot(5, [&] { timerFired = true; });
-    QElapsedTimer elapsed;
-    elapsed.start();
-    Delay(50);
-    EXPECT_TRUE(timerFired);
-    EXPECT_GE(elapsed.elapsed(), 50);
 }
 
 TEST(GlobalUnit, IconsRoundTripThroughIcoBytes)

@@ -106,6 +106,8 @@ TuFrmShiTi::TuFrmShiTi(std::string appDir, core::Site site, core::Configuration 
     layout->addLayout(papers, 1);
     showNote(false);
 
+    m_tmrQueueChecked.setSingleShot(true);
+    connect(&m_tmrQueueChecked, &QTimer::timeout, this, &TuFrmShiTi::queueNextChecked);
     m_tmrRefreshCount.setSingleShot(true);
     m_tmrRefreshCount.setInterval(kCountDelayMs);
     connect(&m_tmrRefreshCount, &QTimer::timeout, this, &TuFrmShiTi::countTimerFired);
@@ -313,22 +315,35 @@ void TuFrmShiTi::DownloadFocused(bool byIcon)
         emit downloadQueuedByIcon();
 }
 
-// Rows are queued about 100 ms apart; the list may change meanwhile, and a row that left it
-// is skipped.
+// Rows are queued about 100 ms apart by a timer, the window running between them; the list may
+// change meanwhile, and a row that left it or was unticked is skipped.
 void TuFrmShiTi::DownloadChecked()
 {
-    try {
-        for (const core::RowHandle &paper : papersInViewOrder()) {
-            if (!m_papers->contains(paper) || m_papers->cell(paper, kChoose) != "True")
-                continue;
+    const std::vector<core::RowHandle> rows = papersInViewOrder();
+    m_checkedToQueue.assign(rows.begin(), rows.end());
+    if (!m_tmrQueueChecked.isActive())
+        queueNextChecked();
+}
+
+void TuFrmShiTi::queueNextChecked()
+{
+    while (!m_checkedToQueue.empty()) {
+        const core::RowHandle paper = m_checkedToQueue.front();
+        m_checkedToQueue.pop_front();
+        if (!m_papers->contains(paper) || m_papers->cell(paper, kChoose) != "True")
+            continue;
+        try {
             const std::string name = m_papers->cell(paper, kName);
             if (m_requests.IsDowned(name))
                 m_requests.DeleteDownedByName(name);
             queue(paper);
-            core::Delay(kQueueSpacingMs);
+        } catch (const std::exception &failure) {
+            m_checkedToQueue.clear(); // the tasks queued so far stay queued
+            gui::ReportFailure(this, failure);
+            return;
         }
-    } catch (const std::exception &) {
-        // The tasks queued so far stay queued.
+        m_tmrQueueChecked.start(kQueueSpacingMs);
+        return;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <string>
 
 class QLabel;
@@ -97,6 +98,7 @@ private:
     bool isLeaf(const core::RowHandle &category) const;
     std::vector<core::RowHandle> papersInViewOrder() const;
     void queue(const core::RowHandle &paper);
+    void queueNextChecked();
     PaperListTarget target() const;
     std::string listBase() const;
 
@@ -118,6 +120,9 @@ private:
     QMenu *m_pmShiTiInfo = nullptr;
     QMenu *m_pmShiTiClass = nullptr;
     QTimer m_tmrRefreshCount;
+    // Ticked papers still to queue, and the pause between two of them.
+    std::deque<core::RowHandle> m_checkedToQueue;
+    QTimer m_tmrQueueChecked;
 };
 
 } // namespace catalog

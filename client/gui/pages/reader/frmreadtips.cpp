@@ -108,6 +108,7 @@ void TuFrmReadTips::closeEvent(QCloseEvent *event)
     if (m_modeResult == -1)
         m_modeResult = 0;
     QWidget::closeEvent(event);
+    emit answered(m_modeResult);
 }
 
 } // namespace reader

@@ -27,6 +27,10 @@ public:
     void accept();
     void cancel();
 
+signals:
+    // The prompt closed, however it was closed: 0 normal mode, 1 full screen.
+    void answered(int mode);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
