@@ -1,6 +1,6 @@
-#include "files.h"
+#include "common/files.h"
 
-#include "gbk.h"
+#include "common/gbk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,8 +27,8 @@ void removeLeftoversOf(const QString &path)
     const QRegularExpression leftover(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName()) + "\\.[A-Za-z0-9]{6}"));
     const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-kSettledSeconds);
-    const QFileInfoList candidates
-        = target.dir().entryInfoList({target.fileName() + ".??????"}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    const QFileInfoList candidates =
+        target.dir().entryInfoList({target.fileName() + ".??????"}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
     for (const QFileInfo &file : candidates) {
         if (leftover.match(file.fileName()).hasMatch() && file.lastModified() < settled)
             QFile::remove(file.filePath());
@@ -41,8 +41,7 @@ void writeFileAtomically(const QString &path, std::string_view bytes)
 {
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly)
-        && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
-        && file.commit();
+        && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.commit();
     if (!written)
         throw FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
     removeLeftoversOf(path);
@@ -75,9 +74,8 @@ bool isPlainName(std::string_view name)
     const QString text = gbk::toQString(name);
     if (text.isEmpty() || text == "." || text == "..")
         return false;
-    return std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F;
-    });
+    return std::none_of(text.begin(), text.end(),
+        [](QChar c) { return c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 } // namespace files

@@ -1,6 +1,6 @@
-#include "http.h"
+#include "common/http.h"
 
-#include "files.h"
+#include "common/files.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -115,7 +115,7 @@ std::int64_t perform(const char *method, const std::string &url, const Options &
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
     if (!handle)
         throw Error("Cannot create an HTTP transfer for " + url);
-    Transfer transfer{handle.get(), options, std::move(sink), std::move(start)};
+    Transfer transfer {handle.get(), options, std::move(sink), std::move(start)};
     char message[CURL_ERROR_SIZE] = {};
     CURL *h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -142,11 +142,11 @@ std::int64_t perform(const char *method, const std::string &url, const Options &
     if (transfer.badStatus || (code == CURLE_OK && !isSuccess(status)))
         throw Error(verb + " " + url + " answered status " + std::to_string(status));
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        throw Error(verb + " " + url + " failed: the body is larger than " + std::to_string(*options.sizeLimit)
-                    + " bytes");
+        throw Error(
+            verb + " " + url + " failed: the body is larger than " + std::to_string(*options.sizeLimit) + " bytes");
     if (transfer.sinkFailed)
         throw Error(verb + " " + url + ": the body could not be stored"
-                    + (transfer.refusal.empty() ? "" : ": " + transfer.refusal));
+            + (transfer.refusal.empty() ? "" : ": " + transfer.refusal));
     if (code == CURLE_ABORTED_BY_CALLBACK)
         throw Error(verb + " " + url + " was cancelled");
     if (code != CURLE_OK)
@@ -200,15 +200,14 @@ void getToFile(const std::string &url, const QString &path, const Options &optio
     };
     if (!file.open())
         throw cannotWrite();
-    const auto write = [&file](const char *data, size_t size) {
-        return file.write(data, qint64(size)) == qint64(size);
-    };
+    const auto write = [&file](
+                           const char *data, size_t size) { return file.write(data, qint64(size)) == qint64(size); };
     const auto roomFor = [&path](std::int64_t announced) {
         return announced > 0 ? files::spaceShortage(path, announced) : std::nullopt;
     };
     perform("GET", url, options, write, roomFor);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
+    file.setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!file.flush())
         throw cannotWrite();
     if (accept && !accept(file.fileName()))

@@ -33,10 +33,10 @@ inline constexpr std::int64_t kPageSizeLimit = 32 * 1024 * 1024;
 
 // Far below any working link, yet a site that sends a page a few bytes a second gives up in time.
 inline constexpr std::int64_t kLowSpeedLimit = 100; // bytes a second
-inline constexpr std::chrono::milliseconds kLowSpeedTime{30000};
+inline constexpr std::chrono::milliseconds kLowSpeedTime {30000};
 
 struct Options {
-    std::chrono::milliseconds connectTimeout{10000};
+    std::chrono::milliseconds connectTimeout {10000};
     // The transfer fails once it ran slower than lowSpeedLimit bytes a second for lowSpeedTime
     // (counted in whole seconds).
     std::int64_t lowSpeedLimit = kLowSpeedLimit;
@@ -44,7 +44,7 @@ struct Options {
     // A body that is announced or grows larger fails like one cut short; nothing for no cap,
     // for files streamed to the disk, whose free space is their limit.
     std::optional<std::int64_t> sizeLimit = kPageSizeLimit;
-    Progress progress;                     // called on the calling thread
+    Progress progress; // called on the calling thread
     const std::atomic_bool *cancel = nullptr; // set from any thread to abort the transfer
 };
 
@@ -59,8 +59,7 @@ using Acceptance = std::function<bool(const QString &file)>;
 // length exceeds the disk's free space is refused before it is written. When accept is given,
 // it is asked on the calling thread before the body is put in place. Throws Error, also when
 // the file cannot be written or accept refuses the body.
-void getToFile(const std::string &url, const QString &path, const Options &options = {},
-               const Acceptance &accept = {});
+void getToFile(const std::string &url, const QString &path, const Options &options = {}, const Acceptance &accept = {});
 
 // Sends a HEAD request and returns the body length its success answer announces, -1 when it
 // announces none. Throws Error.

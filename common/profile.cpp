@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "common/profile.h"
 
-#include "files.h"
-#include "gbk.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +55,7 @@ std::optional<Entry> entry(std::string_view line)
     const std::size_t equals = text.find('=');
     if (text.empty() || text.front() == ';' || text.front() == '[' || equals == std::string_view::npos)
         return std::nullopt;
-    return Entry{trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))};
+    return Entry {trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))};
 }
 
 // A profile file's text cut into lines, and the text that a write makes of it.
@@ -89,7 +89,8 @@ public:
     {
         const std::optional<Section> found = findSection(section);
         if (!found)
-            return insertedAt(m_text.size(), "[" + std::string(section) + "]" + std::string(lineEnding()) + keyLine(key, value));
+            return insertedAt(
+                m_text.size(), "[" + std::string(section) + "]" + std::string(lineEnding()) + keyLine(key, value));
         if (const std::optional<std::size_t> line = findKey(*found, key))
             return replaced(*line, keyLine(entry(content(*line))->key, value));
         return insertedAt(m_lines[lastFilledLine(*found)].end, keyLine(key, value));
@@ -99,7 +100,7 @@ private:
     struct Line {
         std::size_t begin;
         std::size_t contentEnd; // where the line ending starts
-        std::size_t end;        // after the line ending
+        std::size_t end; // after the line ending
     };
 
     // Line indexes of a section: its header and one past its last line.
@@ -122,7 +123,7 @@ private:
             std::size_t end = header + 1;
             while (end < m_lines.size() && !sectionName(content(end)))
                 ++end;
-            return Section{header, end};
+            return Section {header, end};
         }
         return std::nullopt;
     }
@@ -185,8 +186,8 @@ std::string describe(const QString &path)
 void requireOneLine(const QString &path, std::string_view key, std::string_view value)
 {
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-        throw std::invalid_argument("The value of " + std::string(key) + " for " + describe(path)
-                                    + " holds a line break or a NUL byte");
+        throw std::invalid_argument(
+            "The value of " + std::string(key) + " for " + describe(path) + " holds a line break or a NUL byte");
 }
 
 // The text a write starts from: empty for a missing file. An existing file that

@@ -1,4 +1,4 @@
-#include "signature.h"
+#include "common/signature.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -58,10 +58,9 @@ KeyPair GenerateKeyPair()
 {
     Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
     Bio bio(BIO_new(BIO_s_mem()), BIO_free);
-    if (!key || !bio
-        || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (!key || !bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
         throw SignatureError("Cannot make an Ed25519 key pair");
-    return KeyPair{bioText(bio.get()), publicPem(key.get())};
+    return KeyPair {bioText(bio.get()), publicPem(key.get())};
 }
 
 std::string PublicKeyOf(std::string_view privatePem)
@@ -75,10 +74,10 @@ std::string Sign(std::string_view privatePem, std::string_view data)
     DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     std::string signature(64, '\0');
     size_t length = signature.size();
-    const bool signedOk = context
-        && EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
+    const bool signedOk = context && EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
         && EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                          reinterpret_cast<const unsigned char *>(data.data()), data.size()) == 1;
+               reinterpret_cast<const unsigned char *>(data.data()), data.size())
+            == 1;
     if (!signedOk)
         throw SignatureError("Cannot sign with the Ed25519 key");
     signature.resize(length);
@@ -89,11 +88,10 @@ bool Verify(std::string_view publicPem, std::string_view data, std::string_view 
 {
     Key key = publicKey(publicPem);
     DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return key && context
-        && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
-        && EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.data()),
-                            signature.size(), reinterpret_cast<const unsigned char *>(data.data()),
-                            data.size()) == 1;
+    return key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
+        && EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.data()), signature.size(),
+               reinterpret_cast<const unsigned char *>(data.data()), data.size())
+        == 1;
 }
 
 } // namespace signature

@@ -1,4 +1,4 @@
-#include "workers.h"
+#include "common/workers.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -31,7 +31,7 @@ public:
                                  }
                                  ended->store(true);
                              }),
-                             ended});
+            ended});
     }
 
     void stopAll()
@@ -77,7 +77,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<Worker> m_workers;
-    StopFlag m_stop{false};
+    StopFlag m_stop {false};
 };
 
 Registry &registry()
@@ -96,7 +96,10 @@ struct Call {
 
 // Marks the call finished when the posted call is destroyed, run or not.
 struct Finisher {
-    explicit Finisher(std::shared_ptr<Call> c) : call(std::move(c)) {}
+    explicit Finisher(std::shared_ptr<Call> c)
+        : call(std::move(c))
+    {
+    }
     Finisher(const Finisher &) = delete;
     Finisher &operator=(const Finisher &) = delete;
     ~Finisher()
@@ -129,15 +132,18 @@ bool HandOff(std::function<void()> fn)
     auto call = std::make_shared<Call>();
     auto ran = std::make_shared<std::atomic_bool>(false);
     auto finisher = std::make_shared<Finisher>(call);
-    QMetaObject::invokeMethod(app, [finisher, call, ran, fn = std::move(fn)] {
-        {
-            std::lock_guard lock(call->mutex);
-            if (call->abandoned)
-                return;
-            ran->store(true);
-        }
-        fn();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [finisher, call, ran, fn = std::move(fn)] {
+            {
+                std::lock_guard lock(call->mutex);
+                if (call->abandoned)
+                    return;
+                ran->store(true);
+            }
+            fn();
+        },
+        Qt::QueuedConnection);
     finisher.reset();
 
     std::unique_lock lock(call->mutex);

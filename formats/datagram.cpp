@@ -1,4 +1,4 @@
-#include "datagram.h"
+#include "formats/datagram.h"
 
 #include <algorithm>
 
@@ -63,15 +63,15 @@ std::optional<Decoded> DecodeDatagram(std::string_view bytes)
     case DatagramType::Exit:
         if (bytes.size() != kShortSize)
             return std::nullopt;
-        return Decoded{type, textAt(bytes, 1, kSerialField), {}};
+        return Decoded {type, textAt(bytes, 1, kSerialField), {}};
     case DatagramType::Downloaded:
         if (bytes.size() != kDownloadedSize || bytes[1] != 1)
             return std::nullopt;
-        return Decoded{type, {}, textAt(bytes, 2, kNameField)};
+        return Decoded {type, {}, textAt(bytes, 2, kNameField)};
     case DatagramType::SwfRead:
         if (bytes.size() != kSwfReadSize)
             return std::nullopt;
-        return Decoded{type, textAt(bytes, 1, kSerialField), textAt(bytes, 1 + kSerialField, kNameField)};
+        return Decoded {type, textAt(bytes, 1, kSerialField), textAt(bytes, 1 + kSerialField, kNameField)};
     }
     return std::nullopt;
 }

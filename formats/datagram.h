@@ -19,9 +19,9 @@ enum class DatagramType : std::uint8_t {
     SwfRead = 20,
 };
 
-constexpr std::size_t kShortSize = 22;       // type, disk serial
+constexpr std::size_t kShortSize = 22; // type, disk serial
 constexpr std::size_t kDownloadedSize = 257; // type, subtype 1, file name
-constexpr std::size_t kSwfReadSize = 277;    // type, disk serial, paper name
+constexpr std::size_t kSwfReadSize = 277; // type, disk serial, paper name
 constexpr std::size_t kSerialField = 21;
 constexpr std::size_t kNameField = 255;
 
@@ -34,7 +34,7 @@ std::string SwfReadDatagram(std::string_view diskSerial, std::string_view paperN
 struct Decoded {
     DatagramType type;
     std::string diskSerial; // empty for dgDownloaded
-    std::string name;       // file or paper name; empty for the short datagrams
+    std::string name; // file or paper name; empty for the short datagrams
 };
 
 std::optional<Decoded> DecodeDatagram(std::string_view bytes);

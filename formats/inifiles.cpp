@@ -1,7 +1,7 @@
-#include "inifiles.h"
+#include "formats/inifiles.h"
 
-#include "gbk.h"
-#include "pmcode.hpp"
+#include "common/gbk.h"
+#include "pmcode/pmcode.hpp"
 
 namespace settings {
 

@@ -2,7 +2,7 @@
 // part of the client reads and writes directly.
 #pragma once
 
-#include "profile.h"
+#include "common/profile.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ public:
     // The soft base address of the run, once start-up has composed it.
     void SetSoftBase(std::string softBase) { m_softBase = std::move(softBase); }
 
-    std::string ServerIP;      // the site host, encoded as stored
+    std::string ServerIP; // the site host, encoded as stored
     std::string ServerListURL; // the list base, plain
     std::int32_t ShowMode = 0; // reading mode: 1 full screen, 0 normal
     bool IsShowModeTips = true;

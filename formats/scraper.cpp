@@ -1,7 +1,7 @@
-#include "scraper.h"
+#include "formats/scraper.h"
 
-#include "gbk.h"
-#include "textcut.h"
+#include "common/gbk.h"
+#include "common/textcut.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,7 +26,11 @@ constexpr std::size_t kLeastRowBytes = 256;
 // however often a mark is missing near the entry that asks.
 class ForwardSearch {
 public:
-    ForwardSearch(std::string_view page, std::string_view mark) : m_page(page), m_mark(mark) {}
+    ForwardSearch(std::string_view page, std::string_view mark)
+        : m_page(page)
+        , m_mark(mark)
+    {
+    }
 
     // Position of the mark in rest (a suffix of the page) from 1; 0 when absent.
     std::int64_t pos(std::string_view rest)

@@ -12,10 +12,10 @@ namespace catalog {
 // One paper as a list page names it. Every field derives from the full name
 // KK_C1_C2_C3_C4_SIZE_NAME.EXT.
 struct TShiTiNode {
-    std::string ShiTiKind;     // "真" when the full name's second byte is "1", else "模"
-    std::string ShiTiHead;     // the full name's first byte
-    std::string ShiTiName;     // after the sixth "_", up to the next "."
-    std::string ShiTiSize;     // between the fifth and sixth "_", then " KB"
+    std::string ShiTiKind; // "真" when the full name's second byte is "1", else "模"
+    std::string ShiTiHead; // the full name's first byte
+    std::string ShiTiName; // after the sixth "_", up to the next "."
+    std::string ShiTiSize; // between the fifth and sixth "_", then " KB"
     std::string ShiTiFullName; // the full name itself
 
     bool operator==(const TShiTiNode &) const = default;

@@ -1,4 +1,4 @@
-#include "siteaddresses.h"
+#include "formats/siteaddresses.h"
 
 namespace formats {
 

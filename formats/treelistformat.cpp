@@ -1,4 +1,4 @@
-#include "treelistformat.h"
+#include "formats/treelistformat.h"
 
 #include <limits>
 #include <stdexcept>
@@ -28,21 +28,23 @@ struct Rejection {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes)
+        : bytes_(bytes)
+    {
+    }
 
     std::size_t remaining() const { return bytes_.size() - position_; }
 
     std::string_view take(std::size_t count, const std::string &where)
     {
         if (count > remaining())
-            throw Rejection{"file ends early, in " + where};
+            throw Rejection {"file ends early, in " + where};
         const std::string_view taken = bytes_.substr(position_, count);
         position_ += count;
         return taken;
     }
 
-    template <typename T>
-    T number(const std::string &where)
+    template <typename T> T number(const std::string &where)
     {
         const std::string_view raw = take(sizeof(T), where);
         std::make_unsigned_t<T> value = 0;
@@ -58,7 +60,7 @@ public:
     {
         const auto value = number<std::uint32_t>(where);
         if (value > remaining() / itemSize)
-            throw Rejection{"file ends early, " + where + " " + std::to_string(value) + " cannot fit"};
+            throw Rejection {"file ends early, " + where + " " + std::to_string(value) + " cannot fit"};
         return value;
     }
 
@@ -73,22 +75,23 @@ void readHeader(Reader &in, std::size_t fileSize)
     const auto version = in.number<std::uint16_t>("the header");
     const auto length = in.number<std::uint32_t>("the header");
     if (length != fileSize)
-        throw Rejection{"length field " + std::to_string(length) + ", file has " + std::to_string(fileSize) + " bytes"};
+        throw Rejection {
+            "length field " + std::to_string(length) + ", file has " + std::to_string(fileSize) + " bytes"};
     if (version != kVersion)
-        throw Rejection{"version " + std::to_string(version) + ", expected " + std::to_string(kVersion)};
+        throw Rejection {"version " + std::to_string(version) + ", expected " + std::to_string(kVersion)};
 }
 
 std::uint32_t readColumns(Reader &in, std::optional<std::uint32_t> expectedColumns)
 {
     if (in.text("the first text") != kDataController)
-        throw Rejection{"the first text is not " + std::string(kDataController)};
+        throw Rejection {"the first text is not " + std::string(kDataController)};
     const std::uint32_t columns = in.count(4, "the column count");
     if (expectedColumns && columns != *expectedColumns)
-        throw Rejection{"column count " + std::to_string(columns) + ", expected " + std::to_string(*expectedColumns)};
+        throw Rejection {"column count " + std::to_string(columns) + ", expected " + std::to_string(*expectedColumns)};
     for (std::uint32_t c = 0; c < columns; ++c) {
         const std::string where = "the value type of column " + std::to_string(c);
         if (in.text(where) != kStringValueType)
-            throw Rejection{"column " + std::to_string(c) + " is not of value type " + std::string(kStringValueType)};
+            throw Rejection {"column " + std::to_string(c) + " is not of value type " + std::string(kStringValueType)};
     }
     return columns;
 }
@@ -97,12 +100,12 @@ std::vector<std::string> readRecord(Reader &in, std::uint32_t columns, std::uint
 {
     const std::string where = "record " + std::to_string(index);
     if (in.take(kRecordSignature.size(), where) != kRecordSignature)
-        throw Rejection{where + " does not start with " + std::string(kRecordSignature)};
+        throw Rejection {where + " does not start with " + std::string(kRecordSignature)};
     const auto flag = in.number<std::uint8_t>(where);
     if (flag == kRecordEmpty)
         return {};
     if (flag != kRecordHasValues)
-        throw Rejection{where + " has the unknown flag " + std::to_string(flag)};
+        throw Rejection {where + " has the unknown flag " + std::to_string(flag)};
     std::vector<std::string> cells;
     for (std::uint32_t c = 0; c < columns; ++c) {
         const auto null = in.number<std::uint8_t>(where);
@@ -111,7 +114,7 @@ std::vector<std::string> readRecord(Reader &in, std::uint32_t columns, std::uint
         else if (null == kValuePresent)
             cells.emplace_back(in.text(where));
         else
-            throw Rejection{where + " has the unknown null flag " + std::to_string(null)};
+            throw Rejection {where + " has the unknown null flag " + std::to_string(null)};
     }
     return cells;
 }
@@ -122,10 +125,10 @@ Node readNode(Reader &in, std::size_t index, std::vector<bool> &recordNamed, std
     Node node;
     node.record = in.number<std::uint32_t>(where);
     if (node.record >= recordNamed.size())
-        throw Rejection{where + " names record " + std::to_string(node.record) + " of "
-                        + std::to_string(recordNamed.size())};
+        throw Rejection {
+            where + " names record " + std::to_string(node.record) + " of " + std::to_string(recordNamed.size())};
     if (recordNamed[node.record])
-        throw Rejection{where + " names record " + std::to_string(node.record) + ", named before"};
+        throw Rejection {where + " names record " + std::to_string(node.record) + ", named before"};
     recordNamed[node.record] = true;
     node.stateMask = in.number<std::uint16_t>(where);
     if (node.stateMask & kHasCheckState)
@@ -146,7 +149,7 @@ void readNodes(Reader &in, Document &document)
         std::uint32_t childrenLeft;
     };
     std::vector<bool> recordNamed(document.records.size());
-    std::vector<Open> open{{-1, in.count(kMinNodeSize, "the row count")}};
+    std::vector<Open> open {{-1, in.count(kMinNodeSize, "the row count")}};
     while (!open.empty()) {
         if (open.back().childrenLeft == 0) {
             open.pop_back();
@@ -171,8 +174,7 @@ void readRootState(Reader &in, Document &document)
 
 class Writer {
 public:
-    template <typename T>
-    void number(T value)
+    template <typename T> void number(T value)
     {
         const auto bits = std::make_unsigned_t<T>(value);
         for (std::size_t i = 0; i < sizeof(T); ++i)

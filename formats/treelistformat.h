@@ -38,7 +38,7 @@ struct Node {
     std::uint16_t stateMask = kPlainMask;
     std::optional<std::uint8_t> checkState;
     std::optional<std::uint32_t> height;
-    std::array<std::int32_t, 5> imageIndexes{0, 0, -1, -1, -1};
+    std::array<std::int32_t, 5> imageIndexes {0, 0, -1, -1, -1};
 };
 
 struct Document {

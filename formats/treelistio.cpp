@@ -1,6 +1,6 @@
-#include "treelistio.h"
+#include "formats/treelistio.h"
 
-#include "files.h"
+#include "common/files.h"
 
 #include <stdexcept>
 

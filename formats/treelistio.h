@@ -1,7 +1,7 @@
 // Tree-list files on disk: a document read whole and checked, or written in one step.
 #pragma once
 
-#include "treelistformat.h"
+#include "formats/treelistformat.h"
 
 #include <QString>
 

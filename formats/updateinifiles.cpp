@@ -1,8 +1,8 @@
-#include "updateinifiles.h"
+#include "formats/updateinifiles.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "http.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/http.h"
 
 namespace settings {
 

@@ -2,7 +2,7 @@
 // (the version the site offers, copied from it by the update check), and that check.
 #pragma once
 
-#include "profile.h"
+#include "common/profile.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,9 +21,9 @@ public:
     // files::FileError at the first one that cannot be written.
     void Save();
 
-    std::int32_t Version = 0;        // version.cfg [Update]
-    std::int32_t CurVersion = 0;     // version.cfg [Update]
-    std::int32_t VersionTemp = 0;    // version.tmp [Version]
+    std::int32_t Version = 0; // version.cfg [Update]
+    std::int32_t CurVersion = 0; // version.cfg [Update]
+    std::int32_t VersionTemp = 0; // version.tmp [Version]
     std::int32_t CurVersionTemp = 0; // version.tmp [Version]
 
 private:

@@ -1,6 +1,6 @@
 // The codec library's Base64 on arbitrary bytes: decoding must take any text, whatever decodes
 // must survive encoding and decoding again, and any bytes must come back from their encoding.
-#include "pmcode.hpp"
+#include "pmcode/pmcode.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The profile reader and writer on arbitrary files: the input's first byte picks a key to write,
 // its second the length of the value taken from its end, and the rest is the file. After the
 // write, that key reads as written and every other key reads as it did before.
-#include "files.h"
-#include "gbk.h"
-#include "profile.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/profile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -47,7 +47,8 @@ bool sameName(std::string_view a, std::string_view b)
 std::string trimmed(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 const QString &filePath()

@@ -1,8 +1,8 @@
 // The list-page scraper on small arbitrary pages, against a plain restatement of its rule: every
 // "<td>名称:" marker starts an entry whose full name runs from the next title=" (or, without
 // one, from six bytes after the marker) to the next quote, and is empty without a quote.
-#include "gbk.h"
-#include "scraper.h"
+#include "common/gbk.h"
+#include "formats/scraper.h"
 
 #include <cstdint>
 #include <cstdlib>

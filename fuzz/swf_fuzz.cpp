@@ -1,8 +1,8 @@
 // Any bytes as an SWF movie: parsing may refuse them, but nothing may crash, hang or
 // take unbounded memory, neither when parsing nor when drawing. Frames are drawn at a size
 // where filling costs what it costs on screen, so that slow fills show as timeouts.
-#include "movie.h"
-#include "render.h"
+#include "swf/movie.h"
+#include "swf/render.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Writes the SWF fuzzer's starting corpus: small files that each ask for much work of one kind,
 // at the sizes that once took minutes or gigabytes.
-#include "swfbuilder.h"
+#include "tests/swf/swfbuilder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Writes small well-formed inputs for the profile, Base64 and list-page fuzzers into
 // FOLDER/profile, FOLDER/base64 and FOLDER/scraper, as their starting corpora.
-#include "gbk.h"
+#include "common/gbk.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,22 +20,23 @@ std::string profileInput(char key, const std::string &file, const std::string &v
 std::string listRow(const std::string &fullName)
 {
     return "<tr><td>" + gbk::literal("名称:") + "<a href=\"/doc/" + fullName + "\" title=\"" + fullName
-        + "\">name</a></td><td>" + gbk::literal("类别:真题") + "</td><td>" + gbk::literal("大小:") + "12 KB</td></tr>\r\n";
+        + "\">name</a></td><td>" + gbk::literal("类别:真题") + "</td><td>" + gbk::literal("大小:")
+        + "12 KB</td></tr>\r\n";
 }
 
 const std::map<std::string, std::vector<std::string>> &seeds()
 {
     static const std::map<std::string, std::vector<std::string>> all = {
         {"profile",
-         {profileInput(0, "[A]\r\nk=old\r\nx y=2\r\n\r\n[Bb]\r\nK=3\r\n", "new"),
-          profileInput(5, "; note\n[a]\n  K = 1 \n[]\nk=0\n", " v "),
-          profileInput(10, "[Bb]\rk=1\r[A]\r" + gbk::literal("名=真") + "\r", "x"),
-          profileInput(15, "k=before\r\n[A]\r\n[A]\r\nk=second", "")}},
+            {profileInput(0, "[A]\r\nk=old\r\nx y=2\r\n\r\n[Bb]\r\nK=3\r\n", "new"),
+                profileInput(5, "; note\n[a]\n  K = 1 \n[]\nk=0\n", " v "),
+                profileInput(10, "[Bb]\rk=1\r[A]\r" + gbk::literal("名=真") + "\r", "x"),
+                profileInput(15, "k=before\r\n[A]\r\n[A]\r\nk=second", "")}},
         {"base64", {"aGVsbG8=", "aGVsbG8", " aG Vs\r\nbG8 = ", "////", "A===", std::string("\0\xFF\x10", 3)}},
         {"scraper",
-         {listRow("01_01_000_000_000_12_Paper one.doc") + listRow("02_02_001_000_000_3_Second.doc"),
-          gbk::literal("<td>名称:") + "<a title=\"no_end",
-          gbk::literal("<td>名称:") + "123456\"x" + gbk::literal("<td>名称:")}},
+            {listRow("01_01_000_000_000_12_Paper one.doc") + listRow("02_02_001_000_000_3_Second.doc"),
+                gbk::literal("<td>名称:") + "<a title=\"no_end",
+                gbk::literal("<td>名称:") + "123456\"x" + gbk::literal("<td>名称:")}},
     };
     return all;
 }

@@ -2,7 +2,7 @@
 // made right so that the fuzzer reaches past the header. Whatever the parser accepts must hold
 // what loading a grid relies on (each row names its own existing record, rows come depth first)
 // and must serialize to a file that parses again and serializes to the same bytes.
-#include "treelistformat.h"
+#include "formats/treelistformat.h"
 
 #include <cstdint>
 #include <cstdlib>

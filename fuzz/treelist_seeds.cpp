@@ -1,5 +1,5 @@
 // Writes a few well-formed tree-list files into a folder, as the fuzzer's starting corpus.
-#include "treelistformat.h"
+#include "formats/treelistformat.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     }
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    const std::pair<const char *, Document> seeds[] = {{"empty", Document{}}, {"flat", flatList()}, {"tree", tree()}};
+    const std::pair<const char *, Document> seeds[] = {{"empty", Document {}}, {"flat", flatList()}, {"tree", tree()}};
     for (const auto &[name, document] : seeds)
         std::ofstream(folder / name, std::ios::binary) << treelist::Serialize(document);
     return 0;

@@ -1,4 +1,4 @@
-#include "pmcode.h"
+#include "pmcode/pmcode.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // C++ face of the codec library: byte strings in, byte strings out.
 #pragma once
 
-#include "pmcode.h"
+#include "pmcode/pmcode.h"
 
 #include <memory>
 #include <string>

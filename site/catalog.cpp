@@ -1,8 +1,8 @@
-#include "catalog.h"
+#include "site/catalog.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "textcut.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/textcut.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,15 +43,12 @@ std::vector<Shape> demoShape()
     const std::vector<Shape> regions = {{"全国卷", {}}, {"北京", {}}, {"上海", {}}};
     return {
         {"高考",
-         {{"语文", regions},
-          {"数学", {{"全国卷", years(3)}, {"北京", {}}, {"上海", {}}}},
-          {"英语", regions},
-          {"理科综合", {{"全国卷", {}}, {"广东", {}}}}}},
+            {{"语文", regions}, {"数学", {{"全国卷", years(3)}, {"北京", {}}, {"上海", {}}}}, {"英语", regions},
+                {"理科综合", {{"全国卷", {}}, {"广东", {}}}}}},
         {"中考", {{"语文", {}}, {"数学", {}}, {"英语", {}}, {"物理", {}}}},
         {"考研", {{"政治", years(2)}, {"英语一", years(2)}, {"数学一", years(2)}}},
         {"公务员考试",
-         {{"国家公务员", {{"行测", years(2)}, {"申论", years(2)}}},
-          {"地方公务员", {{"北京", {}}, {"广东", {}}}}}},
+            {{"国家公务员", {{"行测", years(2)}, {"申论", years(2)}}}, {"地方公务员", {{"北京", {}}, {"广东", {}}}}}},
     };
 }
 
@@ -60,19 +57,19 @@ std::vector<Shape> demoShape()
 std::vector<Shape> largeShape()
 {
     static const std::vector<const char *> exams = {"高考", "中考", "考研", "公务员考试", "会计职称", "司法考试",
-                                                    "英语四六级", "教师资格", "小升初", "自学考试", "成人高考", "计算机等级"};
-    static const std::vector<const char *> subjects = {"语文", "数学", "英语", "物理", "化学", "生物", "历史",
-                                                       "地理", "政治", "综合", "申论", "行测", "专业课", "基础知识"};
-    static const std::vector<const char *> regions = {"全国卷", "北京", "上海", "天津", "重庆", "广东", "江苏",
-                                                      "浙江", "山东", "湖北", "湖南", "四川", "河南"};
+        "英语四六级", "教师资格", "小升初", "自学考试", "成人高考", "计算机等级"};
+    static const std::vector<const char *> subjects = {"语文", "数学", "英语", "物理", "化学", "生物", "历史", "地理",
+        "政治", "综合", "申论", "行测", "专业课", "基础知识"};
+    static const std::vector<const char *> regions = {
+        "全国卷", "北京", "上海", "天津", "重庆", "广东", "江苏", "浙江", "山东", "湖北", "湖南", "四川", "河南"};
     std::vector<Shape> shape;
     for (size_t e = 0; e < exams.size(); ++e) {
-        Shape exam{exams[e], {}};
+        Shape exam {exams[e], {}};
         for (size_t s = 0; s < subjects.size(); ++s) {
-            Shape subject{subjects[s], {}};
+            Shape subject {subjects[s], {}};
             if ((e + s) % 9 != 4) {
                 for (size_t r = 0; r < regions.size(); ++r)
-                    subject.children.push_back({regions[r], (e + s + r) % 11 == 0 ? years(3) : std::vector<Shape>{}});
+                    subject.children.push_back({regions[r], (e + s + r) % 11 == 0 ? years(3) : std::vector<Shape> {}});
             }
             exam.children.push_back(subject);
         }
@@ -168,7 +165,8 @@ std::string documentOf(const Paper &paper, const QStringList &questions)
 {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n";
     rtf += "\\f0\\qc\\b\\fs36 " + rtfText(gbk::toQString(paper.name)) + "\\b0\\par\r\n";
-    rtf += "\\fs24 " + rtfText(QString::fromUtf8("（共 %1 题，佩姆试题网演示试卷）").arg(questions.size())) + "\\par\\ql\\par\r\n";
+    rtf += "\\fs24 " + rtfText(QString::fromUtf8("（共 %1 题，佩姆试题网演示试卷）").arg(questions.size()))
+        + "\\par\\ql\\par\r\n";
     for (const QString &question : questions)
         rtf += rtfText(question) + "\\par\\par\r\n";
     rtf += "}\r\n";
@@ -218,8 +216,7 @@ struct Builder {
             paper.name = gbk::fromQString(displayName(chain, paper, number));
             paper.document = documentOf(paper, QuestionsOf(paper, profile));
             paper.filler = fillerOf(profile, paper.sequence);
-            paper.fullName =
-                fullNameOf(paper, category.codes, (paper.document.size() + paper.filler + 1023) / 1024);
+            paper.fullName = fullNameOf(paper, category.codes, (paper.document.size() + paper.filler + 1023) / 1024);
             category.papers.push_back(std::move(paper));
         }
     }
@@ -302,12 +299,12 @@ Catalog BuildCatalog(Profile profile)
     const std::vector<Shape> shape = profile == Profile::Tiny ? tinyShape()
         : profile == Profile::Demo                            ? demoShape()
                                                               : largeShape();
-    Catalog catalog{profile, {}};
+    Catalog catalog {profile, {}};
     for (size_t i = 0; i < shape.size(); ++i)
         catalog.roots.push_back(categoryOf(shape[i], {}, i));
 
     const int leafCount = int(catalog.leaves().size());
-    Builder builder{profile, papersPerLeaf(profile), 0};
+    Builder builder {profile, papersPerLeaf(profile), 0};
     if (profile == Profile::Large) {
         builder.perLeafBase = kLargePapers / leafCount;
         builder.extraLeaves = kLargePapers % leafCount;

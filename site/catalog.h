@@ -19,11 +19,11 @@ enum class Profile { Tiny, Demo, Large };
 std::optional<Profile> ProfileNamed(const QString &name);
 
 struct Paper {
-    int sequence = 0;      // order of publication: higher is newer
-    std::string kind;      // "01" real paper, "02" mock paper
-    std::string name;      // display name: no "_" and no "."; some hold blanks
-    std::string fullName;  // KK_C1_C2_C3_C4_SIZE_NAME.doc
-    std::string document;  // the RTF document, whose size SIZE gives in KB
+    int sequence = 0; // order of publication: higher is newer
+    std::string kind; // "01" real paper, "02" mock paper
+    std::string name; // display name: no "_" and no "."; some hold blanks
+    std::string fullName; // KK_C1_C2_C3_C4_SIZE_NAME.doc
+    std::string document; // the RTF document, whose size SIZE gives in KB
     // Bytes of a group that readers skip, written into the document just before its closing
     // brace piece by piece: the few large documents of the demo site (tens of megabytes).
     std::uint64_t filler = 0;
@@ -32,13 +32,13 @@ struct Paper {
 };
 
 struct Category {
-    std::string name;               // as the catalog shows it
+    std::string name; // as the catalog shows it
     std::vector<std::string> codes; // the codes from the top level down to this category
     std::vector<Category> children;
-    std::vector<Paper> papers;      // leaves only
+    std::vector<Paper> papers; // leaves only
 
     bool isLeaf() const { return children.empty(); }
-    std::string path() const;       // "01/011/022/"
+    std::string path() const; // "01/011/022/"
     std::string codeString() const; // "01_011_022_"
 };
 
@@ -59,7 +59,7 @@ void WriteDocument(const Paper &paper, const QString &path);
 QStringList QuestionsOf(const Paper &paper, Profile profile);
 
 // File names the reader derives from a full name, as the site stores them (blanks as blanks).
-std::string PaperSwfName(std::string_view fullName);  // the name with "swf" for its extension
+std::string PaperSwfName(std::string_view fullName); // the name with "swf" for its extension
 std::string AnswerSwfName(std::string_view fullName); // "14_…" or "15_…", without the size field
 
 } // namespace site

@@ -1,15 +1,15 @@
-#include "generator.h"
+#include "site/generator.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "inifiles.h"
-#include "movies.h"
-#include "pages.h"
-#include "pmcode.hpp"
-#include "profile.h"
-#include "signature.h"
-#include "siteaddresses.h"
-#include "treelistio.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/profile.h"
+#include "common/signature.h"
+#include "formats/inifiles.h"
+#include "formats/siteaddresses.h"
+#include "formats/treelistio.h"
+#include "pmcode/pmcode.hpp"
+#include "site/movies.h"
+#include "site/pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,13 +70,15 @@ void writeListPages(const QString &dir, const Category &category, std::vector<st
     std::vector<const Paper *> papers;
     for (const Paper &paper : category.papers)
         papers.push_back(&paper);
-    put(dir, "soft/" + category.path() + std::string(formats::kCategoryListPage), ListPage(headingOf(trail), fullNamesOf(papers)));
+    put(dir, "soft/" + category.path() + std::string(formats::kCategoryListPage),
+        ListPage(headingOf(trail), fullNamesOf(papers)));
 }
 
 void writeShortLists(const QString &dir, const Catalog &catalog)
 {
     const std::vector<const Paper *> all = catalog.papers();
-    std::vector<const Paper *> newest(all.rbegin(), all.rbegin() + std::ptrdiff_t(std::min(all.size(), kShortListLength)));
+    std::vector<const Paper *> newest(
+        all.rbegin(), all.rbegin() + std::ptrdiff_t(std::min(all.size(), kShortListLength)));
     put(dir, "soft/" + std::string(formats::kNewestListPage), ListPage(lit("最新试题"), fullNamesOf(newest)));
     std::vector<const Paper *> best;
     for (size_t i = 0; i < all.size() && best.size() < kShortListLength; i += 7)
@@ -131,8 +133,8 @@ int writeMovies(const QString &dir, const Catalog &catalog)
     return movies;
 }
 
-void writeVersion(const QString &path, const char *section, const char *versionKey, const char *companionKey,
-                  int version)
+void writeVersion(
+    const QString &path, const char *section, const char *versionKey, const char *companionKey, int version)
 {
     profile::ProfileFile file(path);
     file.writeInteger(section, versionKey, version);
@@ -148,12 +150,16 @@ std::string packageScript()
 {
     const std::string version = std::to_string(kOfferedVersion);
     return "#!/bin/sh\n"
-           "# Pemra update package " + version + " of the demo site: records the new version beside\n"
-           "# the programs and starts the client again.\n"
-           "cd \"$(dirname \"$0\")\" || exit 1\n"
-           "printf '[Update]\\r\\nVersion=" + version + "\\r\\nCurVersion=" + version + "\\r\\n' > version.cfg.new"
-           " && mv version.cfg.new version.cfg\n"
-           "if [ -x ./pemra ]; then ./pemra >/dev/null 2>&1 & fi\n";
+           "# Pemra update package "
+        + version
+        + " of the demo site: records the new version beside\n"
+          "# the programs and starts the client again.\n"
+          "cd \"$(dirname \"$0\")\" || exit 1\n"
+          "printf '[Update]\\r\\nVersion="
+        + version + "\\r\\nCurVersion=" + version
+        + "\\r\\n' > version.cfg.new"
+          " && mv version.cfg.new version.cfg\n"
+          "if [ -x ./pemra ]; then ./pemra >/dev/null 2>&1 & fi\n";
 }
 
 // The private key of the folders, made once and kept outside the served folder.
@@ -179,29 +185,31 @@ void writeUpdateFiles(const SiteFolders &folders, const std::string &host)
     const std::string package = packageScript();
     put(folders.served, "update/" + packageName(), package);
     const QString packagePath = folders.served + "/update/" + QString::fromStdString(packageName());
-    QFile::setPermissions(packagePath, QFile::permissions(packagePath) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    QFile::setPermissions(
+        packagePath, QFile::permissions(packagePath) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     put(folders.served, "update/" + packageName() + ".sig", signature::Sign(privateKey, package));
     writeVersion(folders.served + "/update/version.tmp", "Version", "VersionTemp", "CurVersionTemp", kOfferedVersion);
     put(folders.served, "update/updatelog.log",
-        lit("佩姆(Pemra) 第 ") + std::to_string(kOfferedVersion) + lit(" 版更新说明\r\n"
-            "1. 试题库新增高考、考研最新真题。\r\n"
-            "2. 阅读中心支持全屏阅读答案。\r\n"
-            "3. 修正下载中心偶尔不显示进度的问题。\r\n"));
+        lit("佩姆(Pemra) 第 ") + std::to_string(kOfferedVersion)
+            + lit(" 版更新说明\r\n"
+                  "1. 试题库新增高考、考研最新真题。\r\n"
+                  "2. 阅读中心支持全屏阅读答案。\r\n"
+                  "3. 修正下载中心偶尔不显示进度的问题。\r\n"));
     WritePackageAddress(folders.served, host);
 }
 
 void writeInstallMovies(const QString &installDir)
 {
-    MoviePage waiting{QString::fromUtf8("佩姆（Pemra）试题阅读器"),
-                      {QString::fromUtf8("请在试题库中选择一套试题阅读。"), QString::fromUtf8("试题正在载入，请稍候……")}};
-    MoviePage sorry{QString::fromUtf8("对不起，试题获取失败"),
-                    {QString::fromUtf8("该试题暂时无法从网站获取。"), QString::fromUtf8("请检查网络连接后重试。")}};
+    MoviePage waiting {QString::fromUtf8("佩姆（Pemra）试题阅读器"),
+        {QString::fromUtf8("请在试题库中选择一套试题阅读。"), QString::fromUtf8("试题正在载入，请稍候……")}};
+    MoviePage sorry {QString::fromUtf8("对不起，试题获取失败"),
+        {QString::fromUtf8("该试题暂时无法从网站获取。"), QString::fromUtf8("请检查网络连接后重试。")}};
     put(installDir, "data/main.swf", PagesMovie({waiting}));
     put(installDir, "data/sorry.swf", PagesMovie({sorry}));
 }
 
-void addCategoryRows(const Category &category, int depth, std::string (Category::*column1)() const,
-                     std::vector<treelist::Row> &rows)
+void addCategoryRows(
+    const Category &category, int depth, std::string (Category::*column1)() const, std::vector<treelist::Row> &rows)
 {
     treelist::Row row;
     row.depth = depth;

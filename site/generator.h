@@ -2,7 +2,7 @@
 // needs, and stages that data into an installation folder.
 #pragma once
 
-#include "catalog.h"
+#include "site/catalog.h"
 
 #include <QString>
 
@@ -15,8 +15,8 @@ constexpr int kOfferedVersion = 3;
 
 // Where the parts of a generated site lie. The served folder never holds the private key.
 struct SiteFolders {
-    QString served;  // the folder the server serves
-    QString keys;    // served + "-keys": update.key (private) and update.pub
+    QString served; // the folder the server serves
+    QString keys; // served + "-keys": update.key (private) and update.pub
     QString install; // served + "-install": the installation data
 };
 

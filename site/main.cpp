@@ -1,6 +1,6 @@
 // pemra-site: generates the demo or benchmark site, serves it, and stages an installation for it.
-#include "generator.h"
-#include "server.h"
+#include "site/generator.h"
+#include "site/server.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -11,10 +11,9 @@
 
 namespace {
 
-const char *const kUsage =
-    "usage: pemra-site generate DIR [--profile demo|large] [--host HOST:PORT]\n"
-    "       pemra-site serve DIR [--port N] [--rate KB/s]\n"
-    "       pemra-site install DIR APPDIR [--host HOST:PORT] [--offer-update]\n";
+const char *const kUsage = "usage: pemra-site generate DIR [--profile demo|large] [--host HOST:PORT]\n"
+                           "       pemra-site serve DIR [--port N] [--rate KB/s]\n"
+                           "       pemra-site install DIR APPDIR [--host HOST:PORT] [--offer-update]\n";
 
 constexpr int kDefaultPort = 8080;
 
@@ -52,8 +51,8 @@ int generate(const QStringList &args)
     const site::SiteFolders folders = site::FoldersOf(args[0]);
     std::printf("Generated %d categories (%d leaves), %d papers, %d movies in %.1f s\n"
                 "  served folder: %s\n  signing key:   %s\n  installation:  %s\n",
-                summary.categories, summary.leaves, summary.papers, summary.movies, timer.elapsed() / 1000.0,
-                qPrintable(folders.served), qPrintable(folders.keys), qPrintable(folders.install));
+        summary.categories, summary.leaves, summary.papers, summary.movies, timer.elapsed() / 1000.0,
+        qPrintable(folders.served), qPrintable(folders.keys), qPrintable(folders.install));
     return 0;
 }
 

@@ -1,6 +1,6 @@
-#include "movies.h"
+#include "site/movies.h"
 
-#include "swfwriter.h"
+#include "site/swfwriter.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -1,8 +1,8 @@
-#include "pages.h"
+#include "site/pages.h"
 
-#include "gbk.h"
-#include "siteaddresses.h"
-#include "textcut.h"
+#include "common/gbk.h"
+#include "common/textcut.h"
+#include "formats/siteaddresses.h"
 
 #include <QString>
 
@@ -21,11 +21,20 @@ std::string pageStart(std::string_view heading)
 {
     return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">\r\n"
            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n"
-           "<title>" + std::string(heading) + lit(" - 佩姆试题网") + "</title></head>\r\n"
-           "<body><div id=\"top\"><a href=\"/\" title=\"" + lit("佩姆试题网首页") + "\">" + lit("首页") + "</a> | "
-           "<a href=\"/soft/" + std::string(formats::kNewestListPage) + "\">" + lit("最新试题") + "</a> | "
-           "<a href=\"/soft/" + std::string(formats::kBestListPage) + "\">" + lit("推荐试题") + "</a></div>\r\n"
-           "<h1>" + std::string(heading) + "</h1>\r\n";
+           "<title>"
+        + std::string(heading) + lit(" - 佩姆试题网")
+        + "</title></head>\r\n"
+          "<body><div id=\"top\"><a href=\"/\" title=\""
+        + lit("佩姆试题网首页") + "\">" + lit("首页")
+        + "</a> | "
+          "<a href=\"/soft/"
+        + std::string(formats::kNewestListPage) + "\">" + lit("最新试题")
+        + "</a> | "
+          "<a href=\"/soft/"
+        + std::string(formats::kBestListPage) + "\">" + lit("推荐试题")
+        + "</a></div>\r\n"
+          "<h1>"
+        + std::string(heading) + "</h1>\r\n";
 }
 
 std::string pageEnd()
@@ -95,8 +104,7 @@ std::string ListPage(std::string_view heading, const std::vector<std::string> &f
     return page + pageEnd();
 }
 
-std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames, std::string_view keyword,
-                                      size_t limit)
+std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames, std::string_view keyword, size_t limit)
 {
     // Compared as characters, so a word never matches across the boundary of two GBK characters.
     std::vector<QString> words;
@@ -107,7 +115,8 @@ std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames,
         return found;
     for (const std::string &fullName : fullNames) {
         const QString name = gbk::toQString(DisplayNameOf(fullName));
-        const bool matches = std::all_of(words.begin(), words.end(), [&](const QString &word) { return name.contains(word); });
+        const bool matches =
+            std::all_of(words.begin(), words.end(), [&](const QString &word) { return name.contains(word); });
         if (matches && found.size() < limit)
             found.push_back(fullName);
     }
@@ -120,11 +129,20 @@ std::string SearchHeading(std::string_view keyword)
     std::string heading = lit("搜索：");
     for (char c : keyword) {
         switch (c) {
-        case '<': heading += "&lt;"; break;
-        case '>': heading += "&gt;"; break;
-        case '&': heading += "&amp;"; break;
-        case '"': heading += "&quot;"; break;
-        default: heading += c;
+        case '<':
+            heading += "&lt;";
+            break;
+        case '>':
+            heading += "&gt;";
+            break;
+        case '&':
+            heading += "&amp;";
+            break;
+        case '"':
+            heading += "&quot;";
+            break;
+        default:
+            heading += c;
         }
     }
     return heading;
@@ -135,8 +153,8 @@ std::string HomePage(const Catalog &catalog)
     std::string page = pageStart(lit("佩姆试题网"));
     page += "<ul>\r\n";
     for (const Category *leaf : catalog.leaves())
-        page += "<li><a href=\"/soft/" + leaf->path() + std::string(formats::kCategoryListPage) + "\">" + leaf->codeString() + " " + leaf->name
-            + "</a></li>\r\n";
+        page += "<li><a href=\"/soft/" + leaf->path() + std::string(formats::kCategoryListPage) + "\">"
+            + leaf->codeString() + " " + leaf->name + "</a></li>\r\n";
     return page + "</ul>\r\n" + pageEnd();
 }
 

@@ -2,7 +2,7 @@
 // search answers and a home page. Each paper is one table row "<tr><td>名称:…title="FULL NAME"…".
 #pragma once
 
-#include "catalog.h"
+#include "site/catalog.h"
 
 #include <string>
 #include <string_view>
@@ -18,8 +18,8 @@ std::string DisplayNameOf(std::string_view fullName);
 
 // The full names whose display names hold every blank-separated word of the keyword (GBK),
 // at most `limit` of them, in the order given. An empty keyword finds nothing.
-std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames, std::string_view keyword,
-                                      size_t limit);
+std::vector<std::string> SearchPapers(
+    const std::vector<std::string> &fullNames, std::string_view keyword, size_t limit);
 
 // The heading of a search answer page.
 std::string SearchHeading(std::string_view keyword);

@@ -1,8 +1,8 @@
-#include "server.h"
+#include "site/server.h"
 
-#include "gbk.h"
-#include "pages.h"
-#include "siteaddresses.h"
+#include "common/gbk.h"
+#include "formats/siteaddresses.h"
+#include "site/pages.h"
 
 #include <httplib.h>
 
@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -53,7 +53,7 @@ using Clock = std::chrono::steady_clock;
 bool waitFor(int socket, short events, Clock::duration wait)
 {
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
-    pollfd entry{socket, events, 0};
+    pollfd entry {socket, events, 0};
     return milliseconds > 0 && ::poll(&entry, 1, int(milliseconds)) > 0;
 }
 
@@ -61,7 +61,10 @@ bool waitFor(int socket, short events, Clock::duration wait)
 // limits above.
 class GuardedStream : public httplib::Stream {
 public:
-    explicit GuardedStream(int socket) : m_socket(socket) {}
+    explicit GuardedStream(int socket)
+        : m_socket(socket)
+    {
+    }
 
     // Opens the time and byte budget of the next request.
     void startRequest()
@@ -96,10 +99,7 @@ public:
     socket_t socket() const override { return m_socket; }
 
 private:
-    Clock::duration readWait() const
-    {
-        return std::min<Clock::duration>(kReadPause, m_deadline - Clock::now());
-    }
+    Clock::duration readWait() const { return std::min<Clock::duration>(kReadPause, m_deadline - Clock::now()); }
 
     bool fill()
     {
@@ -113,7 +113,7 @@ private:
 
     void addressOf(int (*query)(int, sockaddr *, socklen_t *), std::string &ip, int &port) const
     {
-        sockaddr_in address{};
+        sockaddr_in address {};
         socklen_t size = sizeof address;
         char text[INET_ADDRSTRLEN] = {};
         if (query(m_socket, reinterpret_cast<sockaddr *>(&address), &size) != 0
@@ -176,10 +176,14 @@ int hexValue(char c)
 std::string contentTypeOf(const fs::path &file)
 {
     static const std::map<std::string, std::string> types = {
-        {".html", "text/html; charset=gbk"},  {".swf", "application/x-shockwave-flash"},
-        {".doc", "application/msword"},       {".txt", "text/plain"},
-        {".tmp", "application/octet-stream"}, {".log", "text/plain; charset=gbk"},
-        {".sh", "application/x-sh"},          {".sig", "application/octet-stream"},
+        {".html", "text/html; charset=gbk"},
+        {".swf", "application/x-shockwave-flash"},
+        {".doc", "application/msword"},
+        {".txt", "text/plain"},
+        {".tmp", "application/octet-stream"},
+        {".log", "text/plain; charset=gbk"},
+        {".sh", "application/x-sh"},
+        {".sig", "application/octet-stream"},
     };
     const auto found = types.find(file.extension().string());
     return found == types.end() ? "application/octet-stream" : found->second;
@@ -232,7 +236,7 @@ public:
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return std::nullopt;
-        struct stat info {};
+        struct stat info { };
         ::fstat(fd, &info);
         Body body;
         body.m_fd = std::shared_ptr<int>(new int(fd), [](int *owned) {
@@ -273,7 +277,7 @@ public:
 private:
     static std::string httpDate(time_t seconds)
     {
-        std::tm utc{};
+        std::tm utc {};
         ::gmtime_r(&seconds, &utc);
         char text[64];
         std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
@@ -336,7 +340,7 @@ void shutDownConnection(const httplib::Request &request)
     std::error_code error;
     for (const auto &entry : fs::directory_iterator("/proc/self/fd", error)) {
         const int fd = std::atoi(entry.path().filename().c_str());
-        sockaddr_in peer{}, local{};
+        sockaddr_in peer {}, local {};
         socklen_t peerSize = sizeof peer, localSize = sizeof local;
         if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0 || peer.sin_family != AF_INET
             || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0)
@@ -386,7 +390,8 @@ RequestRecord ParseRequestTarget(std::string_view method, std::string_view targe
 
 struct Server::Impl {
     explicit Impl(const QString &rootDir)
-        : root(fs::canonical(gbk::toFsPath(gbk::fromPath(rootDir)))), documents(documentNames(root))
+        : root(fs::canonical(gbk::toFsPath(gbk::fromPath(rootDir))))
+        , documents(documentNames(root))
     {
         http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
         http.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
@@ -399,7 +404,7 @@ struct Server::Impl {
                 const std::string length = response.get_header_value("Content-Length");
                 const std::string range = request.get_header_value("Range");
                 logger(request.method + " " + readableTarget(request.target) + " " + std::to_string(response.status)
-                       + " " + (length.empty() ? "-" : length) + (range.empty() ? "" : " " + range));
+                    + " " + (length.empty() ? "-" : length) + (range.empty() ? "" : " " + range));
             }
         });
     }
@@ -471,8 +476,8 @@ struct Server::Impl {
 
     // A range is answered when asked for, unless the fault says the server ignores ranges or
     // If-Range names another version of the file. httplib must not cut the answer again.
-    static std::optional<std::pair<size_t, size_t>> rangeOf(const httplib::Request &request,
-                                                            const std::optional<Fault> &fault, const Body &body)
+    static std::optional<std::pair<size_t, size_t>> rangeOf(
+        const httplib::Request &request, const std::optional<Fault> &fault, const Body &body)
     {
         const_cast<httplib::Request &>(request).ranges.clear();
         if (fault
@@ -494,7 +499,7 @@ struct Server::Impl {
     }
 
     void deliver(const httplib::Request &request, httplib::Response &response, const std::optional<Fault> &fault,
-                 const Body &body, const std::string &type)
+        const Body &body, const std::string &type)
     {
         if (!body.etag().empty()) {
             response.set_header("ETag", body.etag());
@@ -506,8 +511,9 @@ struct Server::Impl {
         const size_t length = range ? range->second - range->first + 1 : body.size();
         response.status = range ? 206 : 200;
         if (range)
-            response.set_header("Content-Range", "bytes " + std::to_string(range->first) + "-"
-                                                     + std::to_string(range->second) + "/" + std::to_string(body.size()));
+            response.set_header("Content-Range",
+                "bytes " + std::to_string(range->first) + "-" + std::to_string(range->second) + "/"
+                    + std::to_string(body.size()));
         const Fault::Kind kind = fault ? fault->kind : Fault::Kind::Delay;
         switch (kind) {
         case Fault::Kind::Endless:
@@ -536,19 +542,22 @@ struct Server::Impl {
             return;
         case Fault::Kind::CutShort: {
             const size_t sent = std::min(fault->bytes, length);
-            response.set_content_provider(length, type, [body, first, sent](size_t offset, size_t, httplib::DataSink &sink) {
-                return offset < sent && body.send(first + offset, std::min(kPiece, sent - offset), sink);
-            });
+            response.set_content_provider(
+                length, type, [body, first, sent](size_t offset, size_t, httplib::DataSink &sink) {
+                    return offset < sent && body.send(first + offset, std::min(kPiece, sent - offset), sink);
+                });
             return;
         }
         default: {
             const size_t bytesPerSecond = rateFor(fault);
-            response.set_content_provider(length, type, [body, first, bytesPerSecond](size_t offset, size_t, httplib::DataSink &sink) {
-                const size_t piece = bytesPerSecond > 0 ? std::clamp<size_t>(bytesPerSecond / 10, 1, kPiece) : kPiece;
-                if (bytesPerSecond > 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(piece * 1000000 / bytesPerSecond));
-                return body.send(first + offset, piece, sink);
-            });
+            response.set_content_provider(
+                length, type, [body, first, bytesPerSecond](size_t offset, size_t, httplib::DataSink &sink) {
+                    const size_t piece =
+                        bytesPerSecond > 0 ? std::clamp<size_t>(bytesPerSecond / 10, 1, kPiece) : kPiece;
+                    if (bytesPerSecond > 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(piece * 1000000 / bytesPerSecond));
+                    return body.send(first + offset, piece, sink);
+                });
         }
         }
     }
@@ -563,7 +572,10 @@ struct Server::Impl {
     GuardedServer http;
 };
 
-Server::Server(const QString &root) : m_impl(std::make_unique<Impl>(root)) {}
+Server::Server(const QString &root)
+    : m_impl(std::make_unique<Impl>(root))
+{
+}
 
 Server::~Server() = default;
 
@@ -571,8 +583,8 @@ int Server::bind(int port)
 {
     // Small answers on a kept-alive connection must not wait for the peer's delayed ack.
     m_impl->http.set_tcp_nodelay(true);
-    const int bound = port == 0 ? m_impl->http.bind_to_any_port(kLoopback)
-                                : (m_impl->http.bind_to_port(kLoopback, port) ? port : -1);
+    const int bound =
+        port == 0 ? m_impl->http.bind_to_any_port(kLoopback) : (m_impl->http.bind_to_port(kLoopback, port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error("Cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port));
     return bound;

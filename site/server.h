@@ -17,10 +17,10 @@ namespace site {
 // A request as it arrived: the target split at "?", the path also percent-decoded (GBK bytes).
 struct RequestRecord {
     std::string method;
-    std::string rawPath;  // as sent, such as "/doc/01_..._a%20b.doc"
-    std::string path;     // decoded, such as "/doc/01_..._a b.doc"
+    std::string rawPath; // as sent, such as "/doc/01_..._a%20b.doc"
+    std::string path; // decoded, such as "/doc/01_..._a b.doc"
     std::string rawQuery; // the bytes after "?", undecoded; empty when there is none
-    std::string range;    // the Range header; empty when there is none
+    std::string range; // the Range header; empty when there is none
 };
 
 RequestRecord ParseRequestTarget(std::string_view method, std::string_view target);
@@ -31,21 +31,21 @@ std::string PercentDecode(std::string_view text, bool plusIsBlank);
 // How the server answers one path instead of serving it normally.
 struct Fault {
     enum class Kind {
-        Status,           // answer `status` with a short text body
-        Redirect,         // answer `status` (302 unless set) with Location: `location`
-        Delay,            // wait `delay`, then answer normally
-        Chunked,          // the normal body, chunked, without Content-Length
-        CloseDelimited,   // the normal body without Content-Length, ended by closing
-        CutShort,         // announce the full length, send `bytes` of the body, close
-        DropConnection,   // close the connection without any answer
-        Endless,          // 200 without Content-Length and a body that never ends
-        IgnoreRanges,     // answer a range request with the whole body, as old servers do
-        Slow,             // send the body at `rate` bytes per second
+        Status, // answer `status` with a short text body
+        Redirect, // answer `status` (302 unless set) with Location: `location`
+        Delay, // wait `delay`, then answer normally
+        Chunked, // the normal body, chunked, without Content-Length
+        CloseDelimited, // the normal body without Content-Length, ended by closing
+        CutShort, // announce the full length, send `bytes` of the body, close
+        DropConnection, // close the connection without any answer
+        Endless, // 200 without Content-Length and a body that never ends
+        IgnoreRanges, // answer a range request with the whole body, as old servers do
+        Slow, // send the body at `rate` bytes per second
     };
     Kind kind = Kind::Status;
     int status = 500;
     std::string location;
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay {0};
     size_t bytes = 0;
     size_t rate = 0;
 };

@@ -1,7 +1,7 @@
-#include "stats.h"
+#include "site/stats.h"
 
-#include "datagram.h"
-#include "gbk.h"
+#include "common/gbk.h"
+#include "formats/datagram.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -67,9 +67,10 @@ std::string DescribeDatagram(std::string_view bytes)
     return line;
 }
 
-StatsSocket::StatsSocket(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_DGRAM, 0))
+StatsSocket::StatsSocket(std::uint16_t port)
+    : m_fd(::socket(AF_INET, SOCK_DGRAM, 0))
 {
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -87,7 +88,7 @@ StatsSocket::~StatsSocket()
 
 std::uint16_t StatsSocket::port() const
 {
-    sockaddr_in address{};
+    sockaddr_in address {};
     socklen_t size = sizeof address;
     ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size);
     return ntohs(address.sin_port);
@@ -96,7 +97,7 @@ std::uint16_t StatsSocket::port() const
 std::optional<std::pair<std::string, std::string>> StatsSocket::receive()
 {
     std::string buffer(kLargestDatagram, '\0');
-    sockaddr_in sender{};
+    sockaddr_in sender {};
     socklen_t size = sizeof sender;
     const ssize_t got = ::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&sender), &size);
     if (got < 0)

@@ -1,4 +1,4 @@
-#include "swfwriter.h"
+#include "site/swfwriter.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -108,7 +108,10 @@ std::string rectOf(const QRectF &r)
 // Edges of a path in twips, with the pen position kept in whole twips so no rounding drifts.
 class ShapeRecords {
 public:
-    explicit ShapeRecords(bool fillOnRight) : m_fillOnRight(fillOnRight) {}
+    explicit ShapeRecords(bool fillOnRight)
+        : m_fillOnRight(fillOnRight)
+    {
+    }
 
     void moveTo(QPointF p)
     {
@@ -168,7 +171,7 @@ private:
         const int width = std::max(2, signedWidth({dx, dy}));
         m_bits.bits(0b11, 2); // edge record, straight
         m_bits.bits(std::uint32_t(width - 2), 4);
-        m_bits.bits(1, 1);    // general line
+        m_bits.bits(1, 1); // general line
         m_bits.signedBits(dx, width);
         m_bits.signedBits(dy, width);
         m_x = x;
@@ -198,9 +201,7 @@ void addCubic(ShapeRecords &records, QPointF p0, QPointF c1, QPointF c2, QPointF
 {
     const QPointF a = mix(p0, c1), b = mix(c1, c2), c = mix(c2, p3);
     const QPointF d = mix(a, b), e = mix(b, c), middle = mix(d, e);
-    const auto quadControl = [](QPointF s, QPointF k1, QPointF k2, QPointF t) {
-        return (3 * (k1 + k2) - (s + t)) / 4;
-    };
+    const auto quadControl = [](QPointF s, QPointF k1, QPointF k2, QPointF t) { return (3 * (k1 + k2) - (s + t)) / 4; };
     records.quadTo(quadControl(p0, a, d, middle), middle);
     records.quadTo(quadControl(middle, e, c, p3), p3);
 }
@@ -269,7 +270,8 @@ std::string scaleTranslateMatrix(double scale, int x, int y)
 } // namespace
 
 MovieWriter::MovieWriter(int widthPx, int heightPx, QColor background)
-    : m_widthPx(widthPx), m_heightPx(heightPx)
+    : m_widthPx(widthPx)
+    , m_heightPx(heightPx)
 {
     std::string colour;
     putRgb(colour, background);
@@ -294,10 +296,10 @@ std::uint16_t MovieWriter::defineShape(const QPainterPath &path, QColor fill)
     std::string body;
     putU16(body, id);
     body += rectOf(path.boundingRect());
-    body.push_back(1);    // one fill style
+    body.push_back(1); // one fill style
     body.push_back(0x00); // solid
     putRgb(body, fill);
-    body.push_back(0);    // no line styles
+    body.push_back(0); // no line styles
     body.push_back(0x10); // one bit of fill style index, none of line style index
     body += shapeRecords(path);
     addTag(Tag::DefineShape, body);
@@ -352,7 +354,7 @@ std::uint16_t MovieWriter::defineFont(const QFont &font, const QString &characte
     std::string body;
     putU16(body, id);
     body.push_back(char(0x08 | 0x04)); // wide offsets, wide codes
-    body.push_back(0);                 // no language
+    body.push_back(0); // no language
     const std::string name = font.family().toUtf8().left(255).toStdString();
     body.push_back(char(name.size()));
     body += name;
@@ -372,8 +374,8 @@ std::uint16_t MovieWriter::defineFont(const QFont &font, const QString &characte
     return id;
 }
 
-std::uint16_t MovieWriter::defineText(std::uint16_t fontId, const QFont &font, const QString &characters,
-                                      const std::vector<PlacedText> &runs, QColor ink)
+std::uint16_t MovieWriter::defineText(
+    std::uint16_t fontId, const QFont &font, const QString &characters, const std::vector<PlacedText> &runs, QColor ink)
 {
     struct Glyph {
         int index, advance;
@@ -394,7 +396,7 @@ std::uint16_t MovieWriter::defineText(std::uint16_t fontId, const QFont &font, c
             widest = std::max(widest, std::abs(records.back().back().advance));
         }
         bounds |= QRectF(run.baseline.x(), run.baseline.y() - metrics.ascent(), metrics.horizontalAdvance(run.text),
-                         metrics.height());
+            metrics.height());
     }
     const int glyphBits = int(std::ceil(std::log2(std::max<qsizetype>(2, characters.size()))));
     const int advanceBits = signedWidth({widest, -widest});
@@ -434,8 +436,8 @@ std::uint16_t MovieWriter::defineTextPicture(const QFont &font, const PlacedText
     QFont sized(font);
     sized.setPixelSize(int(run.pixelSize));
     const QFontMetricsF metrics(sized);
-    const QRectF area(run.baseline.x(), run.baseline.y() - metrics.ascent(), std::ceil(metrics.horizontalAdvance(run.text)),
-                      std::ceil(metrics.height()));
+    const QRectF area(run.baseline.x(), run.baseline.y() - metrics.ascent(),
+        std::ceil(metrics.horizontalAdvance(run.text)), std::ceil(metrics.height()));
     QImage image((area.size() * Oversampling).toSize(), QImage::Format_RGB32);
     image.fill(paper);
     QPainter painter(&image);
@@ -470,7 +472,7 @@ void MovieWriter::remove(std::uint16_t depth)
 
 void MovieWriter::stopAndShowFrame()
 {
-    addTag(Tag::DoAction, std::string{char(kActionStop), '\0'});
+    addTag(Tag::DoAction, std::string {char(kActionStop), '\0'});
     addTag(Tag::ShowFrame, {});
     ++m_frames;
 }
@@ -491,8 +493,8 @@ std::string MovieWriter::finish(bool compress) const
 
     uLongf packedSize = compressBound(uLong(rest.size()));
     std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef *>(rest.data()), uLong(rest.size()), Z_BEST_COMPRESSION)
+    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize, reinterpret_cast<const Bytef *>(rest.data()),
+            uLong(rest.size()), Z_BEST_COMPRESSION)
         != Z_OK)
         throw std::runtime_error("Cannot compress the movie");
     packed.resize(packedSize);

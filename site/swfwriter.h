@@ -1,5 +1,6 @@
 // A small writer of SWF movies: vector shapes with solid or JPEG bitmap fills and static text
-// in an embedded font, placed one page a frame. Coordinates are pixels on the way in and twips (1/20 pixel) in the file.
+// in an embedded font, placed one page a frame. Coordinates are pixels on the way in and twips (1/20 pixel) in the
+// file.
 #pragma once
 
 #include <QByteArray>
@@ -59,7 +60,7 @@ public:
     std::uint16_t defineTextPicture(const QFont &font, const PlacedText &run, QColor ink, QColor paper);
     // Static text set in such a font, one record for each run.
     std::uint16_t defineText(std::uint16_t fontId, const QFont &font, const QString &characters,
-                             const std::vector<PlacedText> &runs, QColor ink);
+        const std::vector<PlacedText> &runs, QColor ink);
 
     void place(std::uint16_t characterId, std::uint16_t depth);
     void remove(std::uint16_t depth);

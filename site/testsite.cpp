@@ -1,6 +1,6 @@
-#include "testsite.h"
+#include "site/testsite.h"
 
-#include "generator.h"
+#include "site/generator.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,7 +18,8 @@ site::Fault faultOf(site::Fault::Kind kind)
 
 } // namespace
 
-TestSite::TestSite(site::Profile profile) : m_temp(std::make_unique<QTemporaryDir>())
+TestSite::TestSite(site::Profile profile)
+    : m_temp(std::make_unique<QTemporaryDir>())
 {
     if (!m_temp->isValid())
         throw std::runtime_error("Cannot make a temporary folder for the test site");
@@ -93,8 +94,8 @@ std::vector<site::RequestRecord> TestSite::requests() const
 size_t TestSite::requestCount(std::string_view path) const
 {
     std::lock_guard lock(m_mutex);
-    return size_t(std::count_if(m_requests.begin(), m_requests.end(),
-                                [&](const site::RequestRecord &record) { return record.path == path; }));
+    return size_t(std::count_if(
+        m_requests.begin(), m_requests.end(), [&](const site::RequestRecord &record) { return record.path == path; }));
 }
 
 void TestSite::clearRequests()

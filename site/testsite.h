@@ -7,8 +7,8 @@
 // Generating needs the font database: tests that generate link pemra_testmain_gui.
 #pragma once
 
-#include "catalog.h"
-#include "server.h"
+#include "site/catalog.h"
+#include "site/server.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -34,12 +34,12 @@ public:
     TestSite(const TestSite &) = delete;
     TestSite &operator=(const TestSite &) = delete;
 
-    QString root() const;       // the served folder
+    QString root() const; // the served folder
     QString installDir() const; // installation data of a generated site (Install() copies it)
     const site::Catalog &catalog() const; // what a generated site holds; empty for a test-made one
 
     int port() const;
-    std::string host() const;                     // "127.0.0.1:PORT"
+    std::string host() const; // "127.0.0.1:PORT"
     std::string url(std::string_view path) const; // "http://127.0.0.1:PORT" + path ("/soft/...")
 
     // Every request so far, in order of arrival.
@@ -52,12 +52,12 @@ public:
     void failWith(const std::string &path, int status);
     void redirect(const std::string &path, const std::string &location, int status = 302);
     void delay(const std::string &path, std::chrono::milliseconds wait);
-    void chunked(const std::string &path);        // no Content-Length, chunked transfer coding
+    void chunked(const std::string &path); // no Content-Length, chunked transfer coding
     void closeDelimited(const std::string &path); // no Content-Length, the body ends at close
     void cutShort(const std::string &path, size_t bytesSent);
     void dropConnection(const std::string &path); // closed before any byte of an answer
-    void endless(const std::string &path);        // a success answer whose body never ends
-    void ignoreRanges(const std::string &path);   // a range request gets the whole body
+    void endless(const std::string &path); // a success answer whose body never ends
+    void ignoreRanges(const std::string &path); // a range request gets the whole body
     void slow(const std::string &path, size_t bytesPerSecond);
     void clearFault(const std::string &path);
     void clearFaults();
@@ -67,7 +67,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_temp;
     QString m_root;
-    site::Catalog m_catalog{site::Profile::Tiny, {}};
+    site::Catalog m_catalog {site::Profile::Tiny, {}};
     std::unique_ptr<site::Server> m_server;
     int m_port = 0;
     std::thread m_thread;

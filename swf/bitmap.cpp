@@ -1,6 +1,6 @@
-#include "bitmap.h"
+#include "swf/bitmap.h"
 
-#include "container.h"
+#include "swf/container.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -33,7 +33,8 @@ void checkSize(int64_t width, int64_t height)
 // passing over those stray markers, restart markers and fill bytes, and gives each segment,
 // marker included, to visit; visit returns false to stop the walk. Returns where the scan
 // starts, or nothing when the walk stopped or the data is not such a stream.
-std::optional<size_t> walkJpegSegments(const QByteArray &in, const std::function<bool(uint8_t marker, QByteArrayView segment)> &visit)
+std::optional<size_t> walkJpegSegments(
+    const QByteArray &in, const std::function<bool(uint8_t marker, QByteArrayView segment)> &visit)
 {
     const auto *d = reinterpret_cast<const uint8_t *>(in.constData());
     const size_t n = size_t(in.size());
@@ -177,7 +178,7 @@ struct LosslessHeader {
 
 LosslessHeader readLosslessHeader(Reader &r, int code)
 {
-    LosslessHeader h{r.u8(), r.u16(), r.u16(), code == DefineBitsLossless2Code};
+    LosslessHeader h {r.u8(), r.u16(), r.u16(), code == DefineBitsLossless2Code};
     checkSize(h.width, h.height);
     if (h.format != 3 && h.format != 4 && h.format != 5)
         throw ParseError("unknown lossless bitmap format " + std::to_string(h.format));
@@ -185,7 +186,8 @@ LosslessHeader readLosslessHeader(Reader &r, int code)
 }
 
 // One row of a lossless bitmap's pixels into line: colour-mapped (3), 15-bit (4) or 32-bit (5).
-void convertLosslessRow(int format, bool alpha, const uint8_t *row, const std::vector<QRgb> &table, QRgb *line, int width)
+void convertLosslessRow(
+    int format, bool alpha, const uint8_t *row, const std::vector<QRgb> &table, QRgb *line, int width)
 {
     switch (format) {
     case 3:
@@ -213,7 +215,7 @@ QImage decodeLossless(Reader &r, int code)
     const int tableSize = format == 3 ? r.u8() + 1 : 0;
     const size_t entryBytes = alpha ? 4 : 3;
     const size_t rowBytes = format == 3 ? (size_t(width) + 3) & ~size_t(3)
-                          : format == 4 ? (size_t(width) * 2 + 3) & ~size_t(3)
+        : format == 4                   ? (size_t(width) * 2 + 3) & ~size_t(3)
                                         : size_t(width) * 4;
     InflateStream in(r.cursor(), r.remaining());
     std::vector<uint8_t> bytes(std::max(rowBytes, size_t(tableSize) * entryBytes));
@@ -251,9 +253,9 @@ PictureSource readPicture(Reader &r, int code, const QByteArray &tables)
     source.tagCode = code;
     // The bytes stay where they are in the movie's body, which outlives its pictures; only the
     // old form with shared tables needs a copy of its own.
-    source.data = code == DefineBitsCode ? tables + bytesOf(r.cursor(), r.remaining())
-                                         : QByteArray::fromRawData(reinterpret_cast<const char *>(r.cursor()),
-                                                                   qsizetype(r.remaining()));
+    source.data = code == DefineBitsCode
+        ? tables + bytesOf(r.cursor(), r.remaining())
+        : QByteArray::fromRawData(reinterpret_cast<const char *>(r.cursor()), qsizetype(r.remaining()));
     Reader header(reinterpret_cast<const uint8_t *>(source.data.constData()), size_t(source.data.size()));
     if (isLossless(code)) {
         LosslessHeader h = readLosslessHeader(header, code);
@@ -324,7 +326,8 @@ QImage colourTransformed(const QImage &image, const ColorTransform &cx)
                 continue;
             }
             const QRgb u = qUnpremultiply(p);
-            to[x] = qPremultiply(qRgba(table[0][qRed(u)], table[1][qGreen(u)], table[2][qBlue(u)], table[3][qAlpha(u)]));
+            to[x] =
+                qPremultiply(qRgba(table[0][qRed(u)], table[1][qGreen(u)], table[2][qBlue(u)], table[3][qAlpha(u)]));
         }
     }
     return out;

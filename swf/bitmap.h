@@ -2,7 +2,7 @@
 // and zlib-compressed lossless bitmaps.
 #pragma once
 
-#include "movie.h"
+#include "swf/movie.h"
 
 namespace swf {
 

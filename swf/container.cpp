@@ -1,6 +1,6 @@
-#include "container.h"
+#include "swf/container.h"
 
-#include "reader.h"
+#include "swf/reader.h"
 
 #include <lzma.h>
 #include <zlib.h>
@@ -72,12 +72,13 @@ QByteArray inflateZlib(const uint8_t *data, size_t size, size_t limit)
 }
 
 struct InflateStream::State {
-    z_stream zs{};
+    z_stream zs {};
     bool ended = false;
     bool broken = false;
 };
 
-InflateStream::InflateStream(const uint8_t *data, size_t size) : m_state(std::make_unique<State>())
+InflateStream::InflateStream(const uint8_t *data, size_t size)
+    : m_state(std::make_unique<State>())
 {
     if (inflateInit(&m_state->zs) != Z_OK)
         throw ParseError("zlib initialisation failed");

@@ -15,7 +15,7 @@ struct Container {
     char compression = 'F';
     int version = 0;
     uint32_t fileLength = 0; // as the header states it
-    QByteArray body;         // everything after the 8-byte header, uncompressed
+    QByteArray body; // everything after the 8-byte header, uncompressed
 };
 
 // Throws ParseError for a wrong signature or a body that cannot be decompressed.

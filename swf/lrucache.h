@@ -10,10 +10,12 @@
 
 namespace swf {
 
-template <typename Key, typename Value>
-class LruCache {
+template <typename Key, typename Value> class LruCache {
 public:
-    explicit LruCache(size_t budget) : m_budget(budget) {}
+    explicit LruCache(size_t budget)
+        : m_budget(budget)
+    {
+    }
 
     // The value kept for key, or the one make() returns with its size in bytes. A value larger
     // than the whole budget is returned without being kept.

@@ -1,10 +1,10 @@
-#include "movie.h"
+#include "swf/movie.h"
 
-#include "bitmap.h"
-#include "container.h"
-#include "lrucache.h"
-#include "shape.h"
-#include "text.h"
+#include "swf/bitmap.h"
+#include "swf/container.h"
+#include "swf/lrucache.h"
+#include "swf/shape.h"
+#include "swf/text.h"
 
 #include <atomic>
 #include <mutex>
@@ -95,12 +95,20 @@ void skipFilters(Reader &r)
     for (int i = 0; i < count; ++i) {
         int id = r.u8();
         switch (id) {
-        case 0: r.skip(23); break; // drop shadow
-        case 1: r.skip(9); break;  // blur
-        case 2: r.skip(15); break; // glow
-        case 3: r.skip(27); break; // bevel
-        case 4:                    // gradient glow
-        case 7: {                  // gradient bevel
+        case 0:
+            r.skip(23);
+            break; // drop shadow
+        case 1:
+            r.skip(9);
+            break; // blur
+        case 2:
+            r.skip(15);
+            break; // glow
+        case 3:
+            r.skip(27);
+            break; // bevel
+        case 4: // gradient glow
+        case 7: { // gradient bevel
             size_t colors = r.u8();
             r.skip(colors * 5 + 19);
             break;
@@ -110,8 +118,11 @@ void skipFilters(Reader &r)
             r.skip(8 + 4 * w * h + 5);
             break;
         }
-        case 6: r.skip(80); break; // colour matrix
-        default: throw ParseError("unknown filter " + std::to_string(id));
+        case 6:
+            r.skip(80);
+            break; // colour matrix
+        default:
+            throw ParseError("unknown filter " + std::to_string(id));
         }
     }
 }
@@ -165,7 +176,10 @@ PlaceObject readPlaceObject23(Reader &r, int version)
 
 class TagParser {
 public:
-    explicit TagParser(Movie &movie) : m(movie) {}
+    explicit TagParser(Movie &movie)
+        : m(movie)
+    {
+    }
 
     void parseTimeline(Reader &r, Timeline &timeline, bool inSprite)
     {
@@ -241,10 +255,10 @@ private:
             return true;
         case RemoveObjectTag:
             r.u16();
-            frame.ops.emplace_back(RemoveObject{r.u16()});
+            frame.ops.emplace_back(RemoveObject {r.u16()});
             return true;
         case RemoveObject2:
-            frame.ops.emplace_back(RemoveObject{r.u16()});
+            frame.ops.emplace_back(RemoveObject {r.u16()});
             return true;
         case DoAction:
             frame.stop = frame.stop || actionsHoldStop(r);
@@ -310,8 +324,7 @@ private:
         }
     }
 
-    template <typename T>
-    void define(uint16_t id, T &&value)
+    template <typename T> void define(uint16_t id, T &&value)
     {
         m.m_characters.emplace(id, std::make_shared<const Character>(std::forward<T>(value)));
     }
@@ -407,14 +420,15 @@ const Character *Movie::character(uint16_t id) const
 struct Movie::DrawState {
     std::mutex mutex;
     std::vector<std::string> errors;
-    std::atomic<size_t> droppedReleased{0}; // cache entries dropped when memory was last released
+    std::atomic<size_t> droppedReleased {0}; // cache entries dropped when memory was last released
 };
 
 Movie::Movie()
-    : m_pictureCache(std::make_unique<LruCache<std::tuple<uint16_t, ColorTransform, int>, QImage>>(DefaultPictureBudget)),
-      m_shapeCache(std::make_unique<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>>(ShapeBudget)),
-      m_textCache(std::make_unique<LruCache<const TextDefinition *, std::shared_ptr<const Text>>>(TextBudget)),
-      m_drawState(std::make_unique<DrawState>())
+    : m_pictureCache(
+        std::make_unique<LruCache<std::tuple<uint16_t, ColorTransform, int>, QImage>>(DefaultPictureBudget))
+    , m_shapeCache(std::make_unique<LruCache<const ShapeDefinition *, std::shared_ptr<const Shape>>>(ShapeBudget))
+    , m_textCache(std::make_unique<LruCache<const TextDefinition *, std::shared_ptr<const Text>>>(TextBudget))
+    , m_drawState(std::make_unique<DrawState>())
 {
 }
 
@@ -503,8 +517,8 @@ std::shared_ptr<const Text> Movie::text(const TextDefinition &definition) const
         Reader r(reinterpret_cast<const uint8_t *>(definition.records.constData()), size_t(definition.records.size()));
         std::shared_ptr<const Text> text;
         try {
-            text = std::make_shared<const Text>(
-                readText(r, definition.version, [this](uint16_t fontId) { return font(fontId); }, MaxTextElements));
+            text = std::make_shared<const Text>(readText(
+                r, definition.version, [this](uint16_t fontId) { return font(fontId); }, MaxTextElements));
         } catch (const ParseError &e) {
             noteDrawError("text: " + std::string(e.what()));
             return {nullptr, 0}; // kept, so that it is not read again
@@ -537,59 +551,112 @@ const Font *Movie::font(uint16_t id) const
 const char *tagName(int code)
 {
     switch (code) {
-    case 0: return "End";
-    case 1: return "ShowFrame";
-    case 2: return "DefineShape";
-    case 4: return "PlaceObject";
-    case 5: return "RemoveObject";
-    case 6: return "DefineBits";
-    case 7: return "DefineButton";
-    case 8: return "JPEGTables";
-    case 9: return "SetBackgroundColor";
-    case 10: return "DefineFont";
-    case 11: return "DefineText";
-    case 12: return "DoAction";
-    case 13: return "DefineFontInfo";
-    case 14: return "DefineSound";
-    case 15: return "StartSound";
-    case 18: return "SoundStreamHead";
-    case 19: return "SoundStreamBlock";
-    case 20: return "DefineBitsLossless";
-    case 21: return "DefineBitsJPEG2";
-    case 22: return "DefineShape2";
-    case 24: return "Protect";
-    case 26: return "PlaceObject2";
-    case 28: return "RemoveObject2";
-    case 32: return "DefineShape3";
-    case 33: return "DefineText2";
-    case 34: return "DefineButton2";
-    case 35: return "DefineBitsJPEG3";
-    case 36: return "DefineBitsLossless2";
-    case 37: return "DefineEditText";
-    case 39: return "DefineSprite";
-    case 43: return "FrameLabel";
-    case 45: return "SoundStreamHead2";
-    case 46: return "DefineMorphShape";
-    case 48: return "DefineFont2";
-    case 56: return "ExportAssets";
-    case 59: return "DoInitAction";
-    case 62: return "DefineFontInfo2";
-    case 65: return "ScriptLimits";
-    case 69: return "FileAttributes";
-    case 70: return "PlaceObject3";
-    case 73: return "DefineFontAlignZones";
-    case 74: return "CSMTextSettings";
-    case 75: return "DefineFont3";
-    case 76: return "SymbolClass";
-    case 77: return "Metadata";
-    case 82: return "DoABC";
-    case 83: return "DefineShape4";
-    case 84: return "DefineMorphShape2";
-    case 86: return "DefineSceneAndFrameLabelData";
-    case 88: return "DefineFontName";
-    case 90: return "DefineBitsJPEG4";
-    case 91: return "DefineFont4";
-    default: return "Unknown";
+    case 0:
+        return "End";
+    case 1:
+        return "ShowFrame";
+    case 2:
+        return "DefineShape";
+    case 4:
+        return "PlaceObject";
+    case 5:
+        return "RemoveObject";
+    case 6:
+        return "DefineBits";
+    case 7:
+        return "DefineButton";
+    case 8:
+        return "JPEGTables";
+    case 9:
+        return "SetBackgroundColor";
+    case 10:
+        return "DefineFont";
+    case 11:
+        return "DefineText";
+    case 12:
+        return "DoAction";
+    case 13:
+        return "DefineFontInfo";
+    case 14:
+        return "DefineSound";
+    case 15:
+        return "StartSound";
+    case 18:
+        return "SoundStreamHead";
+    case 19:
+        return "SoundStreamBlock";
+    case 20:
+        return "DefineBitsLossless";
+    case 21:
+        return "DefineBitsJPEG2";
+    case 22:
+        return "DefineShape2";
+    case 24:
+        return "Protect";
+    case 26:
+        return "PlaceObject2";
+    case 28:
+        return "RemoveObject2";
+    case 32:
+        return "DefineShape3";
+    case 33:
+        return "DefineText2";
+    case 34:
+        return "DefineButton2";
+    case 35:
+        return "DefineBitsJPEG3";
+    case 36:
+        return "DefineBitsLossless2";
+    case 37:
+        return "DefineEditText";
+    case 39:
+        return "DefineSprite";
+    case 43:
+        return "FrameLabel";
+    case 45:
+        return "SoundStreamHead2";
+    case 46:
+        return "DefineMorphShape";
+    case 48:
+        return "DefineFont2";
+    case 56:
+        return "ExportAssets";
+    case 59:
+        return "DoInitAction";
+    case 62:
+        return "DefineFontInfo2";
+    case 65:
+        return "ScriptLimits";
+    case 69:
+        return "FileAttributes";
+    case 70:
+        return "PlaceObject3";
+    case 73:
+        return "DefineFontAlignZones";
+    case 74:
+        return "CSMTextSettings";
+    case 75:
+        return "DefineFont3";
+    case 76:
+        return "SymbolClass";
+    case 77:
+        return "Metadata";
+    case 82:
+        return "DoABC";
+    case 83:
+        return "DefineShape4";
+    case 84:
+        return "DefineMorphShape2";
+    case 86:
+        return "DefineSceneAndFrameLabelData";
+    case 88:
+        return "DefineFontName";
+    case 90:
+        return "DefineBitsJPEG4";
+    case 91:
+        return "DefineFont4";
+    default:
+        return "Unknown";
     }
 }
 

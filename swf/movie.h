@@ -2,7 +2,7 @@
 // A movie is parsed once and never changes; rendering reads it for any frame.
 #pragma once
 
-#include "reader.h"
+#include "swf/reader.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -36,7 +36,7 @@ struct GradientStop {
 };
 
 struct Gradient {
-    int spread = 0;        // 0 pad, 1 reflect, 2 repeat
+    int spread = 0; // 0 pad, 1 reflect, 2 repeat
     int interpolation = 0; // 0 sRGB, 1 linear RGB
     double focalPoint = 0; // -1..1 along the x axis of the gradient square
     std::vector<GradientStop> stops;
@@ -72,7 +72,7 @@ struct ShapeLayer {
 struct ShapeStats {
     size_t edges = 0;
     size_t reversedEdges = 0; // walked against their stored direction to close a contour
-    size_t openContours = 0;  // contours that never came back to their start
+    size_t openContours = 0; // contours that never came back to their start
 };
 
 struct Shape {
@@ -114,7 +114,7 @@ struct MorphShape {
 struct PictureSource {
     int tagCode = 0;
     QByteArray data; // the tag after the character id (in the movie's body), led by the JPEG tables for DefineBits
-    QSize size;      // from the image header
+    QSize size; // from the image header
 };
 
 // A shape as stored in the file; its paths are built when a frame first draws it.
@@ -161,7 +161,7 @@ struct Text {
 // Static text as stored in the file; its glyphs are laid out when a frame first draws or reads it.
 struct TextDefinition {
     Rect bounds;
-    int version = 1;    // DefineText or DefineText2
+    int version = 1; // DefineText or DefineText2
     QByteArray records; // the tag after the character id, in the movie's body
 };
 
@@ -215,8 +215,7 @@ struct TagCount {
     int count;
 };
 
-template <typename Key, typename Value>
-class LruCache;
+template <typename Key, typename Value> class LruCache;
 
 // Decoded pictures are kept up to this many bytes unless the movie's owner says otherwise:
 // some thirty scanned pages at the size they are read on screen.
@@ -274,7 +273,7 @@ private:
 
     Header m_header;
     QByteArray m_body; // the uncompressed movie, which stored pictures and shapes point into
-    Rgba m_background{255, 255, 255, 255};
+    Rgba m_background {255, 255, 255, 255};
     Timeline m_root;
     std::map<uint16_t, std::shared_ptr<const Character>> m_characters;
     std::map<uint16_t, PictureSource> m_pictures;

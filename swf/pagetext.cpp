@@ -1,7 +1,7 @@
-#include "pagetext.h"
+#include "swf/pagetext.h"
 
-#include "render.h"
-#include "text.h"
+#include "swf/render.h"
+#include "swf/text.h"
 
 #include <QRegularExpression>
 
@@ -34,7 +34,11 @@ void joinArea(std::vector<QRectF> &areas, QRectF area)
 
 class Collector {
 public:
-    explicit Collector(const Movie &movie) : m_movie(movie), m_lookForPictures(!movie.pictures().empty()) {}
+    explicit Collector(const Movie &movie)
+        : m_movie(movie)
+        , m_lookForPictures(!movie.pictures().empty())
+    {
+    }
 
     void addList(const DisplayList &list, const QTransform &world, int frame, int nesting)
     {
@@ -64,7 +68,7 @@ private:
     {
         const QRectF onStage = toStage.mapRect(box);
         return layout.chars.emplace_back(
-            PlacedChar{text, onStage, onStage.bottom() - height * 0.2, height, TextOrigin::Code, std::nullopt, {}});
+            PlacedChar {text, onStage, onStage.bottom() - height * 0.2, height, TextOrigin::Code, std::nullopt, {}});
     }
 
     void addText(const Text &text, const QTransform &world)
@@ -83,12 +87,13 @@ private:
                     continue;
                 double next = i + 1 < record.glyphs.size() ? record.glyphs[i + 1].second : x + record.height / 2;
                 QRectF box(x, record.y - record.height * 0.8, std::max(1.0, next - x), record.height);
-                QString character = index < font->codes.size() ? characterOf(*font, font->codes[index], version) : QString();
+                QString character =
+                    index < font->codes.size() ? characterOf(*font, font->codes[index], version) : QString();
                 // A glyph without a real code and without ink can only be a space.
                 if (!isRealCode(character))
                     character = font->glyphs[index].isEmpty() ? QStringLiteral(" ") : QString();
                 PlacedChar &placed = add(character, box, toStage, record.height * scale);
-                placed.glyph = GlyphKey{record.fontId, index};
+                placed.glyph = GlyphKey {record.fontId, index};
                 placed.glyphToStage = QTransform(glyphScale, 0, 0, glyphScale, x, record.y) * toStage;
             }
         }
@@ -100,7 +105,8 @@ private:
     {
         constexpr double Gutter = 40;
         const double scale = std::sqrt(std::abs(world.determinant()));
-        const QStringList lines = QString::fromStdString(edit.text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        const QStringList lines =
+            QString::fromStdString(edit.text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         double y = edit.bounds.yMin + Gutter;
         for (const QString &line : lines) {
             double x = edit.bounds.xMin + Gutter + edit.leftMargin;
@@ -137,7 +143,8 @@ private:
 bool isWordBreak(const PlacedChar &left, const PlacedChar &right)
 {
     const double gap = right.box.left() - left.box.right();
-    const bool han = !left.text.isEmpty() && !right.text.isEmpty() && isCjk(left.text.back()) && isCjk(right.text.front());
+    const bool han =
+        !left.text.isEmpty() && !right.text.isEmpty() && isCjk(left.text.back()) && isCjk(right.text.front());
     return gap > (han ? right.height * 1.5 : right.height / 3);
 }
 
@@ -167,17 +174,20 @@ FrameLayout frameLayout(const Movie &movie, int frame)
 
 std::vector<TextLine> intoLines(std::vector<PlacedChar> chars)
 {
-    std::stable_sort(chars.begin(), chars.end(), [](const PlacedChar &a, const PlacedChar &b) { return a.baseline < b.baseline; });
+    std::stable_sort(
+        chars.begin(), chars.end(), [](const PlacedChar &a, const PlacedChar &b) { return a.baseline < b.baseline; });
     std::vector<std::vector<PlacedChar>> rows;
     for (PlacedChar &p : chars) {
         // A line of large letters does not swallow the small ones just below it.
-        if (rows.empty() || p.baseline - rows.back().front().baseline > std::min(p.height, rows.back().front().height) / 2)
+        if (rows.empty()
+            || p.baseline - rows.back().front().baseline > std::min(p.height, rows.back().front().height) / 2)
             rows.emplace_back();
         rows.back().push_back(std::move(p));
     }
     std::vector<TextLine> lines;
     for (auto &row : rows) {
-        std::stable_sort(row.begin(), row.end(), [](const PlacedChar &a, const PlacedChar &b) { return a.box.left() < b.box.left(); });
+        std::stable_sort(row.begin(), row.end(),
+            [](const PlacedChar &a, const PlacedChar &b) { return a.box.left() < b.box.left(); });
         TextLine line;
         for (size_t i = 0; i < row.size(); ++i) {
             const PlacedChar &p = row[i];

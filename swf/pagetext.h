@@ -3,7 +3,7 @@
 // them no real code, and pictures, are found here and named by recognition (swf/recognition).
 #pragma once
 
-#include "movie.h"
+#include "swf/movie.h"
 
 #include <QRectF>
 #include <QString>
@@ -21,7 +21,7 @@ enum class TextOrigin : uint8_t { Code, Shape, Picture };
 
 struct TextLine {
     QString text;
-    std::vector<QRectF> boxes;       // in stage twips, one per UTF-16 unit of text
+    std::vector<QRectF> boxes; // in stage twips, one per UTF-16 unit of text
     std::vector<TextOrigin> origins; // one per UTF-16 unit of text
 };
 
@@ -35,11 +35,11 @@ struct GlyphKey {
 // A character where it stands on the stage, before lines are formed.
 struct PlacedChar {
     QString text; // empty for a glyph its font gives no real code
-    QRectF box;   // stage twips: from its pen position to the next, the text's height
+    QRectF box; // stage twips: from its pen position to the next, the text's height
     double baseline = 0, height = 0;
     TextOrigin origin = TextOrigin::Code;
     std::optional<GlyphKey> glyph; // the glyph of a static text drawn here
-    QTransform glyphToStage;       // maps the glyph's outline onto the stage
+    QTransform glyphToStage; // maps the glyph's outline onto the stage
 };
 
 // What a frame shows as text, and where it shows pictures.

@@ -1,10 +1,14 @@
-#include "playback.h"
+#include "swf/playback.h"
 
 #include <algorithm>
 
 namespace swf {
 
-Playback::Playback(int frameCount, std::vector<bool> stops) : m_count(std::max(0, frameCount)), m_stops(std::move(stops)) {}
+Playback::Playback(int frameCount, std::vector<bool> stops)
+    : m_count(std::max(0, frameCount))
+    , m_stops(std::move(stops))
+{
+}
 
 Playback Playback::of(const Movie &movie)
 {

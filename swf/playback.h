@@ -2,7 +2,7 @@
 // and a page turn by the user halts them on the page turned to.
 #pragma once
 
-#include "movie.h"
+#include "swf/movie.h"
 
 namespace swf {
 

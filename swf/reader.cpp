@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "swf/reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +64,7 @@ uint32_t Reader::u32()
     align();
     need(4);
     uint32_t v = uint32_t(m_data[m_pos]) | uint32_t(m_data[m_pos + 1]) << 8 | uint32_t(m_data[m_pos + 2]) << 16
-               | uint32_t(m_data[m_pos + 3]) << 24;
+        | uint32_t(m_data[m_pos + 3]) << 24;
     m_pos += 4;
     return v;
 }

@@ -41,7 +41,11 @@ struct ColorTransform {
 
 class Reader {
 public:
-    Reader(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
+    Reader(const uint8_t *data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
 
     size_t pos() const { return m_pos; }
     size_t remaining() const { return m_size - m_pos; }

@@ -1,8 +1,8 @@
-#include "render.h"
+#include "swf/render.h"
 
-#include "bitmap.h"
-#include "shape.h"
-#include "text.h"
+#include "swf/bitmap.h"
+#include "swf/shape.h"
+#include "swf/text.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -40,7 +40,7 @@ void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
     } else {
         if (!p.characterId)
             return;
-        item = &(list[p.depth] = DisplayItem{});
+        item = &(list[p.depth] = DisplayItem {});
         item->characterId = *p.characterId;
         item->placedFrame = frame;
     }
@@ -102,9 +102,9 @@ QGradientStops gradientStops(const Gradient &g, const ColorTransform &cx)
         for (int k = 0; k < Steps; ++k) {
             double t = double(k) / Steps;
             auto mix = [&](double a, double b) { return fromLinear(toLinear(a) + (toLinear(b) - toLinear(a)) * t); };
-            fine.append({p0 + (p1 - p0) * t, QColor::fromRgbF(float(mix(c0.redF(), c1.redF())), float(mix(c0.greenF(), c1.greenF())),
-                                                              float(mix(c0.blueF(), c1.blueF())),
-                                                              float(c0.alphaF() + (c1.alphaF() - c0.alphaF()) * t))});
+            fine.append({p0 + (p1 - p0) * t,
+                QColor::fromRgbF(float(mix(c0.redF(), c1.redF())), float(mix(c0.greenF(), c1.greenF())),
+                    float(mix(c0.blueF(), c1.blueF())), float(c0.alphaF() + (c1.alphaF() - c0.alphaF()) * t))});
         }
     }
     fine.append(stops.back());
@@ -120,12 +120,12 @@ QBrush gradientBrush(const FillStyle &f, const ColorTransform &cx)
     if (f.kind == FillKind::Linear)
         gradient = QLinearGradient(-GradientHalfSize, 0, GradientHalfSize, 0);
     else
-        gradient = QRadialGradient(QPointF(0, 0), GradientHalfSize,
-                                   QPointF(f.gradient.focalPoint * GradientHalfSize * 0.999, 0));
+        gradient = QRadialGradient(
+            QPointF(0, 0), GradientHalfSize, QPointF(f.gradient.focalPoint * GradientHalfSize * 0.999, 0));
     gradient.setStops(stops);
     gradient.setSpread(f.gradient.spread == 1 ? QGradient::ReflectSpread
-                       : f.gradient.spread == 2 ? QGradient::RepeatSpread
-                                                : QGradient::PadSpread);
+            : f.gradient.spread == 2          ? QGradient::RepeatSpread
+                                              : QGradient::PadSpread);
     QBrush brush(gradient);
     brush.setTransform(f.matrix);
     return brush;
@@ -175,8 +175,8 @@ double scaleOf(const QTransform &t)
 int reductionFor(const QTransform &bitmapToDevice)
 {
     constexpr int MaxReduction = 8;
-    const double scale = std::max(std::hypot(bitmapToDevice.m11(), bitmapToDevice.m12()),
-                                  std::hypot(bitmapToDevice.m21(), bitmapToDevice.m22()));
+    const double scale = std::max(
+        std::hypot(bitmapToDevice.m11(), bitmapToDevice.m12()), std::hypot(bitmapToDevice.m21(), bitmapToDevice.m22()));
     if (!(scale > 0))
         return 0;
     constexpr double Rounding = 1e-6; // a picture drawn at exactly half its size counts as half
@@ -250,7 +250,7 @@ struct Renderer::Context {
     }
 
     // Display lists of sprite frames, made once per paint however often a sprite is placed.
-    std::map<std::pair<const Sprite *, int>, DisplayList> spriteLists{};
+    std::map<std::pair<const Sprite *, int>, DisplayList> spriteLists {};
 
     const DisplayList &spriteList(const Sprite &sprite, int frame)
     {
@@ -264,7 +264,7 @@ struct Renderer::Context {
     void paintItem(const DisplayItem &item, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
     void paintShape(const Shape &shape, const QTransform &world, const ColorTransform &cx);
     void fillPath(const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx, const QTransform &world,
-                  bool closeSeams);
+        bool closeSeams);
     void strokePath(const QPainterPath &path, const LineStyle &line, const ColorTransform &cx, const QTransform &world);
     void paintText(const Text &text, const QTransform &world, const ColorTransform &cx);
     void paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx);
@@ -272,8 +272,8 @@ struct Renderer::Context {
     std::optional<QRectF> boundsOf(const Character &c, int age, int nesting);
 };
 
-void Renderer::Context::paintList(const DisplayList &list, const QTransform &world, const ColorTransform &cx,
-                                  int frame, int nesting)
+void Renderer::Context::paintList(
+    const DisplayList &list, const QTransform &world, const ColorTransform &cx, int frame, int nesting)
 {
     struct Mask {
         uint16_t untilDepth;
@@ -300,8 +300,8 @@ void Renderer::Context::paintList(const DisplayList &list, const QTransform &wor
     }
 }
 
-void Renderer::Context::paintItem(const DisplayItem &item, const QTransform &parent, const ColorTransform &parentCx,
-                                  int frame, int nesting)
+void Renderer::Context::paintItem(
+    const DisplayItem &item, const QTransform &parent, const ColorTransform &parentCx, int frame, int nesting)
 {
     const Character *c = movie.character(item.characterId);
     if (!c)
@@ -342,8 +342,8 @@ void Renderer::Context::paintShape(const Shape &shape, const QTransform &world, 
     }
 }
 
-void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx,
-                                 const QTransform &world, bool closeSeams)
+void Renderer::Context::fillPath(
+    const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx, const QTransform &world, bool closeSeams)
 {
     p.setTransform(world);
     if (!afford(path))
@@ -391,7 +391,8 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
         return;
     }
     const QTransform pictureToShape =
-        QTransform::fromScale(double(size.width()) / image.width(), double(size.height()) / image.height()) * fill.matrix;
+        QTransform::fromScale(double(size.width()) / image.width(), double(size.height()) / image.height())
+        * fill.matrix;
     p.save();
     p.setClipPath(path, Qt::IntersectClip);
     p.setTransform(pictureToShape * world);
@@ -399,20 +400,20 @@ void Renderer::Context::fillPath(const QPainterPath &path, const FillStyle &fill
     p.restore();
 }
 
-void Renderer::Context::strokePath(const QPainterPath &path, const LineStyle &line, const ColorTransform &cx,
-                                   const QTransform &world)
+void Renderer::Context::strokePath(
+    const QPainterPath &path, const LineStyle &line, const ColorTransform &cx, const QTransform &world)
 {
     QBrush brush = line.fill ? (line.fill->kind == FillKind::Solid ? QBrush(toQColor(cx.apply(line.fill->color)))
-                                                                    : gradientBrush(*line.fill, cx))
+                                                                   : gradientBrush(*line.fill, cx))
                              : QBrush(toQColor(cx.apply(line.color)));
     QPen pen(brush, line.width, Qt::SolidLine, line.cap, line.join);
     pen.setMiterLimit(line.miterLimit);
     // A stroke that keeps its width along an axis takes the scale of the other one, the
     // same in every direction; none gets thinner than one device pixel.
     double axisScale = line.noHScale && line.noVScale ? viewScale
-                       : line.noHScale              ? std::hypot(world.m21(), world.m22())
-                       : line.noVScale              ? std::hypot(world.m11(), world.m12())
-                                                    : scaleOf(world);
+        : line.noHScale                               ? std::hypot(world.m21(), world.m22())
+        : line.noVScale                               ? std::hypot(world.m11(), world.m12())
+                                                      : scaleOf(world);
     double deviceWidth = line.width * axisScale;
     if (deviceWidth < 1 || line.noHScale || line.noVScale) {
         pen.setWidthF(std::max(1.0, deviceWidth));
@@ -487,7 +488,7 @@ void Renderer::Context::paintEditText(const EditText &text, const QTransform &wo
     p.setPen(color);
     int align = text.align == 1 ? Qt::AlignRight : text.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
     p.drawText(box.adjusted(Gutter + text.leftMargin, Gutter, -Gutter, -Gutter),
-               align | Qt::AlignTop | (text.wordWrap ? Qt::TextWordWrap : 0), lines.join('\n'));
+        align | Qt::AlignTop | (text.wordWrap ? Qt::TextWordWrap : 0), lines.join('\n'));
 }
 
 std::optional<QRectF> Renderer::Context::boundsOf(const Character &c, int age, int nesting)
@@ -574,7 +575,7 @@ void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevi
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Context context{*this, m_movie, painter, scaleOf(stageToDevice)};
+    Context context {*this, m_movie, painter, scaleOf(stageToDevice)};
     context.paintList(listFor(frame), stageToDevice, ColorTransform(), frame, 0);
     m_skippedFills = context.skippedFills;
     painter.restore();
@@ -583,7 +584,7 @@ void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevi
 
 const Shape &Renderer::morphAt(const MorphShape &morph, uint16_t ratio) const
 {
-    auto key = std::pair{&morph, ratio};
+    auto key = std::pair {&morph, ratio};
     if (auto it = m_morphs.find(key); it != m_morphs.end())
         return it->second;
     if (m_morphs.size() >= MaxMorphForms)
@@ -633,9 +634,9 @@ double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows)
 
 QSize cappedImageSize(QSize size)
 {
-    double scale = std::min({1.0, double(MaxImageSide) / std::max(1, size.width()),
-                             double(MaxImageSide) / std::max(1, size.height()),
-                             std::sqrt(double(MaxImagePixels) / std::max(1.0, double(size.width()) * size.height()))});
+    double scale = std::min(
+        {1.0, double(MaxImageSide) / std::max(1, size.width()), double(MaxImageSide) / std::max(1, size.height()),
+            std::sqrt(double(MaxImagePixels) / std::max(1.0, double(size.width()) * size.height()))});
     return QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
 }
 

@@ -1,7 +1,7 @@
 // Rendering a frame of a parsed movie with QPainter, and the display lists it draws from.
 #pragma once
 
-#include "movie.h"
+#include "swf/movie.h"
 
 #include <QColor>
 #include <QImage>
@@ -18,7 +18,7 @@ struct DisplayItem {
     ColorTransform colorTransform;
     uint16_t ratio = 0;
     uint16_t clipDepth = 0; // non-zero: a mask for the depths above it up to this one
-    int placedFrame = 0;    // frame of its timeline on which it appeared
+    int placedFrame = 0; // frame of its timeline on which it appeared
     std::optional<Rgba> background;
     bool visible = true;
 };
@@ -47,7 +47,10 @@ double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows);
 // one renderer per thread.
 class Renderer {
 public:
-    explicit Renderer(const Movie &movie) : m_movie(movie) {}
+    explicit Renderer(const Movie &movie)
+        : m_movie(movie)
+    {
+    }
 
     // Draws frame (0-based, clamped) through stageToDevice; the background is the caller's.
     void paint(QPainter &painter, int frame, const QTransform &stageToDevice) const;

@@ -1,4 +1,4 @@
-#include "shape.h"
+#include "swf/shape.h"
 
 #include <unordered_map>
 
@@ -36,8 +36,7 @@ Gradient readGradient(Reader &r, int shapeVersion, bool focal)
     return g;
 }
 
-template <typename Style>
-std::vector<Style> readStyles(Reader &r, int shapeVersion, Style (*readOne)(Reader &, int))
+template <typename Style> std::vector<Style> readStyles(Reader &r, int shapeVersion, Style (*readOne)(Reader &, int))
 {
     size_t count = readStyleCount(r, shapeVersion);
     std::vector<Style> styles;
@@ -67,7 +66,7 @@ bool readLineFlags(Reader &r, LineStyle &line)
     line.noHScale = r.bit();
     line.noVScale = r.bit();
     r.ubits(1 + 5 + 1); // pixel hinting, reserved, no close
-    r.ubits(2);          // end cap: one cap style is used for both ends
+    r.ubits(2); // end cap: one cap style is used for both ends
     if (join == 2)
         line.miterLimit = r.u16() / 256.0;
     return hasFill;
@@ -186,10 +185,7 @@ struct PointKey {
 };
 
 struct PointHash {
-    size_t operator()(const PointKey &k) const
-    {
-        return std::hash<double>()(k.x) * 31 + std::hash<double>()(k.y);
-    }
+    size_t operator()(const PointKey &k) const { return std::hash<double>()(k.x) * 31 + std::hash<double>()(k.y); }
 };
 
 void appendEdge(QPainterPath &path, const Edge &e)
@@ -226,7 +222,9 @@ std::vector<Edge> directedEdges(const StyleGroup &group, int fill)
 // Edge ends met at a point, each with the way it leaves that point.
 class EdgeIndex {
 public:
-    explicit EdgeIndex(const std::vector<Edge> &edges) : m_edges(edges), m_used(edges.size())
+    explicit EdgeIndex(const std::vector<Edge> &edges)
+        : m_edges(edges)
+        , m_used(edges.size())
     {
         for (size_t i = edges.size(); i-- > 0;) {
             m_starting[{edges[i].from.x(), edges[i].from.y()}].push_back(i);
@@ -241,9 +239,9 @@ public:
     std::optional<std::pair<size_t, bool>> leaving(const QPointF &p)
     {
         if (auto i = unusedAt(m_starting, p))
-            return std::pair{*i, false};
+            return std::pair {*i, false};
         if (auto i = unusedAt(m_ending, p))
-            return std::pair{*i, true};
+            return std::pair {*i, true};
         return std::nullopt;
     }
 
@@ -282,7 +280,7 @@ QPainterPath joinContours(const std::vector<Edge> &edges, ShapeStats &stats)
             continue;
         QPointF start = edges[first].from;
         path.moveTo(start);
-        std::optional<std::pair<size_t, bool>> current = std::pair{first, false};
+        std::optional<std::pair<size_t, bool>> current = std::pair {first, false};
         while (current) {
             auto [i, backwards] = *current;
             index.use(i);
@@ -322,15 +320,15 @@ QPainterPath strokePath(const StyleGroup &group, int line)
     return path;
 }
 
-template <typename T>
-T lerp(T a, T b, double t)
+template <typename T> T lerp(T a, T b, double t)
 {
     return T(a + (b - a) * t);
 }
 
 Rgba lerp(Rgba a, Rgba b, double t)
 {
-    return {lerp<uint8_t>(a.r, b.r, t), lerp<uint8_t>(a.g, b.g, t), lerp<uint8_t>(a.b, b.b, t), lerp<uint8_t>(a.a, b.a, t)};
+    return {
+        lerp<uint8_t>(a.r, b.r, t), lerp<uint8_t>(a.g, b.g, t), lerp<uint8_t>(a.b, b.b, t), lerp<uint8_t>(a.a, b.a, t)};
 }
 
 QPointF lerp(QPointF a, QPointF b, double t)
@@ -341,7 +339,7 @@ QPointF lerp(QPointF a, QPointF b, double t)
 QTransform lerp(const QTransform &a, const QTransform &b, double t)
 {
     return QTransform(lerp(a.m11(), b.m11(), t), lerp(a.m12(), b.m12(), t), lerp(a.m21(), b.m21(), t),
-                      lerp(a.m22(), b.m22(), t), lerp(a.dx(), b.dx(), t), lerp(a.dy(), b.dy(), t));
+        lerp(a.m22(), b.m22(), t), lerp(a.dx(), b.dx(), t), lerp(a.dy(), b.dy(), t));
 }
 
 FillStyle lerp(const FillStyle &a, const FillStyle &b, double t)

@@ -1,7 +1,7 @@
 // Shape records: style arrays, edges, and the closed paths per fill style built from them.
 #pragma once
 
-#include "movie.h"
+#include "swf/movie.h"
 
 namespace swf {
 
@@ -12,7 +12,10 @@ constexpr size_t MaxMovieEdges = 4u << 20;
 // Edges are counted as they are read, so that a small file cannot make a huge shape.
 class EdgeBudget {
 public:
-    explicit EdgeBudget(size_t movieEdges = MaxMovieEdges) : m_movieLeft(movieEdges) {}
+    explicit EdgeBudget(size_t movieEdges = MaxMovieEdges)
+        : m_movieLeft(movieEdges)
+    {
+    }
 
     void startShape() { m_shapeLeft = MaxShapeEdges; }
     // Throws ParseError when the shape or the movie has no edge left.

@@ -1,6 +1,6 @@
-#include "text.h"
+#include "swf/text.h"
 
-#include "shape.h"
+#include "swf/shape.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -29,7 +29,7 @@ QPainterPath glyphAt(const uint8_t *base, size_t tableSize, size_t begin, size_t
 }
 
 void readGlyphTable(const uint8_t *base, size_t tableSize, const std::vector<size_t> &offsets, size_t tableEnd,
-                    Font &font, EdgeBudget &budget)
+    Font &font, EdgeBudget &budget)
 {
     font.glyphs.reserve(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) {
@@ -45,7 +45,7 @@ Font readFont1(Reader &r, EdgeBudget &budget)
     const size_t size = r.remaining();
     size_t count = r.u16() / 2;
     r.requireItems(count == 0 ? 0 : count - 1, 2);
-    std::vector<size_t> offsets{count ? size_t(base[0] | base[1] << 8) : 0};
+    std::vector<size_t> offsets {count ? size_t(base[0] | base[1] << 8) : 0};
     for (size_t i = 1; i < count; ++i)
         offsets.push_back(r.u16());
     if (count)
@@ -100,7 +100,8 @@ Rgba textColor(Reader &r, int version)
 
 QString plainFromHtml(QString html)
 {
-    static const QRegularExpression breaks(QStringLiteral("<(br|/p)\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression breaks(
+        QStringLiteral("<(br|/p)\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     html.replace(breaks, QStringLiteral("\n"));
     html.remove(tags);
@@ -168,7 +169,7 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
         throw ParseError("glyph or advance bits above 32");
     const Font *font = nullptr;
     double height = 0, x = 0, y = 0;
-    Rgba color{0, 0, 0, 255};
+    Rgba color {0, 0, 0, 255};
     size_t elements = 0;
     uint16_t fontId = 0;
     for (;;) {
@@ -251,8 +252,8 @@ EditText readEditText(Reader &r, int movieVersion)
     r.cstring(); // variable name
     if (hasText) {
         std::string bytes = r.cstring();
-        QString initial = movieVersion >= 6 ? QString::fromStdString(bytes)
-                                            : QStringDecoder("GB18030").decode(QByteArrayView(bytes));
+        QString initial =
+            movieVersion >= 6 ? QString::fromStdString(bytes) : QStringDecoder("GB18030").decode(QByteArrayView(bytes));
         e.text = (html ? plainFromHtml(initial) : initial).toStdString();
     }
     return e;

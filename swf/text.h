@@ -1,8 +1,8 @@
 // Embedded fonts and text: the three font tags, static text and edit-text fields.
 #pragma once
 
-#include "movie.h"
-#include "shape.h"
+#include "swf/movie.h"
+#include "swf/shape.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "wholemovie.h"
+#include "swf/wholemovie.h"
 
-#include "container.h"
-#include "movie.h"
+#include "swf/container.h"
+#include "swf/movie.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "toolcommand.h"
+#include "tools/toolcommand.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 // pemra-tool parse-page: the paper entries the client cuts from a saved list page, one a line:
 // kind, head, name, size and full name, tab-separated, in UTF-8.
-#include "files.h"
-#include "scraper.h"
-#include "textout.h"
-#include "toolcommand.h"
+#include "common/files.h"
+#include "formats/scraper.h"
+#include "tools/textout.h"
+#include "tools/toolcommand.h"
 
 #include <cstdio>
 
@@ -23,7 +23,7 @@ int run(const QStringList &args)
     for (const catalog::TShiTiNode &node : catalog::ParsePage(*page)) {
         std::string line;
         for (const std::string *field :
-             {&node.ShiTiKind, &node.ShiTiHead, &node.ShiTiName, &node.ShiTiSize, &node.ShiTiFullName})
+            {&node.ShiTiKind, &node.ShiTiHead, &node.ShiTiName, &node.ShiTiSize, &node.ShiTiFullName})
             line += (line.empty() ? "" : "\t") + tool::escapedText(*field);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -31,7 +31,7 @@ int run(const QStringList &args)
     return 0;
 }
 
-const tool::Registration registration{{
+const tool::Registration registration {{
     "parse-page",
     "  parse-page FILE                print the paper entries of a saved list page: kind, head, name, size,\n"
     "                                 full name, tab-separated",

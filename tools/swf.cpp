@@ -1,10 +1,10 @@
 // pemra-tool swf: inspect a movie's header and tags, or render one of its frames to PNG.
-#include "toolcommand.h"
+#include "tools/toolcommand.h"
 
-#include "movie.h"
-#include "pagetext.h"
-#include "render.h"
-#include "textreader.h"
+#include "swf/movie.h"
+#include "swf/pagetext.h"
+#include "swf/recognition/textreader.h"
+#include "swf/render.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -24,7 +24,7 @@ std::optional<std::pair<swf::Movie, QString>> loadMovieAndKey(const QString &pat
     }
     const QByteArray bytes = file.readAll();
     try {
-        return std::pair{swf::Movie::parse(bytes), swf::recognition::movieKey(bytes)};
+        return std::pair {swf::Movie::parse(bytes), swf::recognition::movieKey(bytes)};
     } catch (const swf::ParseError &e) {
         std::fprintf(stderr, "swf: %s: %s\n", qPrintable(path), e.what());
         return std::nullopt;
@@ -49,11 +49,16 @@ bool hasFrame(const swf::Movie &movie, int frame)
 const char *fillKindName(const swf::FillStyle &f)
 {
     switch (f.kind) {
-    case swf::FillKind::Solid: return "solid";
-    case swf::FillKind::Linear: return "linear gradient";
-    case swf::FillKind::Radial: return "radial gradient";
-    case swf::FillKind::Focal: return "focal gradient";
-    case swf::FillKind::Bitmap: return f.repeat ? "repeating bitmap" : "clipped bitmap";
+    case swf::FillKind::Solid:
+        return "solid";
+    case swf::FillKind::Linear:
+        return "linear gradient";
+    case swf::FillKind::Radial:
+        return "radial gradient";
+    case swf::FillKind::Focal:
+        return "focal gradient";
+    case swf::FillKind::Bitmap:
+        return f.repeat ? "repeating bitmap" : "clipped bitmap";
     }
     return "?";
 }
@@ -62,7 +67,7 @@ void printShape(uint16_t id, const swf::Shape &shape)
 {
     const swf::ShapeStats &s = shape.stats;
     std::printf("  shape %u: %zu layers, %zu fill edges, %zu walked backwards, %zu open contours\n", id,
-                shape.layers.size(), s.edges, s.reversedEdges, s.openContours);
+        shape.layers.size(), s.edges, s.reversedEdges, s.openContours);
     for (const swf::ShapeLayer &layer : shape.layers) {
         for (const auto &[fill, path] : layer.fills) {
             std::printf("    fill %s", fillKindName(fill));
@@ -99,8 +104,8 @@ void printDetail(const swf::Movie &movie, int frame)
 {
     std::puts("bitmaps:");
     for (const auto &[id, source] : movie.pictures())
-        std::printf("  bitmap %u: %s %dx%d, %lld bytes stored\n", id, swf::tagName(source.tagCode),
-                    source.size.width(), source.size.height(), static_cast<long long>(source.data.size()));
+        std::printf("  bitmap %u: %s %dx%d, %lld bytes stored\n", id, swf::tagName(source.tagCode), source.size.width(),
+            source.size.height(), static_cast<long long>(source.data.size()));
     std::puts("characters:");
     for (const auto &[id, c] : movie.characters()) {
         const auto *definition = std::get_if<swf::ShapeDefinition>(c.get());
@@ -137,8 +142,8 @@ int info(const QStringList &args)
     const char *form = h.compression == 'C' ? "zlib (CWS)" : h.compression == 'Z' ? "LZMA (ZWS)" : "none (FWS)";
     std::printf("version %d, compression %s, file length %u\n", h.version, form, h.fileLength);
     std::printf("stage %gx%g px (%d,%d)-(%d,%d) twips, %.2f frames/s, %d frames in header, %d shown\n",
-                h.stage.width() / 20.0, h.stage.height() / 20.0, h.stage.xMin, h.stage.yMin, h.stage.xMax,
-                h.stage.yMax, h.frameRate, h.frameCount, movie->frameCount());
+        h.stage.width() / 20.0, h.stage.height() / 20.0, h.stage.xMin, h.stage.yMin, h.stage.xMax, h.stage.yMax,
+        h.frameRate, h.frameCount, movie->frameCount());
     swf::Rgba bg = movie->background();
     std::printf("background #%02x%02x%02x, %zu characters\n", bg.r, bg.g, bg.b, movie->characterCount());
     std::puts("tags:");
@@ -185,7 +190,7 @@ int render(const QStringList &args)
         size = QSize(std::max(1, stage.width() / 20), std::max(1, stage.height() / 20));
     if (QSize capped = swf::cappedImageSize(size); capped != size) {
         std::fprintf(stderr, "swf: %dx%d is too large, drawn at %dx%d\n", size.width(), size.height(), capped.width(),
-                     capped.height());
+            capped.height());
         size = capped;
     }
     int skipped = 0;
@@ -229,8 +234,8 @@ int text(const QStringList &args)
         std::printf("%s\n", swf::joinedText(swf::frameText(loaded->first, frame - 1)).toUtf8().constData());
         return 0;
     }
-    swf::recognition::TextReader reader(std::make_shared<const swf::Movie>(std::move(loaded->first)), loaded->second,
-                                        cacheFolder);
+    swf::recognition::TextReader reader(
+        std::make_shared<const swf::Movie>(std::move(loaded->first)), loaded->second, cacheFolder);
     const swf::recognition::PageText page = reader.read(frame - 1);
     std::printf("%s\n", swf::joinedText(page.lines).toUtf8().constData());
     if (!page.note.isEmpty())
@@ -246,18 +251,20 @@ int run(const QStringList &args)
         return render(args.mid(1));
     if (!args.isEmpty() && args[0] == "text")
         return text(args.mid(1));
-    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size WxH] | swf text FILE [--frame N] [--codes-only] [--cache FOLDER]\n", stderr);
+    std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size "
+               "WxH] | swf text FILE [--frame N] [--codes-only] [--cache FOLDER]\n",
+        stderr);
     return 2;
 }
 
-tool::Registration registration{{"swf",
-                                 "  swf info FILE [--detail [--frame N]]  header, stage, frames and tag summary;\n"
-                                 "                                   with --detail bitmaps, shapes and a frame's display list\n"
-                                 "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG\n"
-                                 "  swf text FILE [--frame N] [--codes-only] [--cache FOLDER]  the text of a frame, line by\n"
-                                 "                                   line, as UTF-8: glyphs without a real code named by their\n"
-                                 "                                   shapes and words read in pictures; --codes-only: what the\n"
-                                 "                                   codes alone give; --cache: keep what was recognized there",
-                                 run}};
+tool::Registration registration {{"swf",
+    "  swf info FILE [--detail [--frame N]]  header, stage, frames and tag summary;\n"
+    "                                   with --detail bitmaps, shapes and a frame's display list\n"
+    "  swf render FILE OUT.png [--frame N] [--size WxH]  one frame to PNG\n"
+    "  swf text FILE [--frame N] [--codes-only] [--cache FOLDER]  the text of a frame, line by\n"
+    "                                   line, as UTF-8: glyphs without a real code named by their\n"
+    "                                   shapes and words read in pictures; --codes-only: what the\n"
+    "                                   codes alone give; --cache: keep what was recognized there",
+    run}};
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "textout.h"
+#include "tools/textout.h"
 
-#include "gbk.h"
+#include "common/gbk.h"
 
 namespace tool {
 
@@ -10,11 +10,20 @@ std::string escapedText(const std::string &gbkBytes)
     std::string out;
     for (const char c : utf8) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

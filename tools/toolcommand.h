@@ -6,7 +6,7 @@
 namespace tool {
 
 struct Command {
-    const char *name;  // first argument, such as "treelist"
+    const char *name; // first argument, such as "treelist"
     const char *usage; // lines shown by "pemra-tool help"
     int (*run)(const QStringList &args); // args after the name; returns the exit code
 };

@@ -6,11 +6,11 @@
 // and "\r" stand for a backslash, tab, line feed and carriage return. A cell that is not GBK text
 // (an icon, say) is shown as "\<ico N bytes>" or "\<N bytes>", or with --bytes as "\b" followed
 // by its bytes in Base64, which make reads back.
-#include "gbk.h"
-#include "pmcode.hpp"
-#include "textout.h"
-#include "toolcommand.h"
-#include "treelistio.h"
+#include "common/gbk.h"
+#include "formats/treelistio.h"
+#include "pmcode/pmcode.hpp"
+#include "tools/textout.h"
+#include "tools/toolcommand.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -101,11 +101,20 @@ std::string parsedCell(const std::string &field, int lineNumber)
         }
         const char escaped = ++i < field.size() ? field[i] : '\0';
         switch (escaped) {
-        case '\\': text += '\\'; break;
-        case 't': text += '\t'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        default: throw TextError(where + "unknown escape in the cell " + field);
+        case '\\':
+            text += '\\';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        default:
+            throw TextError(where + "unknown escape in the cell " + field);
         }
     }
     return gbkFromUtf8(text, lineNumber);
@@ -130,12 +139,12 @@ treelist::Row parsedRow(const std::string &line, int lineNumber, int columns, in
         throw TextError(where + std::to_string(fields.size()) + " cells, expected " + std::to_string(columns));
     for (int level = 0; level < depth; ++level) {
         if (!fields[size_t(level)].empty())
-            throw TextError(where + std::to_string(fields.size() - size_t(level)) + " cells, expected "
-                            + std::to_string(columns));
+            throw TextError(
+                where + std::to_string(fields.size() - size_t(level)) + " cells, expected " + std::to_string(columns));
     }
     if (depth > previousDepth + 1)
         throw TextError(where + "indented " + std::to_string(depth) + " levels, at most "
-                        + std::to_string(previousDepth + 1) + " here");
+            + std::to_string(previousDepth + 1) + " here");
     treelist::Row row;
     row.depth = depth;
     for (size_t c = size_t(depth); c < fields.size(); ++c)
@@ -168,8 +177,9 @@ int make(const QStringList &args)
         return 1;
     const QByteArray input = in.readAll();
     try {
-        treelist::WriteFile(args[1], treelist::FromRows(std::uint32_t(columns), treelist::kPlainMask,
-                                                       parsedRows(std::string(input.constData(), size_t(input.size())), columns)));
+        treelist::WriteFile(args[1],
+            treelist::FromRows(std::uint32_t(columns), treelist::kPlainMask,
+                parsedRows(std::string(input.constData(), size_t(input.size())), columns)));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "pemra-tool: %s\n", e.what());
         return 1;
@@ -190,7 +200,7 @@ int run(const QStringList &args)
     return status;
 }
 
-const tool::Registration registration{{
+const tool::Registration registration {{
     "treelist",
     "  treelist dump [--bytes] FILE   print a tree-list file's rows as tab-separated text, tabs before for depth\n"
     "  treelist make COLUMNS OUT      write such text from stdin as a tree-list file of COLUMNS columns",

@@ -2,16 +2,16 @@
 // of every leaf category of the large site against one curl process on a kept-alive
 // connection, the counts timer over that site's list cache, and a huge cached page. Run by hand:
 // build/default/bench/catalog_bench.
-#include "configuration.h"
-#include "files.h"
-#include "frmshiti.h"
-#include "gbk.h"
-#include "pagerequests.h"
-#include "listworkers.h"
-#include "pages.h"
-#include "scraper.h"
-#include "testsite.h"
-#include "workers.h"
+#include "client/core/catalog/listworkers.h"
+#include "client/core/configuration.h"
+#include "client/core/pagerequests.h"
+#include "client/gui/pages/catalog/frmshiti.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/workers.h"
+#include "formats/scraper.h"
+#include "site/pages.h"
+#include "site/testsite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +33,7 @@ namespace {
 
 // The large site, generated once per run.
 struct LargeSite {
-    testsite::TestSite site{site::Profile::Large};
+    testsite::TestSite site {site::Profile::Large};
     std::vector<std::string> leafPaths;
     std::vector<std::string> fullNames;
 
@@ -161,13 +161,14 @@ void refreshAgainst(benchmark::State &state, const std::string &name, const std:
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).Execute(std::atomic_bool{false});
+        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).Execute(std::atomic_bool {false});
         figures.refreshMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(figures.refreshMs.back() / 1e3);
     }
-    QStringList curlArgs{"-s"};
+    QStringList curlArgs {"-s"};
     for (const std::string &leaf : largeSite().leafPaths)
-        curlArgs << "-o" << "/dev/null" << QString::fromStdString(soft + leaf + "list_1.html");
+        curlArgs << "-o"
+                 << "/dev/null" << QString::fromStdString(soft + leaf + "list_1.html");
     QProcess curl;
     QElapsedTimer clock;
     clock.start();
@@ -198,24 +199,26 @@ size_t countsFiles = 0;
 class NoOtherPages : public core::PageRequests {
 public:
     bool IsDowned(const std::string &) const override { return false; }
-    void DeleteDownedByName(const std::string &) override {}
-    void AddDownload(const std::string &, int, const std::string &, const std::string &, const std::string &) override {}
-    void ShowDownloadingList() override {}
-    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override {}
-    void OpenShiTi(const std::string &, const std::string &, bool) override {}
-    void ShowReadPage() override {}
-    void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
-    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override {}
+    void DeleteDownedByName(const std::string &) override { }
+    void AddDownload(const std::string &, int, const std::string &, const std::string &, const std::string &) override
+    {
+    }
+    void ShowDownloadingList() override { }
+    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override { }
+    void OpenShiTi(const std::string &, const std::string &, bool) override { }
+    void ShowReadPage() override { }
+    void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
+    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override { }
 };
 
 // The counts of the large site's category tree over its list cache, as the refresh left it.
 void BM_CountsTimer(benchmark::State &state)
 {
     files::writeFileAtomically(installation().filePath("PMClass.pmk"),
-                               files::readFile(largeSite().site.installDir() + "/PMClass.pmk").value_or(""));
+        files::readFile(largeSite().site.installDir() + "/PMClass.pmk").value_or(""));
     if (QDir(installation().filePath("list")).isEmpty())
         catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", appDir(), {})
-            .Execute(std::atomic_bool{false});
+            .Execute(std::atomic_bool {false});
     countsFiles = size_t(QDir(installation().filePath("list")).count() - 2);
     core::Configuration config(appDir());
     NoOtherPages noOtherPages;
@@ -224,7 +227,8 @@ void BM_CountsTimer(benchmark::State &state)
         read.start();
         size_t papers = 0;
         for (const std::string &leaf : largeSite().leafPaths)
-            papers += catalog::CountCachedPapers(catalog::ReadCache(catalog::ListCachePath(appDir(), leaf)).value_or(""));
+            papers +=
+                catalog::CountCachedPapers(catalog::ReadCache(catalog::ListCachePath(appDir(), leaf)).value_or(""));
         countsReadMs = double(read.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(papers);
 
@@ -281,9 +285,9 @@ size_t cachePageOf(size_t entries, const std::string &category)
 
 // A catalog view on the screen with nothing listed yet.
 struct ShownView {
-    core::Configuration config{appDir()};
+    core::Configuration config {appDir()};
     NoOtherPages noOtherPages;
-    catalog::TuFrmShiTi view{appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages};
+    catalog::TuFrmShiTi view {appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages};
 
     ShownView()
     {
@@ -330,9 +334,7 @@ void BM_HugePage(benchmark::State &state)
         QElapsedTimer sinceTick;
         qint64 longestStall = 0;
         QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, sinceTick.restart());
-        });
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
         ticks.start(1);
         sinceTick.start();
         QElapsedTimer clock;
@@ -375,28 +377,27 @@ int main(int argc, char **argv)
     };
     if (collector.seconds.count("BM_ParsePage/50") && collector.seconds.count("BM_MarkerScan/50")) {
         std::printf("ParsePage CPU time per byte, 50 MB vs 1 MB: %.2fx (goal at most 1.5x)\n",
-                    perByte("BM_ParsePage", 50) / perByte("BM_ParsePage", 1));
+            perByte("BM_ParsePage", 50) / perByte("BM_ParsePage", 1));
         for (const int mb : {1, 10, 50})
             std::printf("ParsePage vs bare marker scan (memmem), CPU time, %d MB: %.2fx (goal at most 3x)\n", mb,
-                        perByte("BM_ParsePage", mb) / perByte("BM_MarkerScan", mb));
+                perByte("BM_ParsePage", mb) / perByte("BM_MarkerScan", mb));
     }
     for (const auto &[server, figures] : refreshes) {
         for (size_t run = 0; run < figures.refreshMs.size(); ++run)
             std::printf("Refresh of the large site's %zu leaf categories from %s, %s: %.0f ms; one curl process, "
                         "kept-alive connection: %.0f ms; ratio %.2fx (aim at most 2x)\n",
-                        largeSite().leafPaths.size(), server.c_str(), run == 0 ? "empty cache" : "replacing the cache",
-                        figures.refreshMs[run], figures.curlMs, figures.refreshMs[run] / figures.curlMs);
+                largeSite().leafPaths.size(), server.c_str(), run == 0 ? "empty cache" : "replacing the cache",
+                figures.refreshMs[run], figures.curlMs, figures.refreshMs[run] / figures.curlMs);
     }
     if (countsTotalMs > 0)
         std::printf("Counts over %zu cache files: reading and counting %.0f ms (on a worker); GUI thread %.1f ms "
                     "before, then the captions; %.0f ms until the counts are shown\n",
-                    countsFiles, countsReadMs, countsGuiMs, countsTotalMs);
+            countsFiles, countsReadMs, countsGuiMs, countsTotalMs);
     if (bytesPerEntry > 0)
         std::printf("Catalog view heap per shown paper, 300000 entries: %.0f bytes (aim under 1 KB)\n", bytesPerEntry);
     if (hugePageShownMs > 0)
         std::printf("Cached page of 1000000 entries (%.0f MB): its first %zu shown after %.0f ms; longest GUI stall "
                     "%.0f ms; view heap %.1f MB\n",
-                    hugePageMegabytes, catalog::kMaxPaperRows, hugePageShownMs, hugePageLongestStallMs,
-                    hugePageHeapMegabytes);
+            hugePageMegabytes, catalog::kMaxPaperRows, hugePageShownMs, hugePageLongestStallMs, hugePageHeapMegabytes);
     return 0;
 }

@@ -3,14 +3,14 @@
 //     to the GUI thread, against `curl -s -o FILE URL` on the same file in the same run.
 //  2. Peak resident memory while downloading 20 MB and while downloading 200 MB.
 //  3. 200 tasks queued at once: all complete; the longest stall of the GUI thread.
-#include "downloadtasks.h"
-#include "downnames.h"
-#include "downthread.h"
-#include "gbk.h"
-#include "resumable.h"
-#include "tasklists.h"
-#include "testsite.h"
-#include "workers.h"
+#include "client/core/downloads/downloadtasks.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/downloads/downthread.h"
+#include "client/core/downloads/resumable.h"
+#include "client/core/downloads/tasklists.h"
+#include "common/gbk.h"
+#include "common/workers.h"
+#include "site/testsite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +58,7 @@ long residentKb()
 // Processor time of the calling thread, in milliseconds.
 double threadCpuMs()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
@@ -139,13 +139,13 @@ void throughput()
     QFile::remove(out.path() + "/curl.doc");
     const WorkerRun ours = workerRun(base, "big.doc", out.path(), false);
     std::printf("200 MB on loopback: curl %.3f s, TDownThread %.3f s, throughput ratio %.2f (aim >= 0.9)\n", curl,
-                ours.seconds, curl / ours.seconds);
+        ours.seconds, curl / ours.seconds);
     const long before = residentKb();
     const WorkerRun small = workerRun(base, "small.doc", out.path(), true);
     const WorkerRun big = workerRun(base, "big.doc", out.path(), true);
     std::printf("peak resident memory: before %ld KB, 20 MB download %ld KB, 200 MB download %ld KB, "
                 "difference %.1f MB (aim < 16 MB)\n",
-                before, small.peakKb, big.peakKb, (big.peakKb - small.peakKb) / 1024.0);
+        before, small.peakKb, big.peakKb, (big.peakKb - small.peakKb) / 1024.0);
 }
 
 void manyTasks()
@@ -164,9 +164,7 @@ void manyTasks()
     qint64 longestStallMs = 0;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestStallMs = std::max(longestStallMs, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
     QTimer scheduler;
     scheduler.setInterval(1000);
     qint64 longestTickMs = 0;
@@ -191,8 +189,8 @@ void manyTasks()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("%d tasks queued at once: %d completed in %.2f s, longest GUI stall %lld ms (aim <= 100 ms; "
                 "queuing took %lld ms, %.1f ms of it on the processor; the longest scheduler tick %lld ms)\n",
-                kTasks, lists.tlDowned.childCount(), total.elapsed() / 1000.0, longestStallMs - 10, queuingMs,
-                queuingCpuMs, longestTickMs);
+        kTasks, lists.tlDowned.childCount(), total.elapsed() / 1000.0, longestStallMs - 10, queuingMs, queuingCpuMs,
+        longestTickMs);
     std::printf("load average while measuring: %s", loadAverage().c_str());
 }
 

@@ -1,8 +1,8 @@
 // Generating the large site (the target is well under a minute) and searching it.
-#include "generator.h"
-#include "pages.h"
+#include "site/generator.h"
+#include "site/pages.h"
 
-#include "gbk.h"
+#include "common/gbk.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Milliseconds per frame and the frames per second they allow, for each document page of
 // the shared test data, drawn from the parsed movie at its stage size and at 1920 x 1080.
-#include "movie.h"
-#include "render.h"
+#include "swf/movie.h"
+#include "swf/render.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ int registerDocumentPages()
         const QSize sizes[] = {QSize(stage.width() / 20, stage.height() / 20), QSize(1920, 1080)};
         for (QSize size : sizes) {
             std::string label = name.chopped(4).toStdString() + "/" + std::to_string(size.width()) + "x"
-                                + std::to_string(size.height());
+                + std::to_string(size.height());
             benchmark::RegisterBenchmark(label.c_str(), renderPage, movie, size)
                 ->Unit(benchmark::kMillisecond)
                 ->Repetitions(5)

@@ -3,10 +3,10 @@
 // drawn as pictures. Prints the character error rate on the glyphs recovered and on the words
 // read in pictures, the time of recognizing a page against drawing it, the time of a page that
 // needs no recognition against the codes' text alone, and memory while reading a long document.
-#include "movies.h"
-#include "render.h"
-#include "rss.h"
-#include "textreader.h"
+#include "bench/swf/rss.h"
+#include "site/movies.h"
+#include "swf/recognition/textreader.h"
+#include "swf/render.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -35,8 +35,9 @@ const QStringList ChineseLines = {
     QString::fromUtf8("作文：以“我的一天”为题，写一篇不少于六百字的文章。"),
 };
 const QStringList LatinPictureLines = {QStringLiteral("Answer all questions in the spaces provided"),
-                                       QStringLiteral("Time allowed: one hour and thirty minutes")};
-const QStringList ChinesePictureLines = {QString::fromUtf8("注意事项：本试卷共八页"), QString::fromUtf8("考试结束后将答题卡交回")};
+    QStringLiteral("Time allowed: one hour and thirty minutes")};
+const QStringList ChinesePictureLines = {
+    QString::fromUtf8("注意事项：本试卷共八页"), QString::fromUtf8("考试结束后将答题卡交回")};
 // Glyphs the converter could not name: common letters, Han characters and full-width punctuation.
 const QString Unnamed = QString::fromUtf8("eorsuwl的是数，。（）：");
 
@@ -51,7 +52,8 @@ std::vector<site::MoviePage> pages(int count, bool withPictures)
     for (int i = 0; i < count; ++i) {
         const bool chinese = i % 2;
         const QStringList &lines = chinese ? ChineseLines : LatinLines;
-        site::MoviePage page{chinese ? QString::fromUtf8("第%1页").arg(i + 1) : QStringLiteral("Page %1").arg(i + 1), {}};
+        site::MoviePage page {
+            chinese ? QString::fromUtf8("第%1页").arg(i + 1) : QStringLiteral("Page %1").arg(i + 1), {}};
         for (int k = 0; k < lines.size(); ++k)
             page.lines << lines[(i + k) % lines.size()];
         if (withPictures)
@@ -113,16 +115,19 @@ void errorRates(const std::vector<site::MoviePage> &written)
     ErrorCount glyphs, pictures;
     for (int frame = 0; frame < int(written.size()); ++frame) {
         const PageText page = reader.read(frame);
-        const QString truth = withoutSpaces(written[size_t(frame)].heading + written[size_t(frame)].lines.join(QString()));
+        const QString truth =
+            withoutSpaces(written[size_t(frame)].heading + written[size_t(frame)].lines.join(QString()));
         glyphs.errors += editDistance(truth, textOf(page, false));
-        glyphs.characters += int(std::count_if(truth.begin(), truth.end(), [](QChar c) { return Unnamed.contains(c); }));
+        glyphs.characters +=
+            int(std::count_if(truth.begin(), truth.end(), [](QChar c) { return Unnamed.contains(c); }));
         const QString pictureTruth = withoutSpaces(written[size_t(frame)].pictureLines.join(QString()));
         pictures.errors += editDistance(pictureTruth, textOf(page, true));
         pictures.characters += int(pictureTruth.size());
     }
-    std::printf("character error rate, glyphs without a code: %.2f %% (%d of %d)\n", glyphs.rate(), glyphs.errors, glyphs.characters);
+    std::printf("character error rate, glyphs without a code: %.2f %% (%d of %d)\n", glyphs.rate(), glyphs.errors,
+        glyphs.characters);
     std::printf("character error rate, words in pictures:     %.2f %% (%d of %d)\n", pictures.rate(), pictures.errors,
-                pictures.characters);
+        pictures.characters);
 }
 
 double msSince(const QElapsedTimer &timer)
@@ -147,7 +152,7 @@ void recognitionAgainstDrawing(const std::vector<site::MoviePage> &written)
     const double recognition = msSince(timer);
     const int count = movie->frameCount();
     std::printf("recognition per page %.0f ms, drawing it %.1f ms: %.1fx\n", recognition / count, drawing / count,
-                recognition / drawing);
+        recognition / drawing);
 }
 
 void unneededRecognitionAgainstCodes()
@@ -170,8 +175,8 @@ void unneededRecognitionAgainstCodes()
         whole += msSince(timer);
     }
     const double perPage = Rounds * movie->frameCount();
-    std::printf("page needing no recognition %.3f ms, codes' text alone %.3f ms: %.2fx\n", whole / perPage, codes / perPage,
-                whole / codes);
+    std::printf("page needing no recognition %.3f ms, codes' text alone %.3f ms: %.2fx\n", whole / perPage,
+        codes / perPage, whole / codes);
 }
 
 void memoryOverALongDocument()

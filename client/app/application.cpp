@@ -1,23 +1,23 @@
-#include "application.h"
+#include "client/app/application.h"
 
-#include "desktop.h"
-#include "frmdowncenter.h"
-#include "frmdowntips.h"
-#include "frmmain.h"
-#include "frmmyshiti.h"
-#include "frmread.h"
-#include "frmsetup.h"
-#include "frmshiti.h"
-#include "gbk.h"
-#include "hostlookup.h"
-#include "messages.h"
-#include "pmcode.hpp"
-#include "processes.h"
-#include "siteaddresses.h"
-#include "updateclasslist.h"
-#include "updatecheck.h"
-#include "updateflow.h"
-#include "windowrules.h"
+#include "client/app/updateflow.h"
+#include "client/core/catalog/updateclasslist.h"
+#include "client/core/updates/updatecheck.h"
+#include "client/core/windowrules.h"
+#include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/catalog/frmshiti.h"
+#include "client/gui/pages/downloads/frmdowncenter.h"
+#include "client/gui/pages/downloads/frmdowntips.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/pages/reader/frmread.h"
+#include "client/gui/settings/frmsetup.h"
+#include "client/gui/widgets/messages.h"
+#include "client/platform/desktop.h"
+#include "client/platform/hostlookup.h"
+#include "client/platform/processes.h"
+#include "common/gbk.h"
+#include "formats/siteaddresses.h"
+#include "pmcode/pmcode.hpp"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -68,8 +68,8 @@ bool Application::HandOverToRunningCopy()
 void Application::StartUp()
 {
     if (m_presence.initError() != presence::PresenceSocket::InitError::None)
-        QMessageBox::warning(nullptr, gui::ApplicationTitle(),
-                             presence::PresenceSocket::initErrorMessage(m_presence.initError()));
+        QMessageBox::warning(
+            nullptr, gui::ApplicationTitle(), presence::PresenceSocket::initErrorMessage(m_presence.initError()));
     try {
         m_config.load();
         if (m_config->FristRun)
@@ -78,8 +78,8 @@ void Application::StartUp()
         m_config->SetSoftBase(m_site.base.soft);
         m_config->ServerListURL = m_site.base.soft;
         // The lookup runs beside the window; datagrams sent before it ends wait for its answer.
-        platform::HostToIPAsync(m_site.host, this,
-                                [this](const std::string &address) { m_presence.SetPresenceAddress(address); });
+        platform::HostToIPAsync(
+            m_site.host, this, [this](const std::string &address) { m_presence.SetPresenceAddress(address); });
 
         m_mainWindow = std::make_unique<gui::TuFrmMain>(m_appDir, m_site, m_config);
         ConnectMainWindow();
@@ -126,7 +126,8 @@ void Application::CreateViews()
     m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
     connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
     connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::ReturnReader);
-    connect(m_read, &reader::TuFrmRead::swfRead, this, [this](const std::string &name) { m_presence.SendSwfRead(name); });
+    connect(
+        m_read, &reader::TuFrmRead::swfRead, this, [this](const std::string &name) { m_presence.SendSwfRead(name); });
     m_myShiTi = new mypapers::TuFrmMyShiTi(m_appDir);
     m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
     m_catalog->StartUpRefresh();
@@ -145,9 +146,8 @@ downloads::DownCenterSetup Application::downCenterSetup()
     setup.config = &m_config.values();
     setup.sendDownloaded = [this](const std::string &name) { m_presence.SendDownloaded(name); };
     setup.openListPage = [this](const std::string &address) { OpenListPage(address); };
-    setup.openShiTi = [this](const std::string &reference, const std::string &size) {
-        OpenShiTi(reference, size, true);
-    };
+    setup.openShiTi = [this](
+                          const std::string &reference, const std::string &size) { OpenShiTi(reference, size, true); };
     // values: kind, name, size, path, "0", key, as the download center's rows give them.
     setup.addMyShiTi = [this](const std::vector<std::string> &values) {
         if (values.size() > 3)
@@ -184,11 +184,12 @@ void Application::UpdateTimer()
         return;
     auto *flow = new updates::UpdateFlow(m_appDir, m_mainWindow.get());
     connect(flow, &updates::UpdateFlow::checked, this,
-            [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_appDir); });
+        [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_appDir); });
     // The updater takes over: the client ends without its exit sequence.
     connect(flow, &updates::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
-    flow->Check(m_site.base.update,
-                [this] { return updates::UpdateSettings{m_config->AutoUpdate, m_config->AtoUpdate}; });
+    flow->Check(m_site.base.update, [this] {
+        return updates::UpdateSettings {m_config->AutoUpdate, m_config->AtoUpdate};
+    });
 }
 
 void Application::Search(const QString &words)
@@ -197,7 +198,8 @@ void Application::Search(const QString &words)
         return;
     const std::string typed = gbk::fromQString(words);
     if (!typed.empty())
-        m_catalog->ShowSearchList(m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed);
+        m_catalog->ShowSearchList(
+            m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed);
     else
         m_catalog->ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
 }
@@ -239,7 +241,7 @@ void Application::DeleteDownedByName(const std::string &name)
 }
 
 void Application::AddDownload(const std::string &baseAddress, int number, const std::string &name,
-                              const std::string &size, const std::string &fileName)
+    const std::string &size, const std::string &fileName)
 {
     if (m_downCenter)
         m_downCenter->AddDownload(baseAddress, number, name, size, fileName);
@@ -253,8 +255,8 @@ void Application::ShowDownloadingList()
         m_downCenter->ShowDownloadingList();
 }
 
-void Application::AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
-                          const std::string &size)
+void Application::AddRead(
+    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
 {
     if (m_downCenter)
         m_downCenter->AddRead(name, docUrl, path, size);

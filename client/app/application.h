@@ -4,18 +4,18 @@
 // answers the pages' requests of each other.
 #pragma once
 
-#include "configuration.h"
-#include "datagram.h"
-#include "frmdowncenter.h"
-#include "frmdowntips.h"
-#include "frmmain.h"
-#include "frmmyshiti.h"
-#include "frmread.h"
-#include "frmshiti.h"
-#include "global.h"
-#include "pagerequests.h"
-#include "presencesocket.h"
-#include "singleinstance.h"
+#include "client/core/configuration.h"
+#include "client/core/global.h"
+#include "client/core/pagerequests.h"
+#include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/catalog/frmshiti.h"
+#include "client/gui/pages/downloads/frmdowncenter.h"
+#include "client/gui/pages/downloads/frmdowntips.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/pages/reader/frmread.h"
+#include "client/platform/presencesocket.h"
+#include "client/platform/singleinstance.h"
+#include "formats/datagram.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,9 +31,9 @@ class Application : public QObject, public core::PageRequests {
     Q_OBJECT
 public:
     struct Options {
-        std::string appDir;                          // GBK, ending in "/"
+        std::string appDir; // GBK, ending in "/"
         std::uint16_t presencePort = presence::kPort; // tests give their own
-        QString instanceName;                         // empty: the one name all copies share
+        QString instanceName; // empty: the one name all copies share
     };
 
     explicit Application(Options options);
@@ -61,10 +61,10 @@ public:
     bool IsDowned(const std::string &name) const override;
     void DeleteDownedByName(const std::string &name) override;
     void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
-                     const std::string &fileName) override;
+        const std::string &fileName) override;
     void ShowDownloadingList() override;
-    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
-                 const std::string &size) override;
+    void AddRead(
+        const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size) override;
     void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
     void ShowReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;

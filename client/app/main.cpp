@@ -1,10 +1,10 @@
 // The program body of the client.
-#include "application.h"
-#include "darktheme.h"
-#include "frmwelcome.h"
-#include "global.h"
+#include "client/app/application.h"
+#include "client/core/global.h"
+#include "client/gui/dialogs/frmwelcome.h"
+#include "common/theme/darktheme.h"
+#include "common/workers.h"
 #include "version.h"
-#include "workers.h"
 
 #include <QApplication>
 

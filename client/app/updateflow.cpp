@@ -1,8 +1,8 @@
-#include "updateflow.h"
+#include "client/app/updateflow.h"
 
-#include "messages.h"
-#include "uitext.h"
-#include "updatecheck.h"
+#include "client/core/updates/updatecheck.h"
+#include "client/gui/widgets/messages.h"
+#include "common/uitext.h"
 
 #include <QMessageBox>
 
@@ -42,9 +42,9 @@ void UpdateFlow::offer(bool newer, const UpdateSettings &settings)
 void UpdateFlow::ask()
 {
     m_question = new QMessageBox(QMessageBox::Information, gui::ApplicationTitle(),
-                                 text("佩姆(Pemra)检测到新版本，请点击“Yes”立即升级，点击“No”取消升级，"
-                                      "强烈建议立即升级体验新功能。"),
-                                 QMessageBox::Yes | QMessageBox::No, m_window);
+        text("佩姆(Pemra)检测到新版本，请点击“Yes”立即升级，点击“No”取消升级，"
+             "强烈建议立即升级体验新功能。"),
+        QMessageBox::Yes | QMessageBox::No, m_window);
     m_question->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_question, &QMessageBox::finished, this, [this](int answer) {
         if (answer == QMessageBox::Yes && StartUpdater())

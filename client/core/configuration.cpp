@@ -1,4 +1,4 @@
-#include "configuration.h"
+#include "client/core/configuration.h"
 
 namespace core {
 

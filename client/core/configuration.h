@@ -2,7 +2,7 @@
 // reads and writes this instance, saves through it and hears when it changed.
 #pragma once
 
-#include "inifiles.h"
+#include "formats/inifiles.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "global.h"
+#include "client/core/global.h"
 
-#include "gbk.h"
+#include "common/gbk.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "globalunit.h"
+#include "client/core/globalunit.h"
 
 #include <QBuffer>
 

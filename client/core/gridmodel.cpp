@@ -1,6 +1,6 @@
-#include "gridmodel.h"
+#include "client/core/gridmodel.h"
 
-#include "gbk.h"
+#include "common/gbk.h"
 
 #include <QSize>
 
@@ -55,7 +55,7 @@ std::string_view cellOf(const Node &node, int column)
     if (size_t(column) >= node.cells.size())
         return {};
     return std::visit([](const auto &bytes) { return std::string_view(bytes.data(), size_t(bytes.size())); },
-                      node.cells[size_t(column)]);
+        node.cells[size_t(column)]);
 }
 
 void renumber(Node &parent, int from)
@@ -67,7 +67,7 @@ void renumber(Node &parent, int from)
 // Marks a removed subtree so that handles to any of its rows report it gone at once.
 void release(Node &top)
 {
-    std::vector<Node *> pending{&top};
+    std::vector<Node *> pending {&top};
     while (!pending.empty()) {
         Node *node = pending.back();
         pending.pop_back();
@@ -91,12 +91,12 @@ bool RowHandle::exists() const
 }
 
 GridModel::GridModel(int columnCount, QObject *parent)
-    : QAbstractItemModel(parent),
-      columnCount_(std::max(columnCount, 0)),
-      kinds_(size_t(columnCount_), ColumnKind::Text),
-      editable_(size_t(columnCount_), false),
-      captions_(size_t(columnCount_)),
-      root_(std::make_shared<Node>())
+    : QAbstractItemModel(parent)
+    , columnCount_(std::max(columnCount, 0))
+    , kinds_(size_t(columnCount_), ColumnKind::Text)
+    , editable_(size_t(columnCount_), false)
+    , captions_(size_t(columnCount_))
+    , root_(std::make_shared<Node>())
 {
     root_->owner = this;
 }
@@ -263,8 +263,7 @@ int GridModel::depthOf(const RowHandle &row) const
     return depth;
 }
 
-template <typename Visit>
-void GridModel::visitRows(Visit &&visit) const
+template <typename Visit> void GridModel::visitRows(Visit &&visit) const
 {
     struct Pending {
         const std::shared_ptr<Node> *node;
@@ -383,7 +382,8 @@ void GridModel::endUpdate()
         if (!parent || parent->owner != this || parent->children.empty() || columnCount_ == 0)
             continue;
         const QModelIndex parentIndex = indexOfNode(parent.get());
-        emit dataChanged(index(0, 0, parentIndex), index(int(parent->children.size()) - 1, columnCount_ - 1, parentIndex));
+        emit dataChanged(
+            index(0, 0, parentIndex), index(int(parent->children.size()) - 1, columnCount_ - 1, parentIndex));
     }
 }
 
@@ -395,7 +395,7 @@ void GridModel::cellsChanged(Node *node, int firstColumn, int lastColumn)
     }
     const std::shared_ptr<Node> &parent = sharedOf(*node->parent, root_);
     const bool known = std::any_of(changedParents_.begin(), changedParents_.end(),
-                                   [&](const std::weak_ptr<Node> &seen) { return seen.lock() == parent; });
+        [&](const std::weak_ptr<Node> &seen) { return seen.lock() == parent; });
     if (!known)
         changedParents_.push_back(parent);
 }
@@ -417,15 +417,15 @@ void GridModel::replaceRows(std::vector<GridRow> rows)
     int previousDepth = -1;
     for (const GridRow &row : rows) {
         if (row.depth < 0 || row.depth > previousDepth + 1)
-            throw std::invalid_argument("row depth " + std::to_string(row.depth) + " follows a row of depth "
-                                        + std::to_string(previousDepth));
+            throw std::invalid_argument(
+                "row depth " + std::to_string(row.depth) + " follows a row of depth " + std::to_string(previousDepth));
         previousDepth = row.depth;
     }
     beginResetModel();
     sharedIcons_.clear();
     auto fresh = std::make_shared<Node>();
     fresh->owner = this;
-    std::vector<Node *> openParents{fresh.get()}; // openParents[d] takes the rows of depth d
+    std::vector<Node *> openParents {fresh.get()}; // openParents[d] takes the rows of depth d
     for (GridRow &row : rows) {
         openParents.resize(size_t(row.depth) + 1);
         Node *parent = openParents.back();
@@ -524,7 +524,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const ColumnKind kind = columnKind(index.column());
     const auto byteArray = [&] {
         const size_t column = size_t(index.column());
-        const QByteArray *shared = column < node->cells.size() ? std::get_if<QByteArray>(&node->cells[column]) : nullptr;
+        const QByteArray *shared =
+            column < node->cells.size() ? std::get_if<QByteArray>(&node->cells[column]) : nullptr;
         return shared ? *shared : QByteArray(bytes.data(), qsizetype(bytes.size()));
     };
     switch (role) {

@@ -3,7 +3,7 @@
 // it directly. Used on the GUI thread only; a RowHandle may be passed to other threads and back.
 #pragma once
 
-#include "treelistformat.h"
+#include "formats/treelistformat.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -25,7 +25,7 @@ struct Node;
 // A cell's bytes: the row's own, or in an icon column the one copy the grid shares among every
 // row showing that icon, so that a list of many rows holds each icon image once.
 using Cell = std::variant<std::string, QByteArray>;
-}
+} // namespace grid_detail
 
 // Names one row for as long as it is in its grid. Copying is safe on any thread; asking
 // whether the row still exists, and every use through the grid, belongs to the GUI thread.
@@ -43,7 +43,10 @@ public:
 
 private:
     friend class GridModel;
-    explicit RowHandle(std::weak_ptr<grid_detail::Node> node) : node_(std::move(node)) {}
+    explicit RowHandle(std::weak_ptr<grid_detail::Node> node)
+        : node_(std::move(node))
+    {
+    }
     std::weak_ptr<grid_detail::Node> node_;
 };
 
@@ -56,14 +59,14 @@ class GridModel : public QAbstractItemModel {
 public:
     enum Role {
         RawBytesRole = Qt::UserRole + 1, // QByteArray: the cell's bytes as stored, any column
-        IconBytesRole,                    // QByteArray: the ICO bytes of an icon column's cell; rows
-                                          // holding the same icon give one shared copy
+        IconBytesRole, // QByteArray: the ICO bytes of an icon column's cell; rows
+                       // holding the same icon give one shared copy
     };
 
     enum class ColumnKind {
-        Text,     // shown as GBK text
+        Text, // shown as GBK text
         CheckBox, // "True"/"False", shown and set through Qt::CheckStateRole
-        Icon,     // ICO bytes, drawn by the view from IconBytesRole
+        Icon, // ICO bytes, drawn by the view from IconBytesRole
     };
 
     explicit GridModel(int columnCount, QObject *parent = nullptr);
@@ -139,8 +142,7 @@ public:
 private:
     using Node = grid_detail::Node;
 
-    template <typename Visit>
-    void visitRows(Visit &&visit) const; // every row with its depth, in flat order
+    template <typename Visit> void visitRows(Visit &&visit) const; // every row with its depth, in flat order
     Node *nodeOf(const RowHandle &row) const;
     Node *nodeOrRoot(const RowHandle &parent) const;
     Node *nodeOf(const QModelIndex &index) const;
@@ -166,7 +168,11 @@ private:
 // Keeps a grid inside beginUpdate/endUpdate for a scope, also when an exception leaves it.
 class GridUpdate {
 public:
-    explicit GridUpdate(GridModel &grid) : grid_(grid) { grid_.beginUpdate(); }
+    explicit GridUpdate(GridModel &grid)
+        : grid_(grid)
+    {
+        grid_.beginUpdate();
+    }
     ~GridUpdate() { grid_.endUpdate(); }
     GridUpdate(const GridUpdate &) = delete;
     GridUpdate &operator=(const GridUpdate &) = delete;

@@ -15,12 +15,12 @@ public:
     virtual bool IsDowned(const std::string &name) const = 0;
     virtual void DeleteDownedByName(const std::string &name) = 0;
     virtual void AddDownload(const std::string &baseAddress, int number, const std::string &name,
-                             const std::string &size, const std::string &fileName) = 0;
+        const std::string &size, const std::string &fileName) = 0;
     // Makes "下载中心" the active page, showing its downloading list.
     virtual void ShowDownloadingList() = 0;
     // The read list: a paper fetched for reading, unless a row of that name is there already.
-    virtual void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
-                         const std::string &size) = 0;
+    virtual void AddRead(
+        const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size) = 0;
 
     // The reader: a paper by its full name and size text, and the answer sheet of a paper.
     // showReadPage makes "阅读中心" the active page first.

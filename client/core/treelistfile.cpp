@@ -1,12 +1,13 @@
-#include "treelistfile.h"
+#include "client/core/treelistfile.h"
 
-#include "treelistio.h"
+#include "formats/treelistio.h"
 
 namespace core {
 
 void WriteTreeListFile(const GridModel &grid, const QString &fileName)
 {
-    treelist::WriteFile(fileName, treelist::FromRows(std::uint32_t(grid.columns()), grid.rootStateMask(), grid.snapshotRows()));
+    treelist::WriteFile(
+        fileName, treelist::FromRows(std::uint32_t(grid.columns()), grid.rootStateMask(), grid.snapshotRows()));
 }
 
 TreeListReadResult ReadTreeListFile(GridModel &grid, const QString &fileName)

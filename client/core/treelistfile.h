@@ -1,8 +1,8 @@
 // Saving a grid to a tree-list file and loading it back.
 #pragma once
 
-#include "gridmodel.h"
-#include "treelistformat.h"
+#include "client/core/gridmodel.h"
+#include "formats/treelistformat.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "windowrules.h"
+#include "client/core/windowrules.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>

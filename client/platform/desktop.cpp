@@ -1,6 +1,6 @@
-#include "desktop.h"
+#include "client/platform/desktop.h"
 
-#include "gbk.h"
+#include "common/gbk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,8 +45,7 @@ QString desktopEntry(const QString &comment)
                    "Path=%4\n"
                    "Icon=%5\n"
                    "Terminal=false\n")
-        .arg(gbk::toQString(AutoRunName()), comment, quotedForExec(programPath()), appDir,
-             appDir + "/pemra.png");
+        .arg(gbk::toQString(AutoRunName()), comment, quotedForExec(programPath()), appDir, appDir + "/pemra.png");
 }
 
 bool writeEntry(const QString &path, const QString &text)

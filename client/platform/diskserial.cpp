@@ -1,10 +1,10 @@
-#include "diskserial.h"
+#include "client/platform/diskserial.h"
 
-#include "files.h"
+#include "common/files.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 

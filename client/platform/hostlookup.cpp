@@ -1,4 +1,4 @@
-#include "hostlookup.h"
+#include "client/platform/hostlookup.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -34,7 +34,7 @@ std::string addressText(const unsigned char *b)
 std::string HostToIP(std::string_view host)
 {
     const std::string name = nameOf(host);
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_INET;
     addrinfo *found = nullptr;
     if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)

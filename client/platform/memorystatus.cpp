@@ -1,6 +1,6 @@
-#include "memorystatus.h"
+#include "client/platform/memorystatus.h"
 
-#include "files.h"
+#include "common/files.h"
 
 #include <algorithm>
 #include <charconv>

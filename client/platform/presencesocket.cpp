@@ -1,6 +1,6 @@
-#include "presencesocket.h"
+#include "client/platform/presencesocket.h"
 
-#include "diskserial.h"
+#include "client/platform/diskserial.h"
 
 #include <QSocketNotifier>
 
@@ -23,7 +23,7 @@ std::optional<sockaddr_in> FillPresenceAddress(std::string text, std::uint16_t p
 {
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     if (::inet_pton(AF_INET, text.c_str(), &address.sin_addr) != 1)
@@ -112,7 +112,7 @@ void PresenceSocket::sendTo(const std::string &bytes, const sockaddr_in &destina
     if (m_fd < 0)
         return;
     ::sendto(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&destination),
-             sizeof destination);
+        sizeof destination);
 }
 
 // Nothing that arrives changes the client; a datagram is read only to be dropped.

@@ -1,7 +1,7 @@
 // The UDP socket that reports the client's life cycle to the statistics server.
 #pragma once
 
-#include "datagram.h"
+#include "formats/datagram.h"
 
 #include <QObject>
 
@@ -14,7 +14,6 @@
 #include <vector>
 
 class QSocketNotifier;
-
 
 namespace presence {
 

@@ -1,4 +1,4 @@
-#include "processes.h"
+#include "client/platform/processes.h"
 
 #include <QDir>
 #include <QFile>

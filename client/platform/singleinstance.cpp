@@ -1,4 +1,4 @@
-#include "singleinstance.h"
+#include "client/platform/singleinstance.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>

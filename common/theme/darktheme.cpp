@@ -1,4 +1,4 @@
-#include "darktheme.h"
+#include "common/theme/darktheme.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,7 +23,7 @@ namespace {
 const std::map<QString, QColor> &namedColours()
 {
     using namespace colour;
-    static const std::map<QString, QColor> colours{
+    static const std::map<QString, QColor> colours {
         {"window", window},
         {"base", base},
         {"panel", panel},
@@ -71,8 +71,8 @@ const std::map<QString, QColor> &namedColours()
 QString chooseUiFamily()
 {
     const QStringList installed = QFontDatabase::families();
-    for (const QString &wanted : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
-                                  QStringLiteral("WenQuanYi Micro Hei")})
+    for (const QString &wanted :
+        {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")})
         for (const QString &family : installed)
             if (family.compare(wanted, Qt::CaseInsensitive) == 0)
                 return family;
@@ -125,7 +125,8 @@ QString styleSheet()
     for (const QRegularExpressionMatch &match : name.globalMatch(sheet)) {
         const auto found = namedColours().find(match.captured(1));
         if (found == namedColours().end())
-            throw std::runtime_error("The dark style sheet names an unknown colour: " + match.captured(1).toStdString());
+            throw std::runtime_error(
+                "The dark style sheet names an unknown colour: " + match.captured(1).toStdString());
         resolved += sheet.mid(copied, match.capturedStart() - copied) + found->second.name();
         copied = match.capturedEnd();
     }

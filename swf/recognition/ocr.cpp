@@ -1,4 +1,4 @@
-#include "ocr.h"
+#include "swf/recognition/ocr.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -14,9 +14,12 @@ constexpr int ImageResolution = 300;
 tesseract::PageSegMode segmentationOf(Layout layout)
 {
     switch (layout) {
-    case Layout::Line: return tesseract::PSM_SINGLE_LINE;
-    case Layout::Block: return tesseract::PSM_SINGLE_BLOCK;
-    case Layout::Page: return tesseract::PSM_AUTO;
+    case Layout::Line:
+        return tesseract::PSM_SINGLE_LINE;
+    case Layout::Block:
+        return tesseract::PSM_SINGLE_BLOCK;
+    case Layout::Page:
+        return tesseract::PSM_AUTO;
     }
     return tesseract::PSM_AUTO;
 }
@@ -51,7 +54,8 @@ int baselineAt(const tesseract::ResultIterator &it, int x, const QRect &lineBox)
 } // namespace
 
 Deadline::Deadline(std::chrono::milliseconds budget, const std::atomic_bool *stop)
-    : m_end(std::chrono::steady_clock::now() + budget), m_stop(stop)
+    : m_end(std::chrono::steady_clock::now() + budget)
+    , m_stop(stop)
 {
 }
 
@@ -65,13 +69,14 @@ std::chrono::milliseconds Deadline::left() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
 }
 
-Ocr::Ocr(const QString &languages) : m_api(std::make_unique<tesseract::TessBaseAPI>())
+Ocr::Ocr(const QString &languages)
+    : m_api(std::make_unique<tesseract::TessBaseAPI>())
 {
     // The recognizer's own messages go nowhere; what matters comes back as results.
     m_api->SetVariable("debug_file", "/dev/null");
     if (m_api->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0)
         throw RecognitionError("cannot load the recognition data for " + languages.toStdString()
-                               + " (the tesseract-ocr language packages)");
+            + " (the tesseract-ocr language packages)");
 }
 
 Ocr::~Ocr()
@@ -108,7 +113,7 @@ std::vector<RecognizedChar> Ocr::read(const QImage &grey, Layout layout, const D
         }
         const QRect box = boxAt(*it, tesseract::RIL_SYMBOL);
         chars.push_back({textAt(*it, tesseract::RIL_SYMBOL), box, lineBox, baselineAt(*it, box.center().x(), lineBox),
-                         word, it->Confidence(tesseract::RIL_SYMBOL), wordConfidence});
+            word, it->Confidence(tesseract::RIL_SYMBOL), wordConfidence});
     }
     m_api->Clear();
     return chars;

@@ -39,17 +39,17 @@ private:
 struct RecognizedChar {
     QString text;
     QRect box;
-    QRect lineBox;     // the text line it stands in
-    int baseline = 0;  // of that line, at the character
-    int word = 0;      // counts the words of the image
-    float confidence = 0;     // 0..100, of the character
+    QRect lineBox; // the text line it stands in
+    int baseline = 0; // of that line, at the character
+    int word = 0; // counts the words of the image
+    float confidence = 0; // 0..100, of the character
     float wordConfidence = 0; // 0..100, of its word
 };
 
 enum class Layout {
-    Line,  // the image is one line of text
+    Line, // the image is one line of text
     Block, // one block of lines
-    Page,  // anything: the recognizer finds columns and lines
+    Page, // anything: the recognizer finds columns and lines
 };
 
 // One recognizer with its language data loaded; use it from one thread at a time.

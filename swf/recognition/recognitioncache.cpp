@@ -1,6 +1,6 @@
-#include "recognitioncache.h"
+#include "swf/recognition/recognitioncache.h"
 
-#include "files.h"
+#include "common/files.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -123,7 +123,8 @@ QString movieKey(const QByteArray &file)
     return QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
 }
 
-RecognitionCache::RecognitionCache(const QString &folder) : m_folder(QDir(folder).filePath(QStringLiteral("pagetext")))
+RecognitionCache::RecognitionCache(const QString &folder)
+    : m_folder(QDir(folder).filePath(QStringLiteral("pagetext")))
 {
 }
 

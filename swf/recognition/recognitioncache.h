@@ -3,7 +3,7 @@
 // movie is never trusted: the movie is recognized again and the file rewritten.
 #pragma once
 
-#include "recognized.h"
+#include "swf/recognition/recognized.h"
 
 #include <QByteArray>
 #include <QString>

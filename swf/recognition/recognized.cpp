@@ -1,4 +1,4 @@
-#include "recognized.h"
+#include "swf/recognition/recognized.h"
 
 #include <algorithm>
 
@@ -13,9 +13,10 @@ std::optional<QString> MovieRecognition::reading(const GlyphKey &glyph) const
     for (const auto &[text, tally] : it->second)
         total += tally.count;
     const auto best = std::max_element(it->second.begin(), it->second.end(),
-                                       [](const auto &a, const auto &b) { return a.second.count < b.second.count; });
+        [](const auto &a, const auto &b) { return a.second.count < b.second.count; });
     const Tally &tally = best->second;
-    const bool clear = total == 1 ? tally.confidence >= SeenOnceConfidence : tally.count >= 2 && tally.count * 3 >= total * 2;
+    const bool clear =
+        total == 1 ? tally.confidence >= SeenOnceConfidence : tally.count >= 2 && tally.count * 3 >= total * 2;
     return clear ? std::optional<QString>(best->first) : std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 // words read in pictures, page by page. This is what the cache keeps.
 #pragma once
 
-#include "pagetext.h"
+#include "swf/pagetext.h"
 
 #include <QRectF>
 #include <QString>
@@ -35,7 +35,7 @@ constexpr float SeenOnceConfidence = 90;
 struct MovieRecognition {
     std::map<GlyphKey, std::map<QString, Tally>> votes;
     std::map<int, std::vector<PictureChar>> pictureChars; // by frame
-    std::set<int> readFrames;                              // recognized, their votes counted
+    std::set<int> readFrames; // recognized, their votes counted
 
     // The reading a clear majority of the glyph's recognized occurrences agree on: at least two
     // of them and two thirds of all; a glyph recognized once only when the recognizer was sure.

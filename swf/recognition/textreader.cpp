@@ -1,6 +1,6 @@
-#include "textreader.h"
+#include "swf/recognition/textreader.h"
 
-#include "render.h"
+#include "swf/render.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -64,7 +64,8 @@ std::vector<Segment> segmentsOf(const FrameLayout &layout)
     std::stable_sort(glyphs.begin(), glyphs.end(), [](auto *a, auto *b) { return a->baseline < b->baseline; });
     std::vector<Segment> rows;
     for (const PlacedChar *c : glyphs) {
-        if (rows.empty() || c->baseline - rows.back().front()->baseline > std::min(c->height, rows.back().front()->height) / 2)
+        if (rows.empty()
+            || c->baseline - rows.back().front()->baseline > std::min(c->height, rows.back().front()->height) / 2)
             rows.emplace_back();
         rows.back().push_back(c);
     }
@@ -77,9 +78,8 @@ std::vector<Segment> segmentsOf(const FrameLayout &layout)
             segments.back().push_back(row[i]);
         }
     }
-    std::erase_if(segments, [](const Segment &s) {
-        return std::none_of(s.begin(), s.end(), [](auto *c) { return c->text.isEmpty(); });
-    });
+    std::erase_if(segments,
+        [](const Segment &s) { return std::none_of(s.begin(), s.end(), [](auto *c) { return c->text.isEmpty(); }); });
     return segments;
 }
 
@@ -94,7 +94,8 @@ void checkTime(const Deadline &deadline, const Budget &budget)
     if (deadline.stopped())
         throw OverBudget("stopped");
     if (deadline.passed())
-        throw OverBudget(QStringLiteral("more than %1 s of recognition").arg(budget.time.count() / 1000.0).toStdString());
+        throw OverBudget(
+            QStringLiteral("more than %1 s of recognition").arg(budget.time.count() / 1000.0).toStdString());
 }
 
 // A run of glyphs drawn alone, black on white, at the size the recognizer reads best.
@@ -122,9 +123,10 @@ std::vector<LineImage> planLines(const Movie &movie, const FrameLayout &layout, 
             continue;
         area.adjust(-em / 2, -em / 2, em / 2, em / 2);
         const double scale = std::min(LineEmPixels / em, MaxLineImageWidth / area.width());
-        lines.push_back({std::move(segment), QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale),
-                         QSize(std::max(1, int(area.width() * scale)), std::max(1, int(area.height() * scale))),
-                         codes.trimmed().isEmpty() ? chinesePage : hasCjk(codes)});
+        lines.push_back({std::move(segment),
+            QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale),
+            QSize(std::max(1, int(area.width() * scale)), std::max(1, int(area.height() * scale))),
+            codes.trimmed().isEmpty() ? chinesePage : hasCjk(codes)});
     }
     return lines;
 }
@@ -143,20 +145,22 @@ std::optional<PictureImage> planPictures(const FrameLayout &layout)
     for (const QRectF &picture : layout.pictures)
         area |= picture;
     const QSize size = cappedImageSize(QSize(int(area.width() / TwipsPerPixel * PicturePixelsPerStagePixel),
-                                             int(area.height() / TwipsPerPixel * PicturePixelsPerStagePixel)));
+        int(area.height() / TwipsPerPixel * PicturePixelsPerStagePixel)));
     const double scale = double(size.width()) / area.width();
-    return PictureImage{QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale), size};
+    return PictureImage {
+        QTransform::fromTranslate(-area.left(), -area.top()) * QTransform::fromScale(scale, scale), size};
 }
 
 // Counted before any work is done, so that a page asking too much costs nothing.
 void checkBudget(const Budget &budget, const std::vector<LineImage> &lines, const FrameLayout &layout,
-                 const std::optional<PictureImage> &pictures)
+    const std::optional<PictureImage> &pictures)
 {
     int64_t pixels = pictures ? int64_t(pictures->size.width()) * pictures->size.height() * 2 : 0;
     for (const LineImage &line : lines)
         pixels += int64_t(line.size.width()) * line.size.height();
     if (int64_t(lines.size() + layout.pictures.size()) > budget.images)
-        throw OverBudget(QStringLiteral("more than %1 lines and pictures to recognize").arg(budget.images).toStdString());
+        throw OverBudget(
+            QStringLiteral("more than %1 lines and pictures to recognize").arg(budget.images).toStdString());
     if (pixels > budget.pixels)
         throw OverBudget(QStringLiteral("more than %1 megapixels to recognize").arg(budget.pixels >> 20).toStdString());
 }
@@ -217,7 +221,8 @@ std::vector<Match> align(const Segment &glyphs, const std::vector<const Recogniz
             };
             const bool unnamed = i > 0 && glyphs[i - 1]->text.isEmpty();
             if (i > 0 && j > 0)
-                consider(cost[at(i - 1, j - 1)] + (unnamed || glyphs[i - 1]->text == read[j - 1]->text ? 0 : Miss), Pair);
+                consider(
+                    cost[at(i - 1, j - 1)] + (unnamed || glyphs[i - 1]->text == read[j - 1]->text ? 0 : Miss), Pair);
             if (i > 0 && j > 1)
                 consider(cost[at(i - 1, j - 2)] + (unnamed ? Ligature : CodedLigature), Two);
             if (i > 0)
@@ -243,14 +248,15 @@ std::vector<Match> align(const Segment &glyphs, const std::vector<const Recogniz
 QString fullWidthWhereDrawnSo(const QString &reading, const PlacedChar &glyph)
 {
     constexpr char16_t FullWidthOffset = 0xFEE0;
-    if (reading.size() != 1 || reading[0].unicode() < 0x21 || reading[0].unicode() > 0x7E || reading[0].isLetterOrNumber()
-        || glyph.box.width() < 0.8 * glyph.height)
+    if (reading.size() != 1 || reading[0].unicode() < 0x21 || reading[0].unicode() > 0x7E
+        || reading[0].isLetterOrNumber() || glyph.box.width() < 0.8 * glyph.height)
         return reading;
     return QString(QChar(char16_t(reading[0].unicode() + FullWidthOffset)));
 }
 
 // Each unnamed glyph matched with what the recognizer read votes for it.
-void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
+void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars,
+    std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
 {
     Segment glyphs; // spaces are gaps to the recognizer, not characters
     for (const PlacedChar *c : line.segment) {
@@ -277,11 +283,12 @@ void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars, s
 
 // Words read in a picture, sure enough and where no text record stands (those are the codes'
 // text drawn over it), with a space between two words of a line unless both sides are Han.
-void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform &imageToStage, const FrameLayout &layout,
-                     std::vector<PictureChar> &out)
+void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform &imageToStage,
+    const FrameLayout &layout, std::vector<PictureChar> &out)
 {
     auto overText = [&](const QRectF &box) {
-        return std::any_of(layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) { return c.box.intersects(box); });
+        return std::any_of(
+            layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) { return c.box.intersects(box); });
     };
     const size_t lineStart = out.size();
     QRect lastLine;
@@ -295,15 +302,16 @@ void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform 
         }
         // Punctuation read alone counts only within a line of words kept.
         const bool sameLine = out.size() > lineStart && chars[begin].lineBox == lastLine;
-        if (chars[begin].wordConfidence < MinPictureWordConfidence || !(hasLetterOrNumber(word) || sameLine) || overText(wordBox)) {
+        if (chars[begin].wordConfidence < MinPictureWordConfidence || !(hasLetterOrNumber(word) || sameLine)
+            || overText(wordBox)) {
             begin = end;
             continue;
         }
         const QRectF lineBox = imageToStage.mapRect(QRectF(chars[begin].lineBox));
         const double baseline = imageToStage.map(QPointF(0, chars[begin].baseline)).y();
         if (sameLine && !(isCjk(out.back().text.back()) && isCjk(word.front())))
-            out.push_back({QStringLiteral(" "), QRectF(out.back().box.topRight(), wordBox.bottomLeft()).normalized(), baseline,
-                           lineBox.height()});
+            out.push_back({QStringLiteral(" "), QRectF(out.back().box.topRight(), wordBox.bottomLeft()).normalized(),
+                baseline, lineBox.height()});
         for (size_t i = begin; i < end; ++i)
             out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), baseline, lineBox.height()});
         lastLine = chars[begin].lineBox;
@@ -319,11 +327,11 @@ struct TextReader::PageResult {
 };
 
 TextReader::TextReader(std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder, Budget budget)
-    : m_movie(std::move(movie)),
-      m_key(std::move(movieKey)),
-      m_cache(cacheFolder.isEmpty() ? std::nullopt : std::optional<RecognitionCache>(cacheFolder)),
-      m_budget(budget),
-      m_state(m_cache ? m_cache->load(m_key).value_or(MovieRecognition{}) : MovieRecognition{})
+    : m_movie(std::move(movie))
+    , m_key(std::move(movieKey))
+    , m_cache(cacheFolder.isEmpty() ? std::nullopt : std::optional<RecognitionCache>(cacheFolder))
+    , m_budget(budget)
+    , m_state(m_cache ? m_cache->load(m_key).value_or(MovieRecognition {}) : MovieRecognition {})
 {
 }
 
@@ -336,7 +344,7 @@ bool TextReader::needsRecognition(const FrameLayout &layout, int frame) const
     if (!layout.pictures.empty())
         return true;
     return std::any_of(layout.chars.begin(), layout.chars.end(),
-                       [&](const PlacedChar &c) { return c.text.isEmpty() && c.glyph && !m_state.reading(*c.glyph); });
+        [&](const PlacedChar &c) { return c.text.isEmpty() && c.glyph && !m_state.reading(*c.glyph); });
 }
 
 PageText TextReader::compose(FrameLayout layout, int frame) const
@@ -383,7 +391,8 @@ PageText TextReader::read(int frame, const std::atomic_bool *stop)
     } catch (const std::exception &e) {
         PageText text = compose(std::move(layout), frame);
         text.complete = false;
-        text.note = QStringLiteral("recognition gave up, only the codes' text is given: %1").arg(QString::fromStdString(e.what()));
+        text.note = QStringLiteral("recognition gave up, only the codes' text is given: %1")
+                        .arg(QString::fromStdString(e.what()));
         return text;
     }
     {
@@ -442,14 +451,16 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
     if (!pictures)
         return result;
     const QImage page = drawPictures(*m_movie, frame, *pictures);
-    const QString languages = chinesePage || codes.trimmed().isEmpty() ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng");
+    const QString languages =
+        chinesePage || codes.trimmed().isEmpty() ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng");
     for (const QRectF &area : layout.pictures) {
         checkTime(deadline, m_budget);
         const QRect crop = pictures->stageToImage.mapRect(area).toAlignedRect() & page.rect();
         const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;
         const auto chars = engine(languages).read(page.copy(crop), kind, deadline);
         checkTime(deadline, m_budget);
-        const QTransform imageToStage = (pictures->stageToImage * QTransform::fromTranslate(-crop.left(), -crop.top())).inverted();
+        const QTransform imageToStage =
+            (pictures->stageToImage * QTransform::fromTranslate(-crop.left(), -crop.top())).inverted();
         addPictureWords(chars, imageToStage, layout, result.pictureChars);
     }
     return result;

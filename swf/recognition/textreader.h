@@ -3,12 +3,12 @@
 // have codes and that holds no picture is read from its codes alone, at no extra cost.
 #pragma once
 
-#include "ocr.h"
-#include "recognitioncache.h"
-#include "recognized.h"
+#include "swf/recognition/ocr.h"
+#include "swf/recognition/recognitioncache.h"
+#include "swf/recognition/recognized.h"
 
-#include "movie.h"
-#include "pagetext.h"
+#include "swf/movie.h"
+#include "swf/pagetext.h"
 
 #include <QString>
 
@@ -23,21 +23,22 @@ namespace swf::recognition {
 
 // What recognizing one page may spend. Past it, the page keeps its codes' text.
 struct Budget {
-    std::chrono::milliseconds time{30000};
+    std::chrono::milliseconds time {30000};
     int64_t pixels = 48 << 20; // drawn for recognition, over all the page's images
-    int images = 500;          // lines and pictures given to the recognizer
+    int images = 500; // lines and pictures given to the recognizer
 };
 
 struct PageText {
     std::vector<TextLine> lines;
     bool complete = true; // false: recognition was needed and did not end; the codes' text only
-    QString note;         // why it is not complete, or what could not be kept
+    QString note; // why it is not complete, or what could not be kept
 };
 
 class TextReader {
 public:
     // cacheFolder: where recognition results are kept (see RecognitionCache); empty keeps none.
-    TextReader(std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder = {}, Budget budget = {});
+    TextReader(
+        std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder = {}, Budget budget = {});
     ~TextReader();
 
     // The page's whole text when it needs no recognition, or was recognized before.

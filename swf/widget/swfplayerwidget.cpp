@@ -1,6 +1,6 @@
-#include "swfplayerwidget.h"
+#include "swf/widget/swfplayerwidget.h"
 
-#include "workers.h"
+#include "common/workers.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -21,7 +21,8 @@ constexpr double ScrollPerNotch = 80;
 } // namespace
 
 PlayerWidget::PlayerWidget(QWidget *parent, QString textCacheFolder)
-    : QWidget(parent), m_textCacheFolder(std::move(textCacheFolder))
+    : QWidget(parent)
+    , m_textCacheFolder(std::move(textCacheFolder))
 {
     setFocusPolicy(Qt::StrongFocus);
     // The owner opens its own menu on right-button presses; none comes from here.
@@ -70,7 +71,8 @@ bool PlayerWidget::setMovie(const QString &path)
             m_movie->setPictureBudget(m_pictureBudget);
             m_renderer = std::make_unique<Renderer>(*m_movie);
             m_playback = Playback::of(*m_movie);
-            m_textReader = std::make_shared<recognition::TextReader>(m_movie, recognition::movieKey(bytes), m_textCacheFolder);
+            m_textReader =
+                std::make_shared<recognition::TextReader>(m_movie, recognition::movieKey(bytes), m_textCacheFolder);
         } catch (const ParseError &e) {
             m_error = QString::fromStdString(e.what());
         }
@@ -374,7 +376,7 @@ QRectF PlayerWidget::currentMatchRect() const
 void PlayerWidget::updateFindLabel()
 {
     QString text = m_findText.isEmpty() ? QString()
-                   : m_matches.empty()  ? QStringLiteral("未找到")
+        : m_matches.empty()             ? QStringLiteral("未找到")
                                         : QStringLiteral("%1 / %2").arg(m_currentMatch + 1).arg(m_matches.size());
     if (m_findText.isEmpty())
         m_findLabel->setToolTip({});

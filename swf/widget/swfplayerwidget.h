@@ -2,11 +2,11 @@
 // and wheel, a page indicator and zoom to page width. Right-button presses go to the owner.
 #pragma once
 
-#include "movie.h"
-#include "pagetext.h"
-#include "playback.h"
-#include "render.h"
-#include "textreader.h"
+#include "swf/movie.h"
+#include "swf/pagetext.h"
+#include "swf/playback.h"
+#include "swf/recognition/textreader.h"
+#include "swf/render.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -40,7 +40,7 @@ public:
     void setPictureBudget(size_t bytes);
     size_t pictureBudget() const { return m_pictureBudget; }
 
-    int page() const;      // 1-based; 0 without a movie
+    int page() const; // 1-based; 0 without a movie
     int pageCount() const;
     void nextPage();
     void previousPage();
@@ -63,8 +63,8 @@ public:
     void findPrevious() { stepMatch(-1); }
     QString findText() const { return m_findText; }
     int matchCount() const { return int(m_matches.size()); } // on the current page
-    int currentMatch() const { return m_currentMatch; }      // 0-based, -1 without a match
-    QRectF currentMatchRect() const;                         // in widget pixels
+    int currentMatch() const { return m_currentMatch; } // 0-based, -1 without a match
+    QRectF currentMatchRect() const; // in widget pixels
     bool readingPage() const { return m_readingFrame.has_value(); } // recognition is running
 
 signals:
@@ -115,10 +115,10 @@ private:
     QLabel *m_findLabel = nullptr;
     QString m_findText;
     std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page of this movie
-    std::set<int> m_codesOnly;                         // pages whose text is their codes' until read
-    std::optional<int> m_readingFrame;                 // the page recognition is reading
-    QString m_readingNote;                             // why the last page read is incomplete
-    std::vector<QRectF> m_matches;                     // stage twips, on the current page
+    std::set<int> m_codesOnly; // pages whose text is their codes' until read
+    std::optional<int> m_readingFrame; // the page recognition is reading
+    QString m_readingNote; // why the last page read is incomplete
+    std::vector<QRectF> m_matches; // stage twips, on the current page
     int m_currentMatch = -1;
 };
 

@@ -1,6 +1,6 @@
-#include "files.h"
-#include "http.h"
-#include "testsite.h"
+#include "common/files.h"
+#include "common/http.h"
+#include "site/testsite.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,12 +26,10 @@ class Server {
 public:
     Server()
     {
-        m_server.Get("/page", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("hello", "text/html");
-        });
-        m_server.Get("/echo", [](const httplib::Request &req, httplib::Response &res) {
-            res.set_content(req.target, "text/plain");
-        });
+        m_server.Get(
+            "/page", [](const httplib::Request &, httplib::Response &res) { res.set_content("hello", "text/html"); });
+        m_server.Get("/echo",
+            [](const httplib::Request &req, httplib::Response &res) { res.set_content(req.target, "text/plain"); });
         m_server.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
             res.status = 404;
             res.set_content("not here", "text/html");
@@ -77,7 +75,7 @@ private:
 int closedPort()
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -116,7 +114,7 @@ TEST(Http, EveryFailureThrowsAndLeavesTheFileAsItWas)
     const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/page";
     http::Options quick;
     quick.lowSpeedTime = std::chrono::milliseconds(1000);
-    std::atomic_bool cancelled{true};
+    std::atomic_bool cancelled {true};
     http::Options cancelling;
     cancelling.cancel = &cancelled;
     const struct Case {
@@ -190,7 +188,8 @@ TEST(Http, BodiesPastTheSizeLimitFailLikeCutOnes)
     for (const Case &c : cases) {
         for (const bool toFile : {false, true}) {
             try {
-                toFile ? http::getToFile(site.url(c.path), path, c.options) : void(http::get(site.url(c.path), c.options));
+                toFile ? http::getToFile(site.url(c.path), path, c.options)
+                       : void(http::get(site.url(c.path), c.options));
                 ADD_FAILURE() << c.what << ": no error";
             } catch (const http::Error &e) {
                 EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << c.what << ": " << e.what();

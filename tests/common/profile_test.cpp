@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "common/profile.h"
 
-#include "files.h"
-#include "gbk.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,16 +33,36 @@ struct IntegerCase {
 TEST_F(Profile, ReadsIntegersInDecimalAndHexAndOtherTextAsTheDefault)
 {
     const IntegerCase cases[] = {
-        {"16", 16}, {"0x10", 16}, {"$10", 16}, {"0x1", 1}, {"0X1f", 31}, {"007", 7}, {" 7 ", 7},
-        {"+7", 7}, {"-5", -5}, {"-0x10", -16}, {"-$10", -16},
+        {"16", 16},
+        {"0x10", 16},
+        {"$10", 16},
+        {"0x1", 1},
+        {"0X1f", 31},
+        {"007", 7},
+        {" 7 ", 7},
+        {"+7", 7},
+        {"-5", -5},
+        {"-0x10", -16},
+        {"-$10", -16},
         {"2147483647", std::numeric_limits<std::int32_t>::max()},
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"-0x80000000", std::numeric_limits<std::int32_t>::min()},
         // No number, or a number beyond the signed 32-bit range: the default.
-        {"yes", kDefault}, {"12a", kDefault}, {"0x", kDefault}, {"$", kDefault}, {"-", kDefault},
-        {"", kDefault}, {"1 2", kDefault}, {"0x0x1", kDefault}, {"0x1g", kDefault}, {"--5", kDefault},
-        {"2147483648", kDefault}, {"0x80000000", kDefault}, {"0xFFFFFFFF", kDefault},
-        {"-2147483649", kDefault}, {"99999999999999999999999", kDefault},
+        {"yes", kDefault},
+        {"12a", kDefault},
+        {"0x", kDefault},
+        {"$", kDefault},
+        {"-", kDefault},
+        {"", kDefault},
+        {"1 2", kDefault},
+        {"0x0x1", kDefault},
+        {"0x1g", kDefault},
+        {"--5", kDefault},
+        {"2147483648", kDefault},
+        {"0x80000000", kDefault},
+        {"0xFFFFFFFF", kDefault},
+        {"-2147483649", kDefault},
+        {"99999999999999999999999", kDefault},
     };
     for (const IntegerCase &c : cases) {
         setText(std::string("[Read]\r\nShowMode=") + c.value + "\r\n");
@@ -81,8 +101,7 @@ TEST_F(Profile, TextValuesAreTrimmedAndCutAt2047Bytes)
     const std::string longValue(3000, 'x');
     // A double-byte character across the limit is left out whole.
     const std::string acrossLimit = std::string(2046, 'y') + gbk::literal("题");
-    setText("[Config]\r\nPlain=\t some value  \r\nLong=" + longValue + "\r\nAcross=" + acrossLimit
-            + "\r\nEmpty=\r\n");
+    setText("[Config]\r\nPlain=\t some value  \r\nLong=" + longValue + "\r\nAcross=" + acrossLimit + "\r\nEmpty=\r\n");
     EXPECT_EQ(file().readString("Config", "Plain", "d"), "some value");
     EXPECT_EQ(file().readString("Config", "Long", "d"), std::string(2047, 'x'));
     EXPECT_EQ(file().readString("Config", "Across", "d"), std::string(2046, 'y'));
@@ -130,9 +149,10 @@ TEST_F(Profile, AFileWrittenFromNothingUsesCrLfInTheOrderOfTheWrites)
     f.writeInteger("Read", "ShowMode", 1);
     f.writeString("Config", "ServerListURL", "");
     f.writeBool("Setup", "AutoRun", false);
-    EXPECT_EQ(text(), "[Config]\r\nServerIP=aG9zdA==\r\nServerListURL=\r\n"
-                      "[Read]\r\nShowMode=1\r\n"
-                      "[Setup]\r\nAutoRun=0\r\n");
+    EXPECT_EQ(text(),
+        "[Config]\r\nServerIP=aG9zdA==\r\nServerListURL=\r\n"
+        "[Read]\r\nShowMode=1\r\n"
+        "[Setup]\r\nAutoRun=0\r\n");
 }
 
 struct PlacementCase {

@@ -1,4 +1,4 @@
-#include "textcut.h"
+#include "common/textcut.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,14 @@ TEST(TextCut, CopiesAreClampedToTheText)
         std::int64_t p, n;
         const char *expected;
     } cases[] = {
-        {1, 3, "abc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {2, 100, "bcdef"},
-        {6, 1, "f"}, {7, 1, ""}, {3, 0, ""}, {3, -1, ""},
+        {1, 3, "abc"},
+        {0, 2, "ab"},
+        {-5, 2, "ab"},
+        {2, 100, "bcdef"},
+        {6, 1, "f"},
+        {7, 1, ""},
+        {3, 0, ""},
+        {3, -1, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(copy("abcdef", c.p, c.n), c.expected) << c.p << "," << c.n;

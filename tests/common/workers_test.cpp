@@ -1,4 +1,4 @@
-#include "workers.h"
+#include "common/workers.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -12,8 +12,7 @@
 namespace {
 
 // Lets the GUI thread handle hand-offs until the condition holds.
-template <typename Condition>
-void processEventsUntil(Condition condition)
+template <typename Condition> void processEventsUntil(Condition condition)
 {
     while (!condition()) {
         QCoreApplication::processEvents();
@@ -25,13 +24,12 @@ void processEventsUntil(Condition condition)
 
 TEST(Workers, HandOffRunsOnTheGuiThreadWhileTheWorkerWaits)
 {
-    std::atomic_bool handedOff{false};
-    std::atomic_bool ranOnGuiThread{false};
-    std::atomic_bool workerSawItDone{false};
+    std::atomic_bool handedOff {false};
+    std::atomic_bool ranOnGuiThread {false};
+    std::atomic_bool workerSawItDone {false};
     workers::Start([&](const workers::StopFlag &) {
-        const bool ran = workers::HandOff([&] {
-            ranOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-        });
+        const bool ran = workers::HandOff(
+            [&] { ranOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); });
         workerSawItDone = ran && ranOnGuiThread;
         handedOff = true;
     });
@@ -45,8 +43,8 @@ TEST(Workers, HandOffRunsOnTheGuiThreadWhileTheWorkerWaits)
 // without handling any event. Nothing deadlocks and the dropped call never runs later.
 TEST(Workers, StopAllReleasesAWorkerWaitingInAHandOff)
 {
-    std::atomic_bool waiting{false};
-    std::atomic_bool handOffResult{true};
+    std::atomic_bool waiting {false};
+    std::atomic_bool handOffResult {true};
     bool ran = false;
     workers::Start([&](const workers::StopFlag &) {
         waiting = true;
@@ -62,7 +60,7 @@ TEST(Workers, StopAllReleasesAWorkerWaitingInAHandOff)
 
 TEST(Workers, StopFlagReachesRunningWorkersAndLaterStartsRunNormally)
 {
-    std::atomic_bool started{false};
+    std::atomic_bool started {false};
     workers::Start([&](const workers::StopFlag &stop) {
         started = true;
         while (!stop)
@@ -73,8 +71,8 @@ TEST(Workers, StopFlagReachesRunningWorkersAndLaterStartsRunNormally)
     workers::StopAll();
     EXPECT_EQ(workers::Running(), 0u);
 
-    std::atomic_bool stopSeen{true};
-    std::atomic_bool ended{false};
+    std::atomic_bool stopSeen {true};
+    std::atomic_bool ended {false};
     workers::Start([&](const workers::StopFlag &stop) {
         stopSeen = stop.load();
         ended = true;

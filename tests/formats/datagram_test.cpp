@@ -1,4 +1,4 @@
-#include "datagram.h"
+#include "formats/datagram.h"
 
 #include <gtest/gtest.h>
 

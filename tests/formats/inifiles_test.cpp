@@ -1,9 +1,9 @@
-#include "inifiles.h"
+#include "formats/inifiles.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "siteaddresses.h"
-#include "pmcode.hpp"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "formats/siteaddresses.h"
+#include "pmcode/pmcode.hpp"
 
 #include <QTemporaryDir>
 
@@ -79,30 +79,36 @@ TEST_F(IniFiles, SaveWritesEveryKeyInItsOrder)
 
     const std::string expected = "[Config]\r\n"
                                  "ServerIP=ZXhhbXBsZS5jb20=\r\n"
-                                 "ServerListURL=" + pmcode::base64Encode("http://example.com:8080/soft/") + "\r\n"
-                                 "[Read]\r\n"
-                                 "ShowMode=1\r\n"
-                                 "IsShowModeTips=1\r\n"
-                                 "[Setup]\r\n"
-                                 "AutoRun=1\r\n"
-                                 "OpenCloseWnd=1\r\n"
-                                 "AutoMin=0\r\n"
-                                 "Downdir=1\r\n"
-                                 "DownDirPath=" + gbk::literal("/home/用户/试题/") + "\r\n"
-                                 "PemraDownDir=1\r\n"
-                                 "DownPrio=1\r\n"
-                                 "IsSaveFile=1\r\n"
-                                 "DownedTips=1\r\n"
-                                 "ReadDir=1\r\n"
-                                 "ReadDirPath=" + appDir() + "swf/\r\n"
-                                 "ReadSaveDir=1\r\n"
-                                 "CloseDelFile=0\r\n"
-                                 "ShowMaxTips=1\r\n"
-                                 "ShowMax=0\r\n"
-                                 "AutoUpdate=1\r\n"
-                                 "AtoUpdate=0\r\n"
-                                 "IsClose=1\r\n"
-                                 "FristRun=0\r\n";
+                                 "ServerListURL="
+        + pmcode::base64Encode("http://example.com:8080/soft/")
+        + "\r\n"
+          "[Read]\r\n"
+          "ShowMode=1\r\n"
+          "IsShowModeTips=1\r\n"
+          "[Setup]\r\n"
+          "AutoRun=1\r\n"
+          "OpenCloseWnd=1\r\n"
+          "AutoMin=0\r\n"
+          "Downdir=1\r\n"
+          "DownDirPath="
+        + gbk::literal("/home/用户/试题/")
+        + "\r\n"
+          "PemraDownDir=1\r\n"
+          "DownPrio=1\r\n"
+          "IsSaveFile=1\r\n"
+          "DownedTips=1\r\n"
+          "ReadDir=1\r\n"
+          "ReadDirPath="
+        + appDir()
+        + "swf/\r\n"
+          "ReadSaveDir=1\r\n"
+          "CloseDelFile=0\r\n"
+          "ShowMaxTips=1\r\n"
+          "ShowMax=0\r\n"
+          "AutoUpdate=1\r\n"
+          "AtoUpdate=0\r\n"
+          "IsClose=1\r\n"
+          "FristRun=0\r\n";
     EXPECT_EQ(configText(), expected);
 
     settings::TIniFiles loaded = boundIni();
@@ -116,7 +122,8 @@ TEST_F(IniFiles, SaveWritesEveryKeyInItsOrder)
 
 TEST_F(IniFiles, ServerListUrlIsTheSoftBasePlainInMemoryAndEncodedInTheFile)
 {
-    files::writeFileAtomically(configPath(), "[Config]\r\nServerListURL=" + pmcode::base64Encode("http://old/soft/") + "\r\n");
+    files::writeFileAtomically(
+        configPath(), "[Config]\r\nServerListURL=" + pmcode::base64Encode("http://old/soft/") + "\r\n");
     settings::TIniFiles ini = boundIni();
     ini.Load();
     EXPECT_EQ(ini.ServerListURL, "http://old/soft/");
@@ -132,8 +139,9 @@ TEST_F(IniFiles, ServerListUrlIsTheSoftBasePlainInMemoryAndEncodedInTheFile)
 TEST_F(IniFiles, BothSpellingsOfTheSetupSectionReadAlikeAndSaveStaysInIt)
 {
     for (const char *header : {"[SetUp]", "[Setup]"}) {
-        const std::string text = std::string(header) + "\r\nIsClose=0\r\nFristRun=0\r\nAutoRun=yes\r\n"
-                                 "[Read]\r\nShowMode=0x1\r\n";
+        const std::string text = std::string(header)
+            + "\r\nIsClose=0\r\nFristRun=0\r\nAutoRun=yes\r\n"
+              "[Read]\r\nShowMode=0x1\r\n";
         files::writeFileAtomically(configPath(), text);
         settings::TIniFiles ini = boundIni();
         ini.Load();

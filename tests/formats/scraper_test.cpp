@@ -1,5 +1,5 @@
-#include "gbk.h"
-#include "scraper.h"
+#include "common/gbk.h"
+#include "formats/scraper.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +49,19 @@ TEST(ParsePage, CutsEntriesAsTheRulesSay)
         {"mock paper, Chinese name", row(chinese), {entry("模", "0", lit("语文模拟"), "88 KB", chinese)}},
         {"mock answers", row("15_1_2_3_4_9_Ans.doc"), {entry("模", "1", "Ans", "9 KB", "15_1_2_3_4_9_Ans.doc")}},
         {"three markers in page order, equal names kept",
-         row("01_a_b_c_d_1_X.doc") + row("02_a_b_c_d_2_Y.doc") + row("01_a_b_c_d_1_X.doc"),
-         {entry("真", "0", "X", "1 KB", "01_a_b_c_d_1_X.doc"), entry("模", "0", "Y", "2 KB", "02_a_b_c_d_2_Y.doc"),
-          entry("真", "0", "X", "1 KB", "01_a_b_c_d_1_X.doc")}},
-        {"missing title takes the next entry's",
-         "<tr>" + kMarker + "<b>lonely</b></tr>" + row("01_a_b_c_d_5_Next.doc"),
-         {entry("真", "0", "Next", "5 KB", "01_a_b_c_d_5_Next.doc"),
-          entry("真", "0", "Next", "5 KB", "01_a_b_c_d_5_Next.doc")}},
+            row("01_a_b_c_d_1_X.doc") + row("02_a_b_c_d_2_Y.doc") + row("01_a_b_c_d_1_X.doc"),
+            {entry("真", "0", "X", "1 KB", "01_a_b_c_d_1_X.doc"), entry("模", "0", "Y", "2 KB", "02_a_b_c_d_2_Y.doc"),
+                entry("真", "0", "X", "1 KB", "01_a_b_c_d_1_X.doc")}},
+        {"missing title takes the next entry's", "<tr>" + kMarker + "<b>lonely</b></tr>" + row("01_a_b_c_d_5_Next.doc"),
+            {entry("真", "0", "Next", "5 KB", "01_a_b_c_d_5_Next.doc"),
+                entry("真", "0", "Next", "5 KB", "01_a_b_c_d_5_Next.doc")}},
         {"after the last title, from the seventh byte up to the next quote",
-         row("01_a_b_c_d_5_Last.doc") + kMarker + "123456full\"",
-         {entry("真", "0", "Last", "5 KB", "01_a_b_c_d_5_Last.doc"), entry("模", "f", "", " KB", "full")}},
+            row("01_a_b_c_d_5_Last.doc") + kMarker + "123456full\"",
+            {entry("真", "0", "Last", "5 KB", "01_a_b_c_d_5_Last.doc"), entry("模", "f", "", " KB", "full")}},
         {"no quote after the title", kMarker + "title=\"01_a_b_c_d_5_Open.doc", {entry("模", "", "", " KB", "")}},
         {"fewer than six underscores", row("abc.doc"), {entry("模", "a", "abc", " KB", "abc.doc")}},
         {"no dot after the sixth underscore", row("01_a_b_c_d_7_NoDot"),
-         {entry("真", "0", "", "7 KB", "01_a_b_c_d_7_NoDot")}},
+            {entry("真", "0", "", "7 KB", "01_a_b_c_d_7_NoDot")}},
         {"marker at the very end", "<p>x</p>" + kMarker, {entry("模", "", "", " KB", "")}},
     };
     for (const Case &c : cases)

@@ -1,4 +1,4 @@
-#include "siteaddresses.h"
+#include "formats/siteaddresses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "updateinifiles.h"
+#include "formats/updateinifiles.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "testsite.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "site/testsite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +17,10 @@ class UpdateIniFiles : public ::testing::Test {
 protected:
     std::string appDir() const { return gbk::fromPath(dir.path()) + "/"; }
     std::string textOf(const char *name) const { return files::readFile(dir.filePath(name)).value_or("<missing>"); }
-    void setText(const char *name, std::string_view text) const { files::writeFileAtomically(dir.filePath(name), text); }
+    void setText(const char *name, std::string_view text) const
+    {
+        files::writeFileAtomically(dir.filePath(name), text);
+    }
 
     QTemporaryDir dir;
 };
@@ -65,7 +68,7 @@ TEST_F(UpdateIniFiles, FetchNewerVersionCopiesTheOfferAndComparesIt)
     const struct {
         const char *what;
         std::string installed; // empty: no version.cfg
-        std::string served;    // empty: not served
+        std::string served; // empty: not served
         std::optional<std::int32_t> offered;
     } cases[] = {
         {"newer", installed, "[Version]\r\nVersionTemp=16\r\nCurVersionTemp=9\r\n", 16},
@@ -89,9 +92,10 @@ TEST_F(UpdateIniFiles, FetchNewerVersionCopiesTheOfferAndComparesIt)
 
         const auto versions = settings::FetchNewerVersion(site.url("/update/"), gbk::fromPath(app.path()) + "/");
         EXPECT_EQ(versions ? std::optional(versions->VersionTemp) : std::nullopt, c.offered);
-        EXPECT_EQ(files::readFile(app.filePath("version.tmp")), c.served.empty() ? std::nullopt : std::optional(c.served));
+        EXPECT_EQ(
+            files::readFile(app.filePath("version.tmp")), c.served.empty() ? std::nullopt : std::optional(c.served));
         EXPECT_EQ(files::readFile(app.filePath("version.cfg")),
-                  c.installed.empty() ? std::nullopt : std::optional(c.installed));
+            c.installed.empty() ? std::nullopt : std::optional(c.installed));
     }
 }
 

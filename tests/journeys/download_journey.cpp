@@ -2,13 +2,13 @@
 // paused and resumed, the client ended and started again, continued, found among the downloaded
 // papers. Queued twice, or started again while it runs, it never becomes a damaged document; a
 // crash keeps the task; a paper the site lacks says so.
-#include "files.h"
-#include "gbk.h"
-#include "journey.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "tests/journeys/journey.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTreeView>
@@ -21,12 +21,12 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kSlowRateKb = 2048;
-constexpr std::chrono::milliseconds kDownloadWait{120000};
+constexpr std::chrono::milliseconds kDownloadWait {120000};
 
 // A paper of the demo site with a large document.
 struct LargePaper {
     QString fullName; // the document's name on the site and in the download folder
-    QString name;     // what the lists show
+    QString name; // what the lists show
     std::string bytes;
 };
 
@@ -64,8 +64,8 @@ QTreeView *showList(Client &client, const QString &caption)
     auto *navigation = client.find<QTreeView>("tlDownLeft");
     click(navigation, rowShowing(navigation, caption));
     for (auto *list : client.window().findChildren<QTreeView *>()) {
-        if (list->isVisible() && list != navigation && list->objectName() != "tlRecomSoft"
-            && list->parentWidget() && list->parentWidget()->inherits("QStackedWidget"))
+        if (list->isVisible() && list != navigation && list->objectName() != "tlRecomSoft" && list->parentWidget()
+            && list->parentWidget()->inherits("QStackedWidget"))
             return list;
     }
     ADD_FAILURE() << "no list shows for " << caption.toStdString();
@@ -102,7 +102,8 @@ protected:
         const QFileInfo saved(savedPath(paper));
         if (!saved.exists())
             return true;
-        const QString seen = QString::number(saved.lastModified().toMSecsSinceEpoch()) + "/" + QString::number(saved.size());
+        const QString seen =
+            QString::number(saved.lastModified().toMSecsSinceEpoch()) + "/" + QString::number(saved.size());
         if (seen == m_lastChecked)
             return true;
         m_lastChecked = seen;
@@ -120,8 +121,7 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
     queueFromCatalog(*client, paper.name);
 
     QTreeView *downloading = showList(*client, u8("正在下载"));
-    ASSERT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > 1; }, kDownloadWait))
-        << "progress grows";
+    ASSERT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > 1; }, kDownloadWait)) << "progress grows";
     keepPicture(&client->window(), "downloads");
 
     doubleClick(downloading, rowShowing(downloading, paper.name, 1));
@@ -148,7 +148,7 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
             const auto requests = site->requests();
             return std::any_of(requests.begin(), requests.end(), [&](const LoggedRequest &request) {
                 return request.path == documentPath.toStdString() && request.range.starts_with("bytes=")
-                       && request.range != "bytes=0-";
+                    && request.range != "bytes=0-";
             });
         },
         kDownloadWait))
@@ -194,7 +194,8 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
     for (int row = 0; row < shownRows(downloading); ++row) {
         const QModelIndex index = downloading->model()->index(row, 1);
-        EXPECT_FALSE(index.data().toString() == paper.name && shownText(downloading, index, u8("进度")) == u8("下载失败"))
+        EXPECT_FALSE(
+            index.data().toString() == paper.name && shownText(downloading, index, u8("进度")) == u8("下载失败"))
             << "no row of the paper is left failed while its document arrived";
     }
     keepPicture(&client->window(), "downloads-twice");
@@ -222,7 +223,7 @@ TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=DownloadingChild.DISABLED_QueuesAPaperAndRunsUntilKilled"});
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=DownloadingChild.DISABLED_QueuesAPaperAndRunsUntilKilled"});
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo(savedPath(paper) + ".part").size() > (4 << 20); }, kDownloadWait))
         << "the child client downloads";
     WaitUntil([] { return false; }, 1000ms); // the list files are written within a second of a change

@@ -1,6 +1,6 @@
 // Ending the client while papers download: it ends at once, every task is listed again at the
 // next start, and the partial files stay for later.
-#include "journey.h"
+#include "tests/journeys/journey.h"
 
 #include <QDir>
 #include <QTreeView>
@@ -26,7 +26,7 @@ std::vector<std::pair<QString, QString>> largePapers()
 
 } // namespace
 
-class ExitWhileDownloading : public Journey {};
+class ExitWhileDownloading : public Journey { };
 
 TEST_F(ExitWhileDownloading, EndsPromptlyKeepsTheListsAndThePartialFiles)
 {

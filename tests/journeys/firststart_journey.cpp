@@ -1,10 +1,10 @@
 // A new user's first start: the category tree with its counts, every leaf's papers fetched once,
 // the newest papers; a category's papers on a double click; a search.
-#include "gbk.h"
-#include "journey.h"
-#include "profile.h"
-#include "sitefiles.h"
-#include "waiting.h"
+#include "common/gbk.h"
+#include "common/profile.h"
+#include "tests/journeys/journey.h"
+#include "tests/support/sitefiles.h"
+#include "tests/support/waiting.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -57,7 +57,7 @@ bool allShowCounts(const std::vector<QString> &names)
 
 } // namespace
 
-class FirstStart : public Journey {};
+class FirstStart : public Journey { };
 
 TEST_F(FirstStart, TreeWithCountsNewestPapersCategoryAndSearch)
 {

@@ -2,10 +2,10 @@
 // server's port, and texts as a person reads them.
 #pragma once
 
-#include "demosite.h"
-#include "person.h"
-#include "presencereceiver.h"
-#include "waiting.h"
+#include "tests/support/demosite.h"
+#include "tests/support/person.h"
+#include "tests/support/presencereceiver.h"
+#include "tests/support/waiting.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -32,7 +32,8 @@ protected:
     std::unique_ptr<Client> startClient() { return std::make_unique<Client>(appDir(), presence.port()); }
 
     // The next datagram of this type the statistics server receives, the window running meanwhile.
-    std::optional<presence::Decoded> awaitDatagram(presence::DatagramType type, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    std::optional<presence::Decoded> awaitDatagram(
+        presence::DatagramType type, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     PresenceReceiver presence;
 
@@ -40,7 +41,8 @@ private:
     QTemporaryDir m_installation;
 };
 
-inline std::optional<presence::Decoded> Journey::awaitDatagram(presence::DatagramType type, std::chrono::milliseconds limit)
+inline std::optional<presence::Decoded> Journey::awaitDatagram(
+    presence::DatagramType type, std::chrono::milliseconds limit)
 {
     std::optional<presence::Decoded> found;
     WaitUntil(

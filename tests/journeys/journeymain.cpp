@@ -1,6 +1,6 @@
 // The journeys' program: the client's own look, and a home folder of the run's own, so that the
 // autostart and desktop entries the client writes never reach the user's.
-#include "darktheme.h"
+#include "common/theme/darktheme.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // Keeping one's own papers: a local document with a Chinese name and blanks added under a
 // category, shown, kept across a restart, and deleted.
-#include "files.h"
-#include "journey.h"
+#include "common/files.h"
+#include "tests/journeys/journey.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -35,7 +35,7 @@ void showAllPapers(Client &client)
 
 } // namespace
 
-class MyPapers : public Journey {};
+class MyPapers : public Journey { };
 
 TEST_F(MyPapers, AddAChineseNamedDocumentKeepItAcrossARestartAndDeleteIt)
 {

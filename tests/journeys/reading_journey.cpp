@@ -1,10 +1,10 @@
 // Reading a paper as a person does: the read icon, the waiting movie while it arrives, its pages,
 // finding a word, full screen and back, its answer sheet, the read list; and a reading file that
 // is not a movie.
-#include "files.h"
-#include "journey.h"
-#include "swfplayerwidget.h"
-#include "testpaths.h"
+#include "common/files.h"
+#include "swf/widget/swfplayerwidget.h"
+#include "tests/journeys/journey.h"
+#include "tests/support/testpaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +23,8 @@ constexpr int kSlowRateKb = 24;
 
 // A paper of the demo site that has a reading movie and an answer sheet.
 struct PaperWithAnswer {
-    QString name;   // what the catalog shows
-    QString movie;  // the reading file's name
+    QString name; // what the catalog shows
+    QString movie; // the reading file's name
     QString answer; // the answer sheet's file name
 };
 
@@ -33,7 +33,8 @@ PaperWithAnswer paperWithAnswer()
     const QDir site(DemoSite::generated());
     for (const QString &document : QDir(site.filePath("doc")).entryList(QDir::Files, QDir::Name)) {
         const QStringList fields = document.section('.', 0, 0).split('_');
-        const QString answer = (fields[0] == "01" ? "14_" : "15_") + fields.mid(1, 4).join('_') + "_" + fields.last() + ".swf";
+        const QString answer =
+            (fields[0] == "01" ? "14_" : "15_") + fields.mid(1, 4).join('_') + "_" + fields.last() + ".swf";
         if (QFile::exists(site.filePath("swf/" + answer)))
             return {fields.last(), document.section('.', 0, 0) + ".swf", answer};
     }
@@ -60,7 +61,7 @@ protected:
     }
 };
 
-class ReadingRecognized : public Reading {};
+class ReadingRecognized : public Reading { };
 
 TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
 {

@@ -1,6 +1,6 @@
 // Settings as a person changes them: another download folder and a check box, applied, kept
 // across a restart; the autostart entry follows its box.
-#include "journey.h"
+#include "tests/journeys/journey.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -30,12 +30,13 @@ void showSettingsPage(QDialog *settings, const QString &group)
 
 QString autostartEntry()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u8("/autostart/佩姆(Pemra).desktop");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + u8("/autostart/佩姆(Pemra).desktop");
 }
 
 } // namespace
 
-class Settings : public Journey {};
+class Settings : public Journey { };
 
 TEST_F(Settings, DownloadFolderAndACheckBoxAreKeptAndAutostartFollowsItsBox)
 {

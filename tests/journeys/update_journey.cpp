@@ -3,11 +3,11 @@
 // page and starts the client at the new version. A package whose signature does not match is
 // refused and nothing runs. The programs run as processes on a virtual X display, answered with
 // xdotool as a person answers them.
-#include "datagram.h"
-#include "files.h"
-#include "journey.h"
-#include "profile.h"
-#include "signature.h"
+#include "common/files.h"
+#include "common/profile.h"
+#include "common/signature.h"
+#include "formats/datagram.h"
+#include "tests/journeys/journey.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,8 +42,8 @@ QString siteWithLargePackage(const QTemporaryDir &folder, bool signatureMatches)
     const std::string key = files::readFile(DemoSite::generated() + "-keys/update.key").value();
     DemoSite::replaceFile(root, "update/" + packageName(), package);
     QFile::setPermissions(root + "/update/" + packageName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    DemoSite::replaceFile(root, "update/" + packageName() + ".sig",
-                          signature::Sign(key, signatureMatches ? package : script));
+    DemoSite::replaceFile(
+        root, "update/" + packageName() + ".sig", signature::Sign(key, signatureMatches ? package : script));
     return root;
 }
 
@@ -118,8 +118,8 @@ protected:
     void SetUp() override
     {
         DemoSite::install(appDir(), true);
-        for (const auto &[from, to] : {std::pair{PEMRA_PROGRAM, "pemra"}, std::pair{PMUPDATE_PROGRAM, "PMUpdate"},
-                                       std::pair{PMCODE_LIBRARY, "libpmcode.so"}})
+        for (const auto &[from, to] : {std::pair {PEMRA_PROGRAM, "pemra"}, std::pair {PMUPDATE_PROGRAM, "PMUpdate"},
+                 std::pair {PMCODE_LIBRARY, "libpmcode.so"}})
             ASSERT_TRUE(QFile::copy(from, appFile(to)));
         profile::ProfileFile config(appFile("Config.ini"));
         config.writeBool("Setup", "AtoUpdate", true);
@@ -184,15 +184,18 @@ TEST_F(Updating, ALargeSignedPackageIsInstalledAndTheClientComesBackAtTheNewVers
     display.keepPicture(updater, "updater");
 
     const std::string offered = std::to_string(kOfferedVersion);
-    EXPECT_TRUE(WaitUntil([&] { return version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n"; },
-                          120000ms))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n"; }, 120000ms))
         << "the package records the new version";
     bool restarted = false;
-    WaitUntil([&] {
-        while (const auto datagram = statistics.next(0))
-            restarted = restarted || (datagram->type == presence::DatagramType::Start && client.state() == QProcess::NotRunning);
-        return restarted;
-    }, 60000ms);
+    WaitUntil(
+        [&] {
+            while (const auto datagram = statistics.next(0))
+                restarted = restarted
+                    || (datagram->type == presence::DatagramType::Start && client.state() == QProcess::NotRunning);
+            return restarted;
+        },
+        60000ms);
     EXPECT_TRUE(restarted) << "the client started again after the first one ended";
     EXPECT_EQ(site.count(("/update/" + packageName()).toStdString()), 1u);
 }
@@ -204,7 +207,8 @@ TEST_F(Updating, APackageWhoseSignatureDoesNotMatchIsRefusedAndNothingRuns)
     QProcess client;
     startClient(client);
     answerYes();
-    ASSERT_TRUE(WaitUntil([&] { return site.count(("/update/" + packageName() + ".sig").toStdString()) > 0; }, 120000ms));
+    ASSERT_TRUE(
+        WaitUntil([&] { return site.count(("/update/" + packageName() + ".sig").toStdString()) > 0; }, 120000ms));
     WaitUntil([] { return false; }, 3000ms);
     EXPECT_NE(version().value_or("").find("\r\nVersion=2\r\n"), std::string::npos) << "nothing was installed";
     EXPECT_TRUE(QDir(appDir()).entryList({packageName() + "*"}).isEmpty()) << "the refused package is not kept";

@@ -1,4 +1,4 @@
-#include "pmcode.hpp"
+#include "pmcode/pmcode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,13 @@ struct Case {
 TEST(Base64, EncodesAndDecodesStandardVectors)
 {
     const Case cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {"127.0.0.1:8080", "MTI3LjAuMC4xOjgwODA="},
         {std::string("\0\xff\xfe", 3), "AP/+"},
     };

@@ -1,17 +1,17 @@
-#include "generator.h"
-#include "movies.h"
-#include "pages.h"
-#include "swfcheck.h"
+#include "site/generator.h"
+#include "site/movies.h"
+#include "site/pages.h"
+#include "tests/site/swfcheck.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "movie.h"
-#include "pagetext.h"
-#include "pmcode.hpp"
-#include "signature.h"
-#include "swfwriter.h"
-#include "textcut.h"
-#include "treelistio.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/signature.h"
+#include "common/textcut.h"
+#include "formats/treelistio.h"
+#include "pmcode/pmcode.hpp"
+#include "site/swfwriter.h"
+#include "swf/movie.h"
+#include "swf/pagetext.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -133,8 +133,8 @@ TEST_F(GeneratedSite, CategoryFilesHoldTheTreeWithPathsAndCodeStrings)
 {
     const site::SiteFolders folders = site::FoldersOf(served);
     EXPECT_EQ(read(served + "/update/PMClass.tmp"), read(folders.install + "/PMClass.pmk"));
-    for (const auto &[file, column1] : {std::pair{served + "/update/PMClass.tmp", &site::Category::path},
-                                        std::pair{folders.install + "/data/AddClass.dat", &site::Category::codeString}}) {
+    for (const auto &[file, column1] : {std::pair {served + "/update/PMClass.tmp", &site::Category::path},
+             std::pair {folders.install + "/data/AddClass.dat", &site::Category::codeString}}) {
         treelist::ParseResult parsed = treelist::ReadFile(file, 2);
         ASSERT_TRUE(parsed.document) << file.toStdString() << ": " << parsed.error;
         const std::vector<treelist::Row> rows = treelist::ToRows(std::move(*parsed.document));
@@ -189,7 +189,8 @@ TEST_F(GeneratedSite, PaperMoviesHaveOnePageAFrameAndStopAtEach)
 {
     bool sawFigure = false;
     for (const site::Paper *paper : catalog->papers()) {
-        const swfcheck::Movie movie = swfcheck::Parse(read(under(served, "swf/" + site::PaperSwfName(paper->fullName))));
+        const swfcheck::Movie movie =
+            swfcheck::Parse(read(under(served, "swf/" + site::PaperSwfName(paper->fullName))));
         EXPECT_EQ(movie.signature, "CWS");
         EXPECT_EQ(movie.version, swf::kVersion);
         EXPECT_EQ(movie.declaredLength, movie.realLength);
@@ -201,7 +202,7 @@ TEST_F(GeneratedSite, PaperMoviesHaveOnePageAFrameAndStopAtEach)
         for (const swfcheck::Tag &tag : movie.tags) {
             switch (swf::Tag(tag.code)) {
             case swf::Tag::DoAction:
-                stopped = tag.body == std::string{char(swf::kActionStop), '\0'};
+                stopped = tag.body == std::string {char(swf::kActionStop), '\0'};
                 break;
             case swf::Tag::ShowFrame:
                 EXPECT_TRUE(stopped) << "frame " << frames << " of " << paper->fullName;
@@ -229,8 +230,8 @@ TEST_F(GeneratedSite, PaperMoviesHaveOnePageAFrameAndStopAtEach)
 // A page's text is set in an embedded font, so the player reads it back as it was written.
 TEST(PagesMovie, PageTextReadsBackAsWritten)
 {
-    const site::MoviePage page{QStringLiteral("2009年高考数学全国卷真题"),
-                               {QStringLiteral("1. 已知函数 f(x)=x²-2ax+3，求 a 的取值范围"), QStringLiteral("2. 简述 A 与 B 的异同。")}};
+    const site::MoviePage page {QStringLiteral("2009年高考数学全国卷真题"),
+        {QStringLiteral("1. 已知函数 f(x)=x²-2ax+3，求 a 的取值范围"), QStringLiteral("2. 简述 A 与 B 的异同。")}};
     const std::string file = site::PagesMovie({page});
     const swf::Movie movie = swf::Movie::parse(QByteArray(file.data(), qsizetype(file.size())));
     QStringList lines;
@@ -272,8 +273,8 @@ TEST_F(GeneratedSite, InstallStagesConfigVersionAndDataFiles)
     site::Install(served, app.path(), host, false);
     const std::string config = read(app.filePath("Config.ini"));
     EXPECT_NE(config.find("ServerIP=" + pmcode::base64Encode(host) + "\r\n"), std::string::npos);
-    EXPECT_NE(config.find("ServerListURL=" + pmcode::base64Encode("http://" + host + "/soft/") + "\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        config.find("ServerListURL=" + pmcode::base64Encode("http://" + host + "/soft/") + "\r\n"), std::string::npos);
     EXPECT_NE(config.find("DownDirPath=" + gbk::fromPath(app.path()) + "/doc/\r\n"), std::string::npos);
     EXPECT_EQ(read(app.filePath("version.cfg")), "[Update]\r\nVersion=3\r\nCurVersion=3\r\n");
     EXPECT_EQ(read(app.filePath("data/MyShitiList.dat")), "");

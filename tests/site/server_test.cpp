@@ -1,8 +1,8 @@
-#include "testsite.h"
+#include "site/testsite.h"
 
-#include "gbk.h"
-#include "files.h"
-#include "pages.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "site/pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,10 @@ struct Exchange {
     std::string raw;
 
     std::string head() const { return raw.substr(0, raw.find("\r\n\r\n")); }
-    std::string body() const { return raw.find("\r\n\r\n") == std::string::npos ? "" : raw.substr(raw.find("\r\n\r\n") + 4); }
+    std::string body() const
+    {
+        return raw.find("\r\n\r\n") == std::string::npos ? "" : raw.substr(raw.find("\r\n\r\n") + 4);
+    }
     int status() const { return raw.size() > 12 ? std::stoi(raw.substr(9, 3)) : 0; }
     std::string header(const std::string &name) const
     {
@@ -46,11 +49,11 @@ struct Exchange {
 int connectTo(int port, int waitSeconds = 20)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(std::uint16_t(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval wait{waitSeconds, 0};
+    timeval wait {waitSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
@@ -162,10 +165,10 @@ TEST_F(SiteServer, NeverServesAPathOutsideTheFolder)
     QDir(site->root()).mkpath("../outside");
     files::writeFileAtomically(site->root() + "/../outside/secret.txt", "secret");
     QFile::link(site->root() + "/../outside", site->root() + "/linked");
-    for (const char *target : {"/../outside/secret.txt", "/doc/../../outside/secret.txt",
-                               "/%2e%2e/outside/secret.txt", "/soft/..%2f..%2foutside%2fsecret.txt",
-                               "/soft/%2E%2E/%2E%2E/outside/secret.txt", "/doc/..%5c..%5coutside%5csecret.txt",
-                               "/linked/secret.txt", "/../www-keys/update.key", "/%2e%2e/www-keys/update.key"}) {
+    for (const char *target : {"/../outside/secret.txt", "/doc/../../outside/secret.txt", "/%2e%2e/outside/secret.txt",
+             "/soft/..%2f..%2foutside%2fsecret.txt", "/soft/%2E%2E/%2E%2E/outside/secret.txt",
+             "/doc/..%5c..%5coutside%5csecret.txt", "/linked/secret.txt", "/../www-keys/update.key",
+             "/%2e%2e/www-keys/update.key"}) {
         const Exchange got = fetch(site->port(), target);
         EXPECT_EQ(got.status(), 404) << target;
         EXPECT_EQ(got.raw.find("secret"), std::string::npos) << target;
@@ -204,7 +207,7 @@ TEST_F(SiteServer, SearchFindsPapersHoldingEveryWordForRawAndEncodedKeywords)
     EXPECT_TRUE(site::SearchPapers(maths, "\xFD\xD1", 10).empty());
     EXPECT_EQ(site::SearchPapers(maths, gbk::literal("学"), 10), maths);
     EXPECT_EQ(fetch(site->port(), "/soft/search.asp?act=topic&keyword=%3Cscript%3E").body().find("<script>"),
-              std::string::npos);
+        std::string::npos);
 }
 
 TEST_F(SiteServer, RecordsPathsAndRawQueryBytes)
@@ -291,7 +294,8 @@ TEST(TestSiteOverAFolder, ServesWhatTheTestMade)
     EXPECT_EQ(got.status(), 200);
     EXPECT_EQ(got.body(), "[Version]\r\nVersionTemp=7\r\n");
     EXPECT_TRUE(site.catalog().roots.empty());
-    EXPECT_EQ(site.url("/update/version.tmp"), "http://127.0.0.1:" + std::to_string(site.port()) + "/update/version.tmp");
+    EXPECT_EQ(
+        site.url("/update/version.tmp"), "http://127.0.0.1:" + std::to_string(site.port()) + "/update/version.tmp");
 }
 
 } // namespace
@@ -317,7 +321,7 @@ TEST_F(SiteServerLimits, SlowClientsNeitherStarveOthersNorKeepTheirConnection)
     std::vector<int> slow;
     for (int i = 0; i < kSlowClients; ++i)
         slow.push_back(connectTo(site->port(), 30));
-    std::atomic_bool done{false};
+    std::atomic_bool done {false};
     std::thread trickle([&] {
         const std::string request = "GET /page.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(1000, 's');
         for (size_t at = 0; at < request.size() && !done; ++at) {

@@ -1,7 +1,7 @@
-#include "stats.h"
+#include "site/stats.h"
 
-#include "datagram.h"
-#include "gbk.h"
+#include "common/gbk.h"
+#include "formats/datagram.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,7 +26,7 @@ TEST(StatsReceiver, DescribesEachLayoutAndDumpsTheRest)
         {presence::ShortDatagram(DatagramType::Exit, "S"), "dgExit serial=\"S\""},
         {presence::DownloadedDatagram(paper), "dgDownloaded file=\"01_01_001_002_003_120_2009年 语文.doc\""},
         {presence::SwfReadDatagram("WD-123", paper),
-         "dgSwfRead serial=\"WD-123\" paper=\"01_01_001_002_003_120_2009年 语文.doc\""},
+            "dgSwfRead serial=\"WD-123\" paper=\"01_01_001_002_003_120_2009年 语文.doc\""},
         {std::string("\x02\x41", 2), "unknown 2 bytes: 02 41"},
         {"", "unknown 0 bytes:"},
     };
@@ -38,13 +38,13 @@ TEST(StatsReceiver, ReceivesADatagramSentToItsPort)
 {
     site::StatsSocket receiver(0);
     const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(receiver.port());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const std::string datagram = presence::ShortDatagram(DatagramType::Start, "X1");
     ASSERT_EQ(::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
-              ssize_t(datagram.size()));
+        ssize_t(datagram.size()));
     ::close(sender);
 
     const auto received = receiver.receive();

@@ -1,4 +1,4 @@
-#include "swfcheck.h"
+#include "tests/site/swfcheck.h"
 
 #include <zlib.h>
 
@@ -22,7 +22,11 @@ std::uint32_t u32(std::string_view b, size_t at)
 
 class BitReader {
 public:
-    BitReader(std::string_view bytes, size_t at) : m_bytes(bytes), m_bit(at * 8) {}
+    BitReader(std::string_view bytes, size_t at)
+        : m_bytes(bytes)
+        , m_bit(at * 8)
+    {
+    }
     std::uint32_t bits(int count)
     {
         std::uint32_t value = 0;
@@ -76,8 +80,9 @@ Movie Parse(std::string_view bytes)
     if (movie.signature == "CWS") {
         body.resize(movie.declaredLength - 8);
         uLongf size = uLongf(body.size());
-        if (uncompress(reinterpret_cast<Bytef *>(body.data()), &size,
-                       reinterpret_cast<const Bytef *>(bytes.data() + 8), uLong(bytes.size() - 8)) != Z_OK)
+        if (uncompress(reinterpret_cast<Bytef *>(body.data()), &size, reinterpret_cast<const Bytef *>(bytes.data() + 8),
+                uLong(bytes.size() - 8))
+            != Z_OK)
             throw std::runtime_error("compressed body does not inflate to the declared length");
         body.resize(size);
     } else if (movie.signature == "FWS") {

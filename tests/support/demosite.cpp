@@ -1,6 +1,6 @@
-#include "demosite.h"
+#include "tests/support/demosite.h"
 
-#include "files.h"
+#include "common/files.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -45,8 +45,8 @@ void runSiteTool(const QStringList &arguments)
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(PEMRA_SITE_PROGRAM, arguments);
     if (!tool.waitForFinished(300000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        throw std::runtime_error("pemra-site " + arguments.join(' ').toStdString() + " failed:\n"
-                                 + tool.readAll().toStdString());
+        throw std::runtime_error(
+            "pemra-site " + arguments.join(' ').toStdString() + " failed:\n" + tool.readAll().toStdString());
 }
 
 // "GET /doc/a b.doc 206 1024 bytes=10-": the path may hold blanks, so the line is read from both ends.
@@ -124,7 +124,7 @@ void DemoSite::replaceFile(const QString &root, const QString &relativePath, con
 
 void DemoSite::install(const QString &appDir, bool offerUpdate)
 {
-    QStringList arguments{"install", generated(), appDir, "--host", QString::fromStdString(host())};
+    QStringList arguments {"install", generated(), appDir, "--host", QString::fromStdString(host())};
     if (offerUpdate)
         arguments << "--offer-update";
     runSiteTool(arguments);
@@ -136,8 +136,8 @@ void DemoSite::start(int rateKb)
     m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.setStandardOutputFile(m_logDir.filePath("site.log"));
     m_server.setStandardErrorFile(m_logDir.filePath("site.err"));
-    m_server.start(PEMRA_SITE_PROGRAM, {"serve", m_root, "--port", QString::number(sitePort()), "--rate",
-                                        QString::number(rateKb)});
+    m_server.start(PEMRA_SITE_PROGRAM,
+        {"serve", m_root, "--port", QString::number(sitePort()), "--rate", QString::number(rateKb)});
     for (int waited = 0; waited < kServeWaitMs; waited += 20) {
         if (files::readFile(m_logDir.filePath("site.log")).value_or("").find("serving") != std::string::npos)
             return;
@@ -145,8 +145,8 @@ void DemoSite::start(int rateKb)
             break;
         QThread::msleep(20);
     }
-    throw std::runtime_error("pemra-site serve did not start: "
-                             + files::readFile(m_logDir.filePath("site.err")).value_or(""));
+    throw std::runtime_error(
+        "pemra-site serve did not start: " + files::readFile(m_logDir.filePath("site.err")).value_or(""));
 }
 
 void DemoSite::stop()

@@ -1,9 +1,9 @@
-#include "person.h"
+#include "tests/support/person.h"
 
-#include "frmmain.h"
-#include "gbk.h"
-#include "testinstance.h"
-#include "workers.h"
+#include "client/gui/mainwindow/frmmain.h"
+#include "common/gbk.h"
+#include "common/workers.h"
+#include "tests/support/testinstance.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,7 +72,7 @@ QModelIndex searchRows(const QAbstractItemModel &model, const QModelIndex &paren
 
 Client::Client(const QString &appDir, std::uint16_t presencePort)
     : m_app(std::make_unique<app::Application>(
-          app::Application::Options{gbk::fromPath(appDir) + "/", presencePort, TestInstanceName()}))
+        app::Application::Options {gbk::fromPath(appDir) + "/", presencePort, TestInstanceName()}))
 {
     EXPECT_TRUE(m_app->Start()) << "no other copy runs, so the client starts";
     settle();
@@ -318,8 +318,8 @@ int pixelsUnlike(QWidget *widget, QColor background)
         for (int x = 0; x < picture.width(); ++x) {
             const QColor pixel = picture.pixelColor(x, y);
             unlike += std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green())
-                          + std::abs(pixel.blue() - background.blue())
-                      > 48;
+                    + std::abs(pixel.blue() - background.blue())
+                > 48;
         }
     }
     return unlike;

@@ -3,13 +3,13 @@
 // menu entries on them. Nothing here reaches into a page's internals.
 #pragma once
 
-#include "application.h"
+#include "client/app/application.h"
 
 #include <QColor>
 #include <QModelIndex>
 #include <QPoint>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "presencereceiver.h"
+#include "tests/support/presencereceiver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The statistics server's side of the presence datagrams, for tests: what arrives on the port.
 #pragma once
 
-#include "datagram.h"
+#include "formats/datagram.h"
 
 #include <QUdpSocket>
 

@@ -1,4 +1,4 @@
-#include "shownpapers.h"
+#include "tests/support/shownpapers.h"
 
 std::vector<std::string> ShownNames(const catalog::TuFrmShiTi &view)
 {

@@ -1,7 +1,7 @@
 // What the catalog page shows, read the way a test compares it.
 #pragma once
 
-#include "frmshiti.h"
+#include "client/gui/pages/catalog/frmshiti.h"
 
 #include <string>
 #include <vector>

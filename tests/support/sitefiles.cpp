@@ -1,9 +1,9 @@
-#include "sitefiles.h"
+#include "tests/support/sitefiles.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "pages.h"
-#include "treelistformat.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "formats/treelistformat.h"
+#include "site/pages.h"
 
 #include <QDir>
 #include <QFileInfo>

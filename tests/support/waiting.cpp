@@ -1,4 +1,4 @@
-#include "waiting.h"
+#include "tests/support/waiting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Bitmap tags in all their forms, each drawn through a clipped bitmap fill and read back, and
 // the four bitmap fill forms: clipped or repeating, smoothed or not.
-#include "swfbuilder.h"
+#include "tests/swf/swfbuilder.h"
 
-#include "movie.h"
-#include "render.h"
+#include "swf/movie.h"
+#include "swf/render.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -89,15 +89,19 @@ std::vector<BitmapCase> cases()
     QByteArray jpeg = jpegOf(green);
     return {
         {"jpeg", tag(21, Bits().u16(1).bytes(jpeg).data()), green},
-        {"jpeg after a stray end and start", tag(21, Bits().u16(1).bytes(QByteArray("\xFF\xD9\xFF\xD8", 4) + jpeg).data()), green},
+        {"jpeg after a stray end and start",
+            tag(21, Bits().u16(1).bytes(QByteArray("\xFF\xD9\xFF\xD8", 4) + jpeg).data()), green},
         {"jpeg with shared tables", tag(8, tables) + tag(6, Bits().u16(1).bytes(image).data()), green},
         // Flash takes a JPEG's colour under an alpha channel as premultiplied and clamps it to
         // the alpha: green 160 at half alpha shows as 128 over half of the white.
-        {"jpeg with alpha", tag(35, Bits().u16(1).u32(uint32_t(jpeg.size())).bytes(jpeg).bytes(alpha).data()), QColor(127, 255, 127)},
+        {"jpeg with alpha", tag(35, Bits().u16(1).u32(uint32_t(jpeg.size())).bytes(jpeg).bytes(alpha).data()),
+            QColor(127, 255, 127)},
         {"lossless 24-bit", lossless(20, 5, repeated(QByteArray("\xFF\x00\xA0\x00", 4), Side * Side)), green},
         {"lossless 15-bit", lossless(20, 4, repeated(QByteArray("\x02\x80", 2), Side * Side)), QColor(0, 164, 0)},
-        {"lossless colour-mapped", lossless(20, 3, QByteArray(Side * Side, '\0'), QByteArray("\x00\xA0\x00", 3)), green},
-        {"lossless with alpha", lossless(36, 5, repeated(QByteArray("\x80\x00\x50\x00", 4), Side * Side)), QColor(127, 207, 127)},
+        {"lossless colour-mapped", lossless(20, 3, QByteArray(Side * Side, '\0'), QByteArray("\x00\xA0\x00", 3)),
+            green},
+        {"lossless with alpha", lossless(36, 5, repeated(QByteArray("\x80\x00\x50\x00", 4), Side * Side)),
+            QColor(127, 207, 127)},
     };
 }
 
@@ -127,7 +131,11 @@ TEST(SwfBitmaps, EveryTagFormDrawsItsPixels)
 // a square of 1000 twips filled in the given form (0x40 to 0x43).
 QByteArray fourColourFill(int fillType)
 {
-    const QByteArray pixels("\xFF\xFF\x00\x00" "\xFF\x00\xFF\x00" "\xFF\x00\x00\xFF" "\xFF\xFF\xFF\x00", 16);
+    const QByteArray pixels("\xFF\xFF\x00\x00"
+                            "\xFF\x00\xFF\x00"
+                            "\xFF\x00\x00\xFF"
+                            "\xFF\xFF\xFF\x00",
+        16);
     QByteArray bitmap = tag(20, Bits().u16(1).u8(5).u16(2).u16(2).bytes(zlibCompress(pixels)).data());
     Bits b;
     b.u16(2).rect(0, 1000, 0, 1000);
@@ -147,7 +155,7 @@ bool near(QColor a, QColor b)
 {
     constexpr int Tolerance = 64; // smoothing mixes a little of the neighbouring pixels in
     return std::abs(a.red() - b.red()) < Tolerance && std::abs(a.green() - b.green()) < Tolerance
-           && std::abs(a.blue() - b.blue()) < Tolerance;
+        && std::abs(a.blue() - b.blue()) < Tolerance;
 }
 
 TEST(SwfBitmaps, ClippedFillsSpreadTheirEdgesAndRepeatingFillsTile)
@@ -158,9 +166,11 @@ TEST(SwfBitmaps, ClippedFillsSpreadTheirEdgesAndRepeatingFillsTile)
         QColor leftOfTheBitmap; // (3, 17): two and a bit bitmap pixels left of its red corner
         bool smooth;
     };
-    for (const Case &c : {Case{0x40, green, true}, Case{0x41, red, true}, Case{0x42, green, false}, Case{0x43, red, false}}) {
+    for (const Case &c :
+        {Case {0x40, green, true}, Case {0x41, red, true}, Case {0x42, green, false}, Case {0x43, red, false}}) {
         SCOPED_TRACE(c.type);
-        swf::Movie m = swf::Movie::parse(movie(fourColourFill(c.type) + placeObject2(1, 2) + showFrame(), Form::Plain, 50, 50));
+        swf::Movie m =
+            swf::Movie::parse(movie(fourColourFill(c.type) + placeObject2(1, 2) + showFrame(), Form::Plain, 50, 50));
         const QImage image = swf::renderFrame(m, 0, QSize(50, 50), Qt::white);
         EXPECT_TRUE(near(image.pixelColor(17, 17), red));
         EXPECT_TRUE(near(image.pixelColor(3, 17), c.leftOfTheBitmap)) << image.pixelColor(3, 17).name().toStdString();
@@ -178,7 +188,8 @@ QByteArray threePictureFrames()
     const char *pixels[] = {"\xFF\xC0\x20\x20", "\xFF\x20\xC0\x20", "\xFF\x20\x20\xC0"};
     QByteArray tags;
     for (int i = 0; i < 3; ++i) {
-        tags += lossless(20, 5, repeated(QByteArray(pixels[i], 4), Side * Side), {}, i + 1) + bitmapSquare(11 + i, i + 1);
+        tags +=
+            lossless(20, 5, repeated(QByteArray(pixels[i], 4), Side * Side), {}, i + 1) + bitmapSquare(11 + i, i + 1);
         tags += (i ? tag(28, Bits().u16(1).data()) : QByteArray()) + placeObject2(1, 11 + i) + showFrame();
     }
     return movie(tags, Form::Plain, 100, 100, 3);

@@ -5,10 +5,10 @@
 // Player was observed to draw, as reported with side-by-side pictures in the Ruffle player's
 // issue 21593 and its fix in pull request 23059: the stops are taken in file order, each drawn
 // up to its own ratio from the colour reached so far.
-#include "swfbuilder.h"
+#include "tests/swf/swfbuilder.h"
 
-#include "movie.h"
-#include "render.h"
+#include "swf/movie.h"
+#include "swf/render.h"
 
 #include <QImage>
 
@@ -85,30 +85,31 @@ struct RuleCase {
 std::vector<RuleCase> rules()
 {
     return {
-        {"in order", gradientMovie({{0, Red}, {255, Blue}}), {{64, mix(Red, Blue, 64.5 / 255)}, {200, mix(Red, Blue, 200.5 / 255)}}},
+        {"in order", gradientMovie({{0, Red}, {255, Blue}}),
+            {{64, mix(Red, Blue, 64.5 / 255)}, {200, mix(Red, Blue, 200.5 / 255)}}},
         {"a stop behind the ramp adds nothing, not even its colour",
-         gradientMovie({{0, Red}, {128, Green}, {50, Cyan}, {255, Blue}}),
-         {{64, mix(Red, Green, 64.5 / 128)}, {192, mix(Green, Blue, 64.5 / 127)}}},
+            gradientMovie({{0, Red}, {128, Green}, {50, Cyan}, {255, Blue}}),
+            {{64, mix(Red, Green, 64.5 / 128)}, {192, mix(Green, Blue, 64.5 / 127)}}},
         {"a stop after the last ratio reached adds nothing",
-         gradientMovie({{0, Red}, {128, Green}, {255, Blue}, {128, Cyan}}),
-         {{100, mix(Red, Green, 100.5 / 128)}, {250, mix(Green, Blue, 122.5 / 127)}}},
+            gradientMovie({{0, Red}, {128, Green}, {255, Blue}, {128, Cyan}}),
+            {{100, mix(Red, Green, 100.5 / 128)}, {250, mix(Green, Blue, 122.5 / 127)}}},
         {"two stops sharing a ratio make a sharp step",
-         gradientMovie({{0, Red}, {128, Green}, {128, Blue}, {255, Yellow}}),
-         {{120, mix(Red, Green, 120.5 / 128)}, {132, mix(Blue, Yellow, 4.5 / 127)}}},
-        {"before the first stop and after the last, pad keeps their colours",
-         gradientMovie({{64, Red}, {192, Blue}}), {{10, Red}, {128, mix(Red, Blue, 64.5 / 128)}, {250, Blue}}},
+            gradientMovie({{0, Red}, {128, Green}, {128, Blue}, {255, Yellow}}),
+            {{120, mix(Red, Green, 120.5 / 128)}, {132, mix(Blue, Yellow, 4.5 / 127)}}},
+        {"before the first stop and after the last, pad keeps their colours", gradientMovie({{64, Red}, {192, Blue}}),
+            {{10, Red}, {128, mix(Red, Blue, 64.5 / 128)}, {250, Blue}}},
         {"one stop is one colour", gradientMovie({{100, Green}}), {{5, Green}, {250, Green}}},
         {"no stop draws nothing", gradientMovie({}), {{5, qRgb(255, 255, 255)}, {250, qRgb(255, 255, 255)}}},
         {"more stops than DefineShape3 allows are all drawn",
-         gradientMovie({{0, Red}, {20, Green}, {40, Red}, {60, Green}, {80, Red}, {100, Green}, {120, Red}, {140, Green},
-                        {200, Blue}, {255, Yellow}}),
-         {{170, mix(Green, Blue, 30.5 / 60)}, {250, mix(Blue, Yellow, 50.5 / 55)}}},
+            gradientMovie({{0, Red}, {20, Green}, {40, Red}, {60, Green}, {80, Red}, {100, Green}, {120, Red},
+                {140, Green}, {200, Blue}, {255, Yellow}}),
+            {{170, mix(Green, Blue, 30.5 / 60)}, {250, mix(Blue, Yellow, 50.5 / 55)}}},
         // Beyond the gradient square (the right half), repeat starts the padded ramp again
         // and reflect runs it backwards: both carry the padding at the ends.
         {"repeat spread repeats the padded ramp", gradientMovie({{64, Red}, {192, Blue}}, 2, true),
-         {{130, Red}, {250, Blue}}},
+            {{130, Red}, {250, Blue}}},
         {"reflect spread mirrors the padded ramp", gradientMovie({{64, Red}, {192, Blue}}, 1, true),
-         {{130, Blue}, {250, Red}}},
+            {{130, Blue}, {250, Red}}},
     };
 }
 

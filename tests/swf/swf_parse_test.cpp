@@ -1,12 +1,12 @@
 // Parsing small movies built here: header forms, tag skipping, display lists, stops,
 // edge order and fill rules, and hostile sizes and counts.
-#include "swfbuilder.h"
+#include "tests/swf/swfbuilder.h"
 
-#include "container.h"
-#include "movie.h"
-#include "playback.h"
-#include "render.h"
-#include "shape.h"
+#include "swf/container.h"
+#include "swf/movie.h"
+#include "swf/playback.h"
+#include "swf/render.h"
+#include "swf/shape.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace {
 QByteArray redSquareMovie(Form form)
 {
     return movie(tag(9, Bits().u8(1).u8(2).u8(3).data()) + squareShape(1, 400, {0, 1, 2, 3}) + placeObject2(1, 1)
-                     + showFrame() + showFrame(),
-                 form, 80, 60, 2);
+            + showFrame() + showFrame(),
+        form, 80, 60, 2);
 }
 
 QRgb pixelAt(const swf::Movie &m, int frame, int x, int y)
@@ -37,7 +37,7 @@ TEST(SwfHeader, AllThreeBodyFormsGiveTheSameMovie)
         EXPECT_EQ(m.header().stage.height(), 60 * 20);
         EXPECT_DOUBLE_EQ(m.header().frameRate, 12.0);
         EXPECT_EQ(m.frameCount(), 2);
-        EXPECT_EQ(m.background(), (swf::Rgba{1, 2, 3, 255}));
+        EXPECT_EQ(m.background(), (swf::Rgba {1, 2, 3, 255}));
         EXPECT_EQ(pixelAt(m, 0, 10, 10), qRgb(255, 0, 0));
         EXPECT_TRUE(m.warnings().empty());
     }
@@ -54,9 +54,9 @@ TEST(SwfHeader, BadSignaturesAndBodiesAreErrors)
 
 TEST(SwfTags, UnknownAndBrokenTagsAreSkipped)
 {
-    QByteArray tags = tag(250, QByteArray(100, 'x'), true)         // unknown, long form
-                      + tag(2, Bits().u16(7).data())               // shape cut short: skipped with a warning
-                      + squareShape(1, 400, {0, 1, 2, 3}) + tag(251, "abc") + placeObject2(1, 1) + showFrame();
+    QByteArray tags = tag(250, QByteArray(100, 'x'), true) // unknown, long form
+        + tag(2, Bits().u16(7).data()) // shape cut short: skipped with a warning
+        + squareShape(1, 400, {0, 1, 2, 3}) + tag(251, "abc") + placeObject2(1, 1) + showFrame();
     swf::Movie m = swf::Movie::parse(movie(tags));
     EXPECT_EQ(m.frameCount(), 1);
     EXPECT_NE(m.character(1), nullptr);
@@ -71,8 +71,8 @@ TEST(SwfTags, TagsCutShortByTheEndOfTheFileKeepWhatCameBefore)
     complete.chop(2 + 2); // the End tag and the ShowFrame
     const QByteArray tails[] = {
         Bits().u16(2 << 6 | 0x3F).u32(0x7FFFFFFF).u8(1).data(), // length far beyond the file
-        Bits().u16(2 << 6 | 0x3F).u8(1).data(),                 // long length field cut
-        Bits().u8(1).data(),                                    // tag header cut
+        Bits().u16(2 << 6 | 0x3F).u8(1).data(), // long length field cut
+        Bits().u8(1).data(), // tag header cut
     };
     for (const QByteArray &tail : tails) {
         QByteArray file = complete + tail;
@@ -87,9 +87,9 @@ TEST(SwfTags, TagsCutShortByTheEndOfTheFileKeepWhatCameBefore)
 TEST(SwfDisplayList, PlaceMoveReplaceAndRemoveByDepth)
 {
     QByteArray moveOnly = tag(26, Bits().u8(0x05).u16(3).translate(400, 0).data()); // matrix, no character
-    QByteArray tags = squareShape(1, 200, {0, 1, 2, 3}) + squareShape(2, 100, {0, 1, 2, 3}) + placeObject2(3, 1) + showFrame()
-           + moveOnly + showFrame() + placeObject2(3, 2, 400, 0, true) + showFrame() + tag(28, Bits().u16(3).data())
-           + showFrame();
+    QByteArray tags = squareShape(1, 200, {0, 1, 2, 3}) + squareShape(2, 100, {0, 1, 2, 3}) + placeObject2(3, 1)
+        + showFrame() + moveOnly + showFrame() + placeObject2(3, 2, 400, 0, true) + showFrame()
+        + tag(28, Bits().u16(3).data()) + showFrame();
     swf::Movie m = swf::Movie::parse(movie(tags, Form::Plain, 100, 100, 4));
     ASSERT_EQ(m.frameCount(), 4);
     auto at = [&](int frame) { return swf::displayListAt(m.timeline(), frame); };
@@ -141,7 +141,8 @@ TEST(SwfShapes, EdgesInAnyOrderAndOnEitherSideCloseTheFill)
     for (const auto &order : orders) {
         for (bool left : {false, true}) {
             SCOPED_TRACE(::testing::Message() << order[0] << order[1] << order[2] << order[3] << " left " << left);
-            swf::Movie m = swf::Movie::parse(movie(squareShape(1, 1000, order, left) + placeObject2(1, 1, 200, 200) + showFrame()));
+            swf::Movie m = swf::Movie::parse(
+                movie(squareShape(1, 1000, order, left) + placeObject2(1, 1, 200, 200) + showFrame()));
             EXPECT_EQ(pixelAt(m, 0, 35, 35), qRgb(255, 0, 0));
             EXPECT_EQ(pixelAt(m, 0, 5, 5), qRgb(255, 255, 255));
             EXPECT_EQ(pixelAt(m, 0, 65, 65), qRgb(255, 255, 255));
@@ -158,8 +159,12 @@ QByteArray squareWithFillSidesMixed()
     b.u16(1).rect(0, 1000, 0, 1000);
     b.u8(1).u8(0x00).u8(255).u8(0).u8(0).u8(0);
     b.ubits(4, 1).ubits(4, 0);
-    auto moveTo = [&b](int x, int y) { b.ubits(1, 0).ubits(5, 0x03).ubits(5, 16).sbits(16, x).sbits(16, y).ubits(1, 1); };
-    auto lineBy = [&b](int dx, int dy) { b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, dx).sbits(16, dy); };
+    auto moveTo = [&b](int x, int y) {
+        b.ubits(1, 0).ubits(5, 0x03).ubits(5, 16).sbits(16, x).sbits(16, y).ubits(1, 1);
+    };
+    auto lineBy = [&b](int dx, int dy) {
+        b.ubits(1, 1).ubits(1, 1).ubits(4, 14).ubits(1, 1).sbits(16, dx).sbits(16, dy);
+    };
     moveTo(500, 0);
     lineBy(-500, 0);
     moveTo(500, 0);
@@ -175,7 +180,7 @@ QByteArray squareWithFillSidesMixed()
 TEST(SwfShapes, EdgesWithTheFillOnTheWrongSideStillCloseTheFill)
 {
     swf::Movie m = swf::Movie::parse(movie(squareWithFillSidesMixed() + placeObject2(1, 1, 200, 200) + showFrame()));
-    for (auto [x, y] : {std::pair{30, 15}, {15, 30}, {55, 55}, {58, 12}, {12, 58}})
+    for (auto [x, y] : {std::pair {30, 15}, {15, 30}, {55, 55}, {58, 12}, {12, 58}})
         EXPECT_EQ(pixelAt(m, 0, x, y), qRgb(255, 0, 0)) << x << "," << y;
     EXPECT_EQ(pixelAt(m, 0, 65, 30), qRgb(255, 255, 255));
     const auto *definition = std::get_if<swf::ShapeDefinition>(m.character(1));
@@ -218,7 +223,8 @@ TEST(SwfHostile, CountsAndSizesBeyondTheDataAreRefused)
     // A font claiming 65535 glyphs in a few bytes, a bitmap of 65535 x 65535 pixels,
     // a text with 255 glyphs of a missing font: refused or harmless, never allocated.
     QByteArray font = tag(48, Bits().u16(5).u8(0x08).u8(0).u8(0).u16(65535).u32(4).data());
-    QByteArray bitmap = tag(20, Bits().u16(6).u8(5).u16(65535).u16(65535).bytes("x\x9c\x03\x00\x00\x00\x00\x01").data());
+    QByteArray bitmap =
+        tag(20, Bits().u16(6).u8(5).u16(65535).u16(65535).bytes("x\x9c\x03\x00\x00\x00\x00\x01").data());
     QByteArray lossless = tag(36, Bits().u16(8).u8(3).u16(4).u16(4).u8(255).data()); // palette, no pixels
     swf::Movie m = swf::Movie::parse(movie(font + bitmap + lossless + showFrame()));
     EXPECT_EQ(m.font(5), nullptr);
@@ -232,15 +238,15 @@ TEST(SwfHostile, CountsAndSizesBeyondTheDataAreRefused)
 bool warnedOf(const swf::Movie &m, const std::string &what)
 {
     return std::any_of(m.warnings().begin(), m.warnings().end(),
-                       [&](const std::string &w) { return w.find(what) != std::string::npos; });
+        [&](const std::string &w) { return w.find(what) != std::string::npos; });
 }
 
 TEST(SwfHostile, ShapeAndMorphEdgesAreCountedWhileReading)
 {
     const int over = int(swf::MaxShapeEdges) + 1;
-    swf::Movie m = swf::Movie::parse(movie(staircaseShape(1, over) + staircaseMorph(2, over)
-                                               + staircaseShape(3, int(swf::MaxShapeEdges)) + showFrame(),
-                                           Form::Zlib));
+    swf::Movie m = swf::Movie::parse(movie(
+        staircaseShape(1, over) + staircaseMorph(2, over) + staircaseShape(3, int(swf::MaxShapeEdges)) + showFrame(),
+        Form::Zlib));
     // The shape is refused when first drawn, the morph when the movie is read.
     EXPECT_EQ(m.character(2), nullptr);
     EXPECT_TRUE(warnedOf(m, "shape has more than 262144 edges"));
@@ -257,8 +263,8 @@ TEST(SwfHostile, FillingStopsAtTheWorkLimitOfAFrame)
 {
     // 20,000 edges, each across the whole stage: one fill is beyond the limit.
     constexpr int Edges = 20000, Height = 20 * 750;
-    swf::Movie m = swf::Movie::parse(movie(zigzagShape(1, Edges, Height) + placeObject2(1, 1) + showFrame(), Form::Zlib,
-                                           Edges / 20, Height / 20));
+    swf::Movie m = swf::Movie::parse(
+        movie(zigzagShape(1, Edges, Height) + placeObject2(1, 1) + showFrame(), Form::Zlib, Edges / 20, Height / 20));
     int skipped = 0;
     swf::renderFrame(m, 0, QSize(Edges / 20, Height / 20), Qt::white, &skipped);
     EXPECT_EQ(skipped, 1);
@@ -277,7 +283,7 @@ TEST(SwfHostile, ImagesAreCappedKeepingTheirAspect)
         EXPECT_LE(size.height(), swf::MaxImageSide);
         EXPECT_LE(int64_t(size.width()) * size.height(), swf::MaxImagePixels);
         EXPECT_NEAR(double(size.width()) / size.height(), double(asked.width()) / asked.height(),
-                    double(asked.width()) / asked.height() * 0.01 + 0.1);
+            double(asked.width()) / asked.height() * 0.01 + 0.1);
     }
     EXPECT_EQ(swf::cappedImageSize(QSize(800, 600)), QSize(800, 600));
 }
@@ -324,8 +330,8 @@ TEST(SwfHostile, BodyIsNeverInflatedBeyondTheCap)
 TEST(SwfHostile, SpritesPlacingThemselvesStopAtTheNestingLimit)
 {
     // Sprite 1 places itself twice: without a limit, drawing would never end.
-    QByteArray inner = Bits().u16(1).u16(1).data() + placeObject2(1, 1, 20, 0) + placeObject2(2, 1, 0, 20)
-                       + showFrame() + tag(0, {});
+    QByteArray inner =
+        Bits().u16(1).u16(1).data() + placeObject2(1, 1, 20, 0) + placeObject2(2, 1, 0, 20) + showFrame() + tag(0, {});
     swf::Movie m = swf::Movie::parse(movie(tag(39, inner) + placeObject2(1, 1) + showFrame()));
     ASSERT_NE(m.character(1), nullptr);
     QImage image = swf::renderFrame(m, 0, QSize(100, 100), Qt::white);
@@ -365,10 +371,11 @@ TEST(SwfText, StaticTextPlacesGlyphsByHeightAndAdvance)
     text.u16(2).rect(0, 2000, 0, 2000).translate(0, 0).u8(1).u8(11);
     text.u8(0x8F).u16(1).u8(0).u8(0).u8(200).u16(200).u16(1000).u16(400).u8(2);
     text.ubits(1, 0).sbits(11, 600).ubits(1, 0).sbits(11, 600).align().u8(0);
-    swf::Movie m = swf::Movie::parse(movie(squareGlyphFont(1) + tag(11, text.data()) + placeObject2(1, 2) + showFrame()));
+    swf::Movie m =
+        swf::Movie::parse(movie(squareGlyphFont(1) + tag(11, text.data()) + placeObject2(1, 2) + showFrame()));
     ASSERT_TRUE(m.warnings().empty()) << m.warnings().front();
     ASSERT_NE(m.font(1), nullptr);
-    EXPECT_EQ(m.font(1)->codes, std::vector<uint16_t>{'A'});
+    EXPECT_EQ(m.font(1)->codes, std::vector<uint16_t> {'A'});
     EXPECT_EQ(pixelAt(m, 0, 15, 45), qRgb(0, 0, 200));
     EXPECT_EQ(pixelAt(m, 0, 30, 45), qRgb(255, 255, 255));
     EXPECT_EQ(pixelAt(m, 0, 45, 45), qRgb(0, 0, 200));
@@ -381,7 +388,8 @@ TEST(SwfText, EditTextWithAnEmbeddedFontDrawsItsGlyphs)
     Bits edit;
     edit.u16(2).rect(0, 2000, 0, 1000).u8(0x80 | 0x04 | 0x01).u8(0x01).u16(1).u16(400);
     edit.u8(0).u8(160).u8(0).u8(255).bytes(QByteArray("v\0A\0", 4));
-    swf::Movie m = swf::Movie::parse(movie(squareGlyphFont(1) + tag(37, edit.data()) + placeObject2(1, 2) + showFrame()));
+    swf::Movie m =
+        swf::Movie::parse(movie(squareGlyphFont(1) + tag(37, edit.data()) + placeObject2(1, 2) + showFrame()));
     ASSERT_TRUE(m.warnings().empty()) << m.warnings().front();
     // Gutter 40 twips, baseline at 40 + 800 * 400 / 1024 = 352 twips: the glyph spans
     // x 40..240 and y 152..352 twips, about 2..12 and 7.6..17.6 px.

@@ -1,11 +1,11 @@
 // The whole text of a page: glyphs without a real code named by their recognized shapes, words
 // read in pictures, the majority rule for glyphs, the cache of what was recognized and the
 // budget that bounds the recognition of one page.
-#include "movies.h"
-#include "recognitioncache.h"
-#include "swfbuilder.h"
-#include "testpaths.h"
-#include "textreader.h"
+#include "site/movies.h"
+#include "swf/recognition/recognitioncache.h"
+#include "swf/recognition/textreader.h"
+#include "tests/support/testpaths.h"
+#include "tests/swf/swfbuilder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,14 +35,11 @@ QByteArray bytesOf(const std::string &file)
 
 // A Latin page and a Chinese one whose fonts leave some glyphs unnamed, each with a line drawn
 // as a picture.
-const site::MoviePage LatinPage{QStringLiteral("Reading glyphs"),
-                                {QStringLiteral("The quick brown fox jumps over the lazy dog near the river.")},
-                                false,
-                                {QStringLiteral("Words drawn as a picture")}};
-const site::MoviePage ChinesePage{QString::fromUtf8("阅读试卷"),
-                                  {QString::fromUtf8("已知函数的定义域是全体实数，求函数的最小值。")},
-                                  false,
-                                  {QString::fromUtf8("图片中的文字")}};
+const site::MoviePage LatinPage {QStringLiteral("Reading glyphs"),
+    {QStringLiteral("The quick brown fox jumps over the lazy dog near the river.")}, false,
+    {QStringLiteral("Words drawn as a picture")}};
+const site::MoviePage ChinesePage {QString::fromUtf8("阅读试卷"),
+    {QString::fromUtf8("已知函数的定义域是全体实数，求函数的最小值。")}, false, {QString::fromUtf8("图片中的文字")}};
 const QString Unnamed = QString::fromUtf8("eorw函数，。");
 
 QByteArray generatedMovie()
@@ -71,16 +68,19 @@ TEST(SwfRecognition, SharedDocumentPagesReadAsTheyAreSeen)
     };
     const Page pages[] = {
         {"tourismnz2008_20",
-         {QString::fromUtf8("The channel component of Tourism New Zealand’s strategy aims to convert travellers’ intention"),
-          "using both internet technology and the travel distribution system", "the proportion of Interactive Travellers"}},
+            {QString::fromUtf8(
+                 "The channel component of Tourism New Zealand’s strategy aims to convert travellers’ intention"),
+                "using both internet technology and the travel distribution system",
+                "the proportion of Interactive Travellers"}},
         {"tourismnz2008_3",
-         {"intense competition from other destinations", "remains strong despite increased and", "Tourism New Zealand has used the"}},
+            {"intense competition from other destinations", "remains strong despite increased and",
+                "Tourism New Zealand has used the"}},
         {"tourismnz2008_8",
-         {"help the network deal with over 10 million", "operators listed on the site, which will",
-          "The organisation is innovative, moves"}},
+            {"help the network deal with over 10 million", "operators listed on the site, which will",
+                "The organisation is innovative, moves"}},
         {"tourismnz2008_14",
-         {"based on the extent to which each proposed activity", "would contribute towards its objectives and the delivery",
-          "resource allocation decisions were"}},
+            {"based on the extent to which each proposed activity",
+                "would contribute towards its objectives and the delivery", "resource allocation decisions were"}},
     };
     for (const Page &page : pages) {
         const QByteArray file = sharedPage(page.name);
@@ -108,10 +108,10 @@ TEST(SwfRecognition, GeneratedPagesOfLatinAndChineseComeBack)
         const PageText text = reader.read(frame);
         const QString joined = swf::joinedText(text.lines);
         EXPECT_TRUE(text.complete) << text.note.toStdString();
-        for (const QString &line : QStringList{page.heading} + page.lines + page.pictureLines)
+        for (const QString &line : QStringList {page.heading} + page.lines + page.pictureLines)
             EXPECT_TRUE(joined.contains(line)) << line.toStdString() << "\n" << joined.toStdString();
         const auto pictureLine = std::find_if(text.lines.begin(), text.lines.end(),
-                                              [&](const swf::TextLine &l) { return l.text == page.pictureLines.front(); });
+            [&](const swf::TextLine &l) { return l.text == page.pictureLines.front(); });
         ASSERT_NE(pictureLine, text.lines.end());
         EXPECT_EQ(pictureLine->origins.front(), swf::TextOrigin::Picture);
     }
@@ -124,21 +124,19 @@ TEST(SwfRecognition, AGlyphTakesTheReadingAClearMajorityAgreesOn)
         std::optional<QString> reading;
     };
     const Case cases[] = {
-        {{{"e", 5, 80}, {"c", 1, 99}}, "e"},
-        {{{"e", 4, 80}, {"c", 2, 99}}, "e"},        // two thirds
+        {{{"e", 5, 80}, {"c", 1, 99}}, "e"}, {{{"e", 4, 80}, {"c", 2, 99}}, "e"}, // two thirds
         {{{"e", 3, 80}, {"c", 2, 99}}, std::nullopt}, // less than two thirds
-        {{{"e", 1, 99}, {"c", 1, 99}}, std::nullopt},
-        {{{"e", 2, 50}}, "e"},
-        {{{"e", 1, 95}}, "e"},          // seen once, and sure
+        {{{"e", 1, 99}, {"c", 1, 99}}, std::nullopt}, {{{"e", 2, 50}}, "e"},
+        {{{"e", 1, 95}}, "e"}, // seen once, and sure
         {{{"e", 1, 80}}, std::nullopt}, // seen once, unsure
     };
     for (const Case &c : cases) {
         MovieRecognition r;
-        const swf::GlyphKey glyph{1, 7};
+        const swf::GlyphKey glyph {1, 7};
         for (const auto &[text, count, confidence] : c.tallies)
-            r.votes[glyph][text] = Tally{count, confidence};
+            r.votes[glyph][text] = Tally {count, confidence};
         EXPECT_EQ(r.reading(glyph), c.reading);
-        EXPECT_EQ(r.reading(swf::GlyphKey{1, 8}), std::nullopt);
+        EXPECT_EQ(r.reading(swf::GlyphKey {1, 8}), std::nullopt);
     }
 }
 
@@ -171,7 +169,8 @@ TEST(SwfRecognitionCache, KeepsWhatWasRecognizedAndNeverTrustsADamagedFile)
         const char *damage;
         QByteArray bytes;
     } damaged[] = {
-        {"a byte of the results changed", QByteArray(good).replace(good.size() / 2, 1, QByteArray(1, char(good[good.size() / 2] ^ 0x20)))},
+        {"a byte of the results changed",
+            QByteArray(good).replace(good.size() / 2, 1, QByteArray(1, char(good[good.size() / 2] ^ 0x20)))},
         {"cut short", good.left(good.size() - 5)},
         {"an older format", QByteArray(good).replace(7, 1, QByteArray(1, char(good[7] ^ 0x01)))},
         {"not a cache file", QByteArray("PK\x03\x04 something else")},
@@ -211,7 +210,7 @@ TEST(SwfRecognitionCache, APageIsRecognizedOnceAndAnUntrustedCacheIsRebuilt)
 
     // Readings planted in the file show that the text comes from it, not from recognizing again.
     for (auto &[glyph, readings] : kept->votes)
-        readings = {{QStringLiteral("#"), Tally{9, 99}}};
+        readings = {{QStringLiteral("#"), Tally {9, 99}}};
     cache.save(key, *kept);
     EXPECT_TRUE(swf::joinedText(TextReader(movie, key, dir.path()).knownText(0)->lines).contains("#"));
 
@@ -235,9 +234,9 @@ TEST(SwfRecognitionBudget, APagePastItsBudgetKeepsItsCodesTextAndSaysSo)
         const char *what;
         Budget budget;
     } budgets[] = {
-        {"time", Budget{std::chrono::milliseconds(0)}},
-        {"pixels", Budget{std::chrono::milliseconds(30000), 1000}},
-        {"images", Budget{std::chrono::milliseconds(30000), 48 << 20, 1}},
+        {"time", Budget {std::chrono::milliseconds(0)}},
+        {"pixels", Budget {std::chrono::milliseconds(30000), 1000}},
+        {"images", Budget {std::chrono::milliseconds(30000), 48 << 20, 1}},
     };
     for (const auto &[what, budget] : budgets) {
         const PageText text = TextReader(movie, movieKey(file), {}, budget).read(0);
@@ -245,7 +244,7 @@ TEST(SwfRecognitionBudget, APagePastItsBudgetKeepsItsCodesTextAndSaysSo)
         EXPECT_FALSE(text.note.isEmpty()) << what;
         EXPECT_EQ(swf::joinedText(text.lines), codes) << what;
     }
-    std::atomic_bool stop{true};
+    std::atomic_bool stop {true};
     EXPECT_FALSE(TextReader(movie, movieKey(file)).read(0, &stop).complete);
 }
 

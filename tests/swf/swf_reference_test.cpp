@@ -1,9 +1,9 @@
 // Every movie of the shared test data, rendered at its stage size, against the picture an
 // independent player made of it: PSNR of at least 24 dB and at most 3% of the pixels off
 // by more than 32 in some channel, both measured after compositing on white.
-#include "movie.h"
-#include "render.h"
-#include "testpaths.h"
+#include "swf/movie.h"
+#include "swf/render.h"
+#include "tests/support/testpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +91,7 @@ Difference compare(const QImage &expected, const QImage &actual)
     return {mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse), off / pixels};
 }
 
-class SwfReference : public ::testing::TestWithParam<Reference> {};
+class SwfReference : public ::testing::TestWithParam<Reference> { };
 
 TEST_P(SwfReference, RendersCloseToTheReferencePicture)
 {
@@ -114,7 +114,7 @@ TEST_P(SwfReference, RendersCloseToTheReferencePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, SwfReference, ::testing::ValuesIn(references()),
-                         [](const auto &info) { return info.param.name.toStdString(); });
+    [](const auto &info) { return info.param.name.toStdString(); });
 
 TEST(SwfReferenceData, IsPresent)
 {

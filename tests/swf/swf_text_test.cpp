@@ -1,11 +1,11 @@
 // Reading a frame's text back: the code tables of fonts in GBK and UTF-16, lines in reading
 // order, and the text of a shared document page.
-#include "swfbuilder.h"
+#include "tests/swf/swfbuilder.h"
 
-#include "movie.h"
-#include "pagetext.h"
-#include "render.h"
-#include "testpaths.h"
+#include "swf/movie.h"
+#include "swf/pagetext.h"
+#include "swf/render.h"
+#include "tests/support/testpaths.h"
 
 #include <QFile>
 
@@ -51,8 +51,8 @@ TEST(SwfPageText, TextIsLaidOutWhenFirstDrawn)
     // A second text whose records end after its bounds: reading the movie does not look at
     // them; drawing the frame refuses that text once, and the other text still reads.
     const QByteArray cut = tag(33, Bits().u16(3).rect(0, 100, 0, 100).data());
-    swf::Movie m = swf::Movie::parse(
-        movie(wideFont(1, {'A'}) + staticText(2, 1, {{0}}) + cut + placeObject2(1, 2) + placeObject2(2, 3) + showFrame()));
+    swf::Movie m = swf::Movie::parse(movie(
+        wideFont(1, {'A'}) + staticText(2, 1, {{0}}) + cut + placeObject2(1, 2) + placeObject2(2, 3) + showFrame()));
     EXPECT_TRUE(m.warnings().empty());
     EXPECT_TRUE(m.drawErrors().empty());
     swf::renderFrame(m, 0, QSize(100, 100), Qt::white);

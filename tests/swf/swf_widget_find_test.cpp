@@ -1,9 +1,9 @@
 // Find in the player on a shared document page whose letters only their shapes name: the
 // codes' text is searched at once, the page is read on a worker thread, and the hits appear
 // where the word is drawn.
-#include "swfplayerwidget.h"
-#include "testpaths.h"
-#include "waiting.h"
+#include "swf/widget/swfplayerwidget.h"
+#include "tests/support/testpaths.h"
+#include "tests/support/waiting.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The player widget under the offscreen platform: loading, page turns by keys and wheel,
 // the page indicator's count, zoom to page width, right-button hand-over and find.
-#include "swfbuilder.h"
-#include "swfplayerwidget.h"
+#include "swf/widget/swfplayerwidget.h"
+#include "tests/swf/swfbuilder.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -19,8 +19,8 @@ namespace {
 QString writeThreePageMovie(const QTemporaryDir &dir)
 {
     QByteArray tags = squareShape(1, 1000, {0, 1, 2, 3}) + placeObject2(1, 1, 200, 200) + showFrame()
-                      + tag(26, Bits().u8(0x05).u16(1).translate(3000, 200).data()) + showFrame()
-                      + tag(28, Bits().u16(1).data()) + showFrame();
+        + tag(26, Bits().u8(0x05).u16(1).translate(3000, 200).data()) + showFrame() + tag(28, Bits().u16(1).data())
+        + showFrame();
     QString path = dir.filePath("pages.swf");
     QFile file(path);
     file.open(QIODevice::WriteOnly);
@@ -31,7 +31,7 @@ QString writeThreePageMovie(const QTemporaryDir &dir)
 void wheel(QWidget &w, int delta)
 {
     QWheelEvent event(QPointF(10, 10), w.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &event);
 }
 
@@ -150,7 +150,7 @@ QString writeTextMovie(const QTemporaryDir &dir)
 {
     const std::vector<uint16_t> codes = {'A', 'B', 0x8BD5, 0x5377, 'a', 'b'};
     QByteArray tags = wideFont(1, codes) + staticText(2, 1, {{0, 1}}) + staticText(3, 1, {{4, 5}, {2, 3}, {0, 1}})
-                      + staticText(4, 1, {{3}});
+        + staticText(4, 1, {{3}});
     tags += placeObject2(1, 2) + showFrame() + tag(28, Bits().u16(1).data()) + showFrame();
     tags += placeObject2(1, 3) + showFrame() + tag(28, Bits().u16(1).data()) + placeObject2(1, 4) + showFrame();
     QString path = dir.filePath("text.swf");

@@ -1,4 +1,4 @@
-#include "swfbuilder.h"
+#include "tests/swf/swfbuilder.h"
 
 #include <QString>
 
@@ -86,9 +86,9 @@ QByteArray squareShape(int id, int side, const std::vector<int> &edgeOrder, bool
 {
     Bits b;
     b.u16(id).rect(0, side, 0, side);
-    b.u8(1).u8(0x00).u8(255).u8(0).u8(0);         // one solid red fill (RGB)
-    b.u8(0);                                       // no line styles
-    b.ubits(4, 1).ubits(4, 0);                     // fill bits, line bits
+    b.u8(1).u8(0x00).u8(255).u8(0).u8(0); // one solid red fill (RGB)
+    b.u8(0); // no line styles
+    b.ubits(4, 1).ubits(4, 0); // fill bits, line bits
     // Clockwise on screen (y down) the fill lies to the right: fill1. Counter-clockwise: fill0.
     const int starts[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
     const int deltas[4][2] = {{side, 0}, {0, side}, {-side, 0}, {0, -side}};
@@ -264,8 +264,7 @@ QByteArray lzmaCompress(const QByteArray &in)
     ls.avail_in = size_t(in.size());
     ls.next_out = reinterpret_cast<uint8_t *>(out.data());
     ls.avail_out = size_t(out.size());
-    while (lzma_code(&ls, LZMA_FINISH) == LZMA_OK) {
-    }
+    while (lzma_code(&ls, LZMA_FINISH) == LZMA_OK) { }
     out.resize(qsizetype(ls.total_out));
     lzma_end(&ls);
     QByteArray data = out.mid(13);
@@ -278,7 +277,8 @@ QByteArray zlibCompress(const QByteArray &in)
 {
     uLongf size = compressBound(uLong(in.size()));
     QByteArray out(qsizetype(size), '\0');
-    compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()));
+    compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(in.constData()),
+        uLong(in.size()));
     out.resize(qsizetype(size));
     return out;
 }
@@ -303,7 +303,8 @@ std::vector<NamedMovie> hostileMovies()
         {"morph-10m-edges.swf", movie(staircaseMorph(1, 10'000'000) + place, Form::Zlib)},
         {"zigzag-100-placements.swf", movie(zigzags + showFrame(), Form::Zlib, 1000, 750)},
         {"bitmap-4096-faded-100.swf", movie(bitmapPlacedFaded(4096, 100) + showFrame(), Form::Zlib, 400, 400)},
-        {"font-65535-codes-2m-chars.swf", movie(fontAndLongText(1, 2, 65535, 2'000'000) + placeObject2(1, 2) + showFrame(), Form::Zlib)},
+        {"font-65535-codes-2m-chars.swf",
+            movie(fontAndLongText(1, 2, 65535, 2'000'000) + placeObject2(1, 2) + showFrame(), Form::Zlib)},
         {"stage-30000.swf", movie(showFrame(), Form::Plain, 30000, 30000)},
     };
 }

@@ -18,7 +18,7 @@ public:
     Bits &sbits(int n, int32_t v) { return ubits(n, uint32_t(v)); }
     Bits &align();
     Bits &rect(int xMin, int xMax, int yMin, int yMax); // 31 bits per field
-    Bits &translate(int x, int y);                       // a matrix that only moves
+    Bits &translate(int x, int y); // a matrix that only moves
     QByteArray data();
 
 private:

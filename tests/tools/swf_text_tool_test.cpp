@@ -1,5 +1,5 @@
 // pemra-tool swf text on a shared document page whose letters only their shapes name.
-#include "testpaths.h"
+#include "tests/support/testpaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,7 +12,7 @@ namespace {
 QString run(const QStringList &args)
 {
     QProcess process;
-    process.start(PEMRA_TOOL, QStringList{"swf", "text"} + args);
+    process.start(PEMRA_TOOL, QStringList {"swf", "text"} + args);
     process.waitForFinished(-1);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -21,8 +21,8 @@ QString run(const QStringList &args)
 TEST(SwfTextTool, PrintsTheSentencesOfThePageAndWhatTheCodesAloneGive)
 {
     const QString page = testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf";
-    const QString sentence =
-        QString::fromUtf8("The channel component of Tourism New Zealand’s strategy aims to convert travellers’ intention");
+    const QString sentence = QString::fromUtf8(
+        "The channel component of Tourism New Zealand’s strategy aims to convert travellers’ intention");
     QTemporaryDir cache;
     EXPECT_TRUE(run({page, "--cache", cache.path()}).contains(sentence));
     EXPECT_FALSE(QDir(cache.filePath("pagetext")).isEmpty());

@@ -1,6 +1,6 @@
-#include "files.h"
-#include "gbk.h"
-#include "treelistio.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "formats/treelistio.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ TEST(TreeListTool, MakeAndDumpRoundTripANestedTree)
     ASSERT_TRUE(parsed.document) << parsed.error;
     const std::vector<treelist::Row> rows = treelist::ToRows(std::move(*parsed.document));
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[1].cells, (std::vector<std::string>{gbk::literal("高考\t数学"), "path/a\\b/"}));
+    EXPECT_EQ(rows[1].cells, (std::vector<std::string> {gbk::literal("高考\t数学"), "path/a\\b/"}));
     EXPECT_EQ(rows[2].cells.at(0), std::string("\0\0\1\0\1\0", 6));
     EXPECT_EQ(rows[2].depth, 2);
     EXPECT_EQ(rows[4].depth, 0);
@@ -65,8 +65,9 @@ TEST(TreeListTool, RejectionsExitWithTheReason)
     const ToolRun dumped = tool({"treelist", "dump", file});
     EXPECT_EQ(dumped.exitCode, 1);
     EXPECT_TRUE(dumped.out.isEmpty());
-    EXPECT_EQ(dumped.err, "pemra-tool: Invalid stream format: length field " + QByteArray::number(qsizetype(bytes.size()))
-                              + ", file has " + QByteArray::number(qsizetype(bytes.size() + 1)) + " bytes\n");
+    EXPECT_EQ(dumped.err,
+        "pemra-tool: Invalid stream format: length field " + QByteArray::number(qsizetype(bytes.size())) + ", file has "
+            + QByteArray::number(qsizetype(bytes.size() + 1)) + " bytes\n");
 
     const ToolRun badText = tool({"treelist", "make", "2", dir.filePath("new.dat")}, "a\tb\n\t\tc\td\n");
     EXPECT_EQ(badText.exitCode, 1);

@@ -1,12 +1,12 @@
 // The updater window against the test site, from a temporary installation staged for an update.
-#include "files.h"
-#include "gbk.h"
-#include "generator.h"
-#include "http.h"
-#include "signature.h"
-#include "frmupdater.h"
-#include "logsplitter.h"
-#include "testsite.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/http.h"
+#include "common/signature.h"
+#include "site/generator.h"
+#include "site/testsite.h"
+#include "updater/gui/frmupdater.h"
+#include "updater/gui/logsplitter.h"
 
 #include <QDir>
 #include <QLabel>
@@ -43,7 +43,10 @@ protected:
         return window;
     }
 
-    std::string served(const std::string &name) const { return *files::readFile(m_site.root() + "/update/" + QString::fromStdString(name)); }
+    std::string served(const std::string &name) const
+    {
+        return *files::readFile(m_site.root() + "/update/" + QString::fromStdString(name));
+    }
     void serve(const std::string &name, const std::string &bytes)
     {
         files::writeFileAtomically(m_site.root() + "/update/" + QString::fromStdString(name), bytes);
@@ -95,8 +98,8 @@ TEST_F(UpdaterWindow, APackageLargerThanAnyPageIsInstalled)
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kWaitMs);
     EXPECT_TRUE(files::readFile(installed(kPackage)) == package);
     const std::string offered = std::to_string(site::kOfferedVersion);
-    QTRY_VERIFY_WITH_TIMEOUT(version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n",
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n", kWaitMs);
 }
 
 TEST_F(UpdaterWindow, APackageThatDoesNotVerifyNeverRuns)

@@ -1,13 +1,13 @@
 // The real updater program in a temporary portable installation that the test site offers an
 // update: it installs the package and ends by itself.
-#include "files.h"
-#include "generator.h"
-#include "testsite.h"
+#include "common/files.h"
+#include "site/generator.h"
+#include "site/testsite.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 

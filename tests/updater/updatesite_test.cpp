@@ -1,8 +1,8 @@
-#include "files.h"
-#include "gbk.h"
-#include "pmcode.hpp"
-#include "testsite.h"
-#include "updatesite.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "pmcode/pmcode.hpp"
+#include "site/testsite.h"
+#include "updater/core/updatesite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +43,6 @@ TEST(UpdateSite, VersionCheckWritesOnlyVersionTmp)
     testsite::TestSite site(served.path());
     QTemporaryDir app;
     EXPECT_TRUE(updater::CheckNewVersion({gbk::fromPath(app.path()) + "/", site.host(), site.url("/update/")}));
-    EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{"version.tmp"});
+    EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList {"version.tmp"});
     EXPECT_EQ(files::readFile(app.filePath("version.tmp")), offer);
 }

@@ -1,8 +1,8 @@
 // The program body of the updater. It takes no arguments and works on the files beside it.
-#include "darktheme.h"
-#include "frmupdater.h"
-#include "gbk.h"
-#include "workers.h"
+#include "common/gbk.h"
+#include "common/theme/darktheme.h"
+#include "common/workers.h"
+#include "updater/gui/frmupdater.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
-#include "updatedown.h"
+#include "updater/core/updatedown.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "http.h"
-#include "signature.h"
-#include "siteaddresses.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/http.h"
+#include "common/signature.h"
+#include "formats/siteaddresses.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +26,8 @@ bool waitUnlessStopped(std::chrono::milliseconds wait, const workers::StopFlag &
     return !stop;
 }
 
-std::optional<std::string> fetchPackageAddress(const UpdateSite &site, DownEvents &events,
-                                               std::chrono::milliseconds retryWait, const workers::StopFlag &stop)
+std::optional<std::string> fetchPackageAddress(
+    const UpdateSite &site, DownEvents &events, std::chrono::milliseconds retryWait, const workers::StopFlag &stop)
 {
     http::Options options;
     options.cancel = &stop;
@@ -50,14 +50,15 @@ std::optional<std::string> fetchPackageAddress(const UpdateSite &site, DownEvent
 
 void StartDownload(UpdateSite site, DownEvents events, std::chrono::milliseconds retryWait)
 {
-    workers::Start([site = std::move(site), events = std::move(events), retryWait](const workers::StopFlag &stop) mutable {
-        if (const auto address = fetchPackageAddress(site, events, retryWait, stop))
-            TUpdateDown(*address, site.appDir, std::move(events), retryWait).DownFile(stop);
-    });
+    workers::Start(
+        [site = std::move(site), events = std::move(events), retryWait](const workers::StopFlag &stop) mutable {
+            if (const auto address = fetchPackageAddress(site, events, retryWait, stop))
+                TUpdateDown(*address, site.appDir, std::move(events), retryWait).DownFile(stop);
+        });
 }
 
-TUpdateDown::TUpdateDown(std::string address, std::string appDir, DownEvents events,
-                         std::chrono::milliseconds retryWait)
+TUpdateDown::TUpdateDown(
+    std::string address, std::string appDir, DownEvents events, std::chrono::milliseconds retryWait)
     : m_address(std::move(address))
     , m_appDir(std::move(appDir))
     , m_events(std::move(events))
@@ -112,7 +113,7 @@ std::optional<TUpdateDown::AttemptFailure> TUpdateDown::attempt(const QString &p
     try {
         http::getToFile(m_address, path, options);
     } catch (const http::Error &e) {
-        return AttemptFailure{Failure::Download, e.what()};
+        return AttemptFailure {Failure::Download, e.what()};
     }
     http::Options signatureOptions;
     signatureOptions.cancel = &stop;
@@ -120,7 +121,7 @@ std::optional<TUpdateDown::AttemptFailure> TUpdateDown::attempt(const QString &p
         m_signature = http::get(m_address + ".sig", signatureOptions);
     } catch (const http::Error &e) {
         QFile::remove(path); // an unsigned package is never kept
-        return AttemptFailure{Failure::Signature, e.what()};
+        return AttemptFailure {Failure::Signature, e.what()};
     }
     return std::nullopt;
 }

@@ -4,8 +4,8 @@
 // progress and failures through callbacks made on that thread, and of the end through a flag.
 #pragma once
 
-#include "updatesite.h"
-#include "workers.h"
+#include "common/workers.h"
+#include "updater/core/updatesite.h"
 
 #include <QString>
 
@@ -21,22 +21,22 @@ namespace updater {
 
 // Why no package was started.
 enum class Failure {
-    Address,      // update.txt could not be fetched, twice
-    BadName,      // the package name is no plain file name
-    NoPublicKey,  // update.pub beside the programs is missing or unreadable
-    Download,     // the package could not be fetched or saved, twice
-    Signature,    // the package's signature could not be fetched, twice
+    Address, // update.txt could not be fetched, twice
+    BadName, // the package name is no plain file name
+    NoPublicKey, // update.pub beside the programs is missing or unreadable
+    Download, // the package could not be fetched or saved, twice
+    Signature, // the package's signature could not be fetched, twice
     Verification, // the signature does not match the package and the key
 };
 
 struct DownEvents {
-    std::function<void(std::int64_t total)> workBegin;  // the package's announced length
-    std::function<void(std::int64_t received)> work;    // bytes received so far, at most every 50 ms
+    std::function<void(std::int64_t total)> workBegin; // the package's announced length
+    std::function<void(std::int64_t received)> work; // bytes received so far, at most every 50 ms
     std::function<void(Failure failure, const std::string &detail)> failed;
     std::shared_ptr<std::atomic_bool> finished = std::make_shared<std::atomic_bool>(false); // package started
 };
 
-inline constexpr std::chrono::milliseconds kRetryWait{3000};
+inline constexpr std::chrono::milliseconds kRetryWait {3000};
 inline constexpr const char *kPublicKeyName = "update.pub";
 // Appended to the package's name while it is not verified.
 inline constexpr const char *kUnverifiedSuffix = ".unverified";

@@ -1,10 +1,10 @@
-#include "updatesite.h"
+#include "updater/core/updatesite.h"
 
-#include "gbk.h"
-#include "http.h"
-#include "pmcode.hpp"
-#include "profile.h"
-#include "updateinifiles.h"
+#include "common/gbk.h"
+#include "common/http.h"
+#include "common/profile.h"
+#include "formats/updateinifiles.h"
+#include "pmcode/pmcode.hpp"
 
 namespace updater {
 

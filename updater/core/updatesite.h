@@ -7,8 +7,8 @@
 namespace updater {
 
 struct UpdateSite {
-    std::string appDir;     // the updater's folder, GBK, ending in "/"
-    std::string host;       // Base64Decode of the client's ServerIP
+    std::string appDir; // the updater's folder, GBK, ending in "/"
+    std::string host; // Base64Decode of the client's ServerIP
     std::string updateBase; // "http://" + host + "/update/"
 };
 

@@ -1,8 +1,8 @@
-#include "frmupdater.h"
+#include "updater/gui/frmupdater.h"
 
-#include "gbk.h"
-#include "logsplitter.h"
-#include "uitext.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
+#include "updater/gui/logsplitter.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -95,9 +95,10 @@ QString describe(Failure failure, const std::string &detail)
 } // namespace
 
 TuFrmMain::TuFrmMain(std::string appDir, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint)
-    , m_site{std::move(appDir), {}, {}}
+    : QWidget(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint)
+    , m_site {std::move(appDir), {}, {}}
 {
     setObjectName("TuFrmMain");
     setWindowTitle(title());
@@ -258,8 +259,8 @@ void TuFrmMain::showDownloadTime()
 {
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
-    m_lblDateTime->setText(locale.toString(now.date(), QLocale::ShortFormat) + ' '
-                           + locale.toString(now.time(), QLocale::LongFormat));
+    m_lblDateTime->setText(
+        locale.toString(now.date(), QLocale::ShortFormat) + ' ' + locale.toString(now.time(), QLocale::LongFormat));
 }
 
 void TuFrmMain::appendLog(const QString &line)
@@ -277,8 +278,8 @@ void TuFrmMain::IsFinishTimer()
 void TuFrmMain::NoUpdateTimer()
 {
     m_tmrNoUpdate.stop();
-    auto *box = new QMessageBox(QMessageBox::Information, title(), text("佩姆(Pemra)当前版本已经是最新版本"),
-                                QMessageBox::Ok, this);
+    auto *box = new QMessageBox(
+        QMessageBox::Information, title(), text("佩姆(Pemra)当前版本已经是最新版本"), QMessageBox::Ok, this);
     box->setObjectName("noUpdateBox");
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, &QWidget::close);

@@ -2,8 +2,8 @@
 // site offers a newer one, downloads, verifies and starts the update package, then closes.
 #pragma once
 
-#include "updatedown.h"
-#include "updatesite.h"
+#include "updater/core/updatedown.h"
+#include "updater/core/updatesite.h"
 
 #include <QTimer>
 #include <QWidget>

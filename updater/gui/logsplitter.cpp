@@ -1,4 +1,4 @@
-#include "logsplitter.h"
+#include "updater/gui/logsplitter.h"
 
 #include <QMouseEvent>
 
@@ -21,8 +21,8 @@ protected:
         if (event->button() == Qt::LeftButton)
             emit m_splitter->handleClicked();
     }
-    void mouseMoveEvent(QMouseEvent *) override {}
-    void mouseReleaseEvent(QMouseEvent *) override {}
+    void mouseMoveEvent(QMouseEvent *) override { }
+    void mouseReleaseEvent(QMouseEvent *) override { }
 
 private:
     LogSplitter *m_splitter;

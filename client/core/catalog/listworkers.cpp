@@ -1,10 +1,10 @@
-#include "listworkers.h"
+#include "client/core/catalog/listworkers.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "global.h"
-#include "http.h"
-#include "siteaddresses.h"
+#include "client/core/global.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/http.h"
+#include "formats/siteaddresses.h"
 
 #include <algorithm>
 #include <span>
@@ -85,7 +85,10 @@ void ShowCacheFile(QString path, PaperListTarget target)
 }
 
 TDownWeb::TDownWeb(std::string address, bool cache, std::string appDir, PaperListTarget target)
-    : m_address(std::move(address)), m_cache(cache), m_appDir(std::move(appDir)), m_target(std::move(target))
+    : m_address(std::move(address))
+    , m_cache(cache)
+    , m_appDir(std::move(appDir))
+    , m_target(std::move(target))
 {
 }
 
@@ -130,18 +133,22 @@ std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
 }
 
 TUpdateWeb::TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                       std::string appDir, PaperListTarget target, std::function<void()> ended)
-    : m_categoryPath(std::move(categoryPath)), m_leafPaths(std::move(leafPaths)), m_listBase(std::move(listBase)),
-      m_appDir(std::move(appDir)), m_target(std::move(target)), m_ended(std::move(ended))
+    std::string appDir, PaperListTarget target, std::function<void()> ended)
+    : m_categoryPath(std::move(categoryPath))
+    , m_leafPaths(std::move(leafPaths))
+    , m_listBase(std::move(listBase))
+    , m_appDir(std::move(appDir))
+    , m_target(std::move(target))
+    , m_ended(std::move(ended))
 {
 }
 
 void TUpdateWeb::Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                       std::string appDir, PaperListTarget target, std::function<void()> ended)
+    std::string appDir, PaperListTarget target, std::function<void()> ended)
 {
-    workers::Start([worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase),
-                                        std::move(appDir), std::move(target), std::move(ended))](
-                       const workers::StopFlag &stop) mutable { worker.Execute(stop); });
+    workers::Start(
+        [worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase), std::move(appDir),
+             std::move(target), std::move(ended))](const workers::StopFlag &stop) mutable { worker.Execute(stop); });
 }
 
 void TUpdateWeb::Execute(const workers::StopFlag &stop)
@@ -161,8 +168,8 @@ void TUpdateWeb::Execute(const workers::StopFlag &stop)
     ShowPageOnGuiThread(ReadCache(ListCachePath(m_appDir, m_categoryPath)).value_or(std::string()), m_target);
 }
 
-bool TUpdateWeb::RefreshCategory(const std::string &address, const std::string &categoryPath,
-                                 const workers::StopFlag &stop)
+bool TUpdateWeb::RefreshCategory(
+    const std::string &address, const std::string &categoryPath, const workers::StopFlag &stop)
 {
     try {
         http::getToFile(address, ListCachePath(m_appDir, categoryPath), transferOptions(stop));

@@ -6,9 +6,9 @@
 // a hand-off to the GUI thread, which does nothing once the list is gone.
 #pragma once
 
-#include "gridmodel.h"
-#include "paperlist.h"
-#include "workers.h"
+#include "client/core/catalog/paperlist.h"
+#include "client/core/gridmodel.h"
+#include "common/workers.h"
 
 #include <QPointer>
 #include <QString>
@@ -70,11 +70,11 @@ public:
     // categoryPath: the category to refresh and show; empty refreshes every path of leafPaths
     // (the category tree's leaves when the worker was made) and shows nothing, then runs ended
     // on the GUI thread.
-    TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-               std::string appDir, PaperListTarget target, std::function<void()> ended = {});
+    TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase, std::string appDir,
+        PaperListTarget target, std::function<void()> ended = {});
 
     static void Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-                      std::string appDir, PaperListTarget target, std::function<void()> ended = {});
+        std::string appDir, PaperListTarget target, std::function<void()> ended = {});
 
     void Execute(const workers::StopFlag &stop);
 

@@ -1,6 +1,6 @@
-#include "paperlist.h"
+#include "client/core/catalog/paperlist.h"
 
-#include "gbk.h"
+#include "common/gbk.h"
 
 namespace catalog {
 
@@ -37,7 +37,9 @@ core::GridModel *NewCategoryTree(QObject *parent)
 }
 
 PaperListFill::PaperListFill(core::GridModel &papers, SmallIcons icons, QObject *parent)
-    : QObject(parent), m_papers(papers), m_icons(std::move(icons))
+    : QObject(parent)
+    , m_papers(papers)
+    , m_icons(std::move(icons))
 {
 }
 
@@ -53,8 +55,8 @@ bool PaperListFill::append(unsigned fill, std::span<const TShiTiNode> entries)
         return false;
     core::GridUpdate update(m_papers);
     for (const TShiTiNode &entry : entries)
-        m_papers.appendRow({"False", entry.ShiTiName, entry.ShiTiSize, m_icons.read, m_icons.download,
-                            m_icons.answer, entry.ShiTiFullName});
+        m_papers.appendRow({"False", entry.ShiTiName, entry.ShiTiSize, m_icons.read, m_icons.download, m_icons.answer,
+            entry.ShiTiFullName});
     return true;
 }
 

@@ -2,8 +2,8 @@
 // paper rows. GUI thread only, like every grid.
 #pragma once
 
-#include "gridmodel.h"
-#include "scraper.h"
+#include "client/core/gridmodel.h"
+#include "formats/scraper.h"
 
 #include <QObject>
 
@@ -16,10 +16,10 @@ namespace catalog {
 
 // Columns of the paper list in data order.
 enum PaperColumn {
-    kChoose = 0,   // check box "True"/"False"
+    kChoose = 0, // check box "True"/"False"
     kName = 1,
     kSize = 2,
-    kRead = 3,     // icons
+    kRead = 3, // icons
     kDownload = 4,
     kAnswer = 5,
     kFullName = 6, // hidden

@@ -1,9 +1,9 @@
-#include "updateclasslist.h"
+#include "client/core/catalog/updateclasslist.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "http.h"
-#include "treelistformat.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/http.h"
+#include "formats/treelistformat.h"
 
 namespace catalog {
 
@@ -14,7 +14,8 @@ constexpr std::uint32_t kCategoryFileColumns = 2;
 } // namespace
 
 TUpdateClassList::TUpdateClassList(std::string updateBase, std::string appDir)
-    : m_updateBase(std::move(updateBase)), m_appDir(std::move(appDir))
+    : m_updateBase(std::move(updateBase))
+    , m_appDir(std::move(appDir))
 {
 }
 

@@ -3,7 +3,7 @@
 // next start.
 #pragma once
 
-#include "workers.h"
+#include "common/workers.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "downloadtasks.h"
+#include "client/core/downloads/downloadtasks.h"
 
-#include "downnames.h"
-#include "files.h"
+#include "client/core/downloads/downnames.h"
+#include "common/files.h"
 
 namespace downloads {
 
@@ -10,21 +10,21 @@ using core::GridUpdate;
 using core::RowHandle;
 
 DownloadTasks::DownloadTasks(TaskLists &lists, DownloadedSender sendDownloaded)
-    : m_lists(lists), m_sendDownloaded(std::move(sendDownloaded))
+    : m_lists(lists)
+    , m_sendDownloaded(std::move(sendDownloaded))
 {
     m_lists.setStillFetched([this](const RowHandle &row) { return StillFetched(row); });
 }
 
 RowHandle DownloadTasks::AddDownload(const std::string &baseAddress, int, const std::string &name,
-                                     const std::string &size, const std::string &fileName,
-                                     const std::string &downDirPath)
+    const std::string &size, const std::string &fileName, const std::string &downDirPath)
 {
     GridModel &list = m_lists.tlDownLoading;
     RowHandle row;
     {
         GridUpdate update(list);
         row = list.appendRow({m_lists.icons().downloading, name, size, "0%", "00:00:00", baseAddress, fileName,
-                              downDirPath + fileName, ""});
+            downDirPath + fileName, ""});
     }
     StartWorker(row, baseAddress + fileName);
     return row;
@@ -82,8 +82,8 @@ void DownloadTasks::setPaused(const RowHandle &row, const std::shared_ptr<TDownT
         worker->Pause();
     else
         worker->Resume();
-    m_lists.tlDownLoading.setCell(row, downloading::kStatus,
-                                  paused ? m_lists.icons().paused : m_lists.icons().downloading);
+    m_lists.tlDownLoading.setCell(
+        row, downloading::kStatus, paused ? m_lists.icons().paused : m_lists.icons().downloading);
 }
 
 void DownloadTasks::TogglePause(const RowHandle &row)
@@ -109,8 +109,8 @@ void DownloadTasks::StartAll()
 void DownloadTasks::PauseAll()
 {
     for (const RowHandle &row : m_lists.tlDownLoading.children()) {
-        if (const auto worker = WorkerOf(row); worker && !worker->IsPaused()
-            && m_lists.tlDownLoading.cell(row, downloading::kProgress) != kDoneProgress)
+        if (const auto worker = WorkerOf(row);
+            worker && !worker->IsPaused() && m_lists.tlDownLoading.cell(row, downloading::kProgress) != kDoneProgress)
             setPaused(row, worker, true);
     }
 }
@@ -126,7 +126,7 @@ std::optional<std::string> DownloadTasks::ListenTick()
             if (list.cell(*it, downloading::kProgress) != kDoneProgress)
                 continue;
             finished.push_back({list.cell(*it, downloading::kName), list.cell(*it, downloading::kSize),
-                                list.cell(*it, downloading::kSavePath)});
+                list.cell(*it, downloading::kSavePath)});
             list.deleteRow(*it);
         }
     }

@@ -3,8 +3,8 @@
 // GUI thread only.
 #pragma once
 
-#include "downthread.h"
-#include "tasklists.h"
+#include "client/core/downloads/downthread.h"
+#include "client/core/downloads/tasklists.h"
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ public:
     // starts its worker. number is not used. Checks for nothing; the list's file follows by the
     // timed save of changed lists.
     core::RowHandle AddDownload(const std::string &baseAddress, int number, const std::string &name,
-                                 const std::string &size, const std::string &fileName, const std::string &downDirPath);
+        const std::string &size, const std::string &fileName, const std::string &downDirPath);
     // Starts a worker for the row, enters it into the thread table and its number into the row.
     void StartWorker(const core::RowHandle &row, const std::string &address);
     // A new worker for the row's address, unless the row's own worker still runs: that one is

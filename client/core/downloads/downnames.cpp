@@ -1,6 +1,6 @@
-#include "downnames.h"
+#include "client/core/downloads/downnames.h"
 
-#include "siteaddresses.h"
+#include "formats/siteaddresses.h"
 
 #include <algorithm>
 #include <array>
@@ -64,9 +64,9 @@ std::string ProgressText(std::int64_t received, std::int64_t total)
 std::string ElapsedText(std::chrono::milliseconds elapsed)
 {
     const long long seconds = std::max<long long>(0, elapsed.count() / 1000);
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%02lld:%02lld:%02lld", seconds / 3600 % 24, seconds / 60 % 60,
-                  seconds % 60);
+    std::array<char, 16> text {};
+    std::snprintf(
+        text.data(), text.size(), "%02lld:%02lld:%02lld", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
     return text.data();
 }
 
@@ -81,7 +81,7 @@ std::string ByteCountText(std::int64_t bytes)
         value /= 1024.0;
         ++unit;
     }
-    std::array<char, 32> text{};
+    std::array<char, 32> text {};
     std::snprintf(text.data(), text.size(), "%.1f %s", value, kUnits[unit]);
     return text.data();
 }

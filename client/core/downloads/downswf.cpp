@@ -1,9 +1,9 @@
-#include "downswf.h"
+#include "client/core/downloads/downswf.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "http.h"
-#include "workers.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/http.h"
+#include "common/workers.h"
 
 #include <QPointer>
 

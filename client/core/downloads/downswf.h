@@ -16,8 +16,8 @@ namespace downloads {
 
 struct SwfFetch {
     std::string address; // the request address, already encoded (RequestAddress)
-    QString folder;      // the folder the file goes into, ending in "/"
-    std::string name;    // the file's name in that folder (GBK)
+    QString folder; // the folder the file goes into, ending in "/"
+    std::string name; // the file's name in that folder (GBK)
     bool headFirst = false;
     // Runs on the worker thread once the whole body is in a file beside: whether it may be put
     // in place. A refused body is a failed fetch and leaves no file. Empty: any body is kept.

@@ -1,11 +1,11 @@
-#include "downthread.h"
+#include "client/core/downloads/downthread.h"
 
-#include "downnames.h"
-#include "files.h"
-#include "gbk.h"
-#include "resumable.h"
-#include "siteaddresses.h"
-#include "workers.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/downloads/resumable.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/workers.h"
+#include "formats/siteaddresses.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -35,10 +35,13 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-TDownThread::TDownThread(std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row,
-                         DownloadedSender sendDownloaded)
-    : FUrl(std::move(url)), FDoneIcon(std::move(doneIcon)), m_list(&list), m_node(std::move(row)),
-      m_sendDownloaded(std::move(sendDownloaded))
+TDownThread::TDownThread(
+    std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row, DownloadedSender sendDownloaded)
+    : FUrl(std::move(url))
+    , FDoneIcon(std::move(doneIcon))
+    , m_list(&list)
+    , m_node(std::move(row))
+    , m_sendDownloaded(std::move(sendDownloaded))
 {
     const std::string savePath = list.cell(m_node, downloading::kSavePath);
     const std::string fileName = list.cell(m_node, downloading::kFileName);
@@ -49,8 +52,8 @@ TDownThread::TDownThread(std::string url, std::string doneIcon, core::GridModel 
         && savePath.compare(savePath.size() - fileName.size(), fileName.size(), fileName) == 0;
 }
 
-std::shared_ptr<TDownThread> TDownThread::Start(std::string url, std::string doneIcon, core::GridModel &list,
-                                                core::RowHandle row, DownloadedSender sendDownloaded)
+std::shared_ptr<TDownThread> TDownThread::Start(
+    std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row, DownloadedSender sendDownloaded)
 {
     std::shared_ptr<TDownThread> worker(
         new TDownThread(std::move(url), std::move(doneIcon), list, std::move(row), std::move(sendDownloaded)));
@@ -132,8 +135,8 @@ void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
     m_lastShown = now;
     m_shownProgress = progress;
     m_shownElapsed = elapsed;
-    ShowInRow([progress = std::move(progress), elapsed = std::move(elapsed)](core::GridModel &list,
-                                                                            const core::RowHandle &row) {
+    ShowInRow([progress = std::move(progress), elapsed = std::move(elapsed)](
+                  core::GridModel &list, const core::RowHandle &row) {
         list.setCell(row, downloading::kProgress, progress);
         list.setCell(row, downloading::kElapsed, elapsed);
     });

@@ -5,8 +5,8 @@
 // row is gone does nothing.
 #pragma once
 
-#include "gbk.h"
-#include "gridmodel.h"
+#include "client/core/gridmodel.h"
+#include "common/gbk.h"
 
 #include <QPointer>
 #include <QString>
@@ -46,7 +46,7 @@ public:
     // Runs on the GUI thread: takes the row's save path and file name and starts the worker.
     // url: the document's address, unescaped; doneIcon: the finished icon for the status cell.
     static std::shared_ptr<TDownThread> Start(std::string url, std::string doneIcon, core::GridModel &list,
-                                              core::RowHandle row, DownloadedSender sendDownloaded);
+        core::RowHandle row, DownloadedSender sendDownloaded);
 
     const core::RowHandle &row() const { return m_node; }
     QString savePath() const { return m_savePath; }
@@ -63,7 +63,7 @@ public:
 
 private:
     TDownThread(std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row,
-                DownloadedSender sendDownloaded);
+        DownloadedSender sendDownloaded);
     void DownFile(const std::atomic_bool &stop);
     bool WaitWhilePaused(const std::atomic_bool &stop);
     void ShowProgress(std::int64_t received, std::int64_t total);
@@ -86,9 +86,9 @@ private:
     mutable std::mutex m_pauseMutex;
     std::condition_variable m_pauseChanged;
     bool m_paused = false;
-    std::atomic_bool m_abandoned{false};
+    std::atomic_bool m_abandoned {false};
     std::string m_failure; // written by the worker before it ends
-    std::atomic_bool m_ended{false};
+    std::atomic_bool m_ended {false};
 };
 
 } // namespace downloads

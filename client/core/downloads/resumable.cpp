@@ -1,6 +1,6 @@
-#include "resumable.h"
+#include "client/core/downloads/resumable.h"
 
-#include "files.h"
+#include "common/files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,8 +63,8 @@ void writePartInfo(const QString &savePath, const PartInfo &info)
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush();
     file.close();
-    if (!written || std::rename(QFile::encodeName(temporary).constData(),
-                                QFile::encodeName(PartInfoPath(savePath)).constData())
+    if (!written
+        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(PartInfoPath(savePath)).constData())
             != 0) {
         QFile::remove(temporary);
         throw files::FileError("Cannot write file " + PartInfoPath(savePath).toStdString());
@@ -136,10 +136,12 @@ enum class Outcome { Done, StartOver, Continue, Failed };
 // One GET: from the start, or from the end of the partial file when `from` is set.
 class Attempt {
 public:
-    Attempt(const std::string &url, const QString &savePath, const FetchOptions &options,
-            std::optional<PartInfo> from)
-        : m_url(url), m_savePath(savePath), m_options(options), m_from(std::move(from)),
-          m_part(PartPath(savePath))
+    Attempt(const std::string &url, const QString &savePath, const FetchOptions &options, std::optional<PartInfo> from)
+        : m_url(url)
+        , m_savePath(savePath)
+        , m_options(options)
+        , m_from(std::move(from))
+        , m_part(PartPath(savePath))
     {
     }
 
@@ -178,7 +180,7 @@ private:
         curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeout.count()));
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, long(m_options.lowSpeedLimit));
         curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME,
-                         long(std::max<long long>(1, (m_options.lowSpeedTime.count() + 999) / 1000)));
+            long(std::max<long long>(1, (m_options.lowSpeedTime.count() + 999) / 1000)));
         // Larger reads mean fewer calls per document; the command-line client reads as much.
         curl_easy_setopt(m_handle, CURLOPT_BUFFERSIZE, kReadSize);
         curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &Attempt::onHeader);
@@ -255,7 +257,8 @@ private:
         }
         const QIODevice::OpenMode mode = append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
         if (!m_part.open(mode | QIODevice::Unbuffered))
-            return fail("cannot write " + PartPath(m_savePath).toStdString() + ": " + m_part.errorString().toStdString());
+            return fail(
+                "cannot write " + PartPath(m_savePath).toStdString() + ": " + m_part.errorString().toStdString());
         if (!enoughSpace())
             return false;
         try {
@@ -361,7 +364,7 @@ std::shared_ptr<bool> holderOf(const QString &key)
 
 // Waits, holding lock in between, until holder no longer holds the save path.
 void waitForRelease(std::unique_lock<std::mutex> &lock, const QString &key, const std::shared_ptr<bool> &holder,
-                    const FetchOptions &options)
+    const FetchOptions &options)
 {
     constexpr auto kCancelPoll = std::chrono::milliseconds(50);
     while (holderOf(key) == holder) {
@@ -374,7 +377,8 @@ void waitForRelease(std::unique_lock<std::mutex> &lock, const QString &key, cons
 // Holds a save path for one fetch; another fetch of it waits until it is released.
 class Claim {
 public:
-    Claim(const QString &savePath, const FetchOptions &options) : m_key(QFileInfo(savePath).absoluteFilePath())
+    Claim(const QString &savePath, const FetchOptions &options)
+        : m_key(QFileInfo(savePath).absoluteFilePath())
     {
         std::unique_lock lock(claims().mutex);
         while (const std::shared_ptr<bool> holder = holderOf(m_key)) {

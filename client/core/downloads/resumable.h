@@ -4,7 +4,7 @@
 // the same file; otherwise the fetch starts over.
 #pragma once
 
-#include "http.h"
+#include "common/http.h"
 
 #include <QString>
 
@@ -31,7 +31,7 @@ void RemovePartFiles(const QString &savePath);
 std::int64_t PartSize(const QString &savePath);
 
 struct FetchOptions {
-    std::chrono::milliseconds connectTimeout{10000};
+    std::chrono::milliseconds connectTimeout {10000};
     // A connection slower than lowSpeedLimit bytes a second for lowSpeedTime counts as lost; the
     // time spent paused does not count, as a connection lost meanwhile is continued.
     std::int64_t lowSpeedLimit = http::kLowSpeedLimit;

@@ -1,11 +1,11 @@
-#include "tasklists.h"
+#include "client/core/downloads/tasklists.h"
 
-#include "downnames.h"
-#include "files.h"
-#include "gbk.h"
-#include "global.h"
-#include "resumable.h"
-#include "treelistfile.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/downloads/resumable.h"
+#include "client/core/global.h"
+#include "client/core/treelistfile.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -45,7 +45,9 @@ std::string FinishTimeText()
     return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString();
 }
 
-TaskLists::TaskLists(QString dataDir, ListIcons icons) : m_dataDir(std::move(dataDir)), m_icons(std::move(icons))
+TaskLists::TaskLists(QString dataDir, ListIcons icons)
+    : m_dataDir(std::move(dataDir))
+    , m_icons(std::move(icons))
 {
     const auto caption = [](GridModel &list, std::initializer_list<const char *> captions) {
         int column = 0;
@@ -117,8 +119,10 @@ QString TaskLists::listPath(const std::string &fileName) const
 void TaskLists::LoadTaskLists()
 {
     const std::pair<GridModel *, const std::string *> lists[] = {
-        {&tlDowned, &names::DownedList},   {&tlDownLoading, &names::DownloadingList},
-        {&tlDownAll, &names::DownAllList}, {&tlDel, &names::DelList},
+        {&tlDowned, &names::DownedList},
+        {&tlDownLoading, &names::DownloadingList},
+        {&tlDownAll, &names::DownAllList},
+        {&tlDel, &names::DelList},
         {&tlReaded, &names::ReadList},
     };
     for (const auto &[list, fileName] : lists) {
@@ -147,7 +151,7 @@ void TaskLists::SaveList(const GridModel &list, const std::string &fileName) con
 
 void TaskLists::AddDowned(const std::string &name, const std::string &size, const std::string &path)
 {
-    AddDowned({Finished{name, size, path}});
+    AddDowned({Finished {name, size, path}});
 }
 
 void TaskLists::AddDowned(const std::vector<Finished> &finished)
@@ -168,19 +172,17 @@ void TaskLists::RebuildAllTasks()
     tlDownAll.clear();
     for (const RowHandle &row : tlDownLoading.children()) {
         tlDownAll.appendRow({m_icons.downloading, tlDownLoading.cell(row, downloading::kName),
-                             tlDownLoading.cell(row, downloading::kSize), tlDownLoading.cell(row, downloading::kProgress),
-                             tlDownLoading.cell(row, downloading::kElapsed),
-                             tlDownLoading.cell(row, downloading::kSavePath)});
+            tlDownLoading.cell(row, downloading::kSize), tlDownLoading.cell(row, downloading::kProgress),
+            tlDownLoading.cell(row, downloading::kElapsed), tlDownLoading.cell(row, downloading::kSavePath)});
     }
     for (const RowHandle &row : tlDowned.children()) {
         tlDownAll.appendRow({m_icons.finished, tlDowned.cell(row, downed::kName), tlDowned.cell(row, downed::kSize),
-                             kDoneProgress, tlDowned.cell(row, downed::kFinished), tlDowned.cell(row, downed::kPath)});
+            kDoneProgress, tlDowned.cell(row, downed::kFinished), tlDowned.cell(row, downed::kPath)});
     }
 }
 
 void TaskLists::AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
-                                const std::string &path, const std::string &size, const std::string &source,
-                                const std::string &file)
+    const std::string &path, const std::string &size, const std::string &source, const std::string &file)
 {
     GridUpdate update(tlDel);
     tlDel.appendRow({icon, name, size, finish, path, source, file});
@@ -192,27 +194,26 @@ void TaskLists::RecycleDownloading(const RowHandle &row)
 {
     const GridModel &list = tlDownLoading;
     AddToRecycleBin(list.cell(row, downloading::kName), m_icons.downloading, list.cell(row, downloading::kProgress),
-                    list.cell(row, downloading::kSavePath), list.cell(row, downloading::kElapsed), "1",
-                    list.cell(row, downloading::kSavePath));
+        list.cell(row, downloading::kSavePath), list.cell(row, downloading::kElapsed), "1",
+        list.cell(row, downloading::kSavePath));
 }
 
 void TaskLists::RecycleDowned(const RowHandle &row)
 {
     const GridModel &list = tlDowned;
     AddToRecycleBin(list.cell(row, downed::kName), m_icons.finished, list.cell(row, downed::kFinished),
-                    list.cell(row, downed::kPath), list.cell(row, downed::kSize), "2", list.cell(row, downed::kPath));
+        list.cell(row, downed::kPath), list.cell(row, downed::kSize), "2", list.cell(row, downed::kPath));
 }
 
 void TaskLists::RecycleAllTasks(const RowHandle &row)
 {
     const GridModel &list = tlDownAll;
     AddToRecycleBin(list.cell(row, alltasks::kName), m_icons.finished, list.cell(row, alltasks::kElapsed),
-                    list.cell(row, alltasks::kPath), list.cell(row, alltasks::kSize), "3",
-                    list.cell(row, alltasks::kPath));
+        list.cell(row, alltasks::kPath), list.cell(row, alltasks::kSize), "3", list.cell(row, alltasks::kPath));
 }
 
-void TaskLists::removeRows(GridModel &list, int pathColumn, bool deleteFiles,
-                           const std::function<bool(const RowHandle &)> &matches)
+void TaskLists::removeRows(
+    GridModel &list, int pathColumn, bool deleteFiles, const std::function<bool(const RowHandle &)> &matches)
 {
     GridUpdate update(list);
     const std::vector<RowHandle> rows = list.children();
@@ -231,14 +232,14 @@ void TaskLists::DeleteTaskByName(const std::string &name)
 {
     DeleteDownedByName(name);
     removeRows(tlDownLoading, downloading::kSavePath, true,
-               [&](const RowHandle &row) { return tlDownLoading.cell(row, downloading::kName) == name; });
+        [&](const RowHandle &row) { return tlDownLoading.cell(row, downloading::kName) == name; });
     SaveList(tlDownLoading, names::DownloadingList);
 }
 
 void TaskLists::DeleteDownedByName(const std::string &name)
 {
-    removeRows(tlDowned, downed::kPath, true,
-               [&](const RowHandle &row) { return tlDowned.cell(row, downed::kName) == name; });
+    removeRows(
+        tlDowned, downed::kPath, true, [&](const RowHandle &row) { return tlDowned.cell(row, downed::kName) == name; });
     SaveList(tlDowned, names::DownedList);
 }
 
@@ -252,8 +253,8 @@ bool TaskLists::IsRead(const std::string &name) const
     return hasName(tlReaded, readlist::kName, name);
 }
 
-void TaskLists::AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
-                        const std::string &size)
+void TaskLists::AddRead(
+    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
 {
     if (IsRead(name))
         return;
@@ -281,13 +282,13 @@ void TaskLists::ClearListAndSave(GridModel &list, const std::string &fileName)
 void TaskLists::PruneDowned()
 {
     removeRows(tlDowned, downed::kPath, false,
-               [&](const RowHandle &row) { return !fileExists(tlDowned.cell(row, downed::kPath)); });
+        [&](const RowHandle &row) { return !fileExists(tlDowned.cell(row, downed::kPath)); });
 }
 
 void TaskLists::PruneRead()
 {
     removeRows(tlReaded, readlist::kPath, false,
-               [&](const RowHandle &row) { return !fileExists(tlReaded.cell(row, readlist::kPath)); });
+        [&](const RowHandle &row) { return !fileExists(tlReaded.cell(row, readlist::kPath)); });
 }
 
 void TaskLists::DeleteDownedFiles()

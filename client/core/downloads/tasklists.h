@@ -4,8 +4,8 @@
 // within kSaveDelay, so a client that dies keeps its tasks.
 #pragma once
 
-#include "downthread.h"
-#include "gridmodel.h"
+#include "client/core/downloads/downthread.h"
+#include "client/core/gridmodel.h"
 
 #include <QString>
 #include <QTimer>
@@ -41,7 +41,7 @@ struct ListIcons {
 };
 
 // Changes within this time are written together: a list file is written at most twice a second.
-inline constexpr std::chrono::milliseconds kSaveDelay{500};
+inline constexpr std::chrono::milliseconds kSaveDelay {500};
 
 class TaskLists {
 public:
@@ -52,11 +52,11 @@ public:
 
     const ListIcons &icons() const { return m_icons; }
 
-    core::GridModel tlDownLoading{downloading::kColumns};
-    core::GridModel tlDowned{downed::kColumns};
-    core::GridModel tlDownAll{alltasks::kColumns};
-    core::GridModel tlDel{recycled::kColumns};
-    core::GridModel tlReaded{readlist::kColumns};
+    core::GridModel tlDownLoading {downloading::kColumns};
+    core::GridModel tlDowned {downed::kColumns};
+    core::GridModel tlDownAll {alltasks::kColumns};
+    core::GridModel tlDel {recycled::kColumns};
+    core::GridModel tlReaded {readlist::kColumns};
 
     // Reads every list file that exists; one that cannot be read leaves its list empty.
     void LoadTaskLists();
@@ -77,8 +77,7 @@ public:
     void AddDowned(const std::vector<Finished> &finished);
     void RebuildAllTasks();
     void AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
-                         const std::string &path, const std::string &size, const std::string &source,
-                         const std::string &file);
+        const std::string &path, const std::string &size, const std::string &source, const std::string &file);
     // The recycle-bin row each list makes of one of its rows.
     void RecycleDownloading(const core::RowHandle &row);
     void RecycleDowned(const core::RowHandle &row);
@@ -90,8 +89,7 @@ public:
     bool IsDowned(const std::string &name) const;
     bool IsRead(const std::string &name) const;
     // Adds a read row unless one of that name exists, and writes the read list.
-    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
-                 const std::string &size);
+    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size);
 
     void DeleteRowAndSave(core::GridModel &list, const core::RowHandle &row, const std::string &fileName);
     void ClearListAndSave(core::GridModel &list, const std::string &fileName);
@@ -120,7 +118,7 @@ private:
     void saveChanged();
     // From the last row to the first, every row that matches loses its file (when asked) and leaves.
     void removeRows(core::GridModel &list, int pathColumn, bool deleteFile,
-                    const std::function<bool(const core::RowHandle &)> &matches);
+        const std::function<bool(const core::RowHandle &)> &matches);
 
     QString m_dataDir;
     ListIcons m_icons;

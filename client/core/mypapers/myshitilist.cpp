@@ -1,9 +1,9 @@
-#include "myshitilist.h"
+#include "client/core/mypapers/myshitilist.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "global.h"
-#include "paperkeys.h"
+#include "client/core/global.h"
+#include "client/core/mypapers/paperkeys.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QFileInfo>
 
@@ -46,7 +46,7 @@ std::optional<MyShiTiLine> ParseLine(const std::string &text)
         fields.push_back(text.substr(start, comma - start));
         start = comma + 1;
     }
-    return MyShiTiLine{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    return MyShiTiLine {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
 }
 
 QString ListFilePath(const std::string &appDir)

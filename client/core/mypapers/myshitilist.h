@@ -3,7 +3,7 @@
 // atomically. A line that does not hold six fields is shown nowhere but kept as it is.
 #pragma once
 
-#include "gridmodel.h"
+#include "client/core/gridmodel.h"
 
 #include <QString>
 
@@ -15,12 +15,12 @@ namespace mypapers {
 
 // The six fields of a paper, GBK text.
 struct MyShiTiLine {
-    std::string kind;   // "01", "02", "14", "15"
+    std::string kind; // "01", "02", "14", "15"
     std::string name;
-    std::string size;   // kilobytes followed by "KB"
-    std::string path;   // where the document lies
+    std::string size; // kilobytes followed by "KB"
+    std::string path; // where the document lies
     std::string origin; // "1" added by the dialog, "0" from the download center
-    std::string key;    // KK_C1_C2_C3_C4_SIZE_NAME.doc
+    std::string key; // KK_C1_C2_C3_C4_SIZE_NAME.doc
 
     friend bool operator==(const MyShiTiLine &, const MyShiTiLine &) = default;
 };

@@ -1,8 +1,8 @@
-#include "paperkeys.h"
+#include "client/core/mypapers/paperkeys.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "uitext.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
 
 #include <QFile>
 
@@ -50,8 +50,8 @@ std::string CategoryCodesOf(const std::string &key)
     return result;
 }
 
-std::string PaperKey(const std::string &kind, const std::string &codes, const std::string &sizeKB,
-                     const std::string &name)
+std::string PaperKey(
+    const std::string &kind, const std::string &codes, const std::string &sizeKB, const std::string &name)
 {
     const bool fourCodes = std::count(codes.begin(), codes.end(), '_') > 3;
     return kind + "_" + codes + (fourCodes ? "" : "000_") + sizeKB + "_" + name + ".doc";
@@ -61,8 +61,8 @@ std::uint64_t FileSizeKB(const std::string &path)
 {
     QFile file(gbk::toPath(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw files::FileError("Cannot read file " + file.fileName().toStdString() + ": "
-                               + file.errorString().toStdString());
+        throw files::FileError(
+            "Cannot read file " + file.fileName().toStdString() + ": " + file.errorString().toStdString());
     return std::uint64_t(file.size()) / 1024;
 }
 

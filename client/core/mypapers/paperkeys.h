@@ -2,7 +2,7 @@
 // the checks the add dialog makes before it adds anything.
 #pragma once
 
-#include "myshitilist.h"
+#include "client/core/mypapers/myshitilist.h"
 
 #include <QString>
 
@@ -20,8 +20,8 @@ std::string CategoryCodesOf(const std::string &key);
 
 // kind + "_" + codes (with "000_" added when they hold three "_" or fewer) + sizeKB + "_" +
 // name + ".doc".
-std::string PaperKey(const std::string &kind, const std::string &codes, const std::string &sizeKB,
-                     const std::string &name);
+std::string PaperKey(
+    const std::string &kind, const std::string &codes, const std::string &sizeKB, const std::string &name);
 
 // The size of a file in whole kilobytes, rounded down. Throws files::FileError when the file
 // cannot be opened for reading.
@@ -38,8 +38,8 @@ MyShiTiLine DownedPaper(const std::string &name, const std::string &size, const 
 
 // What the add dialog holds when "添加" is pressed.
 struct AddForm {
-    std::string path;     // the browsed document
-    std::string name;     // the paper's name
+    std::string path; // the browsed document
+    std::string name; // the paper's name
     std::string kindText; // the kind box's text
     bool batch = false;
     bool categoryFocused = false;

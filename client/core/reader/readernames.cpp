@@ -1,8 +1,8 @@
-#include "readernames.h"
+#include "client/core/reader/readernames.h"
 
-#include "downnames.h"
-#include "gbk.h"
-#include "textcut.h"
+#include "client/core/downloads/downnames.h"
+#include "common/gbk.h"
+#include "common/textcut.h"
 
 namespace reader {
 

@@ -1,8 +1,8 @@
-#include "updatecheck.h"
+#include "client/core/updates/updatecheck.h"
 
-#include "gbk.h"
-#include "updateinifiles.h"
-#include "workers.h"
+#include "common/gbk.h"
+#include "common/workers.h"
+#include "formats/updateinifiles.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -25,8 +25,8 @@ bool CheckNewVersion(const std::string &updateBase, const std::string &appDir)
 
 void CheckNewVersionInBackground(std::string updateBase, std::string appDir, std::function<void(bool newer)> done)
 {
-    workers::Start([updateBase = std::move(updateBase), appDir = std::move(appDir),
-                    done = std::move(done)](const workers::StopFlag &) {
+    workers::Start([updateBase = std::move(updateBase), appDir = std::move(appDir), done = std::move(done)](
+                       const workers::StopFlag &) {
         const bool newer = CheckNewVersion(updateBase, appDir);
         workers::HandOff([&done, newer] { done(newer); });
     });

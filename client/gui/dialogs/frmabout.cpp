@@ -1,7 +1,7 @@
-#include "frmabout.h"
+#include "client/gui/dialogs/frmabout.h"
 
-#include "artwork.h"
-#include "memorystatus.h"
+#include "client/gui/theme/artwork.h"
+#include "client/platform/memorystatus.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 // The about box: version, the site's address, the computer's memory and the program's notice.
 #pragma once
 
-#include "framelessdialog.h"
+#include "client/gui/widgets/framelessdialog.h"
 
 class QLabel;
 

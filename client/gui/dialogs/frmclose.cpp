@@ -1,8 +1,8 @@
-#include "frmclose.h"
+#include "client/gui/dialogs/frmclose.h"
 
-#include "artwork.h"
-#include "configuration.h"
-#include "messages.h"
+#include "client/core/configuration.h"
+#include "client/gui/theme/artwork.h"
+#include "client/gui/widgets/messages.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The prompt before the client exits; it can be told never to ask again.
 #pragma once
 
-#include "framelessdialog.h"
+#include "client/gui/widgets/framelessdialog.h"
 
 class QCheckBox;
 

@@ -1,7 +1,7 @@
 // The disclaimer.
 #pragma once
 
-#include "framelessdialog.h"
+#include "client/gui/widgets/framelessdialog.h"
 
 namespace gui {
 

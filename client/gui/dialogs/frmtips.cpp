@@ -1,6 +1,6 @@
-#include "frmtips.h"
+#include "client/gui/dialogs/frmtips.h"
 
-#include "framelessdialog.h"
+#include "client/gui/widgets/framelessdialog.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "frmwelcome.h"
+#include "client/gui/dialogs/frmwelcome.h"
 
 namespace gui {
 

@@ -1,29 +1,29 @@
-#include "frmmain.h"
+#include "client/gui/mainwindow/frmmain.h"
 
-#include "artwork.h"
-#include "configuration.h"
-#include "frmabout.h"
-#include "frmclose.h"
-#include "frmcopyright.h"
-#include "frmtips.h"
-#include "gbk.h"
-#include "globalunit.h"
-#include "hbutton.h"
-#include "messages.h"
-#include "titlebar.h"
-#include "uitext.h"
-#include "windowrules.h"
+#include "client/core/configuration.h"
+#include "client/core/globalunit.h"
+#include "client/core/windowrules.h"
+#include "client/gui/dialogs/frmabout.h"
+#include "client/gui/dialogs/frmclose.h"
+#include "client/gui/dialogs/frmcopyright.h"
+#include "client/gui/dialogs/frmtips.h"
+#include "client/gui/theme/artwork.h"
+#include "client/gui/widgets/hbutton.h"
+#include "client/gui/widgets/messages.h"
+#include "client/gui/widgets/titlebar.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
 
-#include "frmreadtips.h"
+#include "client/gui/pages/reader/frmreadtips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -113,11 +113,10 @@ void TuFrmMain::buildTitleBar()
     m_btnMMax = captionButton(this, art::CaptionKind::Maximise, "btnMMax");
     m_btnMRstore = captionButton(this, art::CaptionKind::Restore, "btnMRstore");
     m_btnMClose = captionButton(this, art::CaptionKind::Close, "btnMClose");
-    connect(m_btnMMenu, &THButton::clicked, this,
-            [this] { m_pmPop->popup(m_btnMMenu->mapToGlobal(QPoint(18, 18))); });
+    connect(m_btnMMenu, &THButton::clicked, this, [this] { m_pmPop->popup(m_btnMMenu->mapToGlobal(QPoint(18, 18))); });
     m_btnMMenu->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_btnMMenu, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { m_pmPop->popup(m_btnMMenu->mapToGlobal(at)); });
+        [this](QPoint at) { m_pmPop->popup(m_btnMMenu->mapToGlobal(at)); });
     connect(m_btnMMin, &THButton::clicked, this, &QWidget::showMinimized);
     connect(m_btnMMax, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
     connect(m_btnMRstore, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
@@ -183,9 +182,8 @@ void TuFrmMain::buildMenu()
     m_pmPop->addSeparator();
     item("设置", 40, [this] { emit settingsRequested(); });
     m_pmPop->addSeparator();
-    item("帮助中心", -1, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM")));
-    });
+    item(
+        "帮助中心", -1, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM"))); });
     item("免责声明", -1, [this] { TuFrmCopyRight(this).exec(); });
     item("关于佩姆", -1, [this] { TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this).exec(); });
     item("退出", -1, [this] { ExitMenuClicked(); });
@@ -341,8 +339,8 @@ void TuFrmMain::ToggleMaximize()
 void TuFrmMain::TitleDoubleClicked()
 {
     ToggleMaximize();
-    const core::ReadModeSituation situation{m_pcMain->currentWidget() == tsReadCenter(), isMaximized(),
-                                            m_config->ShowMax, m_config->ShowMaxTips, m_config->ShowMode};
+    const core::ReadModeSituation situation {m_pcMain->currentWidget() == tsReadCenter(), isMaximized(),
+        m_config->ShowMax, m_config->ShowMaxTips, m_config->ShowMode};
     switch (core::ReadingModeAction(situation)) {
     case core::ReadModeAction::Stay:
         break;

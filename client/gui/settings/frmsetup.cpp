@@ -1,10 +1,10 @@
-#include "frmsetup.h"
+#include "client/gui/settings/frmsetup.h"
 
-#include "configuration.h"
-#include "desktop.h"
-#include "gbk.h"
-#include "messages.h"
-#include "uitext.h"
+#include "client/core/configuration.h"
+#include "client/gui/widgets/messages.h"
+#include "client/platform/desktop.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -244,8 +244,7 @@ TuFrmSetup::Page TuFrmSetup::shownPage() const
     return Page(m_pages->currentIndex());
 }
 
-template <typename Visit>
-void TuFrmSetup::forEachField(Visit &&visit)
+template <typename Visit> void TuFrmSetup::forEachField(Visit &&visit)
 {
     TIniFiles &values = m_config.values();
     visit(m_chkAutoRun, values.AutoRun);

@@ -3,7 +3,7 @@
 // configuration with "确定" and "应用"; the autostart entry follows AutoRun at each save.
 #pragma once
 
-#include "framelessdialog.h"
+#include "client/gui/widgets/framelessdialog.h"
 
 #include <string>
 
@@ -27,8 +27,7 @@ public:
 
     // appDir: the installation folder (GBK, ending in "/"); siteAddress: where "更新信息请访问"
     // leads.
-    TuFrmSetup(std::string appDir, core::Configuration &config, const QString &siteAddress,
-               QWidget *parent = nullptr);
+    TuFrmSetup(std::string appDir, core::Configuration &config, const QString &siteAddress, QWidget *parent = nullptr);
 
     // The controls from the configuration, reloaded from the file first.
     void LoadControls();
@@ -84,8 +83,7 @@ private:
     QCheckBox *checkBox(QWidget *page, const char *name, const char *caption, int y);
     QString chooseFolder();
     // Every control paired with its field, for loading and saving alike.
-    template <typename Visit>
-    void forEachField(Visit &&visit);
+    template <typename Visit> void forEachField(Visit &&visit);
 
     std::string m_appDir;
     core::Configuration &m_config;

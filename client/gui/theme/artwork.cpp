@@ -1,6 +1,6 @@
-#include "artwork.h"
+#include "client/gui/theme/artwork.h"
 
-#include "darktheme.h"
+#include "common/theme/darktheme.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -23,24 +23,18 @@ namespace colour = theme::colour;
 
 namespace {
 
-
 using Painting = std::function<void(QPainter &, QSizeF)>;
 
 double screenRatio()
 {
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-               ? qGuiApp->devicePixelRatio()
-               : 1.0;
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
 // Draws a picture once per size and pixel ratio; the cache keeps it for the next caller.
 QPixmap drawn(const QString &key, QSize size, double ratio, const Painting &paint)
 {
-    const QString fullKey = QStringLiteral("pemra-art/%1/%2x%3@%4")
-                                .arg(key)
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(ratio);
+    const QString fullKey =
+        QStringLiteral("pemra-art/%1/%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
     QPixmap picture;
     if (size.isEmpty() || QPixmapCache::find(fullKey, &picture))
         return picture;
@@ -225,14 +219,30 @@ void drawGlyph(QPainter &p, Glyph glyph, QRectF box, double strokePixels, QColor
     p.scale(scale, scale);
     const double w = strokePixels / scale;
     switch (glyph) {
-    case Glyph::Catalog: glyphCatalog(p, w, ink, accent); break;
-    case Glyph::Download: glyphDownload(p, w, ink, accent); break;
-    case Glyph::Reading: glyphReading(p, w, ink, accent); break;
-    case Glyph::MyPapers: glyphMyPapers(p, w, ink, accent); break;
-    case Glyph::Play: glyphPlay(p, w, ink, accent); break;
-    case Glyph::Pause: glyphPause(p, w, ink, accent); break;
-    case Glyph::Settings: glyphSettings(p, w, ink, accent); break;
-    case Glyph::Answer: glyphAnswer(p, w, ink, accent); break;
+    case Glyph::Catalog:
+        glyphCatalog(p, w, ink, accent);
+        break;
+    case Glyph::Download:
+        glyphDownload(p, w, ink, accent);
+        break;
+    case Glyph::Reading:
+        glyphReading(p, w, ink, accent);
+        break;
+    case Glyph::MyPapers:
+        glyphMyPapers(p, w, ink, accent);
+        break;
+    case Glyph::Play:
+        glyphPlay(p, w, ink, accent);
+        break;
+    case Glyph::Pause:
+        glyphPause(p, w, ink, accent);
+        break;
+    case Glyph::Settings:
+        glyphSettings(p, w, ink, accent);
+        break;
+    case Glyph::Answer:
+        glyphAnswer(p, w, ink, accent);
+        break;
     }
     p.restore();
 }
@@ -289,8 +299,7 @@ void drawCaptionGlyph(QPainter &p, CaptionKind kind, QRectF area, QColor ink)
         break;
     case CaptionKind::Restore:
         p.drawPolyline(QPolygonF({QPointF(c.x() - 2, c.y() - 2.5), QPointF(c.x() - 2, c.y() - 4.5),
-                                  QPointF(c.x() + 5, c.y() - 4.5), QPointF(c.x() + 5, c.y() + 1.5),
-                                  QPointF(c.x() + 3, c.y() + 1.5)}));
+            QPointF(c.x() + 5, c.y() - 4.5), QPointF(c.x() + 5, c.y() + 1.5), QPointF(c.x() + 3, c.y() + 1.5)}));
         p.drawRect(QRectF(c.x() - 5, c.y() - 2, 7, 6.5));
         break;
     case CaptionKind::Close:
@@ -310,11 +319,13 @@ CaptionLook captionLook(CaptionKind kind, THButton::State state)
     const bool close = kind == CaptionKind::Close;
     switch (state) {
     case THButton::Hover:
-        return close ? CaptionLook{colour::danger.lighter(115), colour::danger, colour::dangerDark, Qt::white}
-                     : CaptionLook{colour::accentLight, colour::accent, colour::accentDark, Qt::white};
+        return close ? CaptionLook {colour::danger.lighter(115), colour::danger, colour::dangerDark, Qt::white}
+                     : CaptionLook {colour::accentLight, colour::accent, colour::accentDark, Qt::white};
     case THButton::Pressed:
-        return close ? CaptionLook{colour::dangerDark, colour::dangerDark.darker(115), colour::dangerDark.darker(130), Qt::white}
-                     : CaptionLook{colour::accentDark, colour::accentDark.darker(115), colour::accentDark.darker(130), Qt::white};
+        return close ? CaptionLook {colour::dangerDark, colour::dangerDark.darker(115), colour::dangerDark.darker(130),
+                   Qt::white}
+                     : CaptionLook {
+                         colour::accentDark, colour::accentDark.darker(115), colour::accentDark.darker(130), Qt::white};
     case THButton::Disabled:
         return {QColor(255, 255, 255, 8), QColor(255, 255, 255, 4), QColor(255, 255, 255, 14), colour::mutedInk};
     case THButton::Normal:
@@ -333,7 +344,7 @@ void drawPageText(QPainter &p, QRectF page)
     p.setPen(QPen(QColor(0x8a, 0x94, 0x9f), std::max(1.0, page.height() / 40)));
     const double margin = page.width() * 0.12;
     p.drawLine(QPointF(page.left() + margin, page.top() + page.height() * 0.14),
-               QPointF(page.center().x() + margin, page.top() + page.height() * 0.14));
+        QPointF(page.center().x() + margin, page.top() + page.height() * 0.14));
     p.setPen(QPen(QColor(0xa9, 0xb2, 0xbc), std::max(0.8, page.height() / 60)));
     const int lines = 6;
     for (int i = 0; i < lines; ++i) {
@@ -360,8 +371,9 @@ void drawReadMode(QPainter &p, QSizeF size, bool fullScreen)
     if (fullScreen) {
         p.setBrush(QColor(0x2a, 0x2e, 0x34));
         p.drawRect(glass);
-        drawPageText(p, QRectF(glass.center().x() - glass.height() * 0.42, glass.top() + 2,
-                               glass.height() * 0.84, glass.height() - 4));
+        drawPageText(p,
+            QRectF(glass.center().x() - glass.height() * 0.42, glass.top() + 2, glass.height() * 0.84,
+                glass.height() - 4));
         return;
     }
     p.setBrush(vertical(glass, QColor(0x2c, 0x4a, 0x6a), QColor(0x1b, 0x2b, 0x3d)));
@@ -379,8 +391,7 @@ void drawReadMode(QPainter &p, QSizeF size, bool fullScreen)
     p.drawRect(QRectF(frame.left() + 14, frame.top() + 8, 9, 4));
     p.drawRect(QRectF(frame.left() + 25, frame.top() + 8, 9, 4));
     const QRectF body = frame.adjusted(3, 14, -3, -3);
-    drawPageText(p, QRectF(body.center().x() - body.height() * 0.42, body.top(), body.height() * 0.84,
-                           body.height()));
+    drawPageText(p, QRectF(body.center().x() - body.height() * 0.42, body.top(), body.height() * 0.84, body.height()));
 }
 
 } // namespace
@@ -453,8 +464,8 @@ QPixmap frameEdge(QSize size)
 
 QIcon tabPicture(int number)
 {
-    static const QMap<int, Glyph> glyphs{{3, Glyph::Catalog}, {4, Glyph::Download},
-                                          {5, Glyph::MyPapers}, {7, Glyph::Reading}};
+    static const QMap<int, Glyph> glyphs {
+        {3, Glyph::Catalog}, {4, Glyph::Download}, {5, Glyph::MyPapers}, {7, Glyph::Reading}};
     if (!glyphs.contains(number))
         return {};
     const Glyph glyph = glyphs.value(number);
@@ -466,9 +477,8 @@ QIcon tabPicture(int number)
 
 QIcon menuPicture(int number)
 {
-    static const QMap<int, Glyph> glyphs{{1, Glyph::Catalog},    {6, Glyph::Reading}, {14, Glyph::Download},
-                                          {24, Glyph::MyPapers},  {34, Glyph::Play},   {36, Glyph::Pause},
-                                          {40, Glyph::Settings}};
+    static const QMap<int, Glyph> glyphs {{1, Glyph::Catalog}, {6, Glyph::Reading}, {14, Glyph::Download},
+        {24, Glyph::MyPapers}, {34, Glyph::Play}, {36, Glyph::Pause}, {40, Glyph::Settings}};
     if (!glyphs.contains(number))
         return {};
     const Glyph glyph = glyphs.value(number);
@@ -480,7 +490,7 @@ QIcon menuPicture(int number)
 QIcon trayIcon()
 {
     return iconOf(QStringLiteral("tray"), {QSize(16, 16), QSize(22, 22), QSize(32, 32), QSize(48, 48)},
-                  [](QPainter &p, QSizeF area) { drawMark(p, QRectF(QPointF(0.5, 0.5), area - QSizeF(1, 1))); });
+        [](QPainter &p, QSizeF area) { drawMark(p, QRectF(QPointF(0.5, 0.5), area - QSizeF(1, 1))); });
 }
 
 QPixmap questionIcon()
@@ -511,12 +521,12 @@ QPixmap readModePicture(bool fullScreen)
 {
     const QSize size = fullScreen ? QSize(114, 86) : QSize(103, 86);
     return drawn(QStringLiteral("readmode/%1").arg(fullScreen), size,
-                 [fullScreen](QPainter &p, QSizeF area) { drawReadMode(p, area, fullScreen); });
+        [fullScreen](QPainter &p, QSizeF area) { drawReadMode(p, area, fullScreen); });
 }
 
 QPixmap smallIcon(int number)
 {
-    static const QMap<int, Glyph> glyphs{{0, Glyph::Download}, {1, Glyph::Reading}, {2, Glyph::Answer}};
+    static const QMap<int, Glyph> glyphs {{0, Glyph::Download}, {1, Glyph::Reading}, {2, Glyph::Answer}};
     if (!glyphs.contains(number))
         return {};
     const Glyph glyph = glyphs.value(number);

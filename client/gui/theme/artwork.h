@@ -1,7 +1,7 @@
 // The client's own pictures, drawn in code in one dark style, whose colours come from the dark theme.
 #pragma once
 
-#include "hbutton.h"
+#include "client/gui/widgets/hbutton.h"
 
 #include <QIcon>
 #include <QPixmap>

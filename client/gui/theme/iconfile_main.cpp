@@ -1,6 +1,6 @@
 // pemra-icon FILE: writes the program's icon as a PNG picture, which the build puts beside the
 // programs for the desktop and autostart entries to name.
-#include "artwork.h"
+#include "client/gui/theme/artwork.h"
 
 #include <QGuiApplication>
 

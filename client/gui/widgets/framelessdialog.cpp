@@ -1,8 +1,8 @@
-#include "framelessdialog.h"
+#include "client/gui/widgets/framelessdialog.h"
 
-#include "artwork.h"
-#include "hbutton.h"
-#include "titlebar.h"
+#include "client/gui/theme/artwork.h"
+#include "client/gui/widgets/hbutton.h"
+#include "client/gui/widgets/titlebar.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -24,13 +24,13 @@ void setCaptionPictures(THButton *button, art::CaptionKind kind)
 
 void CentreOn(QWidget *window, const QWidget *over)
 {
-    const QRect area = over && over->isVisible() ? over->frameGeometry()
-                                                 : QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect area =
+        over && over->isVisible() ? over->frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
     window->move(area.center() - window->rect().center());
 }
 
-FramelessDialog::FramelessDialog(const QString &caption, const QString &title, QSize size, int titleHeight,
-                                 QWidget *parent)
+FramelessDialog::FramelessDialog(
+    const QString &caption, const QString &title, QSize size, int titleHeight, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
     , m_titleBar(new TitleBar(title, titleHeight, this))
     , m_close(new THButton(this))

@@ -1,4 +1,4 @@
-#include "hbutton.h"
+#include "client/gui/widgets/hbutton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

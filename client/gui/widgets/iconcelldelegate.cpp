@@ -1,7 +1,7 @@
-#include "iconcelldelegate.h"
+#include "client/gui/widgets/iconcelldelegate.h"
 
-#include "globalunit.h"
-#include "gridmodel.h"
+#include "client/core/globalunit.h"
+#include "client/core/gridmodel.h"
 
 #include <QPainter>
 

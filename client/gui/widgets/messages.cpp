@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "client/gui/widgets/messages.h"
 
-#include "desktop.h"
+#include "client/platform/desktop.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -22,7 +22,7 @@ void PrintDoc(const std::string &path, QWidget *parent, std::function<void()> do
     platform::PrintWithOfficeSuite(path, [parent = QPointer<QWidget>(parent), done = std::move(done)](bool printed) {
         if (!printed)
             QMessageBox::warning(parent, ApplicationTitle(),
-                                 QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"));
+                QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"));
         if (done)
             done();
     });

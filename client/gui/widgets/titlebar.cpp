@@ -1,6 +1,6 @@
-#include "titlebar.h"
+#include "client/gui/widgets/titlebar.h"
 
-#include "artwork.h"
+#include "client/gui/theme/artwork.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,21 +1,21 @@
-#include "application.h"
-#include "testinstance.h"
-#include "files.h"
-#include "frmmain.h"
-#include "frmread.h"
-#include "frmshiti.h"
-#include "generator.h"
-#include "gbk.h"
-#include "http.h"
-#include "pmcode.hpp"
-#include "presencereceiver.h"
-#include "profile.h"
-#include "shownpapers.h"
-#include "swfplayerwidget.h"
-#include "sitefiles.h"
-#include "testsite.h"
-#include "waiting.h"
-#include "workers.h"
+#include "client/app/application.h"
+#include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/catalog/frmshiti.h"
+#include "client/gui/pages/reader/frmread.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/http.h"
+#include "common/profile.h"
+#include "common/workers.h"
+#include "pmcode/pmcode.hpp"
+#include "site/generator.h"
+#include "site/testsite.h"
+#include "swf/widget/swfplayerwidget.h"
+#include "tests/support/presencereceiver.h"
+#include "tests/support/shownpapers.h"
+#include "tests/support/sitefiles.h"
+#include "tests/support/testinstance.h"
+#include "tests/support/waiting.h"
 
 #include <QDir>
 #include <QLabel>
@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 
 // The application's side of the catalog: the category file refreshed once after start-up,
 // for the next start, and the search box.
@@ -49,33 +48,34 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
 
     PresenceReceiver receiver;
     auto application = std::make_unique<app::Application>(
-        app::Application::Options{gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
+        app::Application::Options {gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
     ASSERT_TRUE(application->Start());
     gui::TuFrmMain *window = application->mainWindow();
     catalog::TuFrmShiTi &catalogView = *application->catalogView();
     ASSERT_TRUE(WaitUntil([&] { return files::readFile(app.filePath("PMClass.pmk")) == newCategories; }));
     EXPECT_EQ(files::readFile(app.filePath("PMClass.tmp")), newCategories);
-    EXPECT_TRUE(catalogView.categories()->cell(catalogView.categories()->childAt(0), 0).starts_with(gbk::literal("旧分类")))
+    EXPECT_TRUE(
+        catalogView.categories()->cell(catalogView.categories()->childAt(0), 0).starts_with(gbk::literal("旧分类")))
         << "the running catalog keeps its categories";
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{"Newest"}; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string> {"Newest"}; }));
 
     window->pages()->setCurrentWidget(window->tsMyShiTi());
     const QString words = QString::fromUtf8("数学 第1套");
     window->searchBox()->setText(words);
     emit window->searchBox()->returnPressed();
     EXPECT_EQ(window->pages()->currentWidget(), window->tsShiTi());
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{gbk::literal("数学第1套")}; }));
-    EXPECT_EQ(site.requests().back().rawQuery,
-              "act=topic&keyword=" + http::percentEncode(gbk::fromQString(words)));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string> {gbk::literal("数学第1套")}; }));
+    EXPECT_EQ(site.requests().back().rawQuery, "act=topic&keyword=" + http::percentEncode(gbk::fromQString(words)));
 
     const size_t newestFetches = site.requestCount("/soft/new/index_1.html");
     std::vector<std::vector<std::string>> shown;
-    QObject::connect(catalogView.paperFill(), &catalog::PaperListFill::filled,
-                     [&] { shown.push_back(ShownNames(catalogView)); });
+    QObject::connect(
+        catalogView.paperFill(), &catalog::PaperListFill::filled, [&] { shown.push_back(ShownNames(catalogView)); });
     window->searchBox()->clear();
     emit window->searchBox()->returnPressed();
     ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
-    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"Newest"}, {"Newest"}}))
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>> {{"Newest"}, {"Newest"}}))
         << "the cached newest page, then the fresh one";
     EXPECT_EQ(site.requestCount("/soft/new/index_1.html"), newestFetches + 1);
     application.reset();
@@ -89,7 +89,7 @@ std::unique_ptr<app::Application> startedClient(const QTemporaryDir &app, const 
 {
     profile::ProfileFile(app.filePath("Config.ini")).writeBool("SetUp", "FristRun", false);
     auto application = std::make_unique<app::Application>(
-        app::Application::Options{gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
+        app::Application::Options {gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
     EXPECT_TRUE(application->Start());
     return application;
 }
@@ -143,7 +143,7 @@ TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
     PresenceReceiver receiver;
     auto application = startedClient(app, receiver);
     catalog::TuFrmShiTi &catalogView = *application->catalogView();
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string>{"Cached"}; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string> {"Cached"}; }));
     EXPECT_TRUE(catalogView.listNote()->isVisible());
     EXPECT_TRUE(catalogView.listNote()->text().startsWith(QString::fromUtf8("未设置服务器地址")));
 

@@ -1,26 +1,26 @@
-#include "application.h"
-#include "testinstance.h"
-#include "configuration.h"
-#include "frmclose.h"
-#include "frmdowncenter.h"
-#include "frmmain.h"
-#include "frmmyshiti.h"
-#include "frmread.h"
-#include "frmreadtips.h"
-#include "frmsetup.h"
-#include "frmshiti.h"
-#include "gbk.h"
-#include "hbutton.h"
-#include "presencereceiver.h"
-#include "profile.h"
-#include "waiting.h"
+#include "client/app/application.h"
+#include "client/core/configuration.h"
+#include "client/gui/dialogs/frmclose.h"
+#include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/catalog/frmshiti.h"
+#include "client/gui/pages/downloads/frmdowncenter.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/pages/reader/frmread.h"
+#include "client/gui/pages/reader/frmreadtips.h"
+#include "client/gui/settings/frmsetup.h"
+#include "client/gui/widgets/hbutton.h"
+#include "common/gbk.h"
+#include "common/profile.h"
+#include "tests/support/presencereceiver.h"
+#include "tests/support/testinstance.h"
+#include "tests/support/waiting.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QAction>
 #include <QDialog>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -90,7 +90,8 @@ protected:
     // The client over the installation, started up with its main window shown.
     std::unique_ptr<app::Application> startedApp(const Installation &installation)
     {
-        auto application = std::make_unique<app::Application>(app::Application::Options{installation.appDir(), receiver.port(), TestInstanceName()});
+        auto application = std::make_unique<app::Application>(
+            app::Application::Options {installation.appDir(), receiver.port(), TestInstanceName()});
         EXPECT_TRUE(application->Start());
         expectStartDatagrams();
         return application;
@@ -130,7 +131,8 @@ TEST_F(MainWindowTest, CloseButtonFollowsIsCloseAndOpenCloseWnd)
         EXPECT_EQ(window.isVisible(), c.outcome == Outcome::Prompted);
         const auto exitDatagram = receiver.next(c.outcome == Outcome::Exited ? 5000 : 100);
         EXPECT_EQ(exitDatagram.has_value(), c.outcome == Outcome::Exited);
-        EXPECT_EQ(started->catalogView() == nullptr, c.outcome == Outcome::Exited) << "the exit sequence frees the views";
+        EXPECT_EQ(started->catalogView() == nullptr, c.outcome == Outcome::Exited)
+            << "the exit sequence frees the views";
     }
 }
 

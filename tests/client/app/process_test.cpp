@@ -1,5 +1,5 @@
 // The real client program started from a temporary portable installation.
-#include "presencereceiver.h"
+#include "tests/support/presencereceiver.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,10 +81,14 @@ TEST(ClientProcess, FirstRunWritesEveryKeyAndASecondCopyHandsOver)
     const QByteArray expected = "[Config]\r\nServerIP=MTI3LjAuMC4xOjE=\r\nServerListURL=\r\n"
                                 "[Read]\r\nShowMode=0\r\nIsShowModeTips=1\r\n"
                                 "[Setup]\r\nAutoRun=0\r\nOpenCloseWnd=1\r\nAutoMin=0\r\nDowndir=1\r\n"
-                                "DownDirPath=" + app + "doc/\r\nPemraDownDir=1\r\nDownPrio=1\r\nIsSaveFile=1\r\n"
-                                "DownedTips=1\r\nReadDir=1\r\nReadDirPath=" + app + "swf/\r\nReadSaveDir=1\r\n"
-                                "CloseDelFile=0\r\nShowMaxTips=1\r\nShowMax=0\r\nAutoUpdate=1\r\nAtoUpdate=0\r\n"
-                                "IsClose=1\r\nFristRun=0\r\n";
+                                "DownDirPath="
+        + app
+        + "doc/\r\nPemraDownDir=1\r\nDownPrio=1\r\nIsSaveFile=1\r\n"
+          "DownedTips=1\r\nReadDir=1\r\nReadDirPath="
+        + app
+        + "swf/\r\nReadSaveDir=1\r\n"
+          "CloseDelFile=0\r\nShowMaxTips=1\r\nShowMax=0\r\nAutoUpdate=1\r\nAtoUpdate=0\r\n"
+          "IsClose=1\r\nFristRun=0\r\n";
     EXPECT_EQ(installation.config().toStdString(), expected.toStdString());
     EXPECT_TRUE(QFile::exists(installation.path("home/Desktop/") + QString::fromUtf8("佩姆(Pemra).desktop")));
 
@@ -109,7 +113,8 @@ TEST(ClientProcess, EverySettingSurvivesRestarts)
         "[Setup]\r\nAutoRun=1\r\nOpenCloseWnd=0\r\nAutoMin=1\r\nDowndir=0\r\nDownDirPath=/下载 目录/\r\n"
         "PemraDownDir=0\r\nDownPrio=0\r\nIsSaveFile=0\r\nDownedTips=0\r\nReadDir=0\r\nReadDirPath=/阅读 目录/\r\n"
         "ReadSaveDir=0\r\nCloseDelFile=1\r\nShowMaxTips=0\r\nShowMax=1\r\nAutoUpdate=0\r\nAtoUpdate=1\r\n"
-        "IsClose=0\r\nFristRun=0\r\n").toLocal8Bit();
+        "IsClose=0\r\nFristRun=0\r\n")
+                                  .toLocal8Bit();
     installation.writeConfig(config);
     for (int run = 0; run < 2; ++run) {
         QProcess client;
@@ -118,8 +123,7 @@ TEST(ClientProcess, EverySettingSurvivesRestarts)
         ASSERT_TRUE(start) << "run " << run;
         EXPECT_EQ(start->type, presence::DatagramType::Start);
         stop(client);
-        while (receiver.next(200)) {
-        }
+        while (receiver.next(200)) { }
         EXPECT_EQ(installation.config().toStdString(), config.toStdString()) << "run " << run;
     }
 }

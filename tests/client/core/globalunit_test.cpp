@@ -1,6 +1,6 @@
-#include "gbk.h"
-#include "global.h"
-#include "globalunit.h"
+#include "client/core/global.h"
+#include "client/core/globalunit.h"
+#include "common/gbk.h"
 
 #include <QCoreApplication>
 #include <QDir>

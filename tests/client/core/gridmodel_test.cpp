@@ -1,5 +1,5 @@
-#include "gbk.h"
-#include "gridmodel.h"
+#include "client/core/gridmodel.h"
+#include "common/gbk.h"
 
 #include <QAbstractItemModelTester>
 #include <QSize>
@@ -15,7 +15,11 @@ namespace {
 
 // Every change is checked against the item-model rules views rely on; a breach aborts the test.
 struct CheckedGrid {
-    explicit CheckedGrid(int columns) : grid(columns), tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal) {}
+    explicit CheckedGrid(int columns)
+        : grid(columns)
+        , tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal)
+    {
+    }
     GridModel grid;
     QAbstractItemModelTester tester;
 };
@@ -81,7 +85,7 @@ TEST(GridModel, TreeOrderAndStructure)
     std::vector<std::string> flat;
     for (const RowHandle &row : grid.flatRows())
         flat.push_back(grid.cell(row, 0));
-    EXPECT_EQ(flat, (std::vector<std::string>{"a", "b", "b1", "b2", "b2x", "c"}));
+    EXPECT_EQ(flat, (std::vector<std::string> {"a", "b", "b1", "b2", "b2x", "c"}));
     EXPECT_EQ(grid.parentOf(b2), b);
     EXPECT_EQ(grid.parentOf(a), RowHandle());
     EXPECT_EQ(grid.depthOf(grid.childAt(0, b2)), 2);
@@ -159,7 +163,7 @@ TEST(GridModel, RowsHoldingTheSameIconShareOneCopyOfIt)
     EXPECT_NE(bytesOf(fourth, 1).constData(), shared);
     EXPECT_EQ(bytesOf(fourth, 1), QByteArray::fromStdString(other));
     EXPECT_EQ(grid.cell(third, 1), icon);
-    EXPECT_EQ(grid.cells(first), (std::vector<std::string>{"a", icon, icon}));
+    EXPECT_EQ(grid.cells(first), (std::vector<std::string> {"a", icon, icon}));
 
     std::vector<core::GridRow> rows = grid.snapshotRows();
     rows.push_back(rows.front());
@@ -180,7 +184,7 @@ TEST(GridModel, SignalsCellChangesAtOnceOrOncePerParentInAnUpdate)
     const RowHandle child = grid.appendRow({"c"}, first);
     std::vector<std::pair<QModelIndex, QModelIndex>> changes;
     QObject::connect(&grid, &GridModel::dataChanged,
-                     [&](const QModelIndex &from, const QModelIndex &to) { changes.emplace_back(from, to); });
+        [&](const QModelIndex &from, const QModelIndex &to) { changes.emplace_back(from, to); });
 
     grid.setCell(second, 2, "x");
     ASSERT_EQ(changes.size(), 1u);

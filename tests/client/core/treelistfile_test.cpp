@@ -1,7 +1,7 @@
-#include "files.h"
-#include "gbk.h"
-#include "gridmodel.h"
-#include "treelistfile.h"
+#include "client/core/gridmodel.h"
+#include "client/core/treelistfile.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QTemporaryDir>
 
@@ -45,7 +45,10 @@ public:
     }
     Bytes &images() { return u32(0).u32(0).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u32(0xFFFFFFFF); }
     Bytes &leaf(std::uint32_t record) { return u32(record).u16(0x0008).images(); }
-    Bytes &parent(std::uint32_t record, std::uint32_t children) { return u32(record).u16(0x000A).u32(children).images(); }
+    Bytes &parent(std::uint32_t record, std::uint32_t children)
+    {
+        return u32(record).u16(0x000A).u32(children).images();
+    }
 
     std::string done() const
     {
@@ -111,25 +114,60 @@ std::vector<LayoutCase> layoutCases()
     return {
         {"empty grid", 3, Bytes().header().columns(3).u32(0).u32(0).u16(0x0008).done(), [](GridModel &) {}},
         {"one row", 3,
-         Bytes().header().columns(3).u32(1).record({icon, gbkText("试题名称"), ""}).u32(1).leaf(0).u16(0x001A).u32(1).done(),
-         [icon](GridModel &g) { g.appendRow({icon, gbkText("试题名称")}); }},
+            Bytes()
+                .header()
+                .columns(3)
+                .u32(1)
+                .record({icon, gbkText("试题名称"), ""})
+                .u32(1)
+                .leaf(0)
+                .u16(0x001A)
+                .u32(1)
+                .done(),
+            [icon](GridModel &g) {
+                g.appendRow({icon, gbkText("试题名称")});
+            }},
         {"tree of depth three in file order", 2, categoryFile(), buildCategories},
         {"custom height", 1,
-         Bytes().header().columns(1).u32(2).record({"a"}).record({"b"}).u32(2).leaf(0)
-             .u32(1).u16(0x0088).u32(40).images().u16(0x001A).u32(2).done(),
-         [](GridModel &g) {
-             g.appendRow({"a"});
-             g.setRowHeight(g.appendRow({"b"}), 40);
-         }},
+            Bytes()
+                .header()
+                .columns(1)
+                .u32(2)
+                .record({"a"})
+                .record({"b"})
+                .u32(2)
+                .leaf(0)
+                .u32(1)
+                .u16(0x0088)
+                .u32(40)
+                .images()
+                .u16(0x001A)
+                .u32(2)
+                .done(),
+            [](GridModel &g) {
+                g.appendRow({"a"});
+                g.setRowHeight(g.appendRow({"b"}), 40);
+            }},
         {"view-state bits and check state kept", 1,
-         Bytes().header().columns(1).u32(1).record({"a"}).u32(1)
-             .u32(0).u16(0x1408 | 0x0020).u8(1).images().u16(0x003A).u32(1).done(),
-         [](GridModel &g) {
-             const RowHandle row = g.appendRow({"a"});
-             g.setStateMask(row, 0x1028);
-             g.setCheckState(row, 1);
-             g.setRootStateMask(0x0028);
-         }},
+            Bytes()
+                .header()
+                .columns(1)
+                .u32(1)
+                .record({"a"})
+                .u32(1)
+                .u32(0)
+                .u16(0x1408 | 0x0020)
+                .u8(1)
+                .images()
+                .u16(0x003A)
+                .u32(1)
+                .done(),
+            [](GridModel &g) {
+                const RowHandle row = g.appendRow({"a"});
+                g.setStateMask(row, 0x1028);
+                g.setCheckState(row, 1);
+                g.setRootStateMask(0x0028);
+            }},
     };
 }
 
@@ -192,7 +230,8 @@ TEST_F(TreeListFiles, RejectedFileLeavesTheGridEmptyWithTheReason)
         b.u32(2).record(std::vector<std::string>(count, "x")).record(std::vector<std::string>(count, "y"));
         return b;
     };
-    const std::string good = eightColumns(8, "DataController1", "TcxStringValueType").u32(2).leaf(0).leaf(1).u16(0x001A).u32(2).done();
+    const std::string good =
+        eightColumns(8, "DataController1", "TcxStringValueType").u32(2).leaf(0).leaf(1).u16(0x001A).u32(2).done();
     const std::string truncated =
         eightColumns(8, "DataController1", "TcxStringValueType").u32(1).parent(0, 1).u32(1).u16(8).u32(0).done();
     const size_t size = good.size();
@@ -202,22 +241,25 @@ TEST_F(TreeListFiles, RejectedFileLeavesTheGridEmptyWithTheReason)
         std::string message;
     } cases[] = {
         {"length one short", good.substr(0, size - 1),
-         "Invalid stream format: length field " + std::to_string(size) + ", file has " + std::to_string(size - 1) + " bytes"},
+            "Invalid stream format: length field " + std::to_string(size) + ", file has " + std::to_string(size - 1)
+                + " bytes"},
         {"length one over", good + "x",
-         "Invalid stream format: length field " + std::to_string(size) + ", file has " + std::to_string(size + 1) + " bytes"},
+            "Invalid stream format: length field " + std::to_string(size) + ", file has " + std::to_string(size + 1)
+                + " bytes"},
         {"wrong first text", eightColumns(8, "DataController2", "TcxStringValueType").u32(0).done(),
-         "Invalid stream format: the first text is not DataController1"},
+            "Invalid stream format: the first text is not DataController1"},
         {"9 columns into 8", eightColumns(9, "DataController1", "TcxStringValueType").u32(0).done(),
-         "Invalid stream format: column count 9, expected 8"},
+            "Invalid stream format: column count 9, expected 8"},
         {"wrong type name", eightColumns(8, "DataController1", "TcxIntegerValueType").u32(0).done(),
-         "Invalid stream format: column 0 is not of value type TcxStringValueType"},
+            "Invalid stream format: column 0 is not of value type TcxStringValueType"},
         {"truncated before the last node", truncated, "Invalid stream format: file ends early, in row 1"},
         {"huge record count", Bytes().header().columns(8).u32(0xFFFFFFFF).done(),
-         "Invalid stream format: file ends early, the record count 4294967295 cannot fit"},
+            "Invalid stream format: file ends early, the record count 4294967295 cannot fit"},
         {"node names a missing record", eightColumns(8, "DataController1", "TcxStringValueType").u32(1).leaf(2).done(),
-         "Invalid stream format: row 0 names record 2 of 2"},
-        {"two nodes name one record", eightColumns(8, "DataController1", "TcxStringValueType").u32(2).leaf(1).leaf(1).done(),
-         "Invalid stream format: row 1 names record 1, named before"},
+            "Invalid stream format: row 0 names record 2 of 2"},
+        {"two nodes name one record",
+            eightColumns(8, "DataController1", "TcxStringValueType").u32(2).leaf(1).leaf(1).done(),
+            "Invalid stream format: row 1 names record 1, named before"},
     };
     put("good.dat", good);
     GridModel grid(8);

@@ -1,4 +1,4 @@
-#include "windowrules.h"
+#include "client/core/windowrules.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -35,13 +35,12 @@ TEST(WindowRules, ReadingModeOnMaximising)
         ReadModeSituation s;
         A expected;
     } cases[] = {
-        {{true, true, false, true, 0}, A::AskWithPrompt},            // the defaults
-        {{true, true, true, true, 0}, A::EnterFullScreen},           // ShowMax wins over the prompt
-        {{true, true, false, false, 1}, A::EnterFullScreenWithTip},  // the stored answer
-        {{true, true, false, false, 0}, A::Stay},
-        {{true, true, false, false, 2}, A::Stay},
-        {{false, true, true, true, 1}, A::Stay},                     // another page in front
-        {{true, false, true, true, 1}, A::Stay},                     // restored, not maximised
+        {{true, true, false, true, 0}, A::AskWithPrompt}, // the defaults
+        {{true, true, true, true, 0}, A::EnterFullScreen}, // ShowMax wins over the prompt
+        {{true, true, false, false, 1}, A::EnterFullScreenWithTip}, // the stored answer
+        {{true, true, false, false, 0}, A::Stay}, {{true, true, false, false, 2}, A::Stay},
+        {{false, true, true, true, 1}, A::Stay}, // another page in front
+        {{true, false, true, true, 1}, A::Stay}, // restored, not maximised
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReadingModeAction(c.s), c.expected)

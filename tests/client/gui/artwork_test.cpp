@@ -1,6 +1,6 @@
-#include "artwork.h"
-#include "darktheme.h"
-#include "testpaths.h"
+#include "client/gui/theme/artwork.h"
+#include "common/theme/darktheme.h"
+#include "tests/support/testpaths.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -90,8 +90,8 @@ TEST(Artwork, FrameEdgesFillTheirStrip)
 
 TEST(Artwork, CaptionButtonStatesLookDifferent)
 {
-    for (const auto kind : {CaptionKind::Menu, CaptionKind::Minimise, CaptionKind::Maximise,
-                            CaptionKind::Restore, CaptionKind::Close}) {
+    for (const auto kind :
+        {CaptionKind::Menu, CaptionKind::Minimise, CaptionKind::Maximise, CaptionKind::Restore, CaptionKind::Close}) {
         QList<QImage> looks;
         for (const auto state : {THButton::Disabled, THButton::Normal, THButton::Hover, THButton::Pressed}) {
             const QPixmap picture = captionButton(kind, state);
@@ -102,7 +102,7 @@ TEST(Artwork, CaptionButtonStatesLookDifferent)
         }
     }
     EXPECT_NE(captionButton(CaptionKind::Maximise, THButton::Normal).toImage(),
-              captionButton(CaptionKind::Restore, THButton::Normal).toImage());
+        captionButton(CaptionKind::Restore, THButton::Normal).toImage());
 }
 
 TEST(Artwork, DarkThemeGivesADarkWindowAndAnInstalledFont)
@@ -137,5 +137,5 @@ TEST(Artwork, TheProgramsIconIsStagedBesideThePrograms)
     const QImage staged(stage + "/pemra.png");
     ASSERT_FALSE(staged.isNull()) << "the desktop and autostart entries name " << (stage + "/pemra.png").toStdString();
     EXPECT_EQ(staged.convertToFormat(QImage::Format_ARGB32),
-              gui::art::trayIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32));
+        gui::art::trayIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32));
 }

@@ -1,7 +1,7 @@
-#include "frmabout.h"
-#include "frmtips.h"
-#include "memorystatus.h"
-#include "messages.h"
+#include "client/gui/dialogs/frmabout.h"
+#include "client/gui/dialogs/frmtips.h"
+#include "client/gui/widgets/messages.h"
+#include "client/platform/memorystatus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,7 +88,7 @@ TEST(Dialogs, PrintDocShowsTheWordMessageWhenPrintingFailsAndOnlyThen)
         EXPECT_TRUE(finished);
         return messages;
     };
-    const QStringList wordMissing{QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印")};
+    const QStringList wordMissing {QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印")};
     EXPECT_EQ(print(), wordMissing) << "no office suite";
 
     QFile suite(bin.filePath("soffice"));

@@ -1,4 +1,4 @@
-#include "hbutton.h"
+#include "client/gui/widgets/hbutton.h"
 
 #include <QTest>
 
@@ -28,13 +28,13 @@ TEST(HButton, HitTestIsRoundOnlyForNearlySquareButtons)
         int w, h, x, y;
         bool hit;
     } cases[] = {
-        {36, 18, 0, 0, true},    // caption button: the whole rectangle
-        {30, 30, 1, 1, false},   // corner outside the circle
-        {30, 30, 15, 15, true},  // centre
-        {30, 30, 15, 0, false},  // on the circle itself: not inside
-        {27, 30, 0, 0, true},    // ratio exactly 0.9 counts as not square
-        {33, 30, 0, 0, true},    // ratio exactly 1.1 counts as not square
-        {31, 30, 0, 0, false},   // nearly square
+        {36, 18, 0, 0, true}, // caption button: the whole rectangle
+        {30, 30, 1, 1, false}, // corner outside the circle
+        {30, 30, 15, 15, true}, // centre
+        {30, 30, 15, 0, false}, // on the circle itself: not inside
+        {27, 30, 0, 0, true}, // ratio exactly 0.9 counts as not square
+        {33, 30, 0, 0, true}, // ratio exactly 1.1 counts as not square
+        {31, 30, 0, 0, false}, // nearly square
     };
     for (const auto &c : cases)
         EXPECT_EQ(gui::HButtonHitTest(c.w, c.h, c.x, c.y), c.hit) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
@@ -84,7 +84,7 @@ TEST(HButton, APressOutsideTheCircleKeepsTheNormalPictureButStillClicks)
 
 TEST(HButton, ImageListIndices)
 {
-    gui::ImageList list{picture(Qt::red), picture(Qt::green)};
+    gui::ImageList list {picture(Qt::red), picture(Qt::green)};
     THButton button;
     button.SetImageIndexDown(1);
     button.SetImageList(&list);

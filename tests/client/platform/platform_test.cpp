@@ -1,10 +1,10 @@
-#include "diskserial.h"
-#include "gbk.h"
-#include "desktop.h"
-#include "globalunit.h"
-#include "memorystatus.h"
-#include "processes.h"
-#include "waiting.h"
+#include "client/core/globalunit.h"
+#include "client/platform/desktop.h"
+#include "client/platform/diskserial.h"
+#include "client/platform/memorystatus.h"
+#include "client/platform/processes.h"
+#include "common/gbk.h"
+#include "tests/support/waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "diskserial.h"
-#include "hostlookup.h"
-#include "presencesocket.h"
-#include "presencereceiver.h"
-#include "singleinstance.h"
-#include "waiting.h"
+#include "client/platform/diskserial.h"
+#include "client/platform/hostlookup.h"
+#include "client/platform/presencesocket.h"
+#include "client/platform/singleinstance.h"
+#include "tests/support/presencereceiver.h"
+#include "tests/support/waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 using namespace presence;
-
 
 TEST(PresenceSocket, SendsEachLayoutToThePresenceAddress)
 {
@@ -80,7 +79,8 @@ TEST(HostLookup, TheAnswerComesLaterOnTheAskingThread)
     const struct {
         const char *host;
         const char *address;
-    } cases[] = {{"127.0.0.1:8080", "127.0.0.1 "}, {"localhost", "127.0.0.1 "}, {"", " "}, {"no-such-host.invalid", " "}};
+    } cases[] = {
+        {"127.0.0.1:8080", "127.0.0.1 "}, {"localhost", "127.0.0.1 "}, {"", " "}, {"no-such-host.invalid", " "}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.host);
         std::optional<std::string> answer;
@@ -95,7 +95,8 @@ TEST(HostLookup, TheAnswerComesLaterOnTheAskingThread)
 
 TEST(SingleInstance, ALaterCopyAsksTheFirstToShow)
 {
-    const QString name = platform::InstanceServerName(QString("test caption %1").arg(QCoreApplication::applicationPid()));
+    const QString name =
+        platform::InstanceServerName(QString("test caption %1").arg(QCoreApplication::applicationPid()));
     EXPECT_FALSE(std::async(std::launch::async, [&] { return platform::AskRunningInstanceToShow(name); }).get())
         << "nobody listens yet";
 
@@ -126,7 +127,7 @@ TEST(SingleInstance, TheNameIsTakenOverOnlyFromACopyThatIsGone)
     // A copy that ended without closing its server leaves the socket file behind.
     const QByteArray path = QFile::encodeName(QDir::tempPath() + "/" + name);
     const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));

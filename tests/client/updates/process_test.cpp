@@ -1,9 +1,9 @@
 // The real client with the real updater beside it, in a temporary portable installation of
 // the test site.
-#include "files.h"
-#include "generator.h"
-#include "presencereceiver.h"
-#include "testsite.h"
+#include "common/files.h"
+#include "site/generator.h"
+#include "site/testsite.h"
+#include "tests/support/presencereceiver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +57,7 @@ protected:
         }
     }
 
-    PresenceReceiver m_receiver{presence::kPort};
+    PresenceReceiver m_receiver {presence::kPort};
     testsite::TestSite m_site;
     QTemporaryDir m_app;
     std::optional<std::string> m_before;

@@ -1,7 +1,7 @@
-#include "files.h"
-#include "gbk.h"
-#include "testsite.h"
-#include "updatecheck.h"
+#include "client/core/updates/updatecheck.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "site/testsite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,10 +32,10 @@ TEST(ClientUpdateCheck, OnlyANewerOfferRecordsItsCompanionNumber)
         std::string after; // version.cfg afterwards
     } cases[] = {
         {"newer", installed, "[Version]\r\nVersionTemp=16\r\nCurVersionTemp=9\r\n", true,
-         "[Update]\r\nVersion=15\r\nCurVersion=9\r\n"},
+            "[Update]\r\nVersion=15\r\nCurVersion=9\r\n"},
         {"equal", installed, "[Version]\r\nVersionTemp=15\r\nCurVersionTemp=9\r\n", false, installed},
         {"no version.cfg", "", "[Version]\r\nVersionTemp=1\r\nCurVersionTemp=2\r\n", true,
-         "[Update]\r\nVersion=0\r\nCurVersion=2\r\n"},
+            "[Update]\r\nVersion=0\r\nCurVersion=2\r\n"},
     };
     for (const auto &c : cases) {
         QTemporaryDir served;

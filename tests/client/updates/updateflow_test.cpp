@@ -1,9 +1,9 @@
 // The client's update flow against the test site, with the real updater beside the client.
-#include "files.h"
-#include "gbk.h"
-#include "generator.h"
-#include "testsite.h"
-#include "updateflow.h"
+#include "client/app/updateflow.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "site/generator.h"
+#include "site/testsite.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,16 +1,16 @@
-#include "frmshiti.h"
+#include "client/gui/pages/catalog/frmshiti.h"
 
-#include "artwork.h"
-#include "configuration.h"
-#include "gbk.h"
-#include "iconcelldelegate.h"
-#include "globalunit.h"
-#include "messages.h"
-#include "pagerequests.h"
-#include "pmcode.hpp"
-#include "siteaddresses.h"
-#include "treelistfile.h"
-#include "uitext.h"
+#include "client/core/configuration.h"
+#include "client/core/globalunit.h"
+#include "client/core/pagerequests.h"
+#include "client/core/treelistfile.h"
+#include "client/gui/theme/artwork.h"
+#include "client/gui/widgets/iconcelldelegate.h"
+#include "client/gui/widgets/messages.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
+#include "formats/siteaddresses.h"
+#include "pmcode/pmcode.hpp"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -74,14 +74,14 @@ std::string iconBytes(int number)
 
 } // namespace
 
-TuFrmShiTi::TuFrmShiTi(std::string appDir, core::Site site, core::Configuration &config,
-                       core::PageRequests &requests, QWidget *parent)
+TuFrmShiTi::TuFrmShiTi(
+    std::string appDir, core::Site site, core::Configuration &config, core::PageRequests &requests, QWidget *parent)
     : QWidget(parent)
     , m_appDir(std::move(appDir))
     , m_site(std::move(site))
     , m_config(config)
     , m_requests(requests)
-    , m_icons{iconBytes(0), iconBytes(1), iconBytes(2)}
+    , m_icons {iconBytes(0), iconBytes(1), iconBytes(2)}
 {
     setWindowTitle(text("试题分类"));
     m_categories = NewCategoryTree(this);
@@ -132,7 +132,7 @@ void TuFrmShiTi::buildCategoryTree()
     hideSelectionWithoutFocus(m_tlShiTiClass);
     m_tlShiTiClass->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tlShiTiClass, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { m_pmShiTiClass->popup(m_tlShiTiClass->viewport()->mapToGlobal(at)); });
+        [this](QPoint at) { m_pmShiTiClass->popup(m_tlShiTiClass->viewport()->mapToGlobal(at)); });
     connect(m_tlShiTiClass, &QTreeView::doubleClicked, this, &TuFrmShiTi::categoryDoubleClicked);
 }
 
@@ -163,7 +163,7 @@ void TuFrmShiTi::buildPaperList()
     hideSelectionWithoutFocus(m_tlShiTiInfo);
     m_tlShiTiInfo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tlShiTiInfo, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { m_pmShiTiInfo->popup(m_tlShiTiInfo->viewport()->mapToGlobal(at)); });
+        [this](QPoint at) { m_pmShiTiInfo->popup(m_tlShiTiInfo->viewport()->mapToGlobal(at)); });
     connect(m_tlShiTiInfo, &QTreeView::clicked, this, &TuFrmShiTi::paperClicked);
     connect(m_tlShiTiInfo, &QTreeView::doubleClicked, this, [this] { ReadFocused(true); });
 }
@@ -293,7 +293,7 @@ void TuFrmShiTi::paperClicked(const QModelIndex &index)
 void TuFrmShiTi::queue(const core::RowHandle &paper)
 {
     m_requests.AddDownload(m_site.base.doc, 0, m_papers->cell(paper, kName), m_papers->cell(paper, kSize),
-                           m_papers->cell(paper, kFullName));
+        m_papers->cell(paper, kFullName));
 }
 
 void TuFrmShiTi::DownloadFocused(bool byIcon)
@@ -303,8 +303,8 @@ void TuFrmShiTi::DownloadFocused(bool byIcon)
         return;
     const std::string name = m_papers->cell(paper, kName);
     if (m_requests.IsDowned(name)) {
-        const auto answer = QMessageBox::warning(this, gui::ApplicationTitle(), text("试题已存在，是否重复下载？"),
-                                                 QMessageBox::Yes | QMessageBox::No);
+        const auto answer = QMessageBox::warning(
+            this, gui::ApplicationTitle(), text("试题已存在，是否重复下载？"), QMessageBox::Yes | QMessageBox::No);
         // The question ran the event loop: a worker may have replaced the list meanwhile.
         if (answer != QMessageBox::Yes || !m_papers->contains(paper))
             return;
@@ -379,8 +379,8 @@ void TuFrmShiTi::AnswerFocused()
 void TuFrmShiTi::AskServerAddress()
 {
     bool accepted = false;
-    const QString entered = QInputDialog::getText(this, text("服务器IP设置"), text("请输入服务器IP"),
-                                                  QLineEdit::Normal, QString(), &accepted);
+    const QString entered = QInputDialog::getText(
+        this, text("服务器IP设置"), text("请输入服务器IP"), QLineEdit::Normal, QString(), &accepted);
     if (!accepted || entered.trimmed().isEmpty())
         return;
     m_config->ServerIP = pmcode::base64Encode(gbk::fromQString(entered.trimmed()));
@@ -433,11 +433,11 @@ void TuFrmShiTi::StartUpRefresh()
     if (!m_site.reachable())
         return;
     m_startUpRefreshRunning = true;
-    TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target(),
-                      [self = QPointer<TuFrmShiTi>(this)] {
-                          if (self)
-                              self->startUpRefreshEnded();
-                      });
+    TUpdateWeb::Start(
+        {}, LeafPaths(*m_categories), listBase(), m_appDir, target(), [self = QPointer<TuFrmShiTi>(this)] {
+            if (self)
+                self->startUpRefreshEnded();
+        });
 }
 
 void TuFrmShiTi::startUpRefreshEnded()
@@ -475,7 +475,7 @@ void TuFrmShiTi::RefreshCounts()
             const int children = m_categories->childCount(category);
             if (children > 0) {
                 m_categories->setCell(category, kCategoryName,
-                                      m_categories->cell(category, kCategoryName) + "(" + std::to_string(children) + ")");
+                    m_categories->cell(category, kCategoryName) + "(" + std::to_string(children) + ")");
             } else {
                 leaves.push_back(category);
                 files.push_back(ListCachePath(m_appDir, m_categories->cell(category, kCategoryPath)));

@@ -3,10 +3,10 @@
 // them in the reader and look up their answers.
 #pragma once
 
-#include "global.h"
-#include "gridmodel.h"
-#include "listworkers.h"
-#include "paperlist.h"
+#include "client/core/catalog/listworkers.h"
+#include "client/core/catalog/paperlist.h"
+#include "client/core/global.h"
+#include "client/core/gridmodel.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +23,7 @@ class QTreeView;
 namespace core {
 class Configuration;
 class PageRequests;
-}
+} // namespace core
 
 namespace catalog {
 
@@ -33,7 +33,7 @@ public:
     // appDir: the installation folder (GBK, ending in "/") with PMClass.pmk, list/ and data/.
     // Papers to download, read or look up go out through requests.
     TuFrmShiTi(std::string appDir, core::Site site, core::Configuration &config, core::PageRequests &requests,
-               QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~TuFrmShiTi() override;
 
     // Loads the category file and opens the newest papers.

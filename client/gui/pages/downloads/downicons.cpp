@@ -1,7 +1,7 @@
-#include "downicons.h"
+#include "client/gui/pages/downloads/downicons.h"
 
-#include "artwork.h"
-#include "globalunit.h"
+#include "client/core/globalunit.h"
+#include "client/gui/theme/artwork.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 // The download center's own status and navigation pictures, drawn in code, 16 x 16.
 #pragma once
 
-#include "tasklists.h"
+#include "client/core/downloads/tasklists.h"
 
 #include <QImage>
 

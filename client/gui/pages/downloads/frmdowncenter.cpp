@@ -1,22 +1,22 @@
-#include "frmdowncenter.h"
+#include "client/gui/pages/downloads/frmdowncenter.h"
 
-#include "downicons.h"
-#include "downnames.h"
-#include "files.h"
-#include "gbk.h"
-#include "iconcelldelegate.h"
-#include "globalunit.h"
-#include "inifiles.h"
-#include "messages.h"
-#include "rowheightdrag.h"
-#include "siteaddresses.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/globalunit.h"
+#include "client/gui/pages/downloads/downicons.h"
+#include "client/gui/pages/downloads/rowheightdrag.h"
+#include "client/gui/widgets/iconcelldelegate.h"
+#include "client/gui/widgets/messages.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "formats/inifiles.h"
+#include "formats/siteaddresses.h"
 
 #include <QDesktopServices>
 #include <QEvent>
-#include <QHelpEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -73,9 +73,10 @@ QString folderOf(const std::string &path)
 } // namespace
 
 TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
-    : QWidget(parent), m_setup(std::move(setup)),
-      m_lists(std::make_unique<TaskLists>(gbk::toPath(m_setup.appDir + "data/"), MakeListIcons())),
-      m_tasks(std::make_unique<DownloadTasks>(*m_lists, m_setup.sendDownloaded))
+    : QWidget(parent)
+    , m_setup(std::move(setup))
+    , m_lists(std::make_unique<TaskLists>(gbk::toPath(m_setup.appDir + "data/"), MakeListIcons()))
+    , m_tasks(std::make_unique<DownloadTasks>(*m_lists, m_setup.sendDownloaded))
 {
     setWindowTitle(QString::fromUtf8("下载中心"));
     m_lists->setSaveFailed([this](const std::string &why) { gui::ReportFailure(this, files::FileError(why)); });
@@ -133,10 +134,10 @@ void TuFrmDownCenter::buildNavigation()
         return made;
     };
     QStandardItem *manage = item("下载管理", -1);
-    for (const auto &[caption, icon] : {std::pair{"全部任务", 2}, {"正在下载", 6}, {"已下载", 4}, {"回收站", 0}})
+    for (const auto &[caption, icon] : {std::pair {"全部任务", 2}, {"正在下载", 6}, {"已下载", 4}, {"回收站", 0}})
         manage->appendRow(item(caption, icon));
     m_navigation->appendRow(manage);
-    for (const auto &[caption, icon] : {std::pair{"最近更新", 8}, {"已阅读", 10}, {"推荐下载", 12}})
+    for (const auto &[caption, icon] : {std::pair {"最近更新", 8}, {"已阅读", 10}, {"推荐下载", 12}})
         m_navigation->appendRow(item(caption, icon));
     m_tlDownLeft = new QTreeView(this);
     m_tlDownLeft->setObjectName("tlDownLeft");
@@ -148,7 +149,7 @@ void TuFrmDownCenter::buildNavigation()
                                     .arg(kRowHeight));
     m_tlDownLeft->expandAll();
     connect(m_tlDownLeft, &QTreeView::clicked, this,
-            [this](const QModelIndex &index) { Navigate(index.data().toString()); });
+        [this](const QModelIndex &index) { Navigate(index.data().toString()); });
 }
 
 void TuFrmDownCenter::buildRelatedSoftware()
@@ -208,82 +209,91 @@ void TuFrmDownCenter::buildMenus()
     };
     using namespace downloading;
     addMenu(l.tlDownLoading,
-            {{"打开文件夹", focused(l.tlDownLoading, [&](const RowHandle &row) { OpenInExplorer(l.tlDownLoading.cell(row, kSavePath)); })},
-             {"-", nullptr},
-             {"开始下载", focused(l.tlDownLoading, [this](const RowHandle &row) { m_tasks->RestartTask(row); })},
-             {"暂停任务", focused(l.tlDownLoading, [this](const RowHandle &row) {
-                  if (const auto worker = m_tasks->WorkerOf(row); worker && !worker->IsPaused())
-                      m_tasks->TogglePause(row);
-              })},
-             {"删除任务", [this] { deleteDownloading(); }},
-             {"全部删除", [this] { deleteAllDownloading(); }},
-             {"全部选中", [this] { m_views[&m_lists->tlDownLoading]->selectAll(); }},
-             {"-", nullptr},
-             {"刷新列表内容", [this] { m_views[&m_lists->tlDownLoading]->viewport()->update(); }},
-             {"保存列表内容", [this] { m_lists->SaveList(m_lists->tlDownLoading, names::DownloadingList); }}});
+        {{"打开文件夹",
+             focused(
+                 l.tlDownLoading, [&](const RowHandle &row) { OpenInExplorer(l.tlDownLoading.cell(row, kSavePath)); })},
+            {"-", nullptr},
+            {"开始下载", focused(l.tlDownLoading, [this](const RowHandle &row) { m_tasks->RestartTask(row); })},
+            {"暂停任务",
+                focused(l.tlDownLoading,
+                    [this](const RowHandle &row) {
+                        if (const auto worker = m_tasks->WorkerOf(row); worker && !worker->IsPaused())
+                            m_tasks->TogglePause(row);
+                    })},
+            {"删除任务", [this] { deleteDownloading(); }}, {"全部删除", [this] { deleteAllDownloading(); }},
+            {"全部选中", [this] { m_views[&m_lists->tlDownLoading]->selectAll(); }}, {"-", nullptr},
+            {"刷新列表内容", [this] { m_views[&m_lists->tlDownLoading]->viewport()->update(); }},
+            {"保存列表内容", [this] { m_lists->SaveList(m_lists->tlDownLoading, names::DownloadingList); }}});
     addMenu(l.tlDownAll,
-            {{"打开文件", focused(l.tlDownAll, [&](const RowHandle &row) {
-                  if (l.tlDownAll.cell(row, alltasks::kProgress) != kFailedText)
-                      OpenFile(l.tlDownAll.cell(row, alltasks::kPath));
-              })},
-             {"打开文件夹", focused(l.tlDownAll, [&](const RowHandle &row) { OpenInExplorer(l.tlDownAll.cell(row, alltasks::kPath)); })},
-             {"-", nullptr},
-             {"删除任务", [this] { deleteAllTask(); }},
-             {"全部删除", [this] { deleteAllAllTasks(); }},
-             {"-", nullptr},
-             {"刷新列表", [this] { RebuildAllTasks(); }},
-             {"保存列表", [this] { m_lists->SaveList(m_lists->tlDownAll, names::DownAllList); }},
-             {"-", nullptr},
-             {"打印", focused(l.tlDownAll, [&](const RowHandle &row) { m_setup.printDoc(l.tlDownAll.cell(row, alltasks::kPath)); })},
-             {"添加到我的试题", [this] { addToMyShiTi(m_lists->tlDownAll, alltasks::kPath); }}});
+        {{"打开文件",
+             focused(l.tlDownAll,
+                 [&](const RowHandle &row) {
+                     if (l.tlDownAll.cell(row, alltasks::kProgress) != kFailedText)
+                         OpenFile(l.tlDownAll.cell(row, alltasks::kPath));
+                 })},
+            {"打开文件夹",
+                focused(l.tlDownAll,
+                    [&](const RowHandle &row) { OpenInExplorer(l.tlDownAll.cell(row, alltasks::kPath)); })},
+            {"-", nullptr}, {"删除任务", [this] { deleteAllTask(); }}, {"全部删除", [this] { deleteAllAllTasks(); }},
+            {"-", nullptr}, {"刷新列表", [this] { RebuildAllTasks(); }},
+            {"保存列表", [this] { m_lists->SaveList(m_lists->tlDownAll, names::DownAllList); }}, {"-", nullptr},
+            {"打印",
+                focused(l.tlDownAll,
+                    [&](const RowHandle &row) { m_setup.printDoc(l.tlDownAll.cell(row, alltasks::kPath)); })},
+            {"添加到我的试题", [this] { addToMyShiTi(m_lists->tlDownAll, alltasks::kPath); }}});
     addMenu(l.tlDowned,
-            {{"打开文件", focused(l.tlDowned, [&](const RowHandle &row) { OpenFile(l.tlDowned.cell(row, downed::kPath)); })},
-             {"打开文件夹", focused(l.tlDowned, [&](const RowHandle &row) { OpenInExplorer(l.tlDowned.cell(row, downed::kPath)); })},
-             {"-", nullptr},
-             {"删除任务", [this] { deleteDowned(); }},
-             {"删除全部", [this] { deleteAllDowned(); }},
-             {"-", nullptr},
-             {"刷新列表", [this] {
-                  QTreeView *view = m_views[&m_lists->tlDowned];
-                  view->hide();
-                  view->show();
-              }},
-             {"保存列表", [this] { m_lists->SaveList(m_lists->tlDowned, names::DownedList); }},
-             {"-", nullptr},
-             {"打印", focused(l.tlDowned, [&](const RowHandle &row) { m_setup.printDoc(l.tlDowned.cell(row, downed::kPath)); })},
-             {"添加到我的试题", [this] { addToMyShiTi(m_lists->tlDowned, downed::kPath); }}});
+        {{"打开文件",
+             focused(l.tlDowned, [&](const RowHandle &row) { OpenFile(l.tlDowned.cell(row, downed::kPath)); })},
+            {"打开文件夹",
+                focused(
+                    l.tlDowned, [&](const RowHandle &row) { OpenInExplorer(l.tlDowned.cell(row, downed::kPath)); })},
+            {"-", nullptr}, {"删除任务", [this] { deleteDowned(); }}, {"删除全部", [this] { deleteAllDowned(); }},
+            {"-", nullptr},
+            {"刷新列表",
+                [this] {
+                    QTreeView *view = m_views[&m_lists->tlDowned];
+                    view->hide();
+                    view->show();
+                }},
+            {"保存列表", [this] { m_lists->SaveList(m_lists->tlDowned, names::DownedList); }}, {"-", nullptr},
+            {"打印",
+                focused(
+                    l.tlDowned, [&](const RowHandle &row) { m_setup.printDoc(l.tlDowned.cell(row, downed::kPath)); })},
+            {"添加到我的试题", [this] { addToMyShiTi(m_lists->tlDowned, downed::kPath); }}});
     QMenu *bin = addMenu(l.tlDel,
-            {{"还原", nullptr},
-             {"删除", [this] { deleteRecycled(false); }},
-             {"清空", [this] { deleteRecycled(true); }},
-             {"-", nullptr},
-             {"打开文件", focused(l.tlDel, [&](const RowHandle &row) { OpenFile(l.tlDel.cell(row, recycled::kFile)); })},
-             {"打开文件夹", focused(l.tlDel, [&](const RowHandle &row) { OpenInExplorer(l.tlDel.cell(row, recycled::kFile)); })},
-             {"刷新列表", [this] { m_views[&m_lists->tlDel]->viewport()->update(); }}});
+        {{"还原", nullptr}, {"删除", [this] { deleteRecycled(false); }}, {"清空", [this] { deleteRecycled(true); }},
+            {"-", nullptr},
+            {"打开文件", focused(l.tlDel, [&](const RowHandle &row) { OpenFile(l.tlDel.cell(row, recycled::kFile)); })},
+            {"打开文件夹",
+                focused(l.tlDel, [&](const RowHandle &row) { OpenInExplorer(l.tlDel.cell(row, recycled::kFile)); })},
+            {"刷新列表", [this] { m_views[&m_lists->tlDel]->viewport()->update(); }}});
     bin->actions().front()->setVisible(false);
     addMenu(l.tlReaded,
-            {{"阅读", focused(l.tlReaded, [this](const RowHandle &row) { openRead(row); })},
-             {"下载", [this] { downloadRead(); }},
-             {"-", nullptr},
-             {"选中", [this] { toggleReadTicks(true, false); }},
-             {"全部选中", [this] { toggleReadTicks(false, true); }},
-             {"全部反选", [this] { toggleReadTicks(false, false); }},
-             {"-", nullptr},
-             {"删除", focused(l.tlReaded, [this](const RowHandle &row) { m_lists->DeleteRowAndSave(m_lists->tlReaded, row, names::ReadList); })},
-             {"全部删除", [this] { clearRead(); }}});
+        {{"阅读", focused(l.tlReaded, [this](const RowHandle &row) { openRead(row); })},
+            {"下载", [this] { downloadRead(); }}, {"-", nullptr}, {"选中", [this] { toggleReadTicks(true, false); }},
+            {"全部选中", [this] { toggleReadTicks(false, true); }},
+            {"全部反选", [this] { toggleReadTicks(false, false); }}, {"-", nullptr},
+            {"删除",
+                focused(l.tlReaded,
+                    [this](
+                        const RowHandle &row) { m_lists->DeleteRowAndSave(m_lists->tlReaded, row, names::ReadList); })},
+            {"全部删除", [this] { clearRead(); }}});
 
     connect(m_views[&l.tlDownLoading], &QTreeView::doubleClicked, this, [this] {
         const RowHandle row = focusedRow(m_lists->tlDownLoading);
         if (row.exists())
             m_tasks->TogglePause(row);
     });
-    connect(m_views[&l.tlDownAll], &QTreeView::doubleClicked, this, [this] { menuOf(m_lists->tlDownAll)->actions().front()->trigger(); });
-    connect(m_views[&l.tlDowned], &QTreeView::doubleClicked, this, [this] { menuOf(m_lists->tlDowned)->actions().front()->trigger(); });
-    connect(m_views[&l.tlReaded], &QTreeView::doubleClicked, this, [this] { menuOf(m_lists->tlReaded)->actions().front()->trigger(); });
+    connect(m_views[&l.tlDownAll], &QTreeView::doubleClicked, this,
+        [this] { menuOf(m_lists->tlDownAll)->actions().front()->trigger(); });
+    connect(m_views[&l.tlDowned], &QTreeView::doubleClicked, this,
+        [this] { menuOf(m_lists->tlDowned)->actions().front()->trigger(); });
+    connect(m_views[&l.tlReaded], &QTreeView::doubleClicked, this,
+        [this] { menuOf(m_lists->tlReaded)->actions().front()->trigger(); });
 }
 
-QMenu *TuFrmDownCenter::addMenu(GridModel &list,
-                                const std::vector<std::pair<const char *, std::function<void()>>> &entries)
+QMenu *TuFrmDownCenter::addMenu(
+    GridModel &list, const std::vector<std::pair<const char *, std::function<void()>>> &entries)
 {
     auto *menu = new QMenu(this);
     for (const auto &[caption, action] : entries) {
@@ -461,13 +471,13 @@ std::string TuFrmDownCenter::downDirPath() const
 }
 
 void TuFrmDownCenter::AddDownload(const std::string &baseAddress, int number, const std::string &name,
-                                  const std::string &size, const std::string &fileName)
+    const std::string &size, const std::string &fileName)
 {
     m_tasks->AddDownload(baseAddress, number, name, size, fileName, downDirPath());
 }
 
-void TuFrmDownCenter::AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
-                              const std::string &size)
+void TuFrmDownCenter::AddRead(
+    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
 {
     m_lists->AddRead(name, docUrl, path, size);
 }
@@ -547,11 +557,11 @@ void TuFrmDownCenter::deleteAllDowned()
 void TuFrmDownCenter::deleteRecycled(bool all)
 {
     GridModel &bin = m_lists->tlDel;
-    std::vector<RowHandle> rows = all ? bin.children() : std::vector<RowHandle>{focusedRow(bin)};
+    std::vector<RowHandle> rows = all ? bin.children() : std::vector<RowHandle> {focusedRow(bin)};
     if (rows.empty() || !rows.front().exists())
         return;
     const auto answer = QMessageBox::warning(this, gui::ApplicationTitle(), QString::fromUtf8(kAskDeleteFiles),
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel)
         return;
     GridUpdate update(bin);
@@ -571,13 +581,13 @@ void TuFrmDownCenter::downloadRead()
     const std::string swf = formats::LastUrlSegment(read.cell(row, readlist::kPath));
     const std::string fileName = swf.substr(0, swf.find('.')) + ".doc";
     AddDownload(read.cell(row, readlist::kDocUrl), 0, read.cell(row, readlist::kName), read.cell(row, readlist::kSize),
-                fileName);
+        fileName);
 }
 
 void TuFrmDownCenter::toggleReadTicks(bool focusedOnly, bool setAll)
 {
     GridModel &read = m_lists->tlReaded;
-    const std::vector<RowHandle> rows = focusedOnly ? std::vector<RowHandle>{focusedRow(read)} : read.children();
+    const std::vector<RowHandle> rows = focusedOnly ? std::vector<RowHandle> {focusedRow(read)} : read.children();
     GridUpdate update(read);
     for (const RowHandle &row : rows) {
         const bool tick = setAll || read.cell(row, readlist::kChoose) == "False";
@@ -587,8 +597,8 @@ void TuFrmDownCenter::toggleReadTicks(bool focusedOnly, bool setAll)
 
 void TuFrmDownCenter::clearRead()
 {
-    const auto answer = QMessageBox::warning(this, gui::ApplicationTitle(), QString::fromUtf8(kAskClearRead),
-                                             QMessageBox::Yes | QMessageBox::No);
+    const auto answer = QMessageBox::warning(
+        this, gui::ApplicationTitle(), QString::fromUtf8(kAskClearRead), QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         m_lists->ClearListAndSave(m_lists->tlReaded, names::ReadList);
 }

@@ -3,13 +3,13 @@
 // timers: the scheduler that moves finished tasks, and the all-tasks refresh.
 #pragma once
 
-#include "downloadtasks.h"
-#include "global.h"
-#include "tasklists.h"
+#include "client/core/downloads/downloadtasks.h"
+#include "client/core/downloads/tasklists.h"
+#include "client/core/global.h"
 
 #include <QTimer>
-#include <map>
 #include <QWidget>
+#include <map>
 
 #include <functional>
 #include <memory>
@@ -29,10 +29,10 @@ namespace downloads {
 
 // What the page needs from the rest of the client; the callbacks may be empty.
 struct DownCenterSetup {
-    std::string appDir;                 // the installation folder, GBK, ending in "/"
-    formats::BaseAddresses base;          // the site's base addresses
+    std::string appDir; // the installation folder, GBK, ending in "/"
+    formats::BaseAddresses base; // the site's base addresses
     settings::TIniFiles *config = nullptr; // DownDirPath is read from it at each queuing
-    DownloadedSender sendDownloaded;    // dgDownloaded, from worker threads
+    DownloadedSender sendDownloaded; // dgDownloaded, from worker threads
     std::function<void(const std::string &address)> openListPage; // the catalog opens a list page
     std::function<void(const std::string &reference, const std::string &size)> openShiTi; // the reader
     // Adds a finished file to my papers: kind, name, size, path, "0", key.
@@ -68,10 +68,9 @@ public:
     void DeleteDownedByName(const std::string &name);
     // Queues baseAddress + fileName as a new task of the downloading list and starts it.
     void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
-                     const std::string &fileName);
+        const std::string &fileName);
     // A paper fetched for reading enters the read list (once per name).
-    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path,
-                 const std::string &size);
+    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size);
     // Shows the downloading list and hides the other lists.
     void ShowDownloadingList();
     // "全部开始" and "全部暂停" of the main menu.
@@ -95,8 +94,7 @@ private:
     void buildNavigation();
     void buildRelatedSoftware();
     void buildMenus();
-    QMenu *addMenu(core::GridModel &list,
-                   const std::vector<std::pair<const char *, std::function<void()>>> &entries);
+    QMenu *addMenu(core::GridModel &list, const std::vector<std::pair<const char *, std::function<void()>>> &entries);
     void ShowTaskList(const core::GridModel &list);
     core::RowHandle focusedRow(const core::GridModel &list) const;
     std::string downDirPath() const;

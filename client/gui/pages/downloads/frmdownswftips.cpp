@@ -1,4 +1,4 @@
-#include "frmdownswftips.h"
+#include "client/gui/pages/downloads/frmdownswftips.h"
 
 #include <QLabel>
 #include <QProgressBar>

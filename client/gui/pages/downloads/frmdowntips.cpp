@@ -1,4 +1,4 @@
-#include "frmdowntips.h"
+#include "client/gui/pages/downloads/frmdowntips.h"
 
 #include <QLabel>
 #include <QPushButton>

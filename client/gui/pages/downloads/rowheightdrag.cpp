@@ -1,4 +1,4 @@
-#include "rowheightdrag.h"
+#include "client/gui/pages/downloads/rowheightdrag.h"
 
 #include <QMouseEvent>
 #include <QTreeView>
@@ -10,12 +10,15 @@ namespace downloads {
 
 namespace {
 
-constexpr int kGrip = 3;       // pixels either side of an edge that take hold of it
-constexpr int kMinHeight = 8;  // a row never shrinks out of sight
+constexpr int kGrip = 3; // pixels either side of an edge that take hold of it
+constexpr int kMinHeight = 8; // a row never shrinks out of sight
 
 } // namespace
 
-RowHeightDrag::RowHeightDrag(QTreeView *view, core::GridModel &grid) : QObject(view), m_view(view), m_grid(grid)
+RowHeightDrag::RowHeightDrag(QTreeView *view, core::GridModel &grid)
+    : QObject(view)
+    , m_view(view)
+    , m_grid(grid)
 {
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);

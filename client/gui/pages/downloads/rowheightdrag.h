@@ -2,7 +2,7 @@
 // edge; the height goes into the grid, so its list file keeps it.
 #pragma once
 
-#include "gridmodel.h"
+#include "client/core/gridmodel.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
@@ -28,7 +28,7 @@ private:
     QTreeView *m_view;
     core::GridModel &m_grid;
     QPersistentModelIndex m_dragged; // the row being resized, while the button is held
-    int m_top = 0;                   // its top edge when the drag began
+    int m_top = 0; // its top edge when the drag began
 };
 
 } // namespace downloads

@@ -1,12 +1,12 @@
-#include "frmaddtomyshiti.h"
+#include "client/gui/pages/mypapers/frmaddtomyshiti.h"
 
-#include "frmmyshiti.h"
-#include "gbk.h"
-#include "hbutton.h"
-#include "messages.h"
-#include "paperkeys.h"
-#include "treelistfile.h"
-#include "uitext.h"
+#include "client/core/mypapers/paperkeys.h"
+#include "client/core/treelistfile.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/widgets/hbutton.h"
+#include "client/gui/widgets/messages.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,16 +146,16 @@ void TuFrmAddToMyShiTi::Add()
 {
     const core::RowHandle category = focusedCategory();
     const bool focused = m_categories->contains(category);
-    const QString failed = CheckAddForm({gbk::fromQString(m_beViewShiTi->text()), gbk::fromQString(m_edtShiTiName->text()),
-                                         gbk::fromQString(m_cbbShiTiClass->currentText()), m_chkBatch->isChecked(),
-                                         focused, focused && m_categories->childCount(category) > 0});
+    const QString failed = CheckAddForm({gbk::fromQString(m_beViewShiTi->text()),
+        gbk::fromQString(m_edtShiTiName->text()), gbk::fromQString(m_cbbShiTiClass->currentText()),
+        m_chkBatch->isChecked(), focused, focused && m_categories->childCount(category) > 0});
     if (!failed.isEmpty()) {
         gui::ShowInformation(this, failed);
         return;
     }
     try {
-        addPapers(KindCode(gbk::fromQString(m_cbbShiTiClass->currentText())),
-                  m_categories->cell(category, kCategoryCodes));
+        addPapers(
+            KindCode(gbk::fromQString(m_cbbShiTiClass->currentText())), m_categories->cell(category, kCategoryCodes));
     } catch (const std::exception &failure) {
         gui::ReportFailure(this, failure);
         return;
@@ -169,8 +169,8 @@ void TuFrmAddToMyShiTi::addPapers(const std::string &kind, const std::string &co
     if (!m_chkBatch->isChecked()) {
         const std::string size = gbk::fromQString(m_edtSize->text());
         const std::string name = gbk::fromQString(m_edtShiTiName->text());
-        addPaper({kind, name, size + "KB", gbk::fromPath(m_beViewShiTi->text()), "1",
-                  PaperKey(kind, codes, size, name)});
+        addPaper(
+            {kind, name, size + "KB", gbk::fromPath(m_beViewShiTi->text()), "1", PaperKey(kind, codes, size, name)});
         return;
     }
     for (const QString &file : m_chosenFiles) {

@@ -3,9 +3,9 @@
 // documents stay where they are.
 #pragma once
 
-#include "framelessdialog.h"
-#include "gridmodel.h"
-#include "myshitilist.h"
+#include "client/core/gridmodel.h"
+#include "client/core/mypapers/myshitilist.h"
+#include "client/gui/widgets/framelessdialog.h"
 
 #include <QStringList>
 

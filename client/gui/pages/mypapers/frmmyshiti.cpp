@@ -1,12 +1,12 @@
-#include "frmmyshiti.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
 
-#include "desktop.h"
-#include "frmaddtomyshiti.h"
-#include "gbk.h"
-#include "messages.h"
-#include "paperkeys.h"
-#include "treelistfile.h"
-#include "uitext.h"
+#include "client/core/mypapers/paperkeys.h"
+#include "client/core/treelistfile.h"
+#include "client/gui/pages/mypapers/frmaddtomyshiti.h"
+#include "client/gui/widgets/messages.h"
+#include "client/platform/desktop.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -101,7 +101,7 @@ void TuFrmMyShiTi::buildCategoryTree()
     m_tlMyShiTiClass->header()->setDefaultAlignment(Qt::AlignCenter);
     m_tlMyShiTiClass->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tlMyShiTiClass, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { m_pmMyShiTiClass->popup(m_tlMyShiTiClass->viewport()->mapToGlobal(at)); });
+        [this](QPoint at) { m_pmMyShiTiClass->popup(m_tlMyShiTiClass->viewport()->mapToGlobal(at)); });
     connect(m_tlMyShiTiClass, &QTreeView::doubleClicked, this, &TuFrmMyShiTi::categoryDoubleClicked);
 }
 
@@ -122,7 +122,7 @@ void TuFrmMyShiTi::buildPaperList()
     header->setSectionResizeMode(kPath, QHeaderView::Stretch);
     m_tlMyShiTi->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tlMyShiTi, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { m_pmMyShiTi->popup(m_tlMyShiTi->viewport()->mapToGlobal(at)); });
+        [this](QPoint at) { m_pmMyShiTi->popup(m_tlMyShiTi->viewport()->mapToGlobal(at)); });
     connect(m_tlMyShiTi, &QTreeView::doubleClicked, this, &TuFrmMyShiTi::OpenFocused);
 }
 
@@ -151,8 +151,7 @@ void TuFrmMyShiTi::buildMenus()
     item(m_pmMyShiTiClass, "N10", "全部展开", &TuFrmMyShiTi::ExpandAll);
 }
 
-template <typename Command>
-void TuFrmMyShiTi::guarded(Command &&command)
+template <typename Command> void TuFrmMyShiTi::guarded(Command &&command)
 {
     try {
         command();

@@ -3,8 +3,8 @@
 // prints and removes papers; it never copies, moves or deletes a document.
 #pragma once
 
-#include "gridmodel.h"
-#include "myshitilist.h"
+#include "client/core/gridmodel.h"
+#include "client/core/mypapers/myshitilist.h"
 
 #include <QWidget>
 
@@ -18,13 +18,13 @@ namespace mypapers {
 
 // Columns of the paper list: the six fields of a line, then a check box.
 enum PaperColumn {
-    kKind = 0,     // hidden
+    kKind = 0, // hidden
     kName = 1,
     kSize = 2,
     kPath = 3,
-    kOrigin = 4,   // hidden
-    kKey = 5,      // hidden
-    kChoose = 6,   // "True"/"False"; no command reads it
+    kOrigin = 4, // hidden
+    kKey = 5, // hidden
+    kChoose = 6, // "True"/"False"; no command reads it
     kPaperColumns = 7,
 };
 
@@ -78,8 +78,7 @@ private:
     void appendRow(const MyShiTiLine &paper);
     core::RowHandle focusedPaper() const;
     // Runs a command; a file that cannot be read or written ends it with the standard error box.
-    template <typename Command>
-    void guarded(Command &&command);
+    template <typename Command> void guarded(Command &&command);
 
     std::string m_appDir;
     bool m_shownOnce = false;

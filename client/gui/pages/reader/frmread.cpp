@@ -1,17 +1,17 @@
-#include "frmread.h"
+#include "client/gui/pages/reader/frmread.h"
 
-#include "downnames.h"
-#include "downswf.h"
-#include "files.h"
-#include "frmdownswftips.h"
-#include "gbk.h"
-#include "globalunit.h"
-#include "pagerequests.h"
-#include "profile.h"
-#include "readernames.h"
-#include "siteaddresses.h"
-#include "swfplayerwidget.h"
-#include "wholemovie.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/downloads/downswf.h"
+#include "client/core/globalunit.h"
+#include "client/core/pagerequests.h"
+#include "client/core/reader/readernames.h"
+#include "client/gui/pages/downloads/frmdownswftips.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/profile.h"
+#include "formats/siteaddresses.h"
+#include "swf/wholemovie.h"
+#include "swf/widget/swfplayerwidget.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -53,7 +53,7 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     buildMenu();
     // The player's own menu is never shown: its right-button presses open the reader's.
     connect(m_flashShiTi, &swf::PlayerWidget::rightButtonPressed, m_pmFlashPop,
-            [this](const QPoint &at) { m_pmFlashPop->popup(at); });
+        [this](const QPoint &at) { m_pmFlashPop->popup(at); });
     PlayMovie(appFile("data/main.swf"));
 }
 
@@ -62,9 +62,9 @@ void TuFrmRead::buildMenu()
     m_pmFlashPop = new QMenu(this);
     m_pmFlashPop->setObjectName("pmFlashPop");
     connect(m_pmFlashPop->addAction(QString::fromUtf8("全屏模式")), &QAction::triggered, this,
-            &TuFrmRead::fullScreenRequested);
+        &TuFrmRead::fullScreenRequested);
     connect(m_pmFlashPop->addAction(QString::fromUtf8("普通模式")), &QAction::triggered, this,
-            &TuFrmRead::normalModeRequested);
+        &TuFrmRead::normalModeRequested);
     m_pmFlashPop->addSeparator();
     m_n4 = m_pmFlashPop->addAction(QString::fromUtf8("下载该试题"));
     // Until a paper is shown there is nothing to download.

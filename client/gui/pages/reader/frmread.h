@@ -3,7 +3,7 @@
 // up with the web search. The page can be lifted out of the main window to fill the screen.
 #pragma once
 
-#include "global.h"
+#include "client/core/global.h"
 
 #include <QWidget>
 

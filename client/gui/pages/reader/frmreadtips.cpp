@@ -1,9 +1,9 @@
-#include "frmreadtips.h"
+#include "client/gui/pages/reader/frmreadtips.h"
 
-#include "artwork.h"
-#include "framelessdialog.h"
-#include "configuration.h"
-#include "messages.h"
+#include "client/core/configuration.h"
+#include "client/gui/theme/artwork.h"
+#include "client/gui/widgets/framelessdialog.h"
+#include "client/gui/widgets/messages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

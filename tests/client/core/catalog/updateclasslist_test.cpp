@@ -1,15 +1,14 @@
-#include "files.h"
-#include "gbk.h"
-#include "sitefiles.h"
-#include "testsite.h"
-#include "updateclasslist.h"
-#include "waiting.h"
+#include "client/core/catalog/updateclasslist.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "site/testsite.h"
+#include "tests/support/sitefiles.h"
+#include "tests/support/waiting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 
 TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
 {
@@ -40,7 +39,7 @@ TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
         const std::string appDir = gbk::fromPath(app.path()) + "/";
 
         catalog::TUpdateClassList worker("http://" + site.host() + "/update/", appDir);
-        EXPECT_EQ(worker.Execute(std::atomic_bool{false}), c.replaced) << c.what;
+        EXPECT_EQ(worker.Execute(std::atomic_bool {false}), c.replaced) << c.what;
         EXPECT_EQ(files::readFile(app.filePath("PMClass.pmk")), c.replaced ? newFile : oldFile) << c.what;
         EXPECT_EQ(files::readFile(app.filePath("PMClass.tmp")), c.replaced ? std::optional(newFile) : std::nullopt)
             << c.what;

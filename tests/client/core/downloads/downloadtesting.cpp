@@ -1,7 +1,7 @@
-#include "downloadtesting.h"
+#include "tests/client/core/downloads/downloadtesting.h"
 
-#include "files.h"
-#include "gbk.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,8 +67,8 @@ std::shared_ptr<downloads::TDownThread> DownloadSite::start(const core::RowHandl
 {
     static std::mutex mutex;
     return downloads::TDownThread::Start(
-        list.cell(row, downloads::downloading::kUrl) + list.cell(row, downloads::downloading::kFileName), "done",
-        list, row, [this](const std::string &name) {
+        list.cell(row, downloads::downloading::kUrl) + list.cell(row, downloads::downloading::kFileName), "done", list,
+        row, [this](const std::string &name) {
             std::lock_guard lock(mutex);
             sentNames.push_back(name);
         });

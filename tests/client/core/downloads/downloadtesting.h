@@ -2,9 +2,9 @@
 // downloading list, for the tests of the download workers and the download center.
 #pragma once
 
-#include "downthread.h"
-#include "gridmodel.h"
-#include "testsite.h"
+#include "client/core/downloads/downthread.h"
+#include "client/core/gridmodel.h"
+#include "site/testsite.h"
 
 #include <QTemporaryDir>
 
@@ -42,7 +42,7 @@ public:
     QTemporaryDir served;
     QTemporaryDir downloaded;
     std::unique_ptr<testsite::TestSite> site;
-    core::GridModel list{downloads::downloading::kColumns};
+    core::GridModel list {downloads::downloading::kColumns};
     std::vector<std::string> sentNames; // touched on worker threads, read after they ended
 };
 

@@ -1,5 +1,5 @@
 // The texts the workers derive from addresses and write into cells.
-#include "downnames.h"
+#include "client/core/downloads/downnames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,17 @@ TEST(DownNames, ProgressTextRoundsHalfAwayAndStopsShortOfDone)
         std::int64_t received, total;
         const char *text;
     } cases[] = {
-        {0, 1000, "0.0%"},          {375, 1000, "37.5%"},      {3745, 10000, "37.5%"},
-        {3744, 10000, "37.4%"},     {999, 1000, "99.9%"},      {999600, 1000000, "99.9%"},
-        {1000000, 1000000, "99.9%"}, {0, 0, "0 B"},             {1536, -1, "1.5 KB"},
-        {1258291, -1, "1.2 MB"},     {200LL << 20, 200LL << 20, "99.9%"},
+        {0, 1000, "0.0%"},
+        {375, 1000, "37.5%"},
+        {3745, 10000, "37.5%"},
+        {3744, 10000, "37.4%"},
+        {999, 1000, "99.9%"},
+        {999600, 1000000, "99.9%"},
+        {1000000, 1000000, "99.9%"},
+        {0, 0, "0 B"},
+        {1536, -1, "1.5 KB"},
+        {1258291, -1, "1.2 MB"},
+        {200LL << 20, 200LL << 20, "99.9%"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ProgressText(c.received, c.total), c.text) << c.received << "/" << c.total;
@@ -49,7 +56,7 @@ TEST(DownNames, ReadListNameIsTheDisplayPartOfTheLastSegment)
     } cases[] = {
         {"01_01_001_002_003_120_2009 x.doc", "2009 x"},
         {"/home/u/swf/01_a_b.swf", "b"},
-        {"/home/u.v/swf/01_a_b.swf", "b"},         // a "." in a folder does not cut the name
+        {"/home/u.v/swf/01_a_b.swf", "b"}, // a "." in a folder does not cut the name
         {"http://www.site.example/doc/01_a_b.doc", "b"},
         {"plain.swf", "plain"},
         {"nodot", ""},

@@ -1,11 +1,11 @@
 // The fetch of reading files against the test site: what is requested, what lies on the disk,
 // and what reaches the receiver.
-#include "downloadtesting.h"
-#include "downswf.h"
-#include "files.h"
-#include "http.h"
-#include "sitefiles.h"
-#include "workers.h"
+#include "client/core/downloads/downswf.h"
+#include "common/files.h"
+#include "common/http.h"
+#include "common/workers.h"
+#include "tests/client/core/downloads/downloadtesting.h"
+#include "tests/support/sitefiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -63,11 +63,11 @@ TEST(DownSwf, HeadThenGetIntoTheFileReportedInOrder)
         ASSERT_TRUE(TDownSwf::Start(FetchInto(site, app.path() + "/", "14_a%20b.swf", outcome), &receiver));
         ASSERT_TRUE(WaitUntil([&] { return outcome.ended; }));
         const std::string length = std::to_string(size);
-        EXPECT_EQ(outcome.events, (std::vector<std::string>{"head " + length, "progress", "done"}));
+        EXPECT_EQ(outcome.events, (std::vector<std::string> {"head " + length, "progress", "done"}));
         EXPECT_EQ(outcome.received, std::int64_t(size)) << "the last step shows, so a full bar closes the strip";
         EXPECT_EQ(outcome.total, std::int64_t(size));
         EXPECT_TRUE(files::readFile(app.filePath("14_a%20b.swf")) == body);
-        EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{"14_a%20b.swf"});
+        EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList {"14_a%20b.swf"});
         const auto requests = site.requests();
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0].method, "HEAD");
@@ -80,7 +80,7 @@ TEST(DownSwf, FailuresLeaveNoFile)
 {
     const struct {
         const char *what;
-        int status;            // 0: served
+        int status; // 0: served
         bool cutShort;
         bool writableFolder;
     } cases[] = {

@@ -1,10 +1,10 @@
 // The download worker against the test site's faults: what the row shows, what lies on the
 // disk, and what is sent.
-#include "downloadtesting.h"
-#include "downnames.h"
-#include "files.h"
-#include "gbk.h"
-#include "resumable.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/downloads/resumable.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "tests/client/core/downloads/downloadtesting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,7 +72,7 @@ TEST(DownThread, FetchesTheDocumentIntoItsSavePathAndSendsItsName)
     EXPECT_TRUE(savedBytes(env, name) == bytes);
     EXPECT_FALSE(QFile::exists(PartPath(env.savePathOf(name))));
     EXPECT_FALSE(QFile::exists(PartInfoPath(env.savePathOf(name))));
-    EXPECT_EQ(env.sentNames, std::vector<std::string>{name});
+    EXPECT_EQ(env.sentNames, std::vector<std::string> {name});
     EXPECT_FALSE(log.doneBeforeInPlace);
     EXPECT_EQ(env.site->requests().at(0).rawPath.find(' '), std::string::npos);
 }
@@ -123,7 +123,7 @@ TEST(DownThread, ASlowBodyShowsGrowingProgressAndElapsedTime)
     ProgressLog log(env, row, name);
     std::set<std::string> elapsed;
     QObject::connect(&env.list, &QAbstractItemModel::dataChanged, &env.list,
-                     [&] { elapsed.insert(env.list.cell(row, downloading::kElapsed)); });
+        [&] { elapsed.insert(env.list.cell(row, downloading::kElapsed)); });
 
     waitForEnd(env.start(row));
 
@@ -166,7 +166,7 @@ TEST(DownThread, ARemovedRowLetsItsWorkerFinishAndSave)
     waitForEnd(worker);
 
     EXPECT_TRUE(savedBytes(env, name) == bytes);
-    EXPECT_EQ(env.sentNames, std::vector<std::string>{name});
+    EXPECT_EQ(env.sentNames, std::vector<std::string> {name});
 }
 
 TEST(DownThread, PauseHoldsTheTransferAndResumeFinishesIt)
@@ -240,8 +240,8 @@ TEST(DownThread, ANewWorkerContinuesThePartialFileOfAnEarlierOne)
         bool changeDocument;
         bool continued;
     };
-    for (const Case &c : {Case{"same document", false, false, true}, Case{"ranges ignored", true, false, false},
-                          Case{"document changed", false, true, false}}) {
+    for (const Case &c : {Case {"same document", false, false, true}, Case {"ranges ignored", true, false, false},
+             Case {"document changed", false, true, false}}) {
         SCOPED_TRACE(c.what);
         DownloadSite env;
         const std::string name = "01_01_001_002_003_600_again.doc";

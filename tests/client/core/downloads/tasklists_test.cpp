@@ -1,16 +1,16 @@
 // The five task lists, their files, and the scheduler's moves, on real files in temporary folders.
-#include "downloadtasks.h"
-#include "downloadtesting.h"
-#include "downnames.h"
-#include "files.h"
-#include "gbk.h"
-#include "global.h"
-#include "presencereceiver.h"
-#include "presencesocket.h"
-#include "resumable.h"
-#include "tasklists.h"
-#include "treelistfile.h"
-#include "workers.h"
+#include "client/core/downloads/downloadtasks.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/downloads/resumable.h"
+#include "client/core/downloads/tasklists.h"
+#include "client/core/global.h"
+#include "client/core/treelistfile.h"
+#include "client/platform/presencesocket.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/workers.h"
+#include "tests/client/core/downloads/downloadtesting.h"
+#include "tests/support/presencereceiver.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +40,7 @@ std::string g(const char *utf8)
 struct ListsEnv {
     QTemporaryDir app;
     QString dataDir = app.path() + "/data/";
-    TaskLists lists{dataDir, testIcons()};
+    TaskLists lists {dataDir, testIcons()};
     ListsEnv() { QDir(app.path()).mkpath("data"); }
 
     // A file in the app folder, as a GBK path.
@@ -75,8 +75,8 @@ TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
 {
     ListsEnv env;
     TaskLists &l = env.lists;
-    l.tlDownLoading.appendRow({"DL", g("二〇〇九年 语文"), "120 KB", "37.5%", "00:01:02", "http://h/doc/", "01_a.doc",
-                               "/d/01_a.doc", "7"});
+    l.tlDownLoading.appendRow(
+        {"DL", g("二〇〇九年 语文"), "120 KB", "37.5%", "00:01:02", "http://h/doc/", "01_a.doc", "/d/01_a.doc", "7"});
     l.tlDowned.appendRow({std::string("\0ico\0", 5), g("数学"), "80 KB", "2026-12-13 01:02:03", "/d/01_b.doc"});
     l.tlDel.appendRow({"DL", "c", "00:00:09", "12.0%", "/d/c.doc", "1", "/d/c.doc"});
     l.AddRead(g("英语"), "http://h/doc/", "/s/01_e.swf", "33 KB");
@@ -86,9 +86,8 @@ TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
 
     TaskLists loaded(env.dataDir, testIcons());
     loaded.LoadTaskLists();
-    for (auto [saved, read] : {std::pair{&l.tlDownLoading, &loaded.tlDownLoading}, {&l.tlDowned, &loaded.tlDowned},
-                               {&l.tlDownAll, &loaded.tlDownAll}, {&l.tlDel, &loaded.tlDel},
-                               {&l.tlReaded, &loaded.tlReaded}})
+    for (auto [saved, read] : {std::pair {&l.tlDownLoading, &loaded.tlDownLoading}, {&l.tlDowned, &loaded.tlDowned},
+             {&l.tlDownAll, &loaded.tlDownAll}, {&l.tlDel, &loaded.tlDel}, {&l.tlReaded, &loaded.tlReaded}})
         EXPECT_EQ(rowsOf(*saved), rowsOf(*read));
     EXPECT_EQ(loaded.tlDownAll.childCount(), 2);
 }
@@ -114,9 +113,9 @@ TEST(TaskLists, RebuildingAllTasksJoinsDownloadingAndDownloadedRows)
     l.tlDownLoading.appendRow({"x", "a", "1 KB", "50.0%", "00:00:05", "u", "f", "/d/a", ""});
     l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
     l.RebuildAllTasks();
-    EXPECT_EQ(rowsOf(l.tlDownAll), (std::vector<std::vector<std::string>>{
-                                       {testIcons().downloading, "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
-                                       {testIcons().finished, "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
+    EXPECT_EQ(rowsOf(l.tlDownAll),
+        (std::vector<std::vector<std::string>> {{testIcons().downloading, "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
+            {testIcons().finished, "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
 }
 
 // What each list's delete command puts into the recycle bin.
@@ -132,10 +131,10 @@ TEST(TaskLists, RecycleBinRowsFromEachList)
     l.RecycleDowned(done);
     l.RecycleAllTasks(all);
     const ListIcons icons = testIcons();
-    EXPECT_EQ(rowsOf(l.tlDel), (std::vector<std::vector<std::string>>{
-                                   {icons.downloading, "a", "00:00:05", "50.0%", "/d/a", "1", "/d/a"},
-                                   {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "2", "/d/b"},
-                                   {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "3", "/d/b"}}));
+    EXPECT_EQ(rowsOf(l.tlDel),
+        (std::vector<std::vector<std::string>> {{icons.downloading, "a", "00:00:05", "50.0%", "/d/a", "1", "/d/a"},
+            {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "2", "/d/b"},
+            {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "3", "/d/b"}}));
 }
 
 TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
@@ -169,7 +168,8 @@ TEST(TaskLists, ChangesReachTheListFilesWithoutTheExitSave)
     const struct {
         core::GridModel *list;
         const std::string &fileName;
-    } cases[] = {{&l.tlDownLoading, names::DownloadingList}, {&l.tlDel, names::DelList}, {&l.tlReaded, names::ReadList}};
+    } cases[] = {
+        {&l.tlDownLoading, names::DownloadingList}, {&l.tlDel, names::DelList}, {&l.tlReaded, names::ReadList}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fileName);
         const QString path = env.dataDir + gbk::toPath(c.fileName);
@@ -187,7 +187,7 @@ TEST(TaskLists, ReadListAddsANameOnceAndWritesOnlyThen)
     ListsEnv env;
     env.lists.AddRead("r", "u", "p", "s");
     EXPECT_EQ(rowsOf(env.lists.tlReaded),
-              (std::vector<std::vector<std::string>>{{"False", "r", "read", "down", "u", "p", "s"}}));
+        (std::vector<std::vector<std::string>> {{"False", "r", "read", "down", "u", "p", "s"}}));
     QFile::remove(env.dataDir + "readList.dat");
     env.lists.AddRead("r", "u2", "p2", "s2");
     EXPECT_EQ(env.lists.tlReaded.childCount(), 1);
@@ -231,9 +231,9 @@ struct TasksEnv {
     DownloadSite site;
     QTemporaryDir app;
     QString dataDir = app.path() + "/";
-    TaskLists lists{dataDir, testIcons()};
+    TaskLists lists {dataDir, testIcons()};
     std::vector<std::string> sent;
-    DownloadTasks tasks{lists, [this](const std::string &name) { sent.push_back(name); }};
+    DownloadTasks tasks {lists, [this](const std::string &name) { sent.push_back(name); }};
 
     RowHandle add(const std::string &name)
     {
@@ -271,8 +271,9 @@ TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
                     .hasMatch());
     EXPECT_TRUE(QFile::exists(env.dataDir + "downedlist.dat"));
     const QString downloadingFile = env.dataDir + "downloadingList.dat";
-    EXPECT_TRUE(WaitUntil([&] { return rowsInFile(env.lists.tlDownLoading, downloadingFile) == rowsOf(env.lists.tlDownLoading); }))
-        << "the moved row leaves the downloading list's file too";
+    EXPECT_TRUE(WaitUntil([&] {
+        return rowsInFile(env.lists.tlDownLoading, downloadingFile) == rowsOf(env.lists.tlDownLoading);
+    })) << "the moved row leaves the downloading list's file too";
 }
 
 TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
@@ -331,7 +332,7 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
     for (const RowHandle &row : {first, second})
         EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
     EXPECT_EQ(env.site.site->requestCount("/doc/" + name), 1u);
-    EXPECT_EQ(env.sent, std::vector<std::string>{name});
+    EXPECT_EQ(env.sent, std::vector<std::string> {name});
 }
 
 // Deleting one of a paper's two rows keeps the partial file that the other row's worker writes.

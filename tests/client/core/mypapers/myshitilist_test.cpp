@@ -1,6 +1,6 @@
-#include "files.h"
-#include "gbk.h"
-#include "myshitilist.h"
+#include "client/core/mypapers/myshitilist.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -51,7 +51,7 @@ TEST(MyShiTiList, MissingFileIsAnEmptyListAndTheFirstAppendCreatesIt)
     const MyShiTiLine added = paper("/p/a b.doc", "01_01_011_022_000_1_a b.doc");
     AppendMyShiTi(app.appDir(), added);
     EXPECT_EQ(app.list(), "01," + gbk::literal("高考数学") + ",1KB,/p/a b.doc,1,01_01_011_022_000_1_a b.doc,\r\n");
-    EXPECT_EQ(ReadPapers(app.appDir()), std::vector<MyShiTiLine>{added});
+    EXPECT_EQ(ReadPapers(app.appDir()), std::vector<MyShiTiLine> {added});
 }
 
 TEST(MyShiTiList, RemovingOneOfTwoEqualLinesRemovesTheLastAndKeepsUnreadableLines)
@@ -107,19 +107,19 @@ TEST(MyShiTiList, CategoryTreeKeepsOnlyCategoriesThatHoldPapers)
     const core::RowHandle middle = tree.appendRow({"middle", "02_"});
     tree.appendRow({"maths", "02_011_"}, middle);
 
-    KeepCategoriesWithPapers(tree, {paper("/p/a.doc", "01_01_011_022_000_1_a.doc"),
-                                    paper("/p/b.doc", "01_01_012_000_000_1_b.doc")});
+    KeepCategoriesWithPapers(
+        tree, {paper("/p/a.doc", "01_01_011_022_000_1_a.doc"), paper("/p/b.doc", "01_01_012_000_000_1_b.doc")});
     std::vector<std::string> left;
     for (const core::RowHandle &row : tree.flatRows())
         left.push_back(tree.cell(row, kCategoryCodes));
-    EXPECT_EQ(left, (std::vector<std::string>{"01_", "01_011_", "01_011_022_", "01_012_"}))
+    EXPECT_EQ(left, (std::vector<std::string> {"01_", "01_011_", "01_011_022_", "01_012_"}))
         << "the group 02_ went with its last leaf";
 }
 
 TEST(MyShiTiList, PapersOfACategoryInFileOrder)
 {
-    const std::vector<MyShiTiLine> papers = {paper("/a", "01_01_011_000_000_1_a.doc"), paper("/b", "01_01_012_000_000_1_b.doc"),
-                                             paper("/c", "01_01_011_000_000_2_c.doc")};
+    const std::vector<MyShiTiLine> papers = {paper("/a", "01_01_011_000_000_1_a.doc"),
+        paper("/b", "01_01_012_000_000_1_b.doc"), paper("/c", "01_01_011_000_000_2_c.doc")};
     const std::vector<MyShiTiLine> filed = PapersOfCategory(papers, "01_011_");
     ASSERT_EQ(filed.size(), 2u);
     EXPECT_EQ(filed[0].path, "/a");

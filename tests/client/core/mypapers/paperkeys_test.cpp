@@ -1,6 +1,6 @@
-#include "files.h"
-#include "gbk.h"
-#include "paperkeys.h"
+#include "client/core/mypapers/paperkeys.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QTemporaryDir>
 
@@ -57,6 +57,6 @@ TEST(PaperKeys, SizesAndNamesOfFiles)
     EXPECT_THROW(FileSizeKB(folder + "missing.doc"), files::FileError);
 
     const MyShiTiLine downed = DownedPaper("n", "12KB", folder + "01_01_011_022_000_12_n.doc");
-    EXPECT_EQ(downed, (MyShiTiLine{"01", "n", "12KB", folder + "01_01_011_022_000_12_n.doc", "0",
-                                   "01_01_011_022_000_12_n.doc"}));
+    EXPECT_EQ(downed,
+        (MyShiTiLine {"01", "n", "12KB", folder + "01_01_011_022_000_12_n.doc", "0", "01_01_011_022_000_12_n.doc"}));
 }

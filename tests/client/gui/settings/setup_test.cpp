@@ -1,9 +1,9 @@
-#include "configuration.h"
-#include "desktop.h"
-#include "files.h"
-#include "frmsetup.h"
-#include "gbk.h"
-#include "profile.h"
+#include "client/core/configuration.h"
+#include "client/gui/settings/frmsetup.h"
+#include "client/platform/desktop.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/profile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,7 +52,7 @@ protected:
 
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
-    core::Configuration config{appDir()};
+    core::Configuration config {appDir()};
 };
 
 void click(QPushButton *button)
@@ -115,8 +115,7 @@ TEST_F(SetupTest, TheUpdateRadioButtonsShowAtMostOneChoice)
         bool autoShown, atoShown;
     } cases[] = {
         {true, true, false, true}, // the later of the group wins, as the dialog then saves it
-        {true, false, true, false},
-        {false, true, false, true},
+        {true, false, true, false}, {false, true, false, true},
         {false, false, false, false}, // neither: nothing is made up
     };
     for (const auto &c : cases) {

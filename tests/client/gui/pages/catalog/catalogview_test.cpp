@@ -1,17 +1,17 @@
-#include "configuration.h"
-#include "files.h"
-#include "frmshiti.h"
-#include "gbk.h"
-#include "globalunit.h"
-#include "pagerequests.h"
-#include "pmcode.hpp"
-#include "profile.h"
-#include "shownpapers.h"
-#include "sitefiles.h"
-#include "testsite.h"
-#include "treelistio.h"
-#include "waiting.h"
-#include "workers.h"
+#include "client/core/configuration.h"
+#include "client/core/globalunit.h"
+#include "client/core/pagerequests.h"
+#include "client/gui/pages/catalog/frmshiti.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/profile.h"
+#include "common/workers.h"
+#include "formats/treelistio.h"
+#include "pmcode/pmcode.hpp"
+#include "site/testsite.h"
+#include "tests/support/shownpapers.h"
+#include "tests/support/sitefiles.h"
+#include "tests/support/waiting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,12 +21,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QSignalSpy>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -54,9 +54,15 @@ void writeCategoryFile(const QString &path)
         const char *name;
         const char *path;
     } nodes[] = {
-        {0, "高考", "01/"},     {1, "数学", "01/011/"},          {2, "北京", "01/011/001/"},
-        {2, "上海", "01/011/002/"}, {0, "中考", "02/"},             {0, "考研", "03/"},
-        {1, "英语", "03/031/"}, {2, "2020", "03/031/0311/"}, {3, "一月", "03/031/0311/03111/"},
+        {0, "高考", "01/"},
+        {1, "数学", "01/011/"},
+        {2, "北京", "01/011/001/"},
+        {2, "上海", "01/011/002/"},
+        {0, "中考", "02/"},
+        {0, "考研", "03/"},
+        {1, "英语", "03/031/"},
+        {2, "2020", "03/031/0311/"},
+        {3, "一月", "03/031/0311/03111/"},
     };
     std::vector<treelist::Row> rows;
     for (const auto &node : nodes) {
@@ -71,10 +77,10 @@ void writeCategoryFile(const QString &path)
 // The other pages as the catalog sees them: it records what it was asked.
 class RecordedRequests : public core::PageRequests {
 public:
-    std::vector<std::string> downloaded;  // names the download center holds as downloaded
-    std::vector<std::string> queued;      // base address + file name of each queued task
+    std::vector<std::string> downloaded; // names the download center holds as downloaded
+    std::vector<std::string> queued; // base address + file name of each queued task
     int readPageShown = 0;
-    std::vector<std::string> opened;      // full names sent to the reader
+    std::vector<std::string> opened; // full names sent to the reader
 
     bool IsDowned(const std::string &name) const override
     {
@@ -82,20 +88,20 @@ public:
     }
     void DeleteDownedByName(const std::string &name) override { std::erase(downloaded, name); }
     void AddDownload(const std::string &baseAddress, int, const std::string &, const std::string &,
-                     const std::string &fileName) override
+        const std::string &fileName) override
     {
         queued.push_back(baseAddress + fileName);
     }
-    void ShowDownloadingList() override {}
+    void ShowDownloadingList() override { }
     void OpenShiTi(const std::string &fullName, const std::string &, bool showReadPage) override
     {
         readPageShown += showReadPage ? 1 : 0;
         opened.push_back(fullName);
     }
     void ShowReadPage() override { ++readPageShown; }
-    void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
-    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override {}
-    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override {}
+    void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
+    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override { }
+    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override { }
 };
 
 const std::vector<std::string> kLeafPaths = {"01/011/001/", "01/011/002/", "02/", "03/031/0311/03111/"};
@@ -106,11 +112,11 @@ const std::vector<std::string> kGroupPaths = {"01/", "01/011/", "03/", "03/031/"
 class CatalogView : public ::testing::Test {
 protected:
     QTemporaryDir siteDir;
-    testsite::TestSite site{siteDir.path()};
+    testsite::TestSite site {siteDir.path()};
     QTemporaryDir app;
     std::string appDir = gbk::fromPath(app.path()) + "/";
     core::Site siteInfo = core::Site::FromHost(site.host());
-    core::Configuration config{appDir};
+    core::Configuration config {appDir};
     RecordedRequests requests;
 
     void SetUp() override
@@ -155,10 +161,7 @@ protected:
         view.tlShiTiClass()->setCurrentIndex(categoryIndex(view, path));
     }
 
-    static void trigger(QMenu *menu, const char *name)
-    {
-        menu->findChild<QAction *>(name)->trigger();
-    }
+    static void trigger(QMenu *menu, const char *name) { menu->findChild<QAction *>(name)->trigger(); }
 
     // A cached category's papers, once the worker reading them has filled the list.
     static void showCached(TuFrmShiTi &view, const std::string &path)
@@ -175,7 +178,7 @@ TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
         auto view = loadedView();
         EXPECT_EQ(view->categories()->flatRows().size(), 9u);
         EXPECT_EQ(catalog::LeafPaths(*view->categories()), kLeafPaths);
-        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Newest"});
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Newest"});
     }
     for (const char *broken : {"", "not a tree-list file"}) {
         QFile::remove(app.filePath("PMClass.pmk"));
@@ -183,7 +186,7 @@ TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
             files::writeFileAtomically(app.filePath("PMClass.pmk"), broken);
         auto view = loadedView();
         EXPECT_EQ(view->categories()->rowCount(), 0) << broken;
-        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Newest"}) << broken;
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Newest"}) << broken;
     }
 }
 
@@ -208,10 +211,9 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
         const char *path;
         std::vector<std::string> shown;
     } steps[] = {
-        {"01/011/001/", {"One", "Two"}},
-        {"01/", {"One", "Two"}},    // a group shows nothing new
+        {"01/011/001/", {"One", "Two"}}, {"01/", {"One", "Two"}}, // a group shows nothing new
         {"03/031/0311/03111/", {"Deep"}}, // depth four like depth one
-        {"02/", {}},                // no cache file: empty list
+        {"02/", {}}, // no cache file: empty list
     };
     for (const auto &step : steps) {
         doubleClick(step.path);
@@ -227,7 +229,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     auto view = loadedView();
     focusCategory(*view, "01/011/002/");
     trigger(view->pmShiTiClass(), "N11");
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{"Fresh"}; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Fresh"}; }));
     EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
 
     const std::string listPage = "/soft/01/011/002/list_1.html";
@@ -243,7 +245,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
         view->ShowCachedCategory("02/");
         trigger(view->pmShiTiClass(), "N11");
         ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
-        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "a failed refresh leaves the list";
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "a failed refresh leaves the list";
         EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
     }
     EXPECT_EQ(QDir(app.filePath("list")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
@@ -273,7 +275,7 @@ TEST_F(CatalogView, StartUpRefreshFetchesEveryLeafAndNoGroupAndShowingStartsNoth
         EXPECT_EQ(site.requestCount("/soft/" + group + "list_1.html"), 0u) << group;
     EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/001/")), Page({paper("Leaf")}));
     EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "02/")), Page({paper("Kept")}));
-    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{}) << "the paper list is not touched";
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "the paper list is not touched";
 }
 
 TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCacheOnFailure)
@@ -286,14 +288,14 @@ TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCache
     QObject::connect(view->paperFill(), &catalog::PaperListFill::filled, [&] { shown.push_back(ShownNames(*view)); });
     view->ShowWebList(newest);
     ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
-    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"Cached"}, {"Fresh"}}));
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>> {{"Cached"}, {"Fresh"}}));
     EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
 
     for (const bool endless : {false, true}) {
         endless ? site.endless("/soft/new/index_1.html") : site.failWith("/soft/new/index_1.html", 503);
         view->ShowWebList(newest);
         ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
-        EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Fresh"}) << "endless " << endless;
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Fresh"}) << "endless " << endless;
         EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")})) << "endless " << endless;
     }
 }
@@ -337,7 +339,7 @@ TEST_F(CatalogView, AHugePageIsCutAndTheListSaysSo)
     put("soft/new/index_1.html", Page({paper("Short")}));
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
     ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
-    EXPECT_EQ(ShownNames(*view), std::vector<std::string>{"Short"});
+    EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Short"});
     EXPECT_FALSE(view->listNote()->isVisible());
 }
 
@@ -353,7 +355,7 @@ TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheL
 
     const std::string words = lit("高考 数学&1+1#%");
     view->ShowSearchList(address + words);
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string>{lit("高考数学&1+1#%真题")}; }));
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {lit("高考数学&1+1#%真题")}; }));
     const site::RequestRecord search = searchSite.requests().back();
     EXPECT_EQ(search.rawQuery, "act=topic&keyword=%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25");
 
@@ -374,9 +376,8 @@ TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
     std::vector<std::string> names;
     for (const core::RowHandle &row : view->categories()->flatRows())
         names.push_back(view->categories()->cell(row, catalog::kCategoryName));
-    const std::vector<std::string> expected = {lit("高考(1)"), lit("数学(2)"),    lit("北京(5)"),
-                                               lit("上海(0)"), lit("中考(0)"),    lit("考研(1)"),
-                                               lit("英语(1)"), lit("2020(1)"), lit("一月(0)")};
+    const std::vector<std::string> expected = {lit("高考(1)"), lit("数学(2)"), lit("北京(5)"), lit("上海(0)"),
+        lit("中考(0)"), lit("考研(1)"), lit("英语(1)"), lit("2020(1)"), lit("一月(0)")};
     EXPECT_EQ(names, expected);
 }
 
@@ -408,10 +409,11 @@ TEST_F(CatalogView, MenusHaveTheirCommandsInOrder)
         return items.join("|");
     };
     EXPECT_EQ(captions(view.pmShiTiInfo()),
-              QString::fromUtf8("N1 下载试题|N2 阅读试题|N3 查看答案|-|N7 下载选中|N6 全部选中|N5 刷新列表"));
-    EXPECT_EQ(captions(view.pmShiTiClass()), QString::fromUtf8("N8 展开该分类|N9 展开全部分类|N13 闭合该分类|"
-                                                               "N14 闭合全部分类|-|N11 更新该分类信息|"
-                                                               "N12 更新所有分类信息|N15 测试"));
+        QString::fromUtf8("N1 下载试题|N2 阅读试题|N3 查看答案|-|N7 下载选中|N6 全部选中|N5 刷新列表"));
+    EXPECT_EQ(captions(view.pmShiTiClass()),
+        QString::fromUtf8("N8 展开该分类|N9 展开全部分类|N13 闭合该分类|"
+                          "N14 闭合全部分类|-|N11 更新该分类信息|"
+                          "N12 更新所有分类信息|N15 测试"));
 }
 
 TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
@@ -455,7 +457,8 @@ TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot
     showCached(*view, "01/011/001/");
     QTreeView *list = view->tlShiTiInfo();
     const auto click = [&](int column) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, column)).center());
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, column)).center());
     };
 
     click(catalog::kRead);
@@ -526,7 +529,7 @@ TEST_F(CatalogView, ServerPromptStoresOnlyAnAcceptedAddress)
         trigger(view->pmShiTiInfo(), "N5");
         EXPECT_EQ(config->ServerIP, c.expected) << c.typed;
         EXPECT_EQ(profile::ProfileFile(app.filePath("Config.ini")).readString("Config", "ServerIP", ""),
-                  c.expected == stored ? "" : c.expected)
+            c.expected == stored ? "" : c.expected)
             << c.typed;
     }
 }

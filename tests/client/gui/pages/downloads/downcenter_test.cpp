@@ -1,12 +1,12 @@
 // The download center page offscreen: navigation, the commands of every list's context menu,
 // double clicks, the scheduler's timer, and the two notices.
-#include "downloadtesting.h"
-#include "files.h"
-#include "frmdowncenter.h"
-#include "frmdownswftips.h"
-#include "frmdowntips.h"
-#include "gbk.h"
-#include "resumable.h"
+#include "client/core/downloads/resumable.h"
+#include "client/gui/pages/downloads/frmdowncenter.h"
+#include "client/gui/pages/downloads/frmdownswftips.h"
+#include "client/gui/pages/downloads/frmdowntips.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "tests/client/core/downloads/downloadtesting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +37,7 @@ struct Page {
     std::vector<std::string> listPages;
     std::vector<std::vector<std::string>> myPapers;
     std::vector<std::pair<std::string, std::string>> opened;
-    TuFrmDownCenter page{setup()};
+    TuFrmDownCenter page {setup()};
     TaskLists &lists = page.lists();
 
     DownCenterSetup setup()
@@ -107,14 +107,15 @@ TEST(DownCenter, NavigationShowsOneListAtATime)
         const char *caption;
         GridModel *list;
     } cases[] = {{"正在下载", &p.lists.tlDownLoading}, {"已下载", &p.lists.tlDowned}, {"回收站", &p.lists.tlDel},
-                 {"已阅读", &p.lists.tlReaded},         {"全部任务", &p.lists.tlDownAll}};
+        {"已阅读", &p.lists.tlReaded}, {"全部任务", &p.lists.tlDownAll}};
     for (const auto &c : cases) {
         p.page.Navigate(QString::fromUtf8(c.caption));
         EXPECT_EQ(p.page.visibleList(), p.page.listView(*c.list)) << c.caption;
     }
     p.page.Navigate(QString::fromUtf8("最近更新"));
     p.page.Navigate(QString::fromUtf8("推荐下载"));
-    EXPECT_EQ(p.listPages, (std::vector<std::string>{"http://h/soft/new/index_1.html", "http://h/soft/best/index_1.html"}));
+    EXPECT_EQ(
+        p.listPages, (std::vector<std::string> {"http://h/soft/new/index_1.html", "http://h/soft/best/index_1.html"}));
     EXPECT_EQ(p.page.relatedSoftware()->model()->rowCount(), 11);
 }
 
@@ -126,10 +127,10 @@ TEST(DownCenter, AQueuedPaperIsFetchedAndMovedToTheDownloadedListByTheScheduler)
     p.page.AddDownload(p.site.docBase(), 0, "queued", "200 KB", name);
     ASSERT_EQ(p.lists.tlDownLoading.childCount(), 1);
     const std::string saved = gbk::fromPath(p.app.path()) + "/doc/" + name;
-    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kSavePath), std::vector<std::string>{saved});
+    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kSavePath), std::vector<std::string> {saved});
     ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
     EXPECT_EQ(p.lists.tlDownLoading.childCount(), 0);
-    EXPECT_EQ(column(p.lists.tlDowned, downed::kName), std::vector<std::string>{"queued"});
+    EXPECT_EQ(column(p.lists.tlDowned, downed::kName), std::vector<std::string> {"queued"});
     EXPECT_TRUE(p.exists(saved));
     EXPECT_TRUE(p.listFile("downedlist.dat"));
 }
@@ -157,7 +158,8 @@ TEST(DownCenter, DeleteCommandsOfEachList)
         Page p;
         const std::string done = p.file("01_done.doc");
         p.lists.tlDowned.appendRow({"i", "done", "1 KB", "2026-12-13 01:00:00", done});
-        p.lists.tlDownLoading.appendRow({"i", "loading", "2 KB", "10.0%", "00:00:03", "u", "01_l.doc", p.site.saveDir() + "01_l.doc", ""});
+        p.lists.tlDownLoading.appendRow(
+            {"i", "loading", "2 KB", "10.0%", "00:00:03", "u", "01_l.doc", p.site.saveDir() + "01_l.doc", ""});
         p.lists.RebuildAllTasks();
         GridModel &list = *c.list(p.lists);
         const int before = list.childCount();
@@ -205,17 +207,17 @@ TEST(DownCenter, ReadListCommands)
     p.lists.AddRead("two", "http://h/doc/", "/s/02_c.swf", "2 KB");
     p.focus(p.lists.tlReaded, 0);
     p.command(p.lists.tlReaded, "选中");
-    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string>{"True", "False"}));
+    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string> {"True", "False"}));
     p.command(p.lists.tlReaded, "全部反选");
-    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string>{"False", "True"}));
+    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string> {"False", "True"}));
     p.command(p.lists.tlReaded, "全部选中");
-    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string>{"True", "True"}));
+    EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string> {"True", "True"}));
 
     p.command(p.lists.tlReaded, "阅读");
-    EXPECT_EQ(p.opened, (std::vector<std::pair<std::string, std::string>>{{"/s/01_a_b.swf", "1 KB"}}));
+    EXPECT_EQ(p.opened, (std::vector<std::pair<std::string, std::string>> {{"/s/01_a_b.swf", "1 KB"}}));
     p.command(p.lists.tlReaded, "下载");
-    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kFileName), std::vector<std::string>{"01_a_b.doc"});
-    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kName), std::vector<std::string>{"one"});
+    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kFileName), std::vector<std::string> {"01_a_b.doc"});
+    EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kName), std::vector<std::string> {"one"});
 
     answerNextBox(QMessageBox::No);
     p.command(p.lists.tlReaded, "全部删除");
@@ -232,8 +234,8 @@ TEST(DownCenter, AddingAFinishedFileToMyPapersPassesItsKindAndKey)
     p.lists.tlDowned.appendRow({"i", "x", "5 KB", "t", path});
     p.focus(p.lists.tlDowned, 0);
     p.command(p.lists.tlDowned, "添加到我的试题");
-    EXPECT_EQ(p.myPapers, (std::vector<std::vector<std::string>>{
-                              {"02", "x", "5 KB", path, "0", "02_01_001_002_003_5_x.doc"}}));
+    EXPECT_EQ(p.myPapers,
+        (std::vector<std::vector<std::string>> {{"02", "x", "5 KB", path, "0", "02_01_001_002_003_5_x.doc"}}));
 }
 
 TEST(DownCenter, DoubleClickPausesAndResumesADownload)
@@ -314,7 +316,8 @@ TEST(DownTips, CountsDownAndItsButtonShowsTheDownloadingList)
     TuFrmDownTips tips([&] { shown = true, p.page.ShowDownloadingList(); }, &owner);
     tips.ShowNotice();
     EXPECT_EQ(tips.btnView()->text(), QString::fromUtf8("请点击此处查看（3）"));
-    for (const char *caption : {"请点击此处查看（3）", "请点击此处查看（2）", "请点击此处查看（1）", "请点击此处查看（0）"}) {
+    for (const char *caption :
+        {"请点击此处查看（3）", "请点击此处查看（2）", "请点击此处查看（1）", "请点击此处查看（0）"}) {
         tips.CountDown();
         EXPECT_EQ(tips.btnView()->text(), QString::fromUtf8(caption));
     }

@@ -1,7 +1,7 @@
-#include "frmaddtomyshiti.h"
-#include "frmmyshiti.h"
-#include "gbk.h"
-#include "mypapersfixture.h"
+#include "client/gui/pages/mypapers/frmaddtomyshiti.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "common/gbk.h"
+#include "tests/client/gui/pages/mypapers/mypapersfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,10 +69,11 @@ TEST(AddToMyShiTi, SingleFileKeepsItsProposedNameAndKeysWithThreeCodes)
     Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_022_");
     EXPECT_EQ(pressAdd(dialog), QString());
 
-    EXPECT_EQ(app.list(), "01," + gbk::literal("高考 数学.doc") + ",356KB," + doc + ",1,"
-                              + gbk::literal("01_01_011_022_000_356_高考 数学.doc.doc") + ",\r\n");
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{gbk::literal("高考 数学.doc")}));
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"01_", "01_011_", "01_011_022_"}));
+    EXPECT_EQ(app.list(),
+        "01," + gbk::literal("高考 数学.doc") + ",356KB," + doc + ",1,"
+            + gbk::literal("01_01_011_022_000_356_高考 数学.doc.doc") + ",\r\n");
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {gbk::literal("高考 数学.doc")}));
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_"}));
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -101,10 +102,11 @@ TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
     const auto expected = [](const std::string &name, const char *size, const std::string &path) {
         return "02," + name + "," + size + "KB," + path + ",1,02_01_011_023_000_" + size + "_" + name + ".doc,\r\n";
     };
-    EXPECT_EQ(app.list(), expected(gbk::literal("单个"), "2", single) + expected("a b", "3", spaced)
-                              + expected(gbk::literal("模拟 试卷"), "1", chinese) + expected("c", "0", third)
-                              + expected("c", "0", third));
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{gbk::literal("单个"), "a b", gbk::literal("模拟 试卷"), "c"}))
+    EXPECT_EQ(app.list(),
+        expected(gbk::literal("单个"), "2", single) + expected("a b", "3", spaced)
+            + expected(gbk::literal("模拟 试卷"), "1", chinese) + expected("c", "0", third)
+            + expected("c", "0", third));
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {gbk::literal("单个"), "a b", gbk::literal("模拟 试卷"), "c"}))
         << "a name already shown is not shown again";
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"01_", "01_011_", "01_011_023_"}));
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_023_"}));
 }

@@ -1,9 +1,9 @@
-#include "mypapersfixture.h"
+#include "tests/client/gui/pages/mypapers/mypapersfixture.h"
 
-#include "files.h"
-#include "gbk.h"
-#include "myshitilist.h"
-#include "treelistfile.h"
+#include "client/core/mypapers/myshitilist.h"
+#include "client/core/treelistfile.h"
+#include "common/files.h"
+#include "common/gbk.h"
 
 #include <QDir>
 #include <QTreeView>

@@ -2,7 +2,7 @@
 // folder of documents, and the page over it.
 #pragma once
 
-#include "frmmyshiti.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
 
 #include <QTemporaryDir>
 

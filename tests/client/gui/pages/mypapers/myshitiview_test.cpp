@@ -1,6 +1,6 @@
-#include "frmmyshiti.h"
-#include "gbk.h"
-#include "mypapersfixture.h"
+#include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "common/gbk.h"
+#include "tests/client/gui/pages/mypapers/mypapersfixture.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -36,17 +36,17 @@ TEST(MyShiTiView, EqualLinesShowTwiceAndDeletingOneRemovesOnlyTheLastLine)
     const std::string other = line("b", doc, "01_01_012_000_000_1_b.doc");
     app.putList(equal + equal + other);
     auto page = app.shownPage();
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{"a", "a", "b"}));
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"01_", "01_011_", "01_011_022_", "01_012_"}));
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {"a", "a", "b"}));
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_", "01_012_"}));
 
     Focus(page->tlMyShiTi(), *page->papers(), kName, "a");
     page->findChild<QPushButton *>("btnDel")->click();
     EXPECT_EQ(app.list(), equal + other);
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{"a", "b"}));
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {"a", "b"}));
 
     Focus(page->tlMyShiTi(), *page->papers(), kName, "b");
     trigger(page->pmMyShiTi(), "N5");
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"01_", "01_011_", "01_011_022_"}))
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_"}))
         << "the leaf left without papers went";
 
     trigger(page->pmMyShiTi(), "N13");
@@ -62,11 +62,11 @@ TEST(MyShiTiView, LoadingDropsPapersWhoseDocumentsAreGoneAndRebuildsTheTree)
     const std::string kept = app.document("kept.doc");
     const std::string short_ = line("short", kept, "01_01_011_000_1_short.doc");
     app.putList(line("gone", app.appDir() + "papers/gone.doc", "02_02_011_000_1_gone.doc") + "unreadable\r\n"
-                + line("kept", kept, "01_01_011_022_000_1_kept.doc") + short_);
+        + line("kept", kept, "01_01_011_022_000_1_kept.doc") + short_);
     auto page = app.shownPage();
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{"kept", "short"})) << "a paper filed under no category is listed";
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {"kept", "short"})) << "a paper filed under no category is listed";
     EXPECT_EQ(app.list(), "unreadable\r\n" + line("kept", kept, "01_01_011_022_000_1_kept.doc") + short_);
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"01_", "01_011_", "01_011_022_"}))
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_"}))
         << "02_ lost its only paper; the paper keyed with its size is filed nowhere";
 }
 
@@ -75,21 +75,21 @@ TEST(MyShiTiView, DoubleClickOnALeafShowsItsPapersAndRefreshShowsAllAgain)
     MyPapersInstallation app;
     const std::string doc = app.document("x.doc");
     app.putList(line("algebra", doc, "01_01_011_022_000_1_a.doc") + line("chinese", doc, "01_01_012_000_000_1_c.doc")
-                + line("algebra 2", app.appDir() + "papers/gone.doc", "01_01_011_022_000_1_b.doc"));
+        + line("algebra 2", app.appDir() + "papers/gone.doc", "01_01_011_022_000_1_b.doc"));
     auto page = app.shownPage();
     app.putList(line("algebra", doc, "01_01_011_022_000_1_a.doc") + line("chinese", doc, "01_01_012_000_000_1_c.doc")
-                + line("algebra 2", app.appDir() + "papers/gone.doc", "01_01_011_022_000_1_b.doc"));
+        + line("algebra 2", app.appDir() + "papers/gone.doc", "01_01_011_022_000_1_b.doc"));
 
     Focus(page->tlMyShiTiClass(), *page->categories(), kCategoryCodes, "01_011_022_");
     emit page->tlMyShiTiClass()->doubleClicked(page->tlMyShiTiClass()->currentIndex());
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{"algebra", "algebra 2"})) << "documents are not tested here";
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {"algebra", "algebra 2"})) << "documents are not tested here";
 
     Focus(page->tlMyShiTiClass(), *page->categories(), kCategoryCodes, "01_011_");
     emit page->tlMyShiTiClass()->doubleClicked(page->tlMyShiTiClass()->currentIndex());
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{"algebra", "algebra 2"})) << "a group shows nothing of its own";
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {"algebra", "algebra 2"})) << "a group shows nothing of its own";
 
     trigger(page->pmMyShiTi(), "N12");
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{"algebra", "chinese"}));
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {"algebra", "chinese"}));
 }
 
 TEST(MyShiTiView, AFinishedDownloadJoinsUnderItsCategory)
@@ -102,11 +102,11 @@ TEST(MyShiTiView, AFinishedDownloadJoinsUnderItsCategory)
     const std::string downed = app.document("02_02_011_000_000_7_期中 试卷.doc", 7);
     page->AddDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
     page->AddDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
-    EXPECT_EQ(NamesOf(*page->papers()), (Codes{gbk::literal("期中 试卷")})) << "a name is shown once";
+    EXPECT_EQ(NamesOf(*page->papers()), (Codes {gbk::literal("期中 试卷")})) << "a name is shown once";
     const std::string expected = "02," + gbk::literal("期中 试卷") + ",7KB," + downed + ",0,"
         + gbk::literal("02_02_011_000_000_7_期中 试卷.doc") + ",\r\n";
     EXPECT_EQ(app.list(), expected + expected);
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes{"02_", "02_011_"}));
+    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"02_", "02_011_"}));
 
     trigger(page->pmMyShiTi(), "N7");
     EXPECT_EQ(page->papers()->flatRows().size(), 2u) << "loaded again, both lines show";

@@ -1,17 +1,17 @@
-#include "configuration.h"
-#include "downnames.h"
-#include "files.h"
-#include "frmdownswftips.h"
-#include "frmmain.h"
-#include "frmread.h"
-#include "gbk.h"
-#include "generator.h"
-#include "globalunit.h"
-#include "pagerequests.h"
-#include "readernames.h"
-#include "swfplayerwidget.h"
-#include "testsite.h"
-#include "waiting.h"
+#include "client/core/configuration.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/globalunit.h"
+#include "client/core/pagerequests.h"
+#include "client/core/reader/readernames.h"
+#include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/downloads/frmdownswftips.h"
+#include "client/gui/pages/reader/frmread.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "site/generator.h"
+#include "site/testsite.h"
+#include "swf/widget/swfplayerwidget.h"
+#include "tests/support/waiting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,28 +35,28 @@ namespace {
 // The other pages as the reader sees them: it records what it was asked.
 class RecordedRequests : public core::PageRequests {
 public:
-    std::vector<std::string> read;   // names entered into the read list
+    std::vector<std::string> read; // names entered into the read list
     std::vector<std::string> queued; // base address + file name of each queued task
     std::vector<std::string> queuedNames;
     int readPageShown = 0;
 
     bool IsDowned(const std::string &) const override { return false; }
-    void DeleteDownedByName(const std::string &) override {}
+    void DeleteDownedByName(const std::string &) override { }
     void AddDownload(const std::string &baseAddress, int, const std::string &name, const std::string &,
-                     const std::string &fileName) override
+        const std::string &fileName) override
     {
         queued.push_back(baseAddress + fileName);
         queuedNames.push_back(name);
     }
-    void ShowDownloadingList() override {}
+    void ShowDownloadingList() override { }
     void AddRead(const std::string &name, const std::string &, const std::string &, const std::string &) override
     {
         read.push_back(name);
     }
-    void OpenShiTi(const std::string &, const std::string &, bool) override {}
-    void ShowAnswer(const std::string &, const std::string &, const std::string &) override {}
+    void OpenShiTi(const std::string &, const std::string &, bool) override { }
+    void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
     void ShowReadPage() override { ++readPageShown; }
-    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override {}
+    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override { }
 };
 
 // Receives what the reader gives the default browser.
@@ -141,7 +141,8 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     const std::string name = site::PaperSwfName(shown.fullName);
     site().delay("/swf/" + name, std::chrono::milliseconds(200));
     std::vector<std::string> reported;
-    QObject::connect(page.get(), &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
+    QObject::connect(
+        page.get(), &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
     downloads::TuFrmDownSwfTips &strip = *page->downSwfTips();
     EXPECT_FALSE(strip.ticking()) << "nothing is fetched yet";
     page->OpenShiTi(shown.fullName, "9");
@@ -155,9 +156,9 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     EXPECT_GE(page->player()->pageCount(), 1);
     EXPECT_FALSE(page->progressStrip()->isVisible()) << "a full bar closes the strip";
     EXPECT_FALSE(strip.ticking()) << "no timer runs once the fetch is over";
-    EXPECT_EQ(requests.read, std::vector<std::string>{downloads::ReadListName(shown.fullName)});
+    EXPECT_EQ(requests.read, std::vector<std::string> {downloads::ReadListName(shown.fullName)});
     EXPECT_EQ(site().requestCount("/swf/" + name), 1u);
-    EXPECT_EQ(reported, std::vector<std::string>{shown.fullName});
+    EXPECT_EQ(reported, std::vector<std::string> {shown.fullName});
 }
 
 TEST_F(Reader, APaperTheSiteLacksPlaysTheFallbackMovieAndAddsNothing)
@@ -173,8 +174,8 @@ TEST_F(Reader, APaperTheSiteLacksPlaysTheFallbackMovieAndAddsNothing)
 // the read list, and opening the paper again asks the site again.
 TEST_F(Reader, AReadingFileThatIsNoMovieIsNotKept)
 {
-    const std::string whole = *files::readFile(gbk::toPath(gbk::fromPath(site().root()) + "/swf/"
-                                                           + site::PaperSwfName(paper(false).fullName)));
+    const std::string whole = *files::readFile(
+        gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + site::PaperSwfName(paper(false).fullName)));
     const struct {
         const char *what;
         std::string bytes;
@@ -221,18 +222,17 @@ TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
 
     // The document queued is the answer sheet's, under the doc address.
     page->DownloadShown();
-    EXPECT_EQ(requests.queued, std::vector<std::string>{"http://" + site().host() + "/doc/" + answer});
+    EXPECT_EQ(requests.queued, std::vector<std::string> {"http://" + site().host() + "/doc/" + answer});
     EXPECT_EQ(requests.queuedNames,
-              std::vector<std::string>{downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
+        std::vector<std::string> {downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
 }
 
 TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
 {
     // "01_a_b_c_d_5_NoDot" gives the answer name "14swf", whose SWF name is "swf".
     const QString served = site().root() + "/swf/swf";
-    ASSERT_TRUE(QFile::copy(gbk::toPath(gbk::fromPath(site().root()) + "/swf/" +
-                                        site::PaperSwfName(paper(false).fullName)),
-                            served));
+    ASSERT_TRUE(QFile::copy(
+        gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + site::PaperSwfName(paper(false).fullName)), served));
     page->ShowAnswer("NoDot", "01_a_b_c_d_5_NoDot", "1");
     const bool shown = WaitUntil([&] { return movie() == appFile("swf/swf"); });
     QFile::remove(served);
@@ -241,7 +241,7 @@ TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
     std::vector<std::string> sent;
     for (const site::RequestRecord &request : site().requests())
         sent.push_back(request.method + " " + request.path);
-    EXPECT_EQ(sent, (std::vector<std::string>{"HEAD /swf/swf", "GET /swf/swf"}));
+    EXPECT_EQ(sent, (std::vector<std::string> {"HEAD /swf/swf", "GET /swf/swf"}));
     EXPECT_TRUE(browser.opened.empty());
 }
 
@@ -269,22 +269,22 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     spacedPage.ShowAnswer("my paper", "01_a_b_c_d_96_my paper.doc", "96");
     ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/14_a_b_c_d_my%20paper.swf");
-    EXPECT_EQ(swfFolder(), QStringList{"14_a_b_c_d_my%20paper.swf"});
+    EXPECT_EQ(swfFolder(), QStringList {"14_a_b_c_d_my%20paper.swf"});
 
     // A paper keeps its spaces on the disk, in the read list and in the statistics.
-    ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"),
-                            siteDir.filePath(QString::fromUtf8("swf/01_a_b_c_d_96_my paper年.swf"))));
+    ASSERT_TRUE(QFile::copy(
+        appFile("data/sorry.swf"), siteDir.filePath(QString::fromUtf8("swf/01_a_b_c_d_96_my paper年.swf"))));
     std::vector<std::string> reported;
-    QObject::connect(&spacedPage, &reader::TuFrmRead::swfRead,
-                     [&](const std::string &sent) { reported.push_back(sent); });
+    QObject::connect(
+        &spacedPage, &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
     const std::string paper = gbk::literal("01_a_b_c_d_96_my paper年.doc");
     spacedPage.OpenShiTi(paper, "96");
     const QString played = gbk::toPath(appDir + "swf/" + gbk::literal("01_a_b_c_d_96_my paper年.swf"));
     ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == played; }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/01_a_b_c_d_96_my%20paper%C4%EA.swf");
     EXPECT_TRUE(QFile::exists(played));
-    EXPECT_EQ(requests.read, std::vector<std::string>{gbk::literal("my paper年")});
-    EXPECT_EQ(reported, std::vector<std::string>{paper});
+    EXPECT_EQ(requests.read, std::vector<std::string> {gbk::literal("my paper年")});
+    EXPECT_EQ(reported, std::vector<std::string> {paper});
 }
 
 TEST_F(Reader, SiteNamesThatAreNoPlainNamesWriteNothing)
@@ -306,8 +306,9 @@ TEST_F(Reader, RightClickShowsOnlyTheReadersMenu)
     QStringList captions;
     for (QAction *action : page->flashPop()->actions())
         captions << action->text();
-    EXPECT_EQ(captions, (QStringList{QString::fromUtf8("全屏模式"), QString::fromUtf8("普通模式"), QString(),
-                                     QString::fromUtf8("下载该试题")}));
+    EXPECT_EQ(captions,
+        (QStringList {
+            QString::fromUtf8("全屏模式"), QString::fromUtf8("普通模式"), QString(), QString::fromUtf8("下载该试题")}));
     int menus = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
         menus += qobject_cast<QMenu *>(top) && top->isVisible() ? 1 : 0;
