@@ -85,7 +85,11 @@ private:
                 const auto [index, x] = record.glyphs[i];
                 if (index >= font->glyphs.size())
                     continue;
-                double next = i + 1 < record.glyphs.size() ? record.glyphs[i + 1].second : x + record.height / 2;
+                // The last glyph of a record reaches as far as its font advances it, or half its height.
+                const double advance = index < font->advances.size() && font->advances[index] > 0
+                    ? font->advances[index] * glyphScale
+                    : record.height / 2;
+                double next = i + 1 < record.glyphs.size() ? record.glyphs[i + 1].second : x + advance;
                 QRectF box(x, record.y - record.height * 0.8, std::max(1.0, next - x), record.height);
                 QString character =
                     index < font->codes.size() ? characterOf(*font, font->codes[index], version) : QString();

@@ -1,13 +1,13 @@
 #include "swf/render.h"
 
 #include "swf/bitmap.h"
+#include "swf/gradient.h"
 #include "swf/shape.h"
 #include "swf/text.h"
 
 #include <QGuiApplication>
-#include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
-#include <QRadialGradient>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -19,10 +19,7 @@ namespace {
 // No frame draws more items than this.
 constexpr int MaxItemsPerFrame = 200000;
 
-// Gradients are defined on a square of 32768 twips centred on the origin.
-constexpr double GradientHalfSize = 16384;
-
-constexpr double SeamWidth = 0.5; // device pixels
+constexpr double SeamWidth = 0.5; // pixels
 
 // Morph forms kept by a renderer; when full, it starts again.
 constexpr size_t MaxMorphForms = 256;
@@ -56,79 +53,6 @@ void applyPlace(DisplayList &list, const PlaceObject &p, int frame)
         item->visible = *p.visible;
     if (p.background)
         item->background = p.background;
-}
-
-// Flash draws a gradient's colour ramp by taking its stops in file order, each drawn from the
-// colour reached so far up to its own ratio: a stop whose ratio lies behind the ramp's end adds
-// nothing, one at the very ratio reached starts a sharp step there, and below the first stop
-// and beyond the last the ramp keeps their colours, which repeat and reflect spread then
-// carry along with the rest of the ramp. However many stops the file has, all are taken.
-QGradientStops flashRamp(const Gradient &g, const ColorTransform &cx)
-{
-    constexpr double Step = 1e-6; // a sharp step: the new colour starts just after the old one
-    QGradientStops ramp;
-    if (g.stops.empty())
-        return ramp;
-    double reached = g.stops.front().ratio;
-    const QColor first = toQColor(cx.apply(g.stops.front().color));
-    ramp.append({0, first});
-    if (reached > 0)
-        ramp.append({reached, first});
-    for (size_t i = 1; i < g.stops.size(); ++i) {
-        const GradientStop &stop = g.stops[i];
-        if (stop.ratio < reached || (stop.ratio == reached && reached + Step > 1))
-            continue;
-        ramp.append({stop.ratio == reached ? reached + Step : stop.ratio, toQColor(cx.apply(stop.color))});
-        reached = ramp.back().first;
-    }
-    if (reached < 1)
-        ramp.append({1, ramp.back().second});
-    return ramp;
-}
-
-QGradientStops gradientStops(const Gradient &g, const ColorTransform &cx)
-{
-    QGradientStops stops = flashRamp(g, cx);
-    if (g.interpolation != 1 || stops.size() < 2)
-        return stops;
-    // Linear-light interpolation, approximated by extra stops placed between the given ones.
-    auto toLinear = [](double v) { return std::pow(v, 2.2); };
-    auto fromLinear = [](double v) { return std::pow(v, 1 / 2.2); };
-    QGradientStops fine;
-    constexpr int Steps = 8;
-    for (qsizetype i = 0; i + 1 < stops.size(); ++i) {
-        const auto &[p0, c0] = stops[i];
-        const auto &[p1, c1] = stops[i + 1];
-        for (int k = 0; k < Steps; ++k) {
-            double t = double(k) / Steps;
-            auto mix = [&](double a, double b) { return fromLinear(toLinear(a) + (toLinear(b) - toLinear(a)) * t); };
-            fine.append({p0 + (p1 - p0) * t,
-                QColor::fromRgbF(float(mix(c0.redF(), c1.redF())), float(mix(c0.greenF(), c1.greenF())),
-                    float(mix(c0.blueF(), c1.blueF())), float(c0.alphaF() + (c1.alphaF() - c0.alphaF()) * t))});
-        }
-    }
-    fine.append(stops.back());
-    return fine;
-}
-
-QBrush gradientBrush(const FillStyle &f, const ColorTransform &cx)
-{
-    QGradientStops stops = gradientStops(f.gradient, cx);
-    if (stops.isEmpty())
-        return QBrush(Qt::transparent);
-    QGradient gradient;
-    if (f.kind == FillKind::Linear)
-        gradient = QLinearGradient(-GradientHalfSize, 0, GradientHalfSize, 0);
-    else
-        gradient = QRadialGradient(
-            QPointF(0, 0), GradientHalfSize, QPointF(f.gradient.focalPoint * GradientHalfSize * 0.999, 0));
-    gradient.setStops(stops);
-    gradient.setSpread(f.gradient.spread == 1 ? QGradient::ReflectSpread
-            : f.gradient.spread == 2          ? QGradient::RepeatSpread
-                                              : QGradient::PadSpread);
-    QBrush brush(gradient);
-    brush.setTransform(f.matrix);
-    return brush;
 }
 
 // A clipped bitmap is drawn once, and beyond its edges Flash spreads its edge pixels outwards,
@@ -231,7 +155,12 @@ struct Renderer::Context {
     const Renderer &renderer;
     const Movie &movie;
     QPainter &p;
-    double viewScale; // device pixels per stage twip
+    double viewScale; // device units per stage twip
+    // Device units of a pixel: a device pixel on a screen image; on paper, where the page has no
+    // pixels, a pixel of the stage at its own size, so that lines keep the width the screen gives
+    // them and the work limits count the same.
+    double pixel;
+    bool onPaper;
     int items = 0;
     double fillWorkLeft = MaxFillWorkPerFrame;
     int64_t transformPixelsLeft = MaxTransformedPixelsPerFrame;
@@ -240,7 +169,8 @@ struct Renderer::Context {
     // Whether filling path through the painter's transform still fits the frame's work limit.
     bool afford(const QPainterPath &path, double factor = 1)
     {
-        double work = factor * fillWork(path, p.transform(), p.device()->height());
+        const QTransform toPixels = p.transform() * QTransform::fromScale(1 / pixel, 1 / pixel);
+        double work = factor * fillWork(path, toPixels, int(p.device()->height() / pixel));
         if (work > fillWorkLeft) {
             ++skippedFills;
             return false;
@@ -354,22 +284,22 @@ void Renderer::Context::fillPath(
         if (closeSeams && color.alpha() == 255) {
             // Neighbouring fills of one shape each lose a little coverage at their shared
             // edge; a hairline of the fill's own colour closes that seam.
-            QPen seam(color, SeamWidth);
+            QPen seam(color, SeamWidth * pixel);
             seam.setCosmetic(true);
             p.strokePath(path, seam);
         }
         return;
     }
     if (fill.kind != FillKind::Bitmap) {
-        p.fillPath(path, gradientBrush(fill, cx));
+        p.fillPath(path, gradientBrush(fill, cx, onPaper ? path.boundingRect() : QRectF()));
         return;
     }
     auto source = movie.pictures().find(fill.bitmapId);
     if (source == movie.pictures().end())
         return;
-    // A tiling keeps its exact tile size and an unsmoothed picture its hard pixels; any other
-    // picture drawn small is kept small.
-    const int reduction = fill.repeat || !fill.smooth ? 0 : reductionFor(fill.matrix * world);
+    // A tiling keeps its exact tile size, an unsmoothed picture its hard pixels and paper every
+    // pixel of the picture; any other picture drawn small is kept small.
+    const int reduction = fill.repeat || !fill.smooth || onPaper ? 0 : reductionFor(fill.matrix * world);
     const QSize size = source->second.size;
     if (!cx.isIdentity() && !movie.pictureKept(fill.bitmapId, cx, reduction)) {
         const QSize reduced = reducedPictureSize(size, reduction);
@@ -403,29 +333,32 @@ void Renderer::Context::fillPath(
 void Renderer::Context::strokePath(
     const QPainterPath &path, const LineStyle &line, const ColorTransform &cx, const QTransform &world)
 {
+    const QRectF covered =
+        onPaper ? path.boundingRect().adjusted(-line.width, -line.width, line.width, line.width) : QRectF();
     QBrush brush = line.fill ? (line.fill->kind == FillKind::Solid ? QBrush(toQColor(cx.apply(line.fill->color)))
-                                                                   : gradientBrush(*line.fill, cx))
+                                                                   : gradientBrush(*line.fill, cx, covered))
                              : QBrush(toQColor(cx.apply(line.color)));
     QPen pen(brush, line.width, Qt::SolidLine, line.cap, line.join);
     pen.setMiterLimit(line.miterLimit);
     // A stroke that keeps its width along an axis takes the scale of the other one, the
-    // same in every direction; none gets thinner than one device pixel.
+    // same in every direction; none gets thinner than one pixel.
     double axisScale = line.noHScale && line.noVScale ? viewScale
         : line.noHScale                               ? std::hypot(world.m21(), world.m22())
         : line.noVScale                               ? std::hypot(world.m11(), world.m12())
                                                       : scaleOf(world);
-    double deviceWidth = line.width * axisScale;
-    if (deviceWidth < 1 || line.noHScale || line.noVScale) {
-        pen.setWidthF(std::max(1.0, deviceWidth));
+    const double pixels = line.width * axisScale / pixel;
+    if (pixels < 1 || line.noHScale || line.noVScale) {
+        pen.setWidthF(std::max(1.0, pixels) * pixel);
         pen.setCosmetic(true);
     }
-    if (deviceWidth >= 1 && deviceWidth < 1.5) {
+    if (pixels >= 1 && pixels < 1.5) {
         // Lines one pixel wide run through pixel centres, covering one pixel row, not two
         // half-covered ones; thinner hairlines stay where they are.
-        pen.setWidthF(1);
+        pen.setWidthF(pixel);
         pen.setCosmetic(true);
-        p.setTransform(QTransform());
-        p.strokePath(snappedToPixels(world.map(path)), pen);
+        const QTransform toPixels = QTransform::fromScale(1 / pixel, 1 / pixel);
+        p.setTransform(toPixels.inverted());
+        p.strokePath(snappedToPixels(world.map(path) * toPixels), pen);
         return;
     }
     p.setTransform(world);
@@ -575,7 +508,11 @@ void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevi
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Context context {*this, m_movie, painter, scaleOf(stageToDevice)};
+    // A screen image has pixels; a printer, a PDF or a recorded picture keeps shapes, glyphs,
+    // gradients and clips as they are and every pixel of a bitmap.
+    const bool onPaper = painter.paintEngine()->type() != QPaintEngine::Raster;
+    const double pixel = onPaper ? scaleOf(stageToDevice) * TwipsPerPixel : 1;
+    Context context {*this, m_movie, painter, scaleOf(stageToDevice), pixel, onPaper};
     context.paintList(listFor(frame), stageToDevice, ColorTransform(), frame, 0);
     m_skippedFills = context.skippedFills;
     painter.restore();

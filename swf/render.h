@@ -31,6 +31,9 @@ DisplayList displayListAt(const Timeline &timeline, int frame);
 // The frame a sprite shows after age frames on stage: it loops, or halts on a stop.
 int spriteFrameAt(const Timeline &timeline, int age);
 
+// Twips in a pixel of the stage; on paper, twips in a point.
+constexpr double TwipsPerPixel = 20;
+
 // Maps the stage into a viewport: the whole stage visible, aspect kept, centred ("show all").
 QTransform showAllTransform(const Rect &stage, const QSizeF &viewport);
 
@@ -53,7 +56,12 @@ public:
     }
 
     // Draws frame (0-based, clamped) through stageToDevice; the background is the caller's.
+    // Onto a screen image it draws pixels; onto any other device (a printer, a PDF, a recorded
+    // picture) shapes and glyphs stay paths, gradients gradients and clips clips, and bitmaps
+    // keep all their pixels, while lines keep the width they have at the stage's own size.
     void paint(QPainter &painter, int frame, const QTransform &stageToDevice) const;
+
+    const Movie &movie() const { return m_movie; }
 
     // Fills the last paint skipped for the work limit, and what they would have cost.
     int skippedFills() const { return m_skippedFills; }

@@ -1,12 +1,15 @@
-// pemra-tool swf: inspect a movie's header and tags, or render one of its frames to PNG.
+// pemra-tool swf: inspect a movie's header and tags, render one of its frames to PNG, print a
+// frame's text, or write frames as a PDF.
 #include "tools/toolcommand.h"
 
 #include "swf/movie.h"
 #include "swf/pagetext.h"
+#include "swf/pdfexport.h"
 #include "swf/recognition/textreader.h"
 #include "swf/render.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -243,6 +246,71 @@ int text(const QStringList &args)
     return 0;
 }
 
+// A part of the PDF with the movie's whole text, recognized where the cache folder lacks it.
+std::optional<swf::PdfPart> pdfPart(const QString &path, const QString &cacheFolder)
+{
+    auto loaded = loadMovieAndKey(path);
+    if (!loaded)
+        return std::nullopt;
+    auto movie = std::make_shared<const swf::Movie>(std::move(loaded->first));
+    auto reader = std::make_shared<swf::recognition::TextReader>(movie, loaded->second, cacheFolder);
+    swf::PdfPart part;
+    part.movie = movie;
+    part.text = [reader](int frame) { return reader->read(frame).lines; };
+    return part;
+}
+
+int pdf(const QStringList &args)
+{
+    static const char *usage =
+        "usage: pemra-tool swf pdf FILE OUT.pdf [--pages A-B] [--answer ANSWER.swf] [--cache FOLDER]\n";
+    QStringList positional;
+    QString answer, cacheFolder;
+    int first = 1, last = -1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--pages" && i + 1 < args.size()) {
+            auto m = QRegularExpression(QStringLiteral("^(\\d+)(?:-(\\d+))?$")).match(args[++i]);
+            if (!m.hasMatch()) {
+                std::fputs(usage, stderr);
+                return 2;
+            }
+            first = m.captured(1).toInt();
+            last = m.captured(2).isEmpty() ? first : m.captured(2).toInt();
+        } else if (args[i] == "--answer" && i + 1 < args.size()) {
+            answer = args[++i];
+        } else if (args[i] == "--cache" && i + 1 < args.size()) {
+            cacheFolder = args[++i];
+        } else {
+            positional << args[i];
+        }
+    }
+    if (positional.size() != 2 || first < 1 || (last != -1 && last < first)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    swf::PdfJob job;
+    job.title = QFileInfo(positional[0]).completeBaseName();
+    auto paper = pdfPart(positional[0], cacheFolder);
+    if (!paper || !hasFrame(*paper->movie, first))
+        return 1;
+    paper->first = first - 1;
+    paper->last = last < 0 ? -1 : last - 1;
+    job.parts.push_back(*paper);
+    if (!answer.isEmpty()) {
+        auto sheet = pdfPart(answer, cacheFolder);
+        if (!sheet)
+            return 1;
+        job.parts.push_back(*sheet);
+    }
+    const swf::PdfOutcome outcome = swf::writePdf(positional[1], job);
+    if (!outcome.written) {
+        std::fprintf(stderr, "swf: %s\n", qPrintable(outcome.error));
+        return 1;
+    }
+    std::printf("%d pages written to %s\n", outcome.pages, qPrintable(positional[1]));
+    return 0;
+}
+
 int run(const QStringList &args)
 {
     if (!args.isEmpty() && args[0] == "info")
@@ -251,8 +319,11 @@ int run(const QStringList &args)
         return render(args.mid(1));
     if (!args.isEmpty() && args[0] == "text")
         return text(args.mid(1));
+    if (!args.isEmpty() && args[0] == "pdf")
+        return pdf(args.mid(1));
     std::fputs("usage: pemra-tool swf info FILE [--detail [--frame N]] | swf render FILE OUT.png [--frame N] [--size "
-               "WxH] | swf text FILE [--frame N] [--codes-only] [--cache FOLDER]\n",
+               "WxH] | swf text FILE [--frame N] [--codes-only] [--cache FOLDER] | swf pdf FILE OUT.pdf [--pages A-B] "
+               "[--answer ANSWER.swf] [--cache FOLDER]\n",
         stderr);
     return 2;
 }
@@ -264,7 +335,11 @@ tool::Registration registration {{"swf",
     "  swf text FILE [--frame N] [--codes-only] [--cache FOLDER]  the text of a frame, line by\n"
     "                                   line, as UTF-8: glyphs without a real code named by their\n"
     "                                   shapes and words read in pictures; --codes-only: what the\n"
-    "                                   codes alone give; --cache: keep what was recognized there",
+    "                                   codes alone give; --cache: keep what was recognized there\n"
+    "  swf pdf FILE OUT.pdf [--pages A-B] [--answer ANSWER.swf] [--cache FOLDER]  the frames (all, or\n"
+    "                                   A to B) as PDF pages of the stage's size, in vectors, with\n"
+    "                                   the pages' whole text to find and copy; --answer: the answer\n"
+    "                                   sheet's pages after them; --cache: as for swf text",
     run}};
 
 } // namespace

@@ -1,0 +1,194 @@
+#include "swf/gradient.h"
+
+#include "swf/render.h"
+
+#include <QLinearGradient>
+#include <QRadialGradient>
+
+#include <array>
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+// Gradients are defined on a square of 32768 twips centred on the origin.
+constexpr double GradientHalfSize = 16384;
+
+// A sharp step: the new colour starts this far after the old one. Devices keep only one of the
+// stops that share a place.
+constexpr double Step = 1e-6;
+
+// Flash draws a gradient's colour ramp by taking its stops in file order, each drawn from the
+// colour reached so far up to its own ratio: a stop whose ratio lies behind the ramp's end adds
+// nothing, one at the very ratio reached starts a sharp step there, and below the first stop
+// and beyond the last the ramp keeps their colours, which repeat and reflect spread then
+// carry along with the rest of the ramp. However many stops the file has, all are taken.
+QGradientStops flashRamp(const Gradient &g, const ColorTransform &cx)
+{
+    QGradientStops ramp;
+    if (g.stops.empty())
+        return ramp;
+    double reached = g.stops.front().ratio;
+    const QColor first = toQColor(cx.apply(g.stops.front().color));
+    ramp.append({0, first});
+    if (reached > 0)
+        ramp.append({reached, first});
+    for (size_t i = 1; i < g.stops.size(); ++i) {
+        const GradientStop &stop = g.stops[i];
+        if (stop.ratio < reached || (stop.ratio == reached && reached + Step > 1))
+            continue;
+        ramp.append({stop.ratio == reached ? reached + Step : stop.ratio, toQColor(cx.apply(stop.color))});
+        reached = ramp.back().first;
+    }
+    if (reached < 1)
+        ramp.append({1, ramp.back().second});
+    return ramp;
+}
+
+// sRGB's transfer functions, between a stored value and its light.
+double toLight(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double fromLight(double v)
+{
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+QColor mixedInLight(const QColor &a, const QColor &b, double t)
+{
+    auto mix = [t](float u, float v) { return float(fromLight(toLight(u) + (toLight(v) - toLight(u)) * t)); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// The stops after from up to to of a linear-RGB ramp: as few as keep the device's straight mix
+// between them within half a colour level of the mix in light.
+void appendMixedInLight(QGradientStops &ramp, const QGradientStop &from, const QGradientStop &to)
+{
+    constexpr int Samples = 128;
+    constexpr double Tolerance = 0.5 / 255;
+    std::array<QColor, Samples + 1> exact;
+    for (int k = 0; k <= Samples; ++k)
+        exact[size_t(k)] = mixedInLight(from.second, to.second, double(k) / Samples);
+    auto straightEnough = [&exact](int a, int b) {
+        for (int k = a + 1; k < b; ++k) {
+            const double t = double(k - a) / (b - a);
+            for (auto channel : {&QColor::redF, &QColor::greenF, &QColor::blueF}) {
+                const double u = (exact[size_t(a)].*channel)(), v = (exact[size_t(b)].*channel)();
+                if (std::abs(u + (v - u) * t - (exact[size_t(k)].*channel)()) > Tolerance)
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (int a = 0; a < Samples;) {
+        int b = a + 1;
+        while (b < Samples && straightEnough(a, b + 1))
+            ++b;
+        ramp.append({from.first + (to.first - from.first) * b / Samples, exact[size_t(b)]});
+        a = b;
+    }
+}
+
+// The ramp over the whole cycles first..last of a repeating or reflecting spread, as one ramp
+// from 0 to 1.
+QGradientStops spreadOut(const QGradientStops &ramp, int spread, int first, int last)
+{
+    QGradientStops out;
+    const double span = last - first;
+    for (int cycle = first; cycle < last; ++cycle) {
+        const bool mirrored = spread == 1 && cycle % 2 != 0;
+        for (qsizetype i = 0; i < ramp.size(); ++i) {
+            const QGradientStop &stop = ramp[mirrored ? ramp.size() - 1 - i : i];
+            const double place = (cycle - first + (mirrored ? 1 - stop.first : stop.first)) / span;
+            out.append({out.isEmpty() ? place : std::max(place, out.back().first + Step), stop.second});
+        }
+    }
+    return out;
+}
+
+QPointF focalPointOf(const FillStyle &f)
+{
+    // Qt draws nothing for a focal point on the circle itself.
+    return QPointF(f.gradient.focalPoint * GradientHalfSize * 0.999, 0);
+}
+
+// How far along the gradient a point of its square lies, 0 at the start and 1 at the end:
+// across the square for a linear gradient, out from the focal point to the circle for a radial one.
+double gradientPlace(const FillStyle &f, const QPointF &p)
+{
+    if (f.kind == FillKind::Linear)
+        return (p.x() + GradientHalfSize) / (2 * GradientHalfSize);
+    // The circle of place t has its centre at focal * (1 - t) and the radius t * GradientHalfSize.
+    const QPointF focal = focalPointOf(f);
+    const QPointF d = p - focal;
+    const double squeeze = GradientHalfSize * GradientHalfSize - QPointF::dotProduct(focal, focal);
+    const double along = QPointF::dotProduct(d, focal);
+    return (along + std::sqrt(along * along + QPointF::dotProduct(d, d) * squeeze)) / squeeze;
+}
+
+// The whole cycles of the gradient that the area (in the square's space) reaches into. Places
+// grow towards the corners of an area, both across a linear gradient and out of a radial one.
+std::pair<int, int> cyclesOver(const FillStyle &f, const QRectF &square)
+{
+    double low = INFINITY, high = -INFINITY;
+    for (const QPointF &corner : {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()}) {
+        low = std::min(low, gradientPlace(f, corner));
+        high = std::max(high, gradientPlace(f, corner));
+    }
+    if (f.kind != FillKind::Linear || !std::isfinite(low))
+        low = 0;
+    const double first = std::floor(low);
+    return {int(first), int(std::max(first + 1, std::ceil(std::min(high, first + MaxSpreadCycles + 1))))};
+}
+
+} // namespace
+
+QGradientStops gradientStops(const Gradient &gradient, const ColorTransform &cx)
+{
+    QGradientStops stops = flashRamp(gradient, cx);
+    if (gradient.interpolation != 1 || stops.size() < 2)
+        return stops;
+    QGradientStops inLight {stops.front()};
+    for (qsizetype i = 0; i + 1 < stops.size(); ++i)
+        appendMixedInLight(inLight, stops[i], stops[i + 1]);
+    return inLight;
+}
+
+QBrush gradientBrush(const FillStyle &fill, const ColorTransform &cx, const QRectF &area)
+{
+    QGradientStops stops = gradientStops(fill.gradient, cx);
+    if (stops.isEmpty())
+        return QBrush(Qt::transparent);
+    QGradient::Spread spread = fill.gradient.spread == 1 ? QGradient::ReflectSpread
+        : fill.gradient.spread == 2                      ? QGradient::RepeatSpread
+                                                         : QGradient::PadSpread;
+    int first = 0, last = 1;
+    if (spread != QGradient::PadSpread && !area.isEmpty() && fill.matrix.isInvertible()) {
+        std::tie(first, last) = cyclesOver(fill, fill.matrix.inverted().mapRect(area));
+        if (last - first <= MaxSpreadCycles) {
+            stops = spreadOut(stops, fill.gradient.spread, first, last);
+            spread = QGradient::PadSpread;
+        } else {
+            first = 0;
+            last = 1;
+        }
+    }
+    QGradient gradient;
+    if (fill.kind == FillKind::Linear) {
+        gradient = QLinearGradient(GradientHalfSize * (2 * first - 1), 0, GradientHalfSize * (2 * last - 1), 0);
+    } else {
+        const QPointF focal = focalPointOf(fill);
+        gradient = QRadialGradient(focal * (1 - last), GradientHalfSize * last, focal);
+    }
+    gradient.setStops(stops);
+    gradient.setSpread(spread);
+    QBrush brush(gradient);
+    brush.setTransform(fill.matrix);
+    return brush;
+}
+
+} // namespace swf
