@@ -4,15 +4,22 @@
 // rules (stops out of order, sharing a ratio, more than the shape version allows), what Flash
 // Player was observed to draw, as reported with side-by-side pictures in the Ruffle player's
 // issue 21593 and its fix in pull request 23059: the stops are taken in file order, each drawn
-// up to its own ratio from the colour reached so far.
+// up to its own ratio from the colour reached so far. A linear-RGB gradient (interpolation mode 1)
+// mixes its colours in light, through sRGB's transfer function. Every rule holds on screen images
+// and on paper (a printer or a PDF, here a recorded picture played back), where spreads are laid
+// out for devices that only pad.
 #include "tests/swf/swfbuilder.h"
 
 #include "swf/movie.h"
 #include "swf/render.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace swftest;
 
@@ -27,7 +34,7 @@ constexpr int Width = 256; // pixels: pixel x shows the ramp at ratio x + 0.5
 
 // A DefineShape3 square Width pixels wide and 10 high with a linear gradient along x. The
 // gradient square spans the whole width, or its left half only (to see the spread beyond it).
-QByteArray gradientMovie(const std::vector<Stop> &stops, int spread = 0, bool halfWidth = false)
+QByteArray gradientMovie(const std::vector<Stop> &stops, int spread = 0, bool halfWidth = false, int interpolation = 0)
 {
     const int w = Width * 20, h = 200;
     const int span = halfWidth ? w / 2 : w;
@@ -36,7 +43,7 @@ QByteArray gradientMovie(const std::vector<Stop> &stops, int spread = 0, bool ha
     b.u8(1).u8(0x10);
     b.ubits(1, 1).ubits(5, 22).sbits(22, int(span / 32768.0 * 65536)).sbits(22, int(span / 32768.0 * 65536));
     b.ubits(1, 0).ubits(5, 16).sbits(16, span / 2).sbits(16, 0).align();
-    b.ubits(2, uint32_t(spread)).ubits(2, 0).ubits(4, uint32_t(stops.size()));
+    b.ubits(2, uint32_t(spread)).ubits(2, uint32_t(interpolation)).ubits(4, uint32_t(stops.size()));
     for (const Stop &s : stops)
         b.u8(s.ratio).u8(qRed(s.color)).u8(qGreen(s.color)).u8(qBlue(s.color)).u8(255);
     b.u8(0).ubits(4, 1).ubits(4, 0);
@@ -48,9 +55,23 @@ QByteArray gradientMovie(const std::vector<Stop> &stops, int spread = 0, bool ha
     return movie(tag(32, b.data()) + placeObject2(1, 1) + showFrame(), Form::Plain, Width, 10);
 }
 
-QImage draw(const QByteArray &file)
+QImage drawOnScreen(const QByteArray &file)
 {
     return swf::renderFrame(swf::Movie::parse(file), 0, QSize(Width, 10), Qt::white);
+}
+
+QImage drawOnPaper(const QByteArray &file)
+{
+    const swf::Movie movie = swf::Movie::parse(file);
+    QPicture paper;
+    QPainter recorder(&paper);
+    swf::Renderer(movie).paint(recorder, 0, swf::showAllTransform(movie.header().stage, QSizeF(Width, 10)));
+    recorder.end();
+    QImage image(Width, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter player(&image);
+    player.drawPicture(0, 0, paper);
+    return image;
 }
 
 void expectNear(QRgb actual, QRgb expected, int x)
@@ -65,6 +86,20 @@ void expectNear(QRgb actual, QRgb expected, int x)
 QRgb mix(QRgb a, QRgb b, double t)
 {
     auto m = [t](int u, int v) { return int(u + (v - u) * t + 0.5); };
+    return qRgb(m(qRed(a), qRed(b)), m(qGreen(a), qGreen(b)), m(qBlue(a), qBlue(b)));
+}
+
+// The same, mixed in light: sRGB values taken to light and back.
+QRgb mixInLight(QRgb a, QRgb b, double t)
+{
+    auto light = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    auto value = [](double l) {
+        return int(255 * (l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055) + 0.5);
+    };
+    auto m = [&](int u, int v) { return value(light(u) + (light(v) - light(u)) * t); };
     return qRgb(m(qRed(a), qRed(b)), m(qGreen(a), qGreen(b)), m(qBlue(a), qBlue(b)));
 }
 
@@ -110,16 +145,24 @@ std::vector<RuleCase> rules()
             {{130, Red}, {250, Blue}}},
         {"reflect spread mirrors the padded ramp", gradientMovie({{64, Red}, {192, Blue}}, 1, true),
             {{130, Blue}, {250, Red}}},
+        {"a linear-RGB gradient mixes in light", gradientMovie({{0, Red}, {255, Blue}}, 0, false, 1),
+            {{8, mixInLight(Red, Blue, 8.5 / 255)}, {64, mixInLight(Red, Blue, 64.5 / 255)},
+                {127, mixInLight(Red, Blue, 127.5 / 255)}, {247, mixInLight(Red, Blue, 247.5 / 255)}}},
+        {"a linear-RGB ramp repeats in light", gradientMovie({{0, Green}, {255, Blue}}, 2, true, 1),
+            {{64, mixInLight(Green, Blue, 64.5 / 128)}, {192, mixInLight(Green, Blue, 64.5 / 128)}}},
     };
 }
 
-TEST(SwfGradients, StopsFollowFlashRules)
+TEST(SwfGradients, StopsFollowFlashRulesOnScreenAndOnPaper)
 {
     for (const RuleCase &c : rules()) {
         SCOPED_TRACE(c.rule);
-        const QImage image = draw(c.movie);
-        for (const Probe &p : c.probes)
-            expectNear(image.pixel(p.x, 5), p.expected, p.x);
+        for (const auto &[device, image] :
+            {std::pair {"screen", drawOnScreen(c.movie)}, {"paper", drawOnPaper(c.movie)}}) {
+            SCOPED_TRACE(device);
+            for (const Probe &p : c.probes)
+                expectNear(image.pixel(p.x, 5), p.expected, p.x);
+        }
     }
 }
 

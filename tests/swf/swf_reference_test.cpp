@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,48 @@ TEST_P(SwfReference, RendersCloseToTheReferencePicture)
     std::printf("%-40s psnr %6.1f dB  off %6.2f%%\n", qPrintable(ref.name), d.psnr, d.offShare * 100);
     EXPECT_GE(d.psnr, 24.0) << ref.name.toStdString();
     EXPECT_LE(d.offShare, 0.03) << ref.name.toStdString();
+}
+
+// The frame recorded as paper records it (a printer, a PDF) and played back onto an image of the
+// stage's size: the same as the screen draws, the anti-aliasing of the playback aside.
+QImage drawnOnPaper(const swf::Movie &movie, QSize size, QColor background)
+{
+    QPicture paper;
+    QPainter recorder(&paper);
+    swf::Renderer(movie).paint(recorder, 0, swf::showAllTransform(movie.header().stage, QSizeF(size)));
+    recorder.end();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter player(&image);
+    player.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    player.drawPicture(0, 0, paper);
+    return image;
+}
+
+// Movies whose paper form plays back less exactly than it is recorded, and the PSNR they keep.
+const std::map<QString, std::pair<double, const char *>> softerPlayback = {
+    {"simple_shapes_gradients_repeat",
+        {20.0,
+            "its eleven repeats, laid out as one ramp for paper, play back through the image's colour table "
+            "of 1024 entries, which softens each step by half a pixel"}},
+};
+
+TEST_P(SwfReference, PaperShowsWhatTheScreenShows)
+{
+    const Reference &ref = GetParam();
+    const auto softer = softerPlayback.find(ref.name);
+    QFile file(ref.movie);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << ref.movie.toStdString();
+    const swf::Movie movie = swf::Movie::parse(file.readAll());
+    const QSize size = QImage(ref.picture).size();
+    const QColor background = swf::toQColor(movie.background());
+    const Difference d = compare(swf::renderFrame(movie, 0, size, background), drawnOnPaper(movie, size, background));
+    std::printf(
+        "%-40s paper against screen: psnr %6.1f dB  off %6.2f%%\n", qPrintable(ref.name), d.psnr, d.offShare * 100);
+    if (softer == softerPlayback.end())
+        EXPECT_GE(d.psnr, 35.0) << ref.name.toStdString();
+    else
+        EXPECT_GE(d.psnr, softer->second.first) << ref.name.toStdString() << ": " << softer->second.second;
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, SwfReference, ::testing::ValuesIn(references()),
