@@ -206,6 +206,30 @@ QByteArray bitmapPlacedFaded(int side, int count)
     return tags;
 }
 
+QByteArray quarterSizeBitmap(int side)
+{
+    QByteArray pixels;
+    const char stripes[4][4] = {{'\xFF', '\xE0', '\x30', '\x30'}, {'\xFF', '\x30', '\xA0', '\x30'},
+        {'\xFF', '\x30', '\x30', '\xE0'}, {'\xFF', '\xF0', '\xF0', '\x30'}};
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            pixels.append(stripes[(x / 3 + y / 5) % 4], 4);
+    }
+    QByteArray tags = tag(20, Bits().u16(1).u8(5).u16(side).u16(side).bytes(zlibCompress(pixels)).data(), true);
+    const int edge = side * 5; // twips: a quarter of a pixel of the stage for each bitmap pixel
+    Bits shape;
+    shape.u16(2).rect(0, edge, 0, edge);
+    shape.u8(1).u8(0x41).u16(1);
+    shape.ubits(1, 1).ubits(5, 22).sbits(22, 5 << 16).sbits(22, 5 << 16).ubits(1, 0).ubits(5, 0).align();
+    shape.u8(0).ubits(4, 1).ubits(4, 0);
+    moveToWithFill(shape, 0, 0);
+    const int d[4][2] = {{edge, 0}, {0, edge}, {-edge, 0}, {0, -edge}};
+    for (const auto &e : d)
+        shape.ubits(1, 1).ubits(1, 1).ubits(4, 15).ubits(1, 1).sbits(17, e[0]).sbits(17, e[1]);
+    shape.ubits(1, 0).ubits(5, 0);
+    return tags + tag(32, shape.data()) + placeObject2(1, 2);
+}
+
 QByteArray wideFont(int fontId, const std::vector<uint16_t> &codes)
 {
     Bits font;

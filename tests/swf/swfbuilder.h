@@ -56,6 +56,9 @@ QByteArray fontAndLongText(int fontId, int textId, int count, int length);
 // A lossless bitmap of side x side pixels in one colour, a shape 2 filled with it, and the shape
 // placed count times at depths 1 up, each with half its alpha.
 QByteArray bitmapPlacedFaded(int side, int count);
+// A lossless bitmap 1 of side x side pixels in stripes of four colours, and a shape 2 that shows
+// it clipped and smoothed at a quarter of its size at the origin, placed at depth 1.
+QByteArray quarterSizeBitmap(int side);
 
 enum class Form { Plain, Zlib, Lzma };
 
