@@ -142,19 +142,28 @@ QImage firstPageAt(const QString &pdf, QSize size, int scale, const QString &fol
     return image;
 }
 
-std::vector<QString> sharedPages()
+struct SharedPage {
+    QString path;
+};
+
+void PrintTo(const SharedPage &page, std::ostream *os)
 {
-    std::vector<QString> pages;
+    *os << page.path.toStdString();
+}
+
+std::vector<SharedPage> sharedPages()
+{
+    std::vector<SharedPage> pages;
     const QDir root(testpaths::testDataDir() + "/swf");
     for (const char *folder : {"documents", "multipage"}) {
         const QDir dir(root.filePath(folder));
         for (const QString &file : dir.entryList({"*.swf"}, QDir::Files, QDir::Name))
-            pages.push_back(dir.filePath(file));
+            pages.push_back({dir.filePath(file)});
     }
     return pages;
 }
 
-class SwfPdfPage : public ::testing::TestWithParam<QString> { };
+class SwfPdfPage : public ::testing::TestWithParam<SharedPage> { };
 
 // What prints is what shows: page 1 of the PDF, as poppler draws it, against the reader's own
 // frame 1 at the stage's size. At the stage's size itself poppler darkens what is thinner than a
@@ -165,7 +174,7 @@ TEST_P(SwfPdfPage, ShowsWhatTheReaderShows)
 {
     QTemporaryDir folder;
     const QString pdf = folder.filePath("page.pdf");
-    const auto movie = movieOf(fileBytes(GetParam()));
+    const auto movie = movieOf(fileBytes(GetParam().path));
     ASSERT_TRUE(write(pdf, {codesPart(movie, 0, 0)}).written);
     const QSize size =
         swf::cappedImageSize(QSize(movie->header().stage.width() / 20, movie->header().stage.height() / 20));
@@ -176,12 +185,12 @@ TEST_P(SwfPdfPage, ShowsWhatTheReaderShows)
     const double averaged = psnr(folder.filePath("reader.png"), folder.filePath("pdf.png"));
     const double stageSize = psnrOf(reader, firstPageAt(pdf, size, 1, folder.path()));
     std::printf("%-32s PDF page 1 against the reader: %5.1f dB (drawn at the stage's size: %5.1f dB)\n",
-        qPrintable(QFileInfo(GetParam()).fileName()), averaged, stageSize);
+        qPrintable(QFileInfo(GetParam().path).fileName()), averaged, stageSize);
     EXPECT_GE(averaged, 30.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedPages, SwfPdfPage, ::testing::ValuesIn(sharedPages()),
-    [](const auto &info) { return QFileInfo(info.param).completeBaseName().toStdString(); });
+    [](const auto &info) { return QFileInfo(info.param.path).completeBaseName().toStdString(); });
 
 TEST(SwfPdf, PagesOfShapesAndTextHoldNoPictureAndTheStagesSize)
 {
