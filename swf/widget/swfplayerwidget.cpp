@@ -55,6 +55,7 @@ bool PlayerWidget::setMovie(const QString &path)
     m_path = path;
     m_error.clear();
     m_scroll = 0;
+    m_scrollX = 0;
     m_pageTexts.clear();
     m_codesOnly.clear();
     m_readingFrame.reset();
@@ -152,10 +153,20 @@ void PlayerWidget::onTick()
         frameChanged();
 }
 
-void PlayerWidget::setZoomToWidth(bool on)
+void PlayerWidget::setZoom(Zoom zoom)
 {
-    m_zoomToWidth = on;
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
     m_scroll = 0;
+    m_scrollX = 0;
+    update();
+    emit zoomChanged(zoom);
+}
+
+void PlayerWidget::setPageIndicatorShown(bool shown)
+{
+    m_pageIndicatorShown = shown;
     update();
 }
 
@@ -165,30 +176,65 @@ int PlayerWidget::pageTop() const
     return m_findBar->isVisibleTo(this) ? m_findBar->height() : 0;
 }
 
-double PlayerWidget::scrollLimit() const
+QSize PlayerWidget::viewSize() const
 {
-    return std::max(0.0, pageHeightInView() - (height() - pageTop()));
+    return QSize(width(), height() - pageTop());
 }
 
+// Pixels of the view to a twip of the stage.
+double PlayerWidget::viewScale() const
+{
+    const Rect &stage = m_movie->header().stage;
+    switch (m_zoom) {
+    case Zoom::FitWidth:
+        return width() / double(std::max(1, stage.width()));
+    case Zoom::ActualSize:
+        return 1 / TwipsPerPixel;
+    case Zoom::FitPage:
+        break;
+    }
+    return showAllTransform(stage, QSizeF(viewSize())).m11();
+}
+
+QSizeF PlayerWidget::pageSizeInView() const
+{
+    const Rect &stage = m_movie->header().stage;
+    return QSizeF(std::max(1, stage.width()), std::max(1, stage.height())) * viewScale();
+}
+
+double PlayerWidget::scrollLimit() const
+{
+    return m_zoom == Zoom::FitPage ? 0.0 : std::max(0.0, pageSizeInView().height() - viewSize().height());
+}
+
+double PlayerWidget::sideScrollLimit() const
+{
+    return std::max(0.0, pageSizeInView().width() - width());
+}
+
+// A page smaller than the view stands in its middle; a larger one is scrolled through.
 QTransform PlayerWidget::stageTransform() const
 {
     const Rect &stage = m_movie->header().stage;
     const int top = pageTop();
-    if (!m_zoomToWidth)
-        return showAllTransform(stage, QSizeF(width(), height() - top)) * QTransform::fromTranslate(0, top);
-    double scale = width() / double(std::max(1, stage.width()));
-    return QTransform(scale, 0, 0, scale, -stage.xMin * scale, -stage.yMin * scale - m_scroll + top);
-}
-
-double PlayerWidget::pageHeightInView() const
-{
-    const Rect &stage = m_movie->header().stage;
-    return stage.height() * width() / double(std::max(1, stage.width()));
+    if (m_zoom == Zoom::FitPage)
+        return showAllTransform(stage, QSizeF(viewSize())) * QTransform::fromTranslate(0, top);
+    const double scale = viewScale();
+    const QSizeF page = pageSizeInView();
+    const double left = page.width() <= width() ? (width() - page.width()) / 2 : -m_scrollX;
+    const double upper = page.height() <= viewSize().height() ? (viewSize().height() - page.height()) / 2 : -m_scroll;
+    return QTransform(scale, 0, 0, scale, left - stage.xMin * scale, top + upper - stage.yMin * scale);
 }
 
 void PlayerWidget::scrollBy(double pixels)
 {
     m_scroll = std::clamp(m_scroll + pixels, 0.0, scrollLimit());
+    update();
+}
+
+void PlayerWidget::scrollSidewaysBy(double pixels)
+{
+    m_scrollX = std::clamp(m_scrollX + pixels, 0.0, sideScrollLimit());
     update();
 }
 
@@ -338,10 +384,11 @@ void PlayerWidget::showMatch(int frame, int index)
     m_matches = matchesOn(frame);
     m_currentMatch = index < 0 ? int(m_matches.size()) - 1 : index;
     readInBackground(frame);
-    if (m_zoomToWidth && m_currentMatch >= 0) {
+    if (m_zoom != Zoom::FitPage && m_currentMatch >= 0) {
         // The match is scrolled into the middle of the view.
-        double y = stageTransform().mapRect(m_matches[size_t(m_currentMatch)]).center().y();
-        scrollBy(y - height() / 2.0);
+        const QPointF at = stageTransform().mapRect(m_matches[size_t(m_currentMatch)]).center();
+        scrollBy(at.y() - height() / 2.0);
+        scrollSidewaysBy(at.x() - width() / 2.0);
     }
     updateFindLabel();
     update();
@@ -408,7 +455,7 @@ bool PlayerWidget::eventFilter(QObject *watched, QEvent *event)
 
 void PlayerWidget::paintPageIndicator(QPainter &painter)
 {
-    if (pageCount() < 2)
+    if (!m_pageIndicatorShown || pageCount() < 2)
         return;
     const QString text = QStringLiteral("%1 / %2").arg(page()).arg(pageCount());
     QFontMetrics metrics(font());
@@ -426,8 +473,10 @@ void PlayerWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_findBar->setGeometry(0, 0, width(), m_findBar->sizeHint().height());
-    if (m_movie)
+    if (m_movie) {
         scrollBy(0);
+        scrollSidewaysBy(0);
+    }
 }
 
 void PlayerWidget::keyPressEvent(QKeyEvent *event)
@@ -462,13 +511,21 @@ void PlayerWidget::wheelEvent(QWheelEvent *event)
 {
     if (!m_movie)
         return;
+    // A page wider than the view scrolls sideways with a sideways wheel, or with Shift.
+    const bool sideways = event->angleDelta().x() != 0 || event->modifiers() & Qt::ShiftModifier;
+    if (sideways) {
+        const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : event->angleDelta().y();
+        scrollSidewaysBy(-delta * ScrollPerNotch / WheelStep);
+        event->accept();
+        return;
+    }
     m_wheelRest += event->angleDelta().y();
     while (std::abs(m_wheelRest) >= WheelStep) {
         bool down = m_wheelRest < 0;
         m_wheelRest += down ? WheelStep : -WheelStep;
         const double limit = scrollLimit();
-        // In width mode the wheel scrolls through the page and turns it at either end.
-        if (m_zoomToWidth && (down ? m_scroll < limit : m_scroll > 0)) {
+        // A page taller than the view is scrolled through, and turned at either end.
+        if (down ? m_scroll < limit : m_scroll > 0) {
             scrollBy(down ? ScrollPerNotch : -ScrollPerNotch);
             continue;
         }
@@ -477,8 +534,8 @@ void PlayerWidget::wheelEvent(QWheelEvent *event)
         } else {
             int before = page();
             previousPage();
-            if (m_zoomToWidth && page() != before)
-                scrollBy(limit);
+            if (page() != before)
+                scrollBy(scrollLimit());
         }
     }
     event->accept();

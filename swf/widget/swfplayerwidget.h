@@ -1,5 +1,6 @@
 // A widget that plays a local SWF movie: frames at the movie's rate, page turns by keys
-// and wheel, a page indicator and zoom to page width. Right-button presses go to the owner.
+// and wheel, a page indicator and three zooms: the whole page, the page's width and its own
+// size. Right-button presses go to the owner.
 #pragma once
 
 #include "swf/movie.h"
@@ -24,6 +25,10 @@ namespace swf {
 class PlayerWidget : public QWidget {
     Q_OBJECT
 public:
+    // The whole page in the view; the page as wide as the view; the stage's own size, a pixel of
+    // the view to a pixel of the stage. A page larger than the view is scrolled through.
+    enum class Zoom { FitPage, FitWidth, ActualSize };
+
     // textCacheFolder: where what recognition read of a movie's pages is kept (the
     // installation's data/ folder); empty keeps nothing.
     explicit PlayerWidget(QWidget *parent = nullptr, QString textCacheFolder = {});
@@ -46,9 +51,19 @@ public:
     void previousPage();
     void goToPage(int page);
 
-    // Fits the page width instead of the whole page; the wheel then scrolls within the page.
-    void setZoomToWidth(bool on);
-    bool zoomToWidth() const { return m_zoomToWidth; }
+    // The wheel scrolls within a page taller than the view and turns it at either end; with Shift,
+    // or a sideways wheel, it scrolls a page wider than the view sideways.
+    void setZoom(Zoom zoom);
+    Zoom zoom() const { return m_zoom; }
+
+    // The page number drawn in the corner; the owner may show it elsewhere.
+    void setPageIndicatorShown(bool shown);
+    bool pageIndicatorShown() const { return m_pageIndicatorShown; }
+
+    // The movie played and the reader of its pages' text, for printing and export: both may be
+    // used on other threads while the widget goes on playing. Null without a movie.
+    std::shared_ptr<const Movie> sharedMovie() const { return m_movie; }
+    std::shared_ptr<recognition::TextReader> textReader() const { return m_textReader; }
 
     // Find: Ctrl+F opens a bar above the page; typing finds the text on this page or the next
     // page that has it, Enter and Shift+Enter go to the next and previous match, turning pages,
@@ -70,6 +85,7 @@ public:
 signals:
     void rightButtonPressed(const QPoint &globalPos);
     void pageChanged(int page, int pageCount);
+    void zoomChanged(swf::PlayerWidget::Zoom zoom);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,10 +97,14 @@ protected:
 
 private:
     QTransform stageTransform() const;
-    double pageHeightInView() const;
+    QSize viewSize() const;
+    double viewScale() const;
+    QSizeF pageSizeInView() const;
     int pageTop() const;
     double scrollLimit() const;
+    double sideScrollLimit() const;
     void scrollBy(double pixels);
+    void scrollSidewaysBy(double pixels);
     void frameChanged();
     void onTick();
     void paintPageIndicator(QPainter &painter);
@@ -106,8 +126,10 @@ private:
     std::optional<Playback> m_playback;
     QTimer m_timer;
     size_t m_pictureBudget = DefaultPictureBudget;
-    bool m_zoomToWidth = false;
-    double m_scroll = 0; // pixels from the top of the page in width mode
+    Zoom m_zoom = Zoom::FitPage;
+    bool m_pageIndicatorShown = true;
+    double m_scroll = 0; // pixels of the page above the view
+    double m_scrollX = 0; // pixels of the page left of the view
     int m_wheelRest = 0; // wheel angle not yet turned into a page
 
     QWidget *m_findBar = nullptr;

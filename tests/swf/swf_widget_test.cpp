@@ -1,5 +1,5 @@
 // The player widget under the offscreen platform: loading, page turns by keys and wheel,
-// the page indicator's count, zoom to page width, right-button hand-over and find.
+// the page indicator's count, the three zooms, right-button hand-over and find.
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/swf/swfbuilder.h"
 
@@ -28,10 +28,10 @@ QString writeThreePageMovie(const QTemporaryDir &dir)
     return path;
 }
 
-void wheel(QWidget &w, int delta)
+void wheel(QWidget &w, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWheelEvent event(QPointF(10, 10), w.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
+        modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &event);
 }
 
@@ -87,16 +87,48 @@ TEST_F(SwfPlayerWidget, PlayingAdvancesUntilAPageTurnHoldsIt)
 
 TEST_F(SwfPlayerWidget, ZoomToWidthFillsTheWidthAndScrollsWithTheWheel)
 {
+    QSignalSpy zooms(&player, &swf::PlayerWidget::zoomChanged);
     player.resize(400, 100); // show all: page 200 x 100 centred, 100 px margins
     EXPECT_EQ(pixel(90, 50), qRgb(255, 255, 255));
     EXPECT_EQ(pixel(120, 20), qRgb(255, 0, 0));
-    player.setZoomToWidth(true); // page now 400 x 200: square at 20..120
+    player.setZoom(swf::PlayerWidget::Zoom::FitWidth); // page now 400 x 200: square at 20..120
+    EXPECT_EQ(zooms.count(), 1);
     EXPECT_EQ(pixel(40, 50), qRgb(255, 0, 0));
     EXPECT_EQ(pixel(130, 50), qRgb(255, 255, 255));
     wheel(player, -120); // scrolls within the page instead of turning it
     EXPECT_EQ(player.page(), 1);
     EXPECT_EQ(pixel(40, 50), qRgb(255, 255, 255)) << "scrolled 80 px: the square ends at 40";
     EXPECT_EQ(pixel(40, 30), qRgb(255, 0, 0));
+}
+
+TEST_F(SwfPlayerWidget, ActualSizeShowsAPixelForAPixelAndScrollsBothWays)
+{
+    player.resize(400, 300); // the page 200 x 100 in the middle: square at 110..160, 110..160
+    player.setZoom(swf::PlayerWidget::Zoom::ActualSize);
+    EXPECT_EQ(pixel(105, 130), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel(115, 155), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(165, 130), qRgb(255, 255, 255));
+    player.resize(150, 60); // larger than the view: from its top left corner, square at 10..60
+    EXPECT_EQ(pixel(30, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(70, 30), qRgb(255, 255, 255));
+    wheel(player, -120); // down as far as the page goes: 40 px
+    EXPECT_EQ(player.page(), 1);
+    EXPECT_EQ(pixel(30, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(30, 30), qRgb(255, 255, 255));
+    wheel(player, -120, Qt::ShiftModifier); // sideways as far as the page goes: 50 px
+    EXPECT_EQ(pixel(5, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(pixel(30, 10), qRgb(255, 255, 255));
+    wheel(player, -120);
+    EXPECT_EQ(player.page(), 2) << "at the bottom the wheel turns the page";
+}
+
+TEST_F(SwfPlayerWidget, ThePageIndicatorCanBeLeftToTheOwner)
+{
+    const QImage with = player.grab().toImage();
+    player.setPageIndicatorShown(false);
+    const QImage without = player.grab().toImage();
+    EXPECT_NE(with.pixel(185, 90), without.pixel(185, 90)) << "the indicator stands in the lower right corner";
+    EXPECT_EQ(without.pixel(185, 90), qRgb(255, 255, 255));
 }
 
 TEST_F(SwfPlayerWidget, RightButtonGoesToTheOwnerWithoutAMenu)
@@ -211,7 +243,7 @@ TEST(SwfPlayerFind, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
     auto *player = new swf::PlayerWidget(&page);
     player->resize(200, 100);
     ASSERT_TRUE(player->setMovie(writeTextMovie(dir)));
-    player->setZoomToWidth(true);
+    player->setZoom(swf::PlayerWidget::Zoom::FitWidth);
     player->openFindBar();
     player->find(QStringLiteral("AB"));
     player->findNext();
@@ -220,7 +252,7 @@ TEST(SwfPlayerFind, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
         player->setParent(parent);
         player->show();
         EXPECT_EQ(player->page(), 3);
-        EXPECT_TRUE(player->zoomToWidth());
+        EXPECT_EQ(player->zoom(), swf::PlayerWidget::Zoom::FitWidth);
         EXPECT_EQ(player->findText(), QStringLiteral("AB"));
         EXPECT_EQ(player->matchCount(), 2); // "AB" and "ab"
         EXPECT_EQ(player->currentMatch(), 0);

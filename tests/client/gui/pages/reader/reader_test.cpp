@@ -331,7 +331,7 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     QObject::connect(reader, &reader::TuFrmRead::normalModeRequested, &window, &gui::TuFrmMain::LeaveFullScreen);
     window.show();
     reader->player()->goToPage(2);
-    reader->player()->setZoomToWidth(true);
+    reader->player()->setZoom(swf::PlayerWidget::Zoom::FitWidth);
 
     reader->flashPop()->actions().value(0)->trigger();
     EXPECT_TRUE(reader->isWindow());
@@ -346,7 +346,7 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     QTest::keyClick(reader->player(), Qt::Key_Escape);
     EXPECT_FALSE(reader->isWindow()) << "ESC brings the reader back";
     EXPECT_EQ(reader->player()->page(), 2);
-    EXPECT_TRUE(reader->player()->zoomToWidth());
+    EXPECT_EQ(reader->player()->zoom(), swf::PlayerWidget::Zoom::FitWidth);
     EXPECT_EQ(reader->player()->movie(), appFile("swf/" + site::PaperSwfName(shown.fullName)));
 
     // The client-wide ESC leaves the key to the focused widget too: the find bar closes on it.
