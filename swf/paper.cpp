@@ -173,11 +173,14 @@ void drawPage(QPainter &painter, const Renderer &renderer, int frame, const QRec
     const Movie &movie = renderer.movie();
     const Rect &stage = movie.header().stage;
     const QTransform stageToDevice = pageTransform(movie, area);
+    const QRectF page(stage.xMin, stage.yMin, stage.width(), stage.height());
     painter.save();
     painter.setTransform(stageToDevice);
-    painter.fillRect(QRectF(stage.xMin, stage.yMin, stage.width(), stage.height()), toQColor(movie.background()));
-    painter.restore();
+    painter.fillRect(page, toQColor(movie.background()));
+    // Paper shows the stage and nothing beyond it.
+    painter.setClipRect(page, Qt::IntersectClip);
     renderer.paint(painter, frame, stageToDevice);
+    painter.restore();
 }
 
 void drawTextLayer(QPainter &painter, const std::vector<TextLine> &lines, const QTransform &stageToDevice)

@@ -6,16 +6,32 @@
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
 #include "client/gui/pages/downloads/frmdownswftips.h"
+#include "client/gui/pages/reader/exportpdfdialog.h"
+#include "client/gui/pages/reader/paperexport.h"
+#include "client/gui/pages/reader/paperprinting.h"
+#include "client/gui/pages/reader/readingbar.h"
+#include "client/gui/widgets/messages.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/profile.h"
 #include "formats/siteaddresses.h"
+#include "swf/paper.h"
 #include "swf/wholemovie.h"
 #include "swf/widget/swfplayerwidget.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace reader {
@@ -39,6 +55,7 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     , m_searchAddress(searchAddressOf(m_appDir))
     , m_flashShiTi(new swf::PlayerWidget(this, appFile("data/")))
     , m_downSwfTips(new downloads::TuFrmDownSwfTips(this))
+    , m_readingBar(new ReadingBar(m_flashShiTi, this))
 {
     setWindowTitle(QString::fromUtf8("佩姆（Pemra）试题阅读器"));
     setObjectName("frmRead");
@@ -48,9 +65,17 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_readingBar);
     layout->addWidget(m_flashShiTi, 1);
     layout->addWidget(m_downSwfTips);
     buildMenu();
+    connect(m_readingBar, &ReadingBar::printRequested, this, &TuFrmRead::printPaper);
+    connect(m_readingBar, &ReadingBar::exportRequested, this, &TuFrmRead::exportPdf);
+    // The keys work in full screen too, where the bar is hidden.
+    auto *print = new QShortcut(QKeySequence::Print, this, this, &TuFrmRead::printPaper);
+    print->setContext(Qt::WidgetWithChildrenShortcut);
+    // The bar shows the page number; the player draws its own only in full screen.
+    m_flashShiTi->setPageIndicatorShown(false);
     // The player's own menu is never shown: its right-button presses open the reader's.
     connect(m_flashShiTi, &swf::PlayerWidget::rightButtonPressed, m_pmFlashPop,
         [this](const QPoint &at) { m_pmFlashPop->popup(at); });
@@ -70,6 +95,24 @@ void TuFrmRead::buildMenu()
     // Until a paper is shown there is nothing to download.
     m_n4->setEnabled(false);
     connect(m_n4, &QAction::triggered, this, &TuFrmRead::DownloadShown);
+    m_pmFlashPop->addSeparator();
+    m_actPrint = m_pmFlashPop->addAction(QStringLiteral("打印"));
+    m_actPrint->setShortcut(QKeySequence::Print);
+    m_actPrint->setEnabled(false);
+    connect(m_actPrint, &QAction::triggered, this, &TuFrmRead::printPaper);
+    m_actExportPdf = m_pmFlashPop->addAction(QStringLiteral("导出PDF"));
+    m_actExportPdf->setEnabled(false);
+    connect(m_actExportPdf, &QAction::triggered, this, &TuFrmRead::exportPdf);
+}
+
+// In full screen the reader is a window of its own and the bar steps aside for the paper.
+bool TuFrmRead::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        m_readingBar->setVisible(!isWindow());
+        m_flashShiTi->setPageIndicatorShown(isWindow());
+    }
+    return QWidget::event(event);
 }
 
 QString TuFrmRead::appFile(const std::string &relative) const
@@ -79,8 +122,12 @@ QString TuFrmRead::appFile(const std::string &relative) const
 
 void TuFrmRead::PlayMovie(const QString &path)
 {
-    m_flashShiTi->setMovie(path);
+    const bool played = m_flashShiTi->setMovie(path);
     m_flashShiTi->play();
+    m_paperShown = played && path != appFile("data/main.swf") && path != appFile("data/sorry.swf");
+    m_readingBar->setPaperShown(m_paperShown);
+    m_actPrint->setEnabled(m_paperShown);
+    m_actExportPdf->setEnabled(m_paperShown);
 }
 
 QProgressBar *TuFrmRead::progressStrip() const
@@ -201,6 +248,114 @@ void TuFrmRead::DownloadShown()
 {
     m_shiTiName = downloads::AfterLastUnderscore(m_shiTiName);
     m_requests.AddDownload(m_docUrl, 0, m_shiTiName, m_shiTiSize, m_shiTiFile);
+}
+
+QString TuFrmRead::shownTitle() const
+{
+    const QString name = gbk::toQString(downloads::AfterLastUnderscore(m_shiTiName));
+    return name.isEmpty() ? QFileInfo(m_flashShiTi->movie()).completeBaseName() : name;
+}
+
+// The answer sheet of the paper shown, when it lies in swf/; an answer sheet has none.
+std::optional<QString> TuFrmRead::answerOnDisk() const
+{
+    const std::optional<std::string> answer = AnswerName(formats::LastUrlSegment(m_shiTiFile));
+    if (!answer)
+        return std::nullopt;
+    const std::string swfName = core::SwfNameFromUrl(*answer);
+    const QString path = appFile("swf/" + swfName);
+    if (!files::isPlainName(swfName) || !QFileInfo(path).isFile() || path == m_flashShiTi->movie())
+        return std::nullopt;
+    return path;
+}
+
+void TuFrmRead::printPaper()
+{
+    if (!m_paperShown)
+        return;
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        offerPdfInstead();
+        return;
+    }
+    showPrintPreview();
+}
+
+void TuFrmRead::offerPdfInstead()
+{
+    QMessageBox box(QMessageBox::Information, gui::ApplicationTitle(),
+        QStringLiteral("这台电脑上没有可用的打印机，试题无法直接打印。\n"
+                       "可以把试题导出为PDF文件，再在有打印机的电脑上打印；也可以先看看打印预览。"),
+        QMessageBox::NoButton, this);
+    box.setObjectName("msgNoPrinter");
+    QPushButton *toPdf = box.addButton(QStringLiteral("导出PDF"), QMessageBox::AcceptRole);
+    QPushButton *preview = box.addButton(QStringLiteral("打印预览"), QMessageBox::ActionRole);
+    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(toPdf);
+    box.exec();
+    if (box.clickedButton() == toPdf)
+        exportPdf();
+    else if (box.clickedButton() == preview)
+        showPrintPreview();
+}
+
+void TuFrmRead::showPrintPreview()
+{
+    const std::shared_ptr<const swf::Movie> movie = m_flashShiTi->sharedMovie();
+    if (!movie)
+        return;
+    const int current = m_flashShiTi->page();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(shownTitle());
+    const QSizeF page = swf::pageSizeInPoints(*movie);
+    printer.setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName("dlgPrintPreview");
+    preview.setWindowTitle(QStringLiteral("打印预览 - %1").arg(shownTitle()));
+    preview.resize(window()->size() * 0.85);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+        [movie, current](QPrinter *target) { PrintPaper(*target, *movie, current); });
+    preview.exec();
+}
+
+void TuFrmRead::exportPdf()
+{
+    if (!m_paperShown)
+        return;
+    const std::optional<QString> answer = answerOnDisk();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    ExportPdfDialog dialog(m_flashShiTi->pageCount(), m_flashShiTi->page(), answer.has_value(),
+        QDir(folder).filePath(shownTitle() + QStringLiteral(".pdf")), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ExportChoice choice = dialog.choice();
+    PaperExport job;
+    job.path = choice.path;
+    job.title = shownTitle();
+    job.paper = m_flashShiTi->sharedMovie();
+    job.paperText = m_flashShiTi->textReader();
+    job.first = choice.first - 1;
+    job.last = choice.last - 1;
+    job.answerFile = choice.withAnswer && answer ? *answer : QString();
+    job.textCacheFolder = appFile("data/");
+    QPointer<TuFrmRead> self(this);
+    StartPaperExport(std::move(job), this, [self, path = choice.path](const swf::PdfOutcome &outcome) {
+        if (self)
+            self->exportEnded(path, outcome);
+    });
+}
+
+void TuFrmRead::exportEnded(const QString &path, const swf::PdfOutcome &outcome)
+{
+    if (outcome.written)
+        gui::ShowInformation(this,
+            QStringLiteral("试题已导出为PDF文件（%1 页）：\n%2")
+                .arg(outcome.pages)
+                .arg(QDir::toNativeSeparators(path)));
+    else if (!outcome.stopped)
+        gui::ShowInformation(this, QStringLiteral("试题没能导出为PDF文件：\n%1").arg(outcome.error));
+    emit pdfExportEnded(outcome);
 }
 
 } // namespace reader

@@ -1,13 +1,16 @@
 // The reading center page "阅读中心": one paper or answer sheet played as an SWF movie. Papers
 // not on disk are fetched in the background; answer sheets are fetched from the site or looked
-// up with the web search. The page can be lifted out of the main window to fill the screen.
+// up with the web search. The page can be lifted out of the main window to fill the screen. A
+// reading bar above the player turns pages, zooms, finds, prints and exports the paper as PDF.
 #pragma once
 
 #include "client/core/global.h"
+#include "swf/pdfexport.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QMenu;
@@ -28,6 +31,8 @@ class PlayerWidget;
 
 namespace reader {
 
+class ReadingBar;
+
 class TuFrmRead : public QWidget {
     Q_OBJECT
 public:
@@ -46,9 +51,17 @@ public:
     void SearchAnswer(const std::string &name);
     // "下载该试题": queues the document of the paper shown.
     void DownloadShown();
+    // "打印" (Ctrl+P): the paper shown in a print preview, from which it is printed. Without a
+    // printer the reader says so and offers the PDF export, or the preview alone, instead.
+    void printPaper();
+    // "导出PDF": asks where to, which pages and whether with the answer sheet, then writes the PDF.
+    void exportPdf();
 
     swf::PlayerWidget *player() const { return m_flashShiTi; }
     QMenu *flashPop() const { return m_pmFlashPop; }
+    ReadingBar *readingBar() const { return m_readingBar; }
+    // A paper or answer sheet is shown, not the waiting or the fallback movie.
+    bool paperShown() const { return m_paperShown; }
     downloads::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
     QProgressBar *progressStrip() const;
     bool answerRunning() const { return m_answerRunning; }
@@ -59,9 +72,19 @@ signals:
     void normalModeRequested();
     // A paper fetched for reading: the last segment of its reference, for the statistics.
     void swfRead(const std::string &fileName);
+    // A PDF export has ended: written, stopped, or failed (and said why).
+    void pdfExportEnded(const swf::PdfOutcome &outcome);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void buildMenu();
+    void showPrintPreview();
+    void offerPdfInstead();
+    void exportEnded(const QString &path, const swf::PdfOutcome &outcome);
+    std::optional<QString> answerOnDisk() const;
+    QString shownTitle() const;
     void PlayMovie(const QString &path);
     void FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
     void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
@@ -73,8 +96,12 @@ private:
     const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
     downloads::TuFrmDownSwfTips *m_downSwfTips;
+    ReadingBar *m_readingBar;
     QMenu *m_pmFlashPop = nullptr;
     QAction *m_n4 = nullptr;
+    QAction *m_actPrint = nullptr;
+    QAction *m_actExportPdf = nullptr;
+    bool m_paperShown = false;
     bool m_answerRunning = false;
 
     // The paper opened last, answer sheets included.

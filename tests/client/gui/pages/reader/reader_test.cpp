@@ -6,24 +6,38 @@
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/downloads/frmdownswftips.h"
 #include "client/gui/pages/reader/frmread.h"
+#include "client/gui/pages/reader/paperprinting.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "site/generator.h"
+#include "site/movies.h"
 #include "site/testsite.h"
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/support/waiting.h"
+#include "tests/swf/swfbuilder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -300,15 +314,17 @@ TEST_F(Reader, SiteNamesThatAreNoPlainNamesWriteNothing)
 
 TEST_F(Reader, RightClickShowsOnlyTheReadersMenu)
 {
-    EXPECT_FALSE(page->flashPop()->actions().value(3)->isEnabled()) << "nothing to download before a paper";
+    for (int entry : {3, 5, 6})
+        EXPECT_FALSE(page->flashPop()->actions().value(entry)->isEnabled()) << "nothing to download, print or export "
+                                                                               "before a paper";
     QTest::mousePress(page->player(), Qt::RightButton, {}, QPoint(40, 40));
     ASSERT_TRUE(WaitUntil([&] { return page->flashPop()->isVisible(); }));
     QStringList captions;
     for (QAction *action : page->flashPop()->actions())
         captions << action->text();
     EXPECT_EQ(captions,
-        (QStringList {
-            QString::fromUtf8("全屏模式"), QString::fromUtf8("普通模式"), QString(), QString::fromUtf8("下载该试题")}));
+        (QStringList {QString::fromUtf8("全屏模式"), QString::fromUtf8("普通模式"), QString(),
+            QString::fromUtf8("下载该试题"), QString(), QString::fromUtf8("打印"), QString::fromUtf8("导出PDF")}));
     int menus = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
         menus += qobject_cast<QMenu *>(top) && top->isVisible() ? 1 : 0;
@@ -360,3 +376,307 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
 }
 
 #include "reader_test.moc"
+
+namespace {
+
+// Answers the next modal window that the predicate accepts when it opens, from inside its loop.
+void whenModalOpens(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> answer)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, wanted, answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !wanted(modal))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start();
+}
+
+bool named(QWidget *widget, const char *objectName)
+{
+    return widget->objectName() == QLatin1String(objectName);
+}
+
+void clickButtonShowing(QWidget *window, const QString &text)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+int pdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(PDFINFO, {pdf});
+    info.waitForFinished(-1);
+    const auto match = QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info.readAllStandardOutput());
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class ReaderOnPaper : public Reader {
+protected:
+    // A paper and, when it has one, its answer sheet in swf/, the paper shown.
+    void showLocalPaper(const site::Paper &shown, bool withAnswer)
+    {
+        const std::string name = site::PaperSwfName(shown.fullName);
+        const std::string root = gbk::fromPath(site().root()) + "/swf/";
+        ASSERT_TRUE(QFile::copy(gbk::toPath(root + name), appFile("swf/" + name)));
+        if (withAnswer) {
+            const std::string answer = site::AnswerSwfName(shown.fullName);
+            ASSERT_TRUE(QFile::copy(gbk::toPath(root + answer), appFile("swf/" + answer)));
+        }
+        page->OpenShiTi(shown.fullName, "9");
+        ASSERT_EQ(movie(), appFile("swf/" + name));
+    }
+
+    template <typename T> T *barControl(const char *objectName)
+    {
+        T *found = page->findChild<T *>(QString::fromLatin1(objectName));
+        EXPECT_NE(found, nullptr) << objectName;
+        return found;
+    }
+
+    // "导出PDF" answered with a file, all pages, and the answer sheet when asked and offered.
+    void exportThroughTheDialog(const QString &path, bool withAnswer, bool *answerOffered = nullptr)
+    {
+        whenModalOpens([](QWidget *w) { return named(w, "dlgExportPdf"); },
+            [=](QWidget *dialog) {
+                auto *answer = dialog->findChild<QCheckBox *>("chkWithAnswer");
+                if (answerOffered)
+                    *answerOffered = answer->isEnabled();
+                answer->setChecked(withAnswer);
+                dialog->findChild<QLineEdit *>("edtPdfFile")->setText(path);
+                clickButtonShowing(dialog, QStringLiteral("导出(&E)"));
+            });
+        whenModalOpens([](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
+            [](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); });
+    }
+};
+
+TEST_F(ReaderOnPaper, TheReadingBarTurnsGoesZoomsAndFinds)
+{
+    auto *print = barControl<QToolButton>("btnPrint");
+    EXPECT_FALSE(print->isEnabled()) << "the waiting movie is no paper to print";
+    EXPECT_FALSE(barControl<QToolButton>("btnExportPdf")->isEnabled());
+    showLocalPaper(paper(false), false);
+    swf::PlayerWidget *player = page->player();
+    const int count = player->pageCount();
+    ASSERT_GE(count, 2);
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_TRUE(barControl<QToolButton>("btnExportPdf")->isEnabled());
+    auto *pageNo = barControl<QLineEdit>("edtPageNo");
+    EXPECT_EQ(barControl<QLabel>("lblPageCount")->text(), QStringLiteral("/ %1").arg(count));
+    EXPECT_EQ(pageNo->text(), "1");
+    EXPECT_FALSE(barControl<QToolButton>("btnPrevPage")->isEnabled());
+
+    barControl<QToolButton>("btnNextPage")->click();
+    EXPECT_EQ(player->page(), 2);
+    EXPECT_EQ(pageNo->text(), "2");
+    pageNo->setText(QString::number(count + 50));
+    QTest::keyClick(pageNo, Qt::Key_Return);
+    EXPECT_EQ(player->page(), count) << "a number past the end goes to the last page";
+    EXPECT_EQ(pageNo->text(), QString::number(count));
+    EXPECT_FALSE(barControl<QToolButton>("btnNextPage")->isEnabled());
+    barControl<QToolButton>("btnPrevPage")->click();
+    EXPECT_EQ(player->page(), count - 1);
+
+    const std::pair<const char *, swf::PlayerWidget::Zoom> zooms[] = {
+        {"btnFitWidth", swf::PlayerWidget::Zoom::FitWidth}, {"btnActualSize", swf::PlayerWidget::Zoom::ActualSize},
+        {"btnFitPage", swf::PlayerWidget::Zoom::FitPage}};
+    for (const auto &[button, zoom] : zooms) {
+        barControl<QToolButton>(button)->click();
+        EXPECT_EQ(player->zoom(), zoom) << button;
+        for (const auto &[other, unused] : zooms)
+            EXPECT_EQ(barControl<QToolButton>(other)->isChecked(), other == button) << button << " shown as the zoom";
+    }
+    barControl<QToolButton>("btnFind")->click();
+    EXPECT_TRUE(player->findBarOpen());
+}
+
+TEST_F(ReaderOnPaper, InFullScreenTheBarStepsAsideAndCtrlPStillPrints)
+{
+    showLocalPaper(paper(false), false);
+    core::Configuration config(appDir);
+    gui::TuFrmMain window(appDir, core::Site::FromHost(site().host()), config);
+    reader::TuFrmRead *reader = page.release();
+    window.SetPages(new QWidget, new QWidget, reader, new QWidget);
+    QObject::connect(reader, &reader::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
+    window.show();
+    window.ShowPage(gui::TuFrmMain::Page::ReadCenter);
+    auto *bar = reader->findChild<QWidget *>("pnlReadingBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(reader->player()->pageIndicatorShown()) << "the bar shows the page number";
+
+    reader->flashPop()->actions().value(0)->trigger();
+    ASSERT_TRUE(reader->isWindow());
+    EXPECT_FALSE(bar->isVisible()) << "full screen is the paper's alone";
+    EXPECT_TRUE(reader->player()->pageIndicatorShown());
+    reader->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
+    // Without a printer the reader says so and offers the PDF instead; with one it previews.
+    const bool printers = !QPrinterInfo::availablePrinterNames().isEmpty();
+    QString seen;
+    whenModalOpens([](QWidget *) { return true; },
+        [&seen](QWidget *modal) {
+            seen = modal->objectName();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                EXPECT_TRUE(box->text().contains(QStringLiteral("没有可用的打印机")));
+                clickButtonShowing(box, QStringLiteral("取消"));
+            } else {
+                static_cast<QDialog *>(modal)->reject();
+            }
+        });
+    QTest::keyClick(reader->player(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, printers ? "dlgPrintPreview" : "msgNoPrinter");
+    window.LeaveFullScreen();
+    EXPECT_FALSE(reader->isWindow());
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(ReaderOnPaper, ThePrintPreviewShowsEveryPageOfThePaper)
+{
+    showLocalPaper(paper(false), false);
+    int previewed = -1;
+    // Without a printer the preview is what the reader offers beside the PDF.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        whenModalOpens([](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
+            [](QWidget *box) { clickButtonShowing(box, QStringLiteral("打印预览")); });
+    }
+    whenModalOpens([](QWidget *w) { return named(w, "dlgPrintPreview"); },
+        [&previewed](QWidget *preview) {
+            previewed = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+            static_cast<QDialog *>(preview)->reject();
+        });
+    page->printPaper();
+    EXPECT_EQ(previewed, page->player()->pageCount());
+}
+
+TEST_F(ReaderOnPaper, ExportsThePaperWithItsAnswerSheetWhenItIsOnDisk)
+{
+    const site::Paper &shown = paper(true);
+    showLocalPaper(shown, true);
+    const int paperPages = page->player()->pageCount();
+    QFile answerFile(appFile("swf/" + site::AnswerSwfName(shown.fullName)));
+    ASSERT_TRUE(answerFile.open(QIODevice::ReadOnly));
+    const swf::Movie answer = swf::Movie::parse(answerFile.readAll());
+    QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
+    const QString pdf = app.filePath("paper with answers.pdf");
+    bool offered = false;
+    exportThroughTheDialog(pdf, true, &offered);
+    page->exportPdf();
+    ASSERT_TRUE(WaitUntil([&] { return !ended.isEmpty(); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(offered) << "含答案 is offered once the answer sheet is on disk";
+    EXPECT_EQ(pdfPages(pdf), paperPages + answer.frameCount());
+
+    const site::Paper &unanswered = paper(false);
+    showLocalPaper(unanswered, false);
+    const QString alone = app.filePath("paper.pdf");
+    exportThroughTheDialog(alone, true, &offered);
+    page->exportPdf();
+    ASSERT_TRUE(WaitUntil([&] { return ended.size() == 2; }, std::chrono::seconds(120)));
+    EXPECT_FALSE(offered) << "no answer sheet on disk";
+    EXPECT_EQ(pdfPages(alone), page->player()->pageCount());
+}
+
+TEST_F(ReaderOnPaper, ALongExportCanBeStoppedAndLeavesNoFile)
+{
+    std::vector<site::MoviePage> pages(
+        84, {QStringLiteral("A long paper"), {QStringLiteral("One of its many pages.")}});
+    const std::string file = site::PagesMovie(pages);
+    QFile local(app.filePath("swf/long.swf"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(file.data(), qint64(file.size()));
+    local.close();
+    page->OpenShiTi(appDir + "swf/long.swf", "1");
+    ASSERT_EQ(page->player()->pageCount(), 84);
+    QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
+    const QString pdf = app.filePath("long.pdf");
+    whenModalOpens([](QWidget *w) { return named(w, "dlgExportPdf"); },
+        [&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("edtPdfFile")->setText(pdf);
+            clickButtonShowing(dialog, QStringLiteral("导出(&E)"));
+        });
+    page->exportPdf();
+    auto *progress = page->findChild<QProgressDialog *>("dlgExportProgress");
+    ASSERT_NE(progress, nullptr) << "the export shows its progress";
+    ASSERT_TRUE(WaitUntil([&] { return progress->maximum() == 84; }));
+    clickButtonShowing(progress, QStringLiteral("取消"));
+    ASSERT_TRUE(WaitUntil([&] { return !ended.isEmpty(); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(ended.first().at(0).value<swf::PdfOutcome>().stopped);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(QDir(app.path()).entryList({"*.pdf*"}, QDir::Files), QStringList()) << "nor a part of one";
+}
+
+TEST(PaperPrinting, ThePrintSettingsChooseThePages)
+{
+    struct Case {
+        QPrinter::PrintRange range;
+        int from, to;
+        std::pair<int, int> pages;
+    };
+    const Case cases[] = {{QPrinter::AllPages, 0, 0, {1, 5}}, {QPrinter::PageRange, 2, 3, {2, 3}},
+        {QPrinter::PageRange, 4, 99, {4, 5}}, {QPrinter::PageRange, 0, 0, {1, 5}},
+        {QPrinter::CurrentPage, 0, 0, {3, 3}}, {QPrinter::Selection, 0, 0, {1, 5}}};
+    for (const Case &c : cases) {
+        QPrinter printer;
+        printer.setPrintRange(c.range);
+        printer.setFromTo(c.from, c.to);
+        EXPECT_EQ(reader::PrintedPages(printer, 5, 3), c.pages) << c.range << " " << c.from << "-" << c.to;
+    }
+}
+
+// A stage twice as wide as high, red all over (its square is cut to the stage), printed onto a
+// portrait sheet: it spans the
+// printable width, half as high, in the middle of the printable height; copies the printer
+// cannot make are drawn one after another.
+TEST(PaperPrinting, EachPageFillsThePrintableAreaKeepingItsAspect)
+{
+    using namespace swftest;
+    QByteArray tags = squareShape(1, 2000, {0, 1, 2, 3}) + placeObject2(1, 1, 0, 0);
+    const swf::Movie stage =
+        swf::Movie::parse(movie(tags + showFrame() + showFrame() + showFrame(), Form::Plain, 100, 50, 3));
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("printed.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(20, 30, 20, 30), QPageLayout::Millimeter);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    printer.setCopyCount(2);
+    ASSERT_TRUE(reader::PrintPaper(printer, stage, 1));
+    const int sheets = printer.supportsMultipleCopies() ? 2 : 4;
+    EXPECT_EQ(pdfPages(folder.filePath("printed.pdf")), sheets);
+
+    QProcess draw;
+    draw.start(PDFTOPPM,
+        {"-f", "1", "-l", "1", "-r", "30", "-png", "-singlefile", folder.filePath("printed.pdf"),
+            folder.filePath("sheet")});
+    draw.waitForFinished(-1);
+    const QImage sheet(folder.filePath("sheet.png"));
+    ASSERT_FALSE(sheet.isNull());
+    QRect red;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            const QRgb p = sheet.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    }
+    const double mm = 30 / 25.4; // pixels of the sheet drawn at 30 dpi
+    EXPECT_NEAR(red.left(), 20 * mm, 2);
+    EXPECT_NEAR(red.width(), 170 * mm, 2);
+    EXPECT_NEAR(red.height(), 85 * mm, 2);
+    EXPECT_NEAR(red.center().y(), sheet.height() / 2.0, 2);
+}
