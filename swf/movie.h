@@ -144,10 +144,12 @@ struct TextRun {
     Rgba color;
 };
 
-// The glyphs of one text record, kept for reading the text back: one font, one baseline.
+// The glyphs of one text record, kept for reading the text back and for setting it in its font on
+// paper: one font, one baseline, one colour.
 struct TextRecord {
     uint16_t fontId = 0;
     double height = 0, y = 0;
+    Rgba color;
     std::vector<std::pair<uint32_t, double>> glyphs; // glyph index and its x, in text space
 };
 

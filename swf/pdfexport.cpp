@@ -56,10 +56,12 @@ PdfOutcome writePdf(const QString &path, const PdfJob &job)
     writer.setResolution(TwipsPerInch);
     writer.setTitle(job.title);
     writer.setCreator(QStringLiteral("佩姆（Pemra）"));
+    // The renderers, with the fonts they made, outlive the painter: the fonts are written last.
+    std::vector<std::unique_ptr<Renderer>> renderers;
     QPainter painter;
     for (const PdfPart &part : job.parts) {
         const auto [first, last] = partFrames(part);
-        const Renderer renderer(*part.movie);
+        const Renderer &renderer = *renderers.emplace_back(std::make_unique<Renderer>(*part.movie));
         for (int frame = first; frame <= last; ++frame) {
             if (job.progress && !job.progress(outcome.pages, total)) {
                 outcome.stopped = true;

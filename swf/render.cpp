@@ -1,10 +1,13 @@
 #include "swf/render.h"
 
 #include "swf/bitmap.h"
+#include "swf/fontfile.h"
 #include "swf/gradient.h"
 #include "swf/shape.h"
 #include "swf/text.h"
 
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
@@ -107,6 +110,47 @@ int reductionFor(const QTransform &bitmapToDevice)
     return std::clamp(int(std::floor(std::log2(1 / scale) + Rounding)), 0, MaxReduction);
 }
 
+// The path in whole units of the device, its curves that stay within half a unit of their
+// chords written as lines: on such a device nothing finer can be told apart.
+QPainterPath inWholeUnits(const QPainterPath &path, const QTransform &toDevice)
+{
+    QPainterPath whole;
+    whole.setFillRule(path.fillRule());
+    auto at = [&](int i) {
+        const QPointF p = toDevice.map(QPointF(path.elementAt(i)));
+        return QPointF(std::round(p.x()), std::round(p.y()));
+    };
+    auto nearChord = [](QPointF from, QPointF to, QPointF point) {
+        const QPointF chord = to - from;
+        const double length = std::hypot(chord.x(), chord.y());
+        const QPointF off = point - from;
+        const double distance =
+            length > 0 ? std::abs(chord.x() * off.y() - chord.y() * off.x()) / length : std::hypot(off.x(), off.y());
+        return distance <= 0.5;
+    };
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF point = at(i);
+        if (e.isMoveTo()) {
+            whole.moveTo(point);
+        } else if (e.isLineTo()) {
+            whole.lineTo(point);
+        } else if (i + 2 < path.elementCount()) {
+            const QPointF second = at(i + 1), end = at(i + 2);
+            if (nearChord(last, end, point) && nearChord(last, end, second))
+                whole.lineTo(end);
+            else
+                whole.cubicTo(point, second, end);
+            last = end;
+            i += 2;
+            continue;
+        }
+        last = point;
+    }
+    return whole;
+}
+
 } // namespace
 
 QColor toQColor(Rgba c)
@@ -161,6 +205,9 @@ struct Renderer::Context {
     // them and the work limits count the same.
     double pixel;
     bool onPaper;
+    // A PDF holds its paths as text: whole device units (a twip of the page) are as fine as any
+    // printer shows and take half the bytes to write, and to compress. It keeps text as text.
+    bool toPdf;
     int items = 0;
     double fillWorkLeft = MaxFillWorkPerFrame;
     int64_t transformPixelsLeft = MaxTransformedPixelsPerFrame;
@@ -190,6 +237,7 @@ struct Renderer::Context {
         return it->second;
     }
 
+    void drawSolid(const QPainterPath &path, const QColor &color, const QPen &pen = Qt::NoPen);
     void paintList(const DisplayList &list, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
     void paintItem(const DisplayItem &item, const QTransform &world, const ColorTransform &cx, int frame, int nesting);
     void paintShape(const Shape &shape, const QTransform &world, const ColorTransform &cx);
@@ -197,6 +245,8 @@ struct Renderer::Context {
         bool closeSeams);
     void strokePath(const QPainterPath &path, const LineStyle &line, const ColorTransform &cx, const QTransform &world);
     void paintText(const Text &text, const QTransform &world, const ColorTransform &cx);
+    void setText(const Text &text, const QTransform &world, const ColorTransform &cx);
+    void fillGlyphs(const TextRecord &record, const Font &font, const ColorTransform &cx);
     void paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx);
     QPainterPath clipPathOf(const DisplayItem &item, const QTransform &world, int frame, int nesting);
     std::optional<QRectF> boundsOf(const Character &c, int age, int nesting);
@@ -272,6 +322,21 @@ void Renderer::Context::paintShape(const Shape &shape, const QTransform &world, 
     }
 }
 
+// Fills path in one colour, outlined with pen, through the painter's transform.
+void Renderer::Context::drawSolid(const QPainterPath &path, const QColor &color, const QPen &pen)
+{
+    p.setPen(pen);
+    p.setBrush(color);
+    if (!toPdf) {
+        p.drawPath(path);
+        return;
+    }
+    const QTransform toDevice = p.transform();
+    p.setTransform(QTransform());
+    p.drawPath(inWholeUnits(path, toDevice));
+    p.setTransform(toDevice);
+}
+
 void Renderer::Context::fillPath(
     const QPainterPath &path, const FillStyle &fill, const ColorTransform &cx, const QTransform &world, bool closeSeams)
 {
@@ -280,13 +345,14 @@ void Renderer::Context::fillPath(
         return;
     if (fill.kind == FillKind::Solid) {
         QColor color = toQColor(cx.apply(fill.color));
-        p.fillPath(path, color);
         if (closeSeams && color.alpha() == 255) {
             // Neighbouring fills of one shape each lose a little coverage at their shared
             // edge; a hairline of the fill's own colour closes that seam.
             QPen seam(color, SeamWidth * pixel);
             seam.setCosmetic(true);
-            p.strokePath(path, seam);
+            drawSolid(path, color, seam);
+        } else {
+            drawSolid(path, color);
         }
         return;
     }
@@ -370,6 +436,10 @@ void Renderer::Context::strokePath(
 
 void Renderer::Context::paintText(const Text &text, const QTransform &world, const ColorTransform &cx)
 {
+    if (onPaper) {
+        setText(text, world, cx);
+        return;
+    }
     p.setTransform(text.matrix * world);
     for (const TextRun &run : text.runs) {
         const QColor color = toQColor(cx.apply(run.color));
@@ -378,6 +448,56 @@ void Renderer::Context::paintText(const Text &text, const QTransform &world, con
                 p.fillPath(glyph, color);
         }
     }
+}
+
+// A PDF keeps text as text: each record's glyphs set in its font made TrueType, so that the file
+// holds each outline once. Other paper, and a font that cannot be made so, take the glyphs' paths.
+void Renderer::Context::setText(const Text &text, const QTransform &world, const ColorTransform &cx)
+{
+    for (const TextRecord &record : text.records) {
+        const Font *font = movie.font(record.fontId);
+        if (!font || record.glyphs.empty() || record.height <= 0)
+            continue;
+        p.setTransform(text.matrix * world);
+        const QRawFont *raw = toPdf ? renderer.pdfFont(record.fontId, *font) : nullptr;
+        if (!raw) {
+            fillGlyphs(record, *font, cx);
+            continue;
+        }
+        // The font is made at its own units to the em: a unit of the font is a unit of the run.
+        const double scale = record.height / trueTypeUnitsPerEm(*font);
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        for (const auto &[index, x] : record.glyphs) {
+            if (index < font->glyphs.size() && !font->glyphs[index].isEmpty()) {
+                indexes.append(index);
+                positions.append(QPointF(x / scale, record.y / scale));
+            }
+        }
+        QGlyphRun run;
+        run.setRawFont(*raw);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        p.setTransform(QTransform::fromScale(scale, scale) * text.matrix * world);
+        p.setPen(toQColor(cx.apply(record.color)));
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+void Renderer::Context::fillGlyphs(const TextRecord &record, const Font &font, const ColorTransform &cx)
+{
+    const double scale = record.height / font.emSquare;
+    QPainterPath glyphs;
+    glyphs.setFillRule(Qt::WindingFill);
+    for (const auto &[index, x] : record.glyphs) {
+        if (index >= font.glyphs.size())
+            continue;
+        const QPainterPath glyph = QTransform(scale, 0, 0, scale, x, record.y).map(font.glyphs[index]);
+        if (afford(glyph))
+            glyphs.addPath(glyph);
+    }
+    if (!glyphs.isEmpty())
+        drawSolid(glyphs, toQColor(cx.apply(record.color)));
 }
 
 void Renderer::Context::paintEditText(const EditText &text, const QTransform &world, const ColorTransform &cx)
@@ -512,11 +632,47 @@ void Renderer::paint(QPainter &painter, int frame, const QTransform &stageToDevi
     // gradients and clips as they are and every pixel of a bitmap.
     const bool onPaper = painter.paintEngine()->type() != QPaintEngine::Raster;
     const double pixel = onPaper ? scaleOf(stageToDevice) * TwipsPerPixel : 1;
-    Context context {*this, m_movie, painter, scaleOf(stageToDevice), pixel, onPaper};
+    const bool toPdf = painter.paintEngine()->type() == QPaintEngine::Pdf
+        && qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    Context context {*this, m_movie, painter, scaleOf(stageToDevice), pixel, onPaper, toPdf};
     context.paintList(listFor(frame), stageToDevice, ColorTransform(), frame, 0);
     m_skippedFills = context.skippedFills;
     painter.restore();
     m_movie.releaseDroppedMemory();
+}
+
+Renderer::Renderer(const Movie &movie)
+    : m_movie(movie)
+{
+}
+
+Renderer::~Renderer()
+{
+    for (const auto &[id, font] : m_pdfFonts) {
+        if (font.applicationFont >= 0)
+            QFontDatabase::removeApplicationFont(font.applicationFont);
+    }
+}
+
+// A PDF embeds only fonts of the font database: each font is added under a name of its own for
+// as long as the renderer lives.
+const QRawFont *Renderer::pdfFont(uint16_t id, const Font &font) const
+{
+    static std::atomic_int serial {0};
+    auto [it, added] = m_pdfFonts.try_emplace(id);
+    if (added) {
+        const QString family = QStringLiteral("Pemra Movie Font %1").arg(++serial);
+        const QByteArray file = trueTypeFont(font, family);
+        it->second.applicationFont = file.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(file);
+        QFont chosen(family);
+        chosen.setPixelSize(trueTypeUnitsPerEm(font));
+        chosen.setHintingPreference(QFont::PreferNoHinting);
+        const QRawFont raw = QRawFont::fromFont(chosen);
+        // The database gives another font when it could not take this one.
+        if (it->second.applicationFont >= 0 && raw.familyName() == family)
+            it->second.raw = raw;
+    }
+    return it->second.raw.isValid() ? &it->second.raw : nullptr;
 }
 
 const Shape &Renderer::morphAt(const MorphShape &morph, uint16_t ratio) const

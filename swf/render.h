@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRawFont>
 
 #include <map>
 
@@ -50,10 +51,8 @@ double fillWork(const QPainterPath &path, const QTransform &toDevice, int rows);
 // one renderer per thread.
 class Renderer {
 public:
-    explicit Renderer(const Movie &movie)
-        : m_movie(movie)
-    {
-    }
+    explicit Renderer(const Movie &movie);
+    ~Renderer();
 
     // Draws frame (0-based, clamped) through stageToDevice; the background is the caller's.
     // Onto a screen image it draws pixels; onto any other device (a printer, a PDF, a recorded
@@ -70,12 +69,19 @@ private:
     struct Context;
     const DisplayList &listFor(int frame) const;
     const Shape &morphAt(const MorphShape &morph, uint16_t ratio) const;
+    // The movie's font made TrueType for a PDF, at its own units to the em; null when it cannot be.
+    const QRawFont *pdfFont(uint16_t id, const Font &font) const;
 
     const Movie &m_movie;
     mutable int m_cachedFrame = -1;
     mutable DisplayList m_cachedList;
     mutable std::map<std::pair<const MorphShape *, uint16_t>, Shape> m_morphs;
     mutable int m_skippedFills = 0;
+    struct PdfFont {
+        int applicationFont = -1;
+        QRawFont raw;
+    };
+    mutable std::map<uint16_t, PdfFont> m_pdfFonts;
 };
 
 // Sprites inside sprites are drawn and read this deep.

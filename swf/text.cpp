@@ -192,7 +192,7 @@ Text readText(Reader &r, int version, const FontLookup &fonts, size_t maxElement
         if (text.runs.empty() || !(text.runs.back().color == color))
             text.runs.push_back({{}, color});
         std::vector<QPainterPath> &glyphs = text.runs.back().glyphs;
-        text.records.push_back({fontId, height, y, {}});
+        text.records.push_back({fontId, height, y, color, {}});
         for (int i = 0; i < count; ++i) {
             uint32_t index = r.ubits(glyphBits);
             int32_t advance = r.sbits(advanceBits);

@@ -1,17 +1,24 @@
 // Reading a paper as a person does: the read icon, the waiting movie while it arrives, its pages,
-// finding a word, full screen and back, its answer sheet, the read list; and a reading file that
-// is not a movie.
+// finding a word, full screen and back, its answer sheet, the read list; the reading bar, the
+// paper and its answer sheet exported to one PDF, the print preview; and a reading file that is
+// not a movie.
 #include "common/files.h"
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/journeys/journey.h"
 #include "tests/support/testpaths.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace journey;
@@ -45,6 +52,20 @@ PaperWithAnswer paperWithAnswer()
 bool plays(swf::PlayerWidget *player, const QString &fileName)
 {
     return QFileInfo(player->movie()).fileName() == fileName;
+}
+
+int pdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(PDFINFO, {pdf});
+    info.waitForFinished(-1);
+    const auto match = QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info.readAllStandardOutput());
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+void press(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 } // namespace
@@ -119,6 +140,86 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     for (auto *list : client->window().findChildren<QTreeView *>())
         listed = listed || (list->isVisible() && rowShowing(list, paper.name, 1).isValid());
     EXPECT_TRUE(listed) << "the paper is in the read list";
+}
+
+// A teacher turns and zooms a paper with the reading bar, exports it with its answer sheet to one
+// PDF that shows page for page what the reader shows, and looks at the print preview.
+TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
+{
+    const PaperWithAnswer paper = paperWithAnswer();
+    DemoSite site(0);
+    auto client = startClient();
+    auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
+    openFromCatalog(*client, paper.name, u8("答案"));
+    ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.answer); }, 60000ms)) << "the answer sheet is on disk";
+    const int answerPages = player->pageCount();
+    openFromCatalog(*client, paper.name, u8("阅读"));
+    ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000ms));
+    const int paperPages = player->pageCount();
+    ASSERT_GT(paperPages, 1);
+
+    auto *bar = client->find<QWidget>("pnlReadingBar");
+    EXPECT_TRUE(bar->isVisible()) << "the reading bar stands above the paper";
+    press(client->find<QToolButton>("btnNextPage"));
+    EXPECT_EQ(player->page(), 2);
+    auto *pageNo = client->find<QLineEdit>("edtPageNo");
+    press(pageNo);
+    QTest::keyClick(pageNo, Qt::Key_A, Qt::ControlModifier);
+    type(pageNo, QString::number(paperPages));
+    QTest::keyClick(pageNo, Qt::Key_Return);
+    EXPECT_EQ(player->page(), paperPages) << "the page typed into the bar";
+    QTest::keyClick(player, Qt::Key_Home);
+    press(client->find<QToolButton>("btnFitWidth"));
+    EXPECT_EQ(player->zoom(), swf::PlayerWidget::Zoom::FitWidth);
+    keepPicture(&client->window(), "reader-bar");
+    press(client->find<QToolButton>("btnFitPage"));
+
+    const QString pdf = appFile("exported/" + paper.name + ".pdf");
+    ASSERT_TRUE(QDir().mkpath(appFile("exported")));
+    bool answerOffered = false;
+    QString told;
+    whenDialogOpens([&](QDialog *dialog) {
+        auto *withAnswer = dialog->findChild<QCheckBox *>("chkWithAnswer");
+        answerOffered = withAnswer->isEnabled() && withAnswer->isChecked();
+        auto *file = dialog->findChild<QLineEdit *>("edtPdfFile");
+        press(file);
+        QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
+        type(file, pdf);
+        keepPicture(dialog, "reader-export");
+        // The reader says where the file went once it is written.
+        whenDialogOpens(
+            [&](QDialog *done) {
+                told = static_cast<QMessageBox *>(done)->text();
+                press(static_cast<QMessageBox *>(done)->button(QMessageBox::Ok));
+            },
+            Expect::Opens, 120000);
+        clickButton(dialog, u8("导出(&E)"));
+    });
+    chooseFromMenuAt(player, player->rect().center(), u8("导出PDF"));
+    ASSERT_TRUE(WaitUntil([&] { return !told.isEmpty(); }, 120000ms));
+    EXPECT_TRUE(answerOffered) << "含答案 is offered and ticked once the answer sheet is on disk";
+    EXPECT_TRUE(told.contains(u8("试题已导出"))) << told.toStdString();
+    EXPECT_EQ(pdfPages(pdf), paperPages + answerPages) << "the paper's pages, then the answer sheet's";
+
+    // Without a printer the reader offers the preview beside the PDF; with one it previews at once.
+    int previewed = -1;
+    auto preview = [&](QDialog *dialog) {
+        previewed = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+        keepPicture(dialog, "reader-print-preview");
+        dialog->reject();
+    };
+    whenDialogOpens([&](QDialog *dialog) {
+        if (!qobject_cast<QMessageBox *>(dialog)) {
+            preview(dialog);
+            return;
+        }
+        whenDialogOpens(preview);
+        clickButton(dialog, u8("打印预览"));
+    });
+    player->setFocus();
+    QTest::keyClick(player, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return previewed >= 0; }));
+    EXPECT_EQ(previewed, paperPages) << "every page of the paper in the preview";
 }
 
 TEST_F(Reading, AReadingFileThatIsNotAMovieShowsTheFallbackAndKeepsNothing)

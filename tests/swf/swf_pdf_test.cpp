@@ -2,6 +2,7 @@
 // show what the reader shows, vectors kept as vectors, bitmaps whole, a text layer to find and
 // copy from in reading order, ranges and answer sheets, and a file replaced only when complete.
 #include "site/movies.h"
+#include "swf/fontfile.h"
 #include "swf/pdfexport.h"
 #include "swf/recognition/textreader.h"
 #include "swf/render.h"
@@ -10,8 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -167,9 +171,10 @@ class SwfPdfPage : public ::testing::TestWithParam<SharedPage> { };
 
 // What prints is what shows: page 1 of the PDF, as poppler draws it, against the reader's own
 // frame 1 at the stage's size. At the stage's size itself poppler darkens what is thinner than a
-// pixel (its anti-aliasing gamma, rectangles widened to whole pixels), so small print measures
-// 20 to 25 dB there however exact its vectors are; drawn three times as large and averaged down,
-// the page is compared as it is and not as one rasteriser's shortcuts show it.
+// pixel (its anti-aliasing gamma, rectangles widened to whole pixels) and sets glyphs on whole
+// pixel rows, so small print measures 20 to 30 dB there however exact the file is; drawn six
+// times as large and averaged down, the page is compared as it is and not as one rasteriser's
+// shortcuts show it.
 TEST_P(SwfPdfPage, ShowsWhatTheReaderShows)
 {
     QTemporaryDir folder;
@@ -181,7 +186,7 @@ TEST_P(SwfPdfPage, ShowsWhatTheReaderShows)
     const QImage reader =
         swf::renderFrame(*movie, 0, size, swf::toQColor(movie->background())).convertToFormat(QImage::Format_RGB32);
     ASSERT_TRUE(reader.save(folder.filePath("reader.png")));
-    ASSERT_TRUE(firstPageAt(pdf, size, 3, folder.path()).save(folder.filePath("pdf.png")));
+    ASSERT_TRUE(firstPageAt(pdf, size, 6, folder.path()).save(folder.filePath("pdf.png")));
     const double averaged = psnr(folder.filePath("reader.png"), folder.filePath("pdf.png"));
     const double stageSize = psnrOf(reader, firstPageAt(pdf, size, 1, folder.path()));
     std::printf("%-32s PDF page 1 against the reader: %5.1f dB (drawn at the stage's size: %5.1f dB)\n",
@@ -206,6 +211,27 @@ TEST(SwfPdf, PagesOfShapesAndTextHoldNoPictureAndTheStagesSize)
                     .written);
     EXPECT_EQ(images(pdf), QStringList()) << "text, shapes, gradients and clips stay vectors";
     EXPECT_EQ(pageSizes(pdf), (QStringList {"600 x 800", "600 x 800", "550 x 400", "550 x 400"}));
+}
+
+// Glyphs are set in the movie's fonts, made TrueType and embedded: each outline is written once.
+// The fonts name no character, so the glyphs give a viewer no text of their own beside the layer.
+TEST(SwfPdf, TextIsSetInTheMoviesFontsThatGiveNoTextTwice)
+{
+    QTemporaryDir folder;
+    std::vector<site::MoviePage> pages(20, {QStringLiteral("The same heading"), {}});
+    for (site::MoviePage &page : pages) {
+        for (int line = 0; line < 8; ++line)
+            page.lines << QString::fromUtf8("已知函数的定义域是全体实数，求函数的最小值。Read the passage below.");
+    }
+    const auto movie = movieOf(bytesOf(site::PagesMovie(pages)));
+    const QString withoutLayer = folder.filePath("glyphs.pdf");
+    ASSERT_TRUE(write(withoutLayer, {swf::PdfPart {movie, 0, -1, {}}}).written);
+    EXPECT_TRUE(run(PDFFONTS, {withoutLayer}).output.contains("PemraMovieFont"));
+    EXPECT_EQ(pageText(withoutLayer, 1).trimmed(), QString());
+    EXPECT_LT(QFile(withoutLayer).size(), 100 * 1024) << "twenty pages of the same glyphs, each written once";
+    const QString withLayer = folder.filePath("text.pdf");
+    ASSERT_TRUE(write(withLayer, {codesPart(movie, 0, 0)}).written);
+    EXPECT_EQ(pageText(withLayer, 1).count(QString::fromUtf8("已知函数的定义域")), 8) << "each line read once";
 }
 
 TEST(SwfPdf, ABitmapKeepsAllItsPixelsWhereTheScreenWouldShrinkIt)
@@ -297,6 +323,56 @@ TEST(SwfPdf, TheFileIsReplacedOnlyWhenWholeAndAStoppedExportLeavesNothing)
     EXPECT_FALSE(nowhere.written);
     EXPECT_TRUE(nowhere.error.contains("missing/folder/paper.pdf")) << nowhere.error.toStdString();
     EXPECT_FALSE(write(pdf, {codesPart(movie, 5, 9)}).written) << "a range beyond the frames names no page";
+}
+
+} // namespace
+
+namespace {
+
+// A font's glyph set through its TrueType form and filled as the movie's own path, on images.
+TEST(SwfFontFile, GlyphsOfTheTrueTypeFormCoverWhatTheirPathsCover)
+{
+    const QByteArray shared = fileBytes(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf");
+    const QByteArray generated =
+        bytesOf(site::PagesMovie({{QString::fromUtf8("字形 Glyphs"), {QString::fromUtf8("题目：aqg@")}}}));
+    for (const QByteArray &file : {shared, generated}) {
+        const swf::Movie movie = swf::Movie::parse(file);
+        for (uint16_t id = 0; id < 512; ++id) {
+            const swf::Font *font = movie.font(id);
+            if (!font || font->glyphs.empty())
+                continue;
+            SCOPED_TRACE(font->name);
+            const int unitsPerEm = swf::trueTypeUnitsPerEm(*font);
+            QRawFont raw(swf::trueTypeFont(*font, QStringLiteral("Glyph Check")), unitsPerEm);
+            ASSERT_TRUE(raw.isValid());
+            constexpr double Height = 80; // pixels to the em
+            const double scale = Height / unitsPerEm;
+            for (quint32 index = 0; index < font->glyphs.size(); ++index) {
+                if (font->glyphs[index].isEmpty())
+                    continue;
+                QImage set(160, 160, QImage::Format_RGB32), filled(160, 160, QImage::Format_RGB32);
+                set.fill(Qt::white);
+                filled.fill(Qt::white);
+                QPainter onSet(&set);
+                onSet.setRenderHint(QPainter::Antialiasing);
+                onSet.setTransform(QTransform::fromScale(scale, scale));
+                QGlyphRun run;
+                run.setRawFont(raw);
+                run.setGlyphIndexes({index});
+                run.setPositions({QPointF(40 / scale, 100 / scale)});
+                onSet.setPen(Qt::black);
+                onSet.drawGlyphRun(QPointF(0, 0), run);
+                onSet.end();
+                QPainter onFilled(&filled);
+                onFilled.setRenderHint(QPainter::Antialiasing);
+                onFilled.fillPath(QTransform(Height / font->emSquare, 0, 0, Height / font->emSquare, 40, 100)
+                                      .map(font->glyphs[index]),
+                    Qt::black);
+                onFilled.end();
+                EXPECT_GE(psnrOf(filled, set), 25.0) << "glyph " << index;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -97,7 +97,9 @@ void TuFrmRead::buildMenu()
     connect(m_n4, &QAction::triggered, this, &TuFrmRead::DownloadShown);
     m_pmFlashPop->addSeparator();
     m_actPrint = m_pmFlashPop->addAction(QStringLiteral("打印"));
+    // The menu shows the key; the reader's own shortcut answers it.
     m_actPrint->setShortcut(QKeySequence::Print);
+    m_actPrint->setShortcutContext(Qt::WidgetShortcut);
     m_actPrint->setEnabled(false);
     connect(m_actPrint, &QAction::triggered, this, &TuFrmRead::printPaper);
     m_actExportPdf = m_pmFlashPop->addAction(QStringLiteral("导出PDF"));
