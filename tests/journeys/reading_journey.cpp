@@ -68,6 +68,19 @@ void press(QWidget *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+// Answers the next message box; a progress window that stands meanwhile is left to its work.
+void whenMessageBoxOpens(std::function<void(QMessageBox *)> answer, int waitMs)
+{
+    whenDialogOpens(
+        [answer, waitMs](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                answer(box);
+            else
+                whenMessageBoxOpens(answer, waitMs);
+        },
+        Expect::Opens, waitMs);
+}
+
 } // namespace
 
 class Reading : public Journey {
@@ -187,12 +200,12 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
         type(file, pdf);
         keepPicture(dialog, "reader-export");
         // The reader says where the file went once it is written.
-        whenDialogOpens(
-            [&](QDialog *done) {
-                told = static_cast<QMessageBox *>(done)->text();
-                press(static_cast<QMessageBox *>(done)->button(QMessageBox::Ok));
+        whenMessageBoxOpens(
+            [&](QMessageBox *done) {
+                told = done->text();
+                press(done->button(QMessageBox::Ok));
             },
-            Expect::Opens, 120000);
+            120000);
         clickButton(dialog, u8("导出(&E)"));
     });
     chooseFromMenuAt(player, player->rect().center(), u8("导出PDF"));

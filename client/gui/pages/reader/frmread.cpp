@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,7 +31,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -71,9 +71,6 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     buildMenu();
     connect(m_readingBar, &ReadingBar::printRequested, this, &TuFrmRead::printPaper);
     connect(m_readingBar, &ReadingBar::exportRequested, this, &TuFrmRead::exportPdf);
-    // The keys work in full screen too, where the bar is hidden.
-    auto *print = new QShortcut(QKeySequence::Print, this, this, &TuFrmRead::printPaper);
-    print->setContext(Qt::WidgetWithChildrenShortcut);
     // The bar shows the page number; the player draws its own only in full screen.
     m_flashShiTi->setPageIndicatorShown(false);
     // The player's own menu is never shown: its right-button presses open the reader's.
@@ -105,6 +102,16 @@ void TuFrmRead::buildMenu()
     m_actExportPdf = m_pmFlashPop->addAction(QStringLiteral("导出PDF"));
     m_actExportPdf->setEnabled(false);
     connect(m_actExportPdf, &QAction::triggered, this, &TuFrmRead::exportPdf);
+}
+
+// Ctrl+P reaches the reader from the player and the bar, in full screen too, where the bar is hidden.
+void TuFrmRead::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Print)) {
+        printPaper();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // In full screen the reader is a window of its own and the bar steps aside for the paper.
