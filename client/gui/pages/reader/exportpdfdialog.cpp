@@ -44,6 +44,7 @@ ExportPdfDialog::ExportPdfDialog(
     m_rbPageRange->setEnabled(m_pageCount > 1);
     for (QSpinBox *spin : {m_spnFrom, m_spnTo}) {
         spin->setRange(1, m_pageCount);
+        spin->setMinimumWidth(64);
         spin->setEnabled(false);
     }
     m_spnFrom->setValue(std::clamp(currentPage, 1, m_pageCount));
@@ -87,7 +88,8 @@ ExportPdfDialog::ExportPdfDialog(
     grid->addWidget(m_rbAllPages, 1, 1, 1, 2);
     grid->addLayout(range, 2, 1, 1, 2);
     grid->addWidget(m_chkWithAnswer, 3, 1, 1, 2);
-    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->setRowStretch(4, 1);
+    grid->addLayout(buttons, 5, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 }
 

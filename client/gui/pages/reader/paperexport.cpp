@@ -89,8 +89,10 @@ void StartPaperExport(PaperExport job, QWidget *parent, std::function<void(const
             return !stop && !*stopped;
         });
         workers::HandOff([&] {
-            if (shown)
+            if (shown) {
+                shown->hide();
                 shown->deleteLater();
+            }
             if (!stop)
                 done(outcome);
         });
