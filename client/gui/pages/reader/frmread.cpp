@@ -137,7 +137,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         PlayMovie(gbk::toPath(readPath));
         m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };
-    if (!downloads::TDownSwf::Start(std::move(fetch), this)) {
+    if (!m_requests.FetchReadingFile(std::move(fetch), this)) {
         PlayMovie(appFile("data/sorry.swf"));
         return;
     }
@@ -184,7 +184,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         OpenShiTi(answerName, size);
     };
     // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
-    m_answerRunning = m_site.reachable() && downloads::TDownSwf::Start(std::move(fetch), this);
+    m_answerRunning = m_site.reachable() && m_requests.FetchReadingFile(std::move(fetch), this);
     if (!m_answerRunning)
         SearchAnswer(name);
 }
