@@ -4,11 +4,11 @@
 #include "client/core/catalog/updateclasslist.h"
 #include "client/core/updates/updatecheck.h"
 #include "client/core/windowrules.h"
+#include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/downicons.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
-#include "client/gui/pages/downloads/frmdowntips.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/reader/frmreadtips.h"
@@ -134,9 +134,9 @@ void Application::CreateViews()
     m_downloads->RebuildAllTasks();
     m_downCenter->ShowTaskList(m_downloads->lists().tlDownAll);
     m_downloads->LoadTaskLists();
-    m_downTips = std::make_unique<downloads::TuFrmDownTips>([this] { ShowDownloadingList(); }, m_mainWindow.get());
-    connect(m_catalog.get(), &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(),
-        &downloads::TuFrmDownTips::ShowNotice);
+    m_downTips = std::make_unique<gui::TuFrmDownTips>([this] { ShowDownloadingList(); }, m_mainWindow.get());
+    connect(
+        m_catalog.get(), &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(), &gui::TuFrmDownTips::ShowNotice);
 }
 
 // The pages go before the window that shows them; the download core stays until the end, as its

@@ -8,10 +8,10 @@
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
 #include "client/core/pagerequests.h"
+#include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
-#include "client/gui/pages/downloads/frmdowntips.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/platform/presencesocket.h"
@@ -60,7 +60,7 @@ public:
     downloads::TuFrmDownCenter *downCenter() const { return m_downCenter.get(); }
     reader::TuFrmRead *readView() const { return m_read.get(); }
     mypapers::TuFrmMyShiTi *myPapersView() const { return m_myShiTi.get(); }
-    downloads::TuFrmDownTips *downTips() const { return m_downTips.get(); }
+    gui::TuFrmDownTips *downTips() const { return m_downTips.get(); }
 
     // core::PageRequests
     bool IsDowned(const std::string &name) const override;
@@ -113,7 +113,7 @@ private:
     std::unique_ptr<downloads::TuFrmDownCenter> m_downCenter;
     std::unique_ptr<reader::TuFrmRead> m_read;
     std::unique_ptr<mypapers::TuFrmMyShiTi> m_myShiTi;
-    std::unique_ptr<downloads::TuFrmDownTips> m_downTips;
+    std::unique_ptr<gui::TuFrmDownTips> m_downTips;
 };
 
 } // namespace app

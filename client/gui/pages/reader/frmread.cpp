@@ -5,7 +5,7 @@
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
-#include "client/gui/pages/downloads/frmdownswftips.h"
+#include "client/gui/dialogs/frmdownswftips.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/profile.h"
@@ -38,7 +38,7 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     , m_requests(requests)
     , m_searchAddress(searchAddressOf(m_appDir))
     , m_flashShiTi(new swf::PlayerWidget(this, appFile("data/")))
-    , m_downSwfTips(new downloads::TuFrmDownSwfTips(this))
+    , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
 {
     setWindowTitle(QString::fromUtf8("佩姆（Pemra）试题阅读器"));
     setObjectName("frmRead");

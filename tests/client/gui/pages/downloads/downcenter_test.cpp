@@ -2,9 +2,9 @@
 // double clicks, the scheduler's timer, and the two notices.
 #include "client/core/configuration.h"
 #include "client/core/downloads/resumable.h"
+#include "client/gui/dialogs/frmdownswftips.h"
+#include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
-#include "client/gui/pages/downloads/frmdownswftips.h"
-#include "client/gui/pages/downloads/frmdowntips.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "tests/client/core/downloads/downloadtesting.h"
@@ -30,6 +30,8 @@ using namespace downloads;
 using namespace downloadtesting;
 using core::GridModel;
 using core::RowHandle;
+using gui::TuFrmDownSwfTips;
+using gui::TuFrmDownTips;
 using testsupport::RecordedRequests;
 
 namespace {

@@ -3,8 +3,8 @@
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
+#include "client/gui/dialogs/frmdownswftips.h"
 #include "client/gui/mainwindow/frmmain.h"
-#include "client/gui/pages/downloads/frmdownswftips.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "common/files.h"
 #include "common/gbk.h"
@@ -119,7 +119,7 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     std::vector<std::string> reported;
     QObject::connect(
         page.get(), &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
-    downloads::TuFrmDownSwfTips &strip = *page->downSwfTips();
+    gui::TuFrmDownSwfTips &strip = *page->downSwfTips();
     EXPECT_FALSE(strip.ticking()) << "nothing is fetched yet";
     page->OpenShiTi(shown.fullName, "9");
     EXPECT_EQ(movie(), appFile("data/main.swf"));
