@@ -25,6 +25,8 @@ MAY_INCLUDE = {
     'client/platform/': BASE + ('client/platform/',),
     'client/core/': BASE + ('updates/', 'client/platform/', 'client/core/', 'swf/'),
     'client/gui/': BASE + ('updates/', 'client/platform/', 'client/core/', 'client/gui/', 'swf/'),
+    # The pictures serve the widgets and know none of them.
+    'client/gui/theme/': BASE + ('client/platform/', 'client/core/', 'client/gui/theme/'),
     'client/app/': BASE + ('updates/', 'client/', 'swf/'),
     'updater/core/': BASE + ('updates/', 'updater/core/'),
     'updater/gui/': BASE + ('updates/', 'updater/'),
