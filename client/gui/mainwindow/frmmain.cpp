@@ -14,8 +14,6 @@
 #include "common/gbk.h"
 #include "common/uitext.h"
 
-#include "client/gui/pages/reader/frmreadtips.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -84,10 +82,7 @@ TuFrmMain::TuFrmMain(std::string appDir, core::Site site, core::Configuration &c
     move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
 }
 
-TuFrmMain::~TuFrmMain()
-{
-    FreeViews();
-}
+TuFrmMain::~TuFrmMain() = default;
 
 void TuFrmMain::buildTitleBar()
 {
@@ -184,8 +179,8 @@ void TuFrmMain::buildMenu()
     m_pmPop->addSeparator();
     item(
         "帮助中心", -1, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM"))); });
-    item("免责声明", -1, [this] { TuFrmCopyRight(this).exec(); });
-    item("关于佩姆", -1, [this] { TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this).exec(); });
+    item("免责声明", -1, [this] { openModal(new TuFrmCopyRight(this)); });
+    item("关于佩姆", -1, [this] { openModal(new TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this)); });
     item("退出", -1, [this] { ExitMenuClicked(); });
 }
 
@@ -238,13 +233,17 @@ void TuFrmMain::paintEvent(QPaintEvent *)
 
 // ESC in any window of the client ends full-screen reading, also while this window is hidden in
 // the tray; a modal dialog keeps its own ESC, and the focused widget still gets the key, so that
-// ESC also closes the reader's find bar. A press on the tab row's free area, beside the tabs
-// or between them, moves the window like the title bar.
+// ESC also closes the reader's find bar. The reader leaves full screen once the key has been
+// delivered: its full-screen window must not go away while the key is on its way to it. A press on the tab row's free
+// area, beside the tabs or between them, moves the window like the title bar.
 bool TuFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
         && !QApplication::activeModalWidget()) {
-        LeaveFullScreen();
+        if (readerIsFullScreen())
+            QMetaObject::invokeMethod(this, &TuFrmMain::LeaveFullScreen, Qt::QueuedConnection);
+        else
+            LeaveFullScreen();
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress && isTabRowFreeArea(watched, *static_cast<QMouseEvent *>(event))) {
@@ -284,13 +283,6 @@ void TuFrmMain::SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader,
         m_tabPages[k]->layout()->addWidget(views[k]);
         views[k]->show();
     }
-}
-
-void TuFrmMain::FreeViews()
-{
-    for (QPointer<QWidget> &view : m_views)
-        delete view;
-    delete m_tips;
 }
 
 QWidget *TuFrmMain::tabPage(Page page) const
@@ -347,18 +339,9 @@ void TuFrmMain::TitleDoubleClicked()
     case core::ReadModeAction::EnterFullScreen:
         EnterFullScreen();
         break;
-    case core::ReadModeAction::AskWithPrompt: {
-        // The window goes on while the prompt is up; its answer arrives when it closes.
-        auto *prompt = new reader::TuFrmReadTips(m_config, this);
-        prompt->setAttribute(Qt::WA_DeleteOnClose);
-        connect(prompt, &reader::TuFrmReadTips::answered, this, [this](int mode) {
-            if (mode == 1)
-                EnterFullScreen();
-        });
-        prompt->show();
-        emit readModePromptShown(prompt);
+    case core::ReadModeAction::AskWithPrompt:
+        emit readModePromptWanted();
         break;
-    }
     case core::ReadModeAction::EnterFullScreenWithTip:
         EnterFullScreen();
         m_tips = new TuFrmTips(this);
@@ -375,6 +358,12 @@ void TuFrmMain::EnterFullScreen()
         return;
     reader->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
     reader->showFullScreen();
+}
+
+bool TuFrmMain::readerIsFullScreen() const
+{
+    const QWidget *reader = m_views[int(Page::ReadCenter)];
+    return reader && reader->isWindow();
 }
 
 void TuFrmMain::LeaveFullScreen()
@@ -395,9 +384,16 @@ void TuFrmMain::ReturnReader()
 
 void TuFrmMain::ShowClosePrompt()
 {
-    TuFrmClose prompt(m_config, this);
-    if (prompt.exec() == QDialog::Accepted)
-        emit exitRequested();
+    auto *prompt = new TuFrmClose(m_config, this);
+    connect(prompt, &QDialog::accepted, this, &TuFrmMain::exitRequested);
+    openModal(prompt);
+}
+
+// Modal to this window without a nested event loop; the dialog goes when it closes.
+void TuFrmMain::openModal(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void TuFrmMain::CloseButtonClicked()

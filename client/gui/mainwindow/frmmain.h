@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class QDialog;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
@@ -20,9 +21,6 @@ class QTabWidget;
 
 namespace core {
 class Configuration;
-}
-namespace reader {
-class TuFrmReadTips;
 }
 
 namespace gui {
@@ -42,10 +40,9 @@ public:
     // The caption that identifies the client's main window.
     static QString MainCaption();
 
-    // Puts the four page views into their tab pages; the window owns them from then on.
+    // Puts the four page views into their tab pages. The pages stay their creator's, who
+    // deletes them before this window.
     void SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers);
-    // Deletes the page views (the exit sequence does it before the window closes).
-    void FreeViews();
 
     void ShowPage(Page page);
     void HideToTray();
@@ -88,8 +85,9 @@ signals:
     void startAllRequested();
     void pauseAllRequested();
     void settingsRequested();
-    // The reading-mode prompt is up; tests and the prompt's owner answer it.
-    void readModePromptShown(reader::TuFrmReadTips *prompt);
+    // The maximised reading page asks whether to go full screen; the answer may call
+    // EnterFullScreen.
+    void readModePromptWanted();
     // A press on the tab row's free area began moving the window (a move that the offscreen
     // platform of the tests cannot carry out).
     void tabRowDragged();
@@ -107,6 +105,8 @@ private:
     void buildMenu();
     void buildTray();
     void placeChrome();
+    void openModal(QDialog *dialog);
+    bool readerIsFullScreen() const;
 
     std::string m_appDir;
     core::Site m_site;
