@@ -7,6 +7,8 @@
 #include "client/gui/dialogs/frmclose.h"
 #include "client/gui/dialogs/frmcopyright.h"
 #include "client/gui/dialogs/frmtips.h"
+#include "client/gui/mainwindow/fullscreenhost.h"
+#include "client/gui/mainwindow/trayicon.h"
 #include "client/gui/theme/artwork.h"
 #include "client/gui/widgets/hbutton.h"
 #include "client/gui/widgets/messages.h"
@@ -25,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -82,7 +83,11 @@ TuFrmMain::TuFrmMain(std::string appDir, core::Site site, core::Configuration &c
     move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
 }
 
-TuFrmMain::~TuFrmMain() = default;
+// The fading tip is a window of its own that may outlive its fade.
+TuFrmMain::~TuFrmMain()
+{
+    delete m_tips;
+}
 
 void TuFrmMain::buildTitleBar()
 {
@@ -140,6 +145,7 @@ void TuFrmMain::buildPages()
         layout->setContentsMargins(0, 0, 0, 0);
         m_pcMain->addTab(m_tabPages[k], art::tabPicture(pages[k].picture), text(pages[k].caption));
     }
+    m_fullScreen = std::make_unique<FullScreenHost>(tabPage(Page::ReadCenter));
 
     m_beSearch = new QLineEdit(this);
     m_beSearch->setObjectName("beSreach");
@@ -186,18 +192,13 @@ void TuFrmMain::buildMenu()
 
 void TuFrmMain::buildTray()
 {
-    m_ctlICO = new QSystemTrayIcon(art::trayIcon(), this);
-    m_ctlICO->setToolTip(text("佩姆（Pemra）V1.0.3海量试题下载"));
-    m_ctlICO->setContextMenu(m_pmPop);
-    connect(m_ctlICO, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger)
-            return;
+    auto *tray = new TrayIcon(m_pmPop, this);
+    connect(tray, &TrayIcon::clicked, this, [this] {
         if (isVisible())
             HideToTray();
         else
             ShowFromTray();
     });
-    m_ctlICO->show();
 }
 
 void TuFrmMain::placeChrome()
@@ -240,7 +241,7 @@ bool TuFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
         && !QApplication::activeModalWidget()) {
-        if (readerIsFullScreen())
+        if (m_fullScreen->isFullScreen())
             QMetaObject::invokeMethod(this, &TuFrmMain::LeaveFullScreen, Qt::QueuedConnection);
         else
             LeaveFullScreen();
@@ -279,10 +280,10 @@ void TuFrmMain::SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader,
 {
     QWidget *views[] = {catalog, downCenter, reader, myPapers};
     for (int k = 0; k < 4; ++k) {
-        m_views[k] = views[k];
         m_tabPages[k]->layout()->addWidget(views[k]);
         views[k]->show();
     }
+    m_fullScreen->setReader(reader);
 }
 
 QWidget *TuFrmMain::tabPage(Page page) const
@@ -353,17 +354,7 @@ void TuFrmMain::TitleDoubleClicked()
 
 void TuFrmMain::EnterFullScreen()
 {
-    QWidget *reader = m_views[int(Page::ReadCenter)];
-    if (!reader)
-        return;
-    reader->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    reader->showFullScreen();
-}
-
-bool TuFrmMain::readerIsFullScreen() const
-{
-    const QWidget *reader = m_views[int(Page::ReadCenter)];
-    return reader && reader->isWindow();
+    m_fullScreen->enter();
 }
 
 void TuFrmMain::LeaveFullScreen()
@@ -374,12 +365,7 @@ void TuFrmMain::LeaveFullScreen()
 
 void TuFrmMain::ReturnReader()
 {
-    QWidget *reader = m_views[int(Page::ReadCenter)];
-    if (!reader)
-        return;
-    reader->setWindowState(Qt::WindowNoState);
-    tsReadCenter()->layout()->addWidget(reader);
-    reader->show();
+    m_fullScreen->leave();
 }
 
 void TuFrmMain::ShowClosePrompt()

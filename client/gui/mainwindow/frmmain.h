@@ -16,7 +16,6 @@ class QDialog;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
-class QSystemTrayIcon;
 class QTabWidget;
 
 namespace core {
@@ -25,6 +24,7 @@ class Configuration;
 
 namespace gui {
 
+class FullScreenHost;
 class THButton;
 class TitleBar;
 
@@ -106,7 +106,6 @@ private:
     void buildTray();
     void placeChrome();
     void openModal(QDialog *dialog);
-    bool readerIsFullScreen() const;
 
     std::string m_appDir;
     core::Site m_site;
@@ -123,9 +122,8 @@ private:
     QWidget *m_tabPages[4] = {};
     QLineEdit *m_beSearch = nullptr;
     QMenu *m_pmPop = nullptr;
-    QSystemTrayIcon *m_ctlICO = nullptr;
 
-    QPointer<QWidget> m_views[4];
+    std::unique_ptr<FullScreenHost> m_fullScreen;
     QPointer<TuFrmTips> m_tips;
 };
 
