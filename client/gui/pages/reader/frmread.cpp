@@ -5,7 +5,7 @@
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
-#include "client/gui/pages/downloads/frmdownswftips.h"
+#include "client/gui/dialogs/frmdownswftips.h"
 #include "client/gui/pages/reader/exportpdfdialog.h"
 #include "client/gui/pages/reader/paperexport.h"
 #include "client/gui/pages/reader/paperprinting.h"
@@ -54,7 +54,7 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     , m_requests(requests)
     , m_searchAddress(searchAddressOf(m_appDir))
     , m_flashShiTi(new swf::PlayerWidget(this, appFile("data/")))
-    , m_downSwfTips(new downloads::TuFrmDownSwfTips(this))
+    , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
     , m_readingBar(new ReadingBar(m_flashShiTi, this))
 {
     setWindowTitle(QString::fromUtf8("佩姆（Pemra）试题阅读器"));
@@ -94,7 +94,7 @@ void TuFrmRead::buildMenu()
     connect(m_n4, &QAction::triggered, this, &TuFrmRead::DownloadShown);
     m_pmFlashPop->addSeparator();
     m_actPrint = m_pmFlashPop->addAction(QStringLiteral("打印"));
-    // The menu shows the key; the reader's own shortcut answers it.
+    // The menu shows the key; the reader answers it itself (keyPressEvent).
     m_actPrint->setShortcut(QKeySequence::Print);
     m_actPrint->setShortcutContext(Qt::WidgetShortcut);
     m_actPrint->setEnabled(false);
@@ -193,7 +193,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         PlayMovie(gbk::toPath(readPath));
         m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };
-    if (!downloads::TDownSwf::Start(std::move(fetch), this)) {
+    if (!m_requests.FetchReadingFile(std::move(fetch), this)) {
         PlayMovie(appFile("data/sorry.swf"));
         return;
     }
@@ -240,7 +240,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         OpenShiTi(answerName, size);
     };
     // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
-    m_answerRunning = m_site.reachable() && downloads::TDownSwf::Start(std::move(fetch), this);
+    m_answerRunning = m_site.reachable() && m_requests.FetchReadingFile(std::move(fetch), this);
     if (!m_answerRunning)
         SearchAnswer(name);
 }
@@ -291,20 +291,23 @@ void TuFrmRead::printPaper()
 
 void TuFrmRead::offerPdfInstead()
 {
-    QMessageBox box(QMessageBox::Information, gui::ApplicationTitle(),
+    auto *box = new QMessageBox(QMessageBox::Information, gui::ApplicationTitle(),
         QStringLiteral("这台电脑上没有可用的打印机，试题无法直接打印。\n"
                        "可以把试题导出为PDF文件，再在有打印机的电脑上打印；也可以先看看打印预览。"),
         QMessageBox::NoButton, this);
-    box.setObjectName("msgNoPrinter");
-    QPushButton *toPdf = box.addButton(QStringLiteral("导出PDF"), QMessageBox::AcceptRole);
-    QPushButton *preview = box.addButton(QStringLiteral("打印预览"), QMessageBox::ActionRole);
-    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(toPdf);
-    box.exec();
-    if (box.clickedButton() == toPdf)
-        exportPdf();
-    else if (box.clickedButton() == preview)
-        showPrintPreview();
+    box->setObjectName("msgNoPrinter");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *toPdf = box->addButton(QStringLiteral("导出PDF"), QMessageBox::AcceptRole);
+    QPushButton *preview = box->addButton(QStringLiteral("打印预览"), QMessageBox::ActionRole);
+    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setDefaultButton(toPdf);
+    connect(box, &QMessageBox::buttonClicked, this, [this, toPdf, preview](QAbstractButton *clicked) {
+        if (clicked == toPdf)
+            exportPdf();
+        else if (clicked == preview)
+            showPrintPreview();
+    });
+    box->open();
 }
 
 void TuFrmRead::showPrintPreview()
@@ -313,17 +316,18 @@ void TuFrmRead::showPrintPreview()
     if (!movie)
         return;
     const int current = m_flashShiTi->page();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(shownTitle());
+    auto *preview = new QPrintPreviewDialog(this);
+    preview->setObjectName("dlgPrintPreview");
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(QStringLiteral("打印预览 - %1").arg(shownTitle()));
+    preview->resize(window()->size() * 0.85);
+    QPrinter *printer = preview->printer();
+    printer->setDocName(shownTitle());
     const QSizeF page = swf::pageSizeInPoints(*movie);
-    printer.setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName("dlgPrintPreview");
-    preview.setWindowTitle(QStringLiteral("打印预览 - %1").arg(shownTitle()));
-    preview.resize(window()->size() * 0.85);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+    printer->setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    connect(preview, &QPrintPreviewDialog::paintRequested, this,
         [movie, current](QPrinter *target) { PrintPaper(*target, *movie, current); });
-    preview.exec();
+    preview->open();
 }
 
 void TuFrmRead::exportPdf()
@@ -334,11 +338,15 @@ void TuFrmRead::exportPdf()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    ExportPdfDialog dialog(m_flashShiTi->pageCount(), m_flashShiTi->page(), answer.has_value(),
+    auto *dialog = new ExportPdfDialog(m_flashShiTi->pageCount(), m_flashShiTi->page(), answer.has_value(),
         QDir(folder).filePath(shownTitle() + QStringLiteral(".pdf")), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const ExportChoice choice = dialog.choice();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, answer] { startExport(dialog->choice(), answer); });
+    dialog->open();
+}
+
+void TuFrmRead::startExport(const ExportChoice &choice, const std::optional<QString> &answer)
+{
     PaperExport job;
     job.path = choice.path;
     job.title = shownTitle();

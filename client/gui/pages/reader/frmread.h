@@ -17,7 +17,7 @@ class QMenu;
 class QAction;
 class QProgressBar;
 
-namespace downloads {
+namespace gui {
 class TuFrmDownSwfTips;
 }
 
@@ -32,6 +32,7 @@ class PlayerWidget;
 namespace reader {
 
 class ReadingBar;
+struct ExportChoice;
 
 class TuFrmRead : public QWidget {
     Q_OBJECT
@@ -62,7 +63,7 @@ public:
     ReadingBar *readingBar() const { return m_readingBar; }
     // A paper or answer sheet is shown, not the waiting or the fallback movie.
     bool paperShown() const { return m_paperShown; }
-    downloads::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
+    gui::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
     QProgressBar *progressStrip() const;
     bool answerRunning() const { return m_answerRunning; }
 
@@ -83,6 +84,7 @@ private:
     void buildMenu();
     void showPrintPreview();
     void offerPdfInstead();
+    void startExport(const ExportChoice &choice, const std::optional<QString> &answer);
     void exportEnded(const QString &path, const swf::PdfOutcome &outcome);
     std::optional<QString> answerOnDisk() const;
     QString shownTitle() const;
@@ -96,7 +98,7 @@ private:
     core::PageRequests &m_requests;
     const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
-    downloads::TuFrmDownSwfTips *m_downSwfTips;
+    gui::TuFrmDownSwfTips *m_downSwfTips;
     ReadingBar *m_readingBar;
     QMenu *m_pmFlashPop = nullptr;
     QAction *m_n4 = nullptr;
