@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -105,10 +104,13 @@ ExportChoice ExportPdfDialog::choice() const
 
 void ExportPdfDialog::browse()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出PDF"), m_edtPdfFile->text(), QStringLiteral("PDF 文件 (*.pdf)"));
-    if (!path.isEmpty())
-        m_edtPdfFile->setText(WithPdfSuffix(path));
+    auto *chooser =
+        new QFileDialog(this, QStringLiteral("导出PDF"), m_edtPdfFile->text(), QStringLiteral("PDF 文件 (*.pdf)"));
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setAcceptMode(QFileDialog::AcceptSave);
+    connect(chooser, &QFileDialog::fileSelected, this,
+        [this](const QString &path) { m_edtPdfFile->setText(WithPdfSuffix(path)); });
+    chooser->open();
 }
 
 void ExportPdfDialog::confirm()
@@ -122,12 +124,15 @@ void ExportPdfDialog::confirm()
         gui::ShowInformation(this, QStringLiteral("文件夹“%1”不存在。").arg(target.dir().path()));
         return;
     }
-    if (target.exists()
-        && QMessageBox::question(
-               this, gui::ApplicationTitle(), QStringLiteral("“%1”已经存在，要替换它吗？").arg(target.fileName()))
-            != QMessageBox::Yes)
+    if (!target.exists()) {
+        accept();
         return;
-    accept();
+    }
+    gui::Ask(this, QMessageBox::Question, QStringLiteral("“%1”已经存在，要替换它吗？").arg(target.fileName()),
+        QMessageBox::Yes | QMessageBox::No, [this](QMessageBox::StandardButton answer) {
+            if (answer == QMessageBox::Yes)
+                accept();
+        });
 }
 
 } // namespace reader

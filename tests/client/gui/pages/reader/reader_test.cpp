@@ -37,7 +37,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -355,25 +354,14 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
 
 namespace {
 
-// Answers the next modal window that the predicate accepts when it opens, from inside its loop.
-void whenModalOpens(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> answer)
+// The window of that name (any, without one) the reader has just opened and not yet closed: its
+// windows open without waiting, so the call that opens one has returned when it is up.
+template <typename T = QWidget> T *openedWindow(QObject *owner, const char *objectName = nullptr)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, wanted, answer] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !wanted(modal))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(modal);
-    });
-    poll->start();
-}
-
-bool named(QWidget *widget, const char *objectName)
-{
-    return widget->objectName() == QLatin1String(objectName);
+    for (T *window : owner->findChildren<T *>())
+        if (window->isVisible() && (!objectName || window->objectName() == QLatin1String(objectName)))
+            return window;
+    return nullptr;
 }
 
 void clickButtonShowing(QWidget *window, const QString &text)
@@ -421,20 +409,25 @@ protected:
         return found;
     }
 
-    // "导出PDF" answered with a file, all pages, and the answer sheet when asked and offered.
-    void exportThroughTheDialog(const QString &path, bool withAnswer, bool *answerOffered = nullptr)
+    // "导出PDF" answered with a file, all pages, and the answer sheet when asked and offered; the
+    // box that tells how it ended is closed. Returns whether the answer sheet was offered.
+    bool exportThroughTheDialog(const QString &path, bool withAnswer, QSignalSpy &ended)
     {
-        whenModalOpens([](QWidget *w) { return named(w, "dlgExportPdf"); },
-            [=](QWidget *dialog) {
-                auto *answer = dialog->findChild<QCheckBox *>("chkWithAnswer");
-                if (answerOffered)
-                    *answerOffered = answer->isEnabled();
-                answer->setChecked(withAnswer);
-                dialog->findChild<QLineEdit *>("edtPdfFile")->setText(path);
-                clickButtonShowing(dialog, QStringLiteral("导出(&E)"));
-            });
-        whenModalOpens([](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
-            [](QWidget *box) { static_cast<QMessageBox *>(box)->accept(); });
+        const qsizetype endedBefore = ended.size();
+        page->exportPdf();
+        auto *dialog = openedWindow(page.get(), "dlgExportPdf");
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return false;
+        auto *answer = dialog->findChild<QCheckBox *>("chkWithAnswer");
+        const bool offered = answer->isEnabled();
+        answer->setChecked(withAnswer);
+        dialog->findChild<QLineEdit *>("edtPdfFile")->setText(path);
+        clickButtonShowing(dialog, QStringLiteral("导出(&E)"));
+        EXPECT_TRUE(WaitUntil([&] { return ended.size() > endedBefore; }, std::chrono::seconds(120)));
+        if (auto *box = openedWindow<QMessageBox>(page.get()))
+            box->accept();
+        return offered;
     }
 };
 
@@ -501,20 +494,17 @@ TEST_F(ReaderOnPaper, InFullScreenTheBarStepsAsideAndCtrlPStillPrints)
     ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
     // Without a printer the reader says so and offers the PDF instead; with one it previews.
     const bool printers = !QPrinterInfo::availablePrinterNames().isEmpty();
-    QString seen;
-    whenModalOpens([](QWidget *) { return true; },
-        [&seen](QWidget *modal) {
-            seen = modal->objectName();
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                EXPECT_TRUE(box->text().contains(QStringLiteral("没有可用的打印机")));
-                clickButtonShowing(box, QStringLiteral("取消"));
-            } else {
-                static_cast<QDialog *>(modal)->reject();
-            }
-        });
     QTest::keyClick(reader->player(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }));
-    EXPECT_EQ(seen, printers ? "dlgPrintPreview" : "msgNoPrinter");
+    if (printers) {
+        auto *preview = openedWindow<QDialog>(reader, "dlgPrintPreview");
+        ASSERT_NE(preview, nullptr) << "Ctrl+P previews";
+        preview->reject();
+    } else {
+        auto *box = openedWindow<QMessageBox>(reader, "msgNoPrinter");
+        ASSERT_NE(box, nullptr) << "Ctrl+P says there is no printer";
+        EXPECT_TRUE(box->text().contains(QStringLiteral("没有可用的打印机")));
+        clickButtonShowing(box, QStringLiteral("取消"));
+    }
     window.LeaveFullScreen();
     EXPECT_FALSE(reader->isWindow());
     EXPECT_TRUE(bar->isVisible());
@@ -523,19 +513,17 @@ TEST_F(ReaderOnPaper, InFullScreenTheBarStepsAsideAndCtrlPStillPrints)
 TEST_F(ReaderOnPaper, ThePrintPreviewShowsEveryPageOfThePaper)
 {
     showLocalPaper(paper(false), false);
-    int previewed = -1;
+    page->printPaper();
     // Without a printer the preview is what the reader offers beside the PDF.
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        whenModalOpens([](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
-            [](QWidget *box) { clickButtonShowing(box, QStringLiteral("打印预览")); });
+        auto *box = openedWindow<QMessageBox>(page.get(), "msgNoPrinter");
+        ASSERT_NE(box, nullptr);
+        clickButtonShowing(box, QStringLiteral("打印预览"));
     }
-    whenModalOpens([](QWidget *w) { return named(w, "dlgPrintPreview"); },
-        [&previewed](QWidget *preview) {
-            previewed = preview->findChild<QPrintPreviewWidget *>()->pageCount();
-            static_cast<QDialog *>(preview)->reject();
-        });
-    page->printPaper();
-    EXPECT_EQ(previewed, page->player()->pageCount());
+    auto *preview = openedWindow<QDialog>(page.get(), "dlgPrintPreview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->findChild<QPrintPreviewWidget *>()->pageCount(), page->player()->pageCount());
+    preview->reject();
 }
 
 TEST_F(ReaderOnPaper, ExportsThePaperWithItsAnswerSheetWhenItIsOnDisk)
@@ -548,20 +536,13 @@ TEST_F(ReaderOnPaper, ExportsThePaperWithItsAnswerSheetWhenItIsOnDisk)
     const swf::Movie answer = swf::Movie::parse(answerFile.readAll());
     QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
     const QString pdf = app.filePath("paper with answers.pdf");
-    bool offered = false;
-    exportThroughTheDialog(pdf, true, &offered);
-    page->exportPdf();
-    ASSERT_TRUE(WaitUntil([&] { return !ended.isEmpty(); }, std::chrono::seconds(120)));
-    EXPECT_TRUE(offered) << "含答案 is offered once the answer sheet is on disk";
+    EXPECT_TRUE(exportThroughTheDialog(pdf, true, ended)) << "含答案 is offered once the answer sheet is on disk";
     EXPECT_EQ(pdfPages(pdf), paperPages + answer.frameCount());
 
     const site::Paper &unanswered = paper(false);
     showLocalPaper(unanswered, false);
     const QString alone = app.filePath("paper.pdf");
-    exportThroughTheDialog(alone, true, &offered);
-    page->exportPdf();
-    ASSERT_TRUE(WaitUntil([&] { return ended.size() == 2; }, std::chrono::seconds(120)));
-    EXPECT_FALSE(offered) << "no answer sheet on disk";
+    EXPECT_FALSE(exportThroughTheDialog(alone, true, ended)) << "no answer sheet on disk";
     EXPECT_EQ(pdfPages(alone), page->player()->pageCount());
 }
 
@@ -578,13 +559,12 @@ TEST_F(ReaderOnPaper, ALongExportCanBeStoppedAndLeavesNoFile)
     ASSERT_EQ(page->player()->pageCount(), 84);
     QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
     const QString pdf = app.filePath("long.pdf");
-    whenModalOpens([](QWidget *w) { return named(w, "dlgExportPdf"); },
-        [&](QWidget *dialog) {
-            dialog->findChild<QLineEdit *>("edtPdfFile")->setText(pdf);
-            clickButtonShowing(dialog, QStringLiteral("导出(&E)"));
-        });
     page->exportPdf();
-    auto *progress = page->findChild<QProgressDialog *>("dlgExportProgress");
+    auto *dialog = openedWindow(page.get(), "dlgExportPdf");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>("edtPdfFile")->setText(pdf);
+    clickButtonShowing(dialog, QStringLiteral("导出(&E)"));
+    auto *progress = openedWindow<QProgressDialog>(page.get(), "dlgExportProgress");
     ASSERT_NE(progress, nullptr) << "the export shows its progress";
     ASSERT_TRUE(WaitUntil([&] { return progress->maximum() == 84; }));
     clickButtonShowing(progress, QStringLiteral("取消"));
