@@ -322,6 +322,9 @@ void TuFrmRead::showPrintPreview()
     preview->setWindowTitle(QStringLiteral("打印预览 - %1").arg(shownTitle()));
     preview->resize(window()->size() * 0.85);
     QPrinter *printer = preview->printer();
+    // The dialog's own printer counts in screen pixels; sheets are laid out in the printer's own
+    // dots, as by a printer made for high resolution.
+    printer->setResolution(QPrinter(QPrinter::HighResolution).resolution());
     printer->setDocName(shownTitle());
     const QSizeF page = swf::pageSizeInPoints(*movie);
     printer->setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait);

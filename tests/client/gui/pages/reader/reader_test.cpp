@@ -546,6 +546,35 @@ TEST_F(ReaderOnPaper, ExportsThePaperWithItsAnswerSheetWhenItIsOnDisk)
     EXPECT_EQ(pdfPages(alone), page->player()->pageCount());
 }
 
+TEST_F(ReaderOnPaper, AnExistingFileIsReplacedOnlyOnceThePersonAgrees)
+{
+    showLocalPaper(paper(false), false);
+    const QString pdf = app.filePath("earlier.pdf");
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier file");
+    earlier.close();
+    QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
+    page->exportPdf();
+    auto *dialog = openedWindow(page.get(), "dlgExportPdf");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>("edtPdfFile")->setText(pdf);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        clickButtonShowing(dialog, QStringLiteral("导出(&E)"));
+        auto *question = openedWindow<QMessageBox>(dialog);
+        ASSERT_NE(question, nullptr) << "the file is there already";
+        EXPECT_TRUE(question->text().contains(QStringLiteral("earlier.pdf")));
+        question->button(answer)->click();
+        QCoreApplication::processEvents();
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(dialog->isVisible()) << "another name may be chosen";
+            EXPECT_TRUE(ended.isEmpty());
+        }
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !ended.isEmpty(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(pdfPages(pdf), page->player()->pageCount());
+}
+
 TEST_F(ReaderOnPaper, ALongExportCanBeStoppedAndLeavesNoFile)
 {
     std::vector<site::MoviePage> pages(
