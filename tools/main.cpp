@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace tool {
@@ -28,13 +30,30 @@ static int printUsage(FILE *to)
     return to == stderr ? 2 : 0;
 }
 
-int main(int argc, char **argv)
+static bool drawsText(int argc, char **argv)
 {
-    // Drawing pages and setting their text needs the GUI's fonts, never a screen.
+    for (const auto &command : tool::commands()) {
+        if (argc > 1 && std::strcmp(argv[1], command.name) == 0)
+            return command.drawsText;
+    }
+    return false;
+}
+
+// Commands that draw pages and set their text get the GUI's fonts on the offscreen platform; the
+// others stay off the GUI, which would only add its warnings to their error output.
+static std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+    if (!drawsText(argc, argv))
+        return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int main(int argc, char **argv)
+{
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return printUsage(stderr);
     const QString name = args.takeFirst();

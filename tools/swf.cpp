@@ -340,6 +340,6 @@ tool::Registration registration {{"swf",
     "                                   A to B) as PDF pages of the stage's size, in vectors, with\n"
     "                                   the pages' whole text to find and copy; --answer: the answer\n"
     "                                   sheet's pages after them; --cache: as for swf text",
-    run}};
+    run, true}};
 
 } // namespace
