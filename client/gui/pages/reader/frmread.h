@@ -26,7 +26,7 @@ namespace swf {
 class PlayerWidget;
 }
 
-namespace reader {
+namespace gui {
 
 class TuFrmRead : public QWidget {
     Q_OBJECT
@@ -45,7 +45,7 @@ public:
     // Opens the web search for the answers of a paper in the default browser.
     void SearchAnswer(const std::string &name);
     // "下载该试题": queues the document of the paper shown.
-    void DownloadShown();
+    void downloadShown();
 
     swf::PlayerWidget *player() const { return m_flashShiTi; }
     QMenu *flashPop() const { return m_pmFlashPop; }
@@ -63,7 +63,7 @@ signals:
 private:
     void buildMenu();
     void PlayMovie(const QString &path);
-    void FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
+    void fetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
     void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
     QString appFile(const std::string &relative) const;
 
@@ -84,4 +84,4 @@ private:
     std::string m_shiTiFile;
 };
 
-} // namespace reader
+} // namespace gui
