@@ -17,6 +17,6 @@ using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 // followed, no signals (transfers run on worker threads), the connect and low-speed time-outs of
 // limits, and libcurl's own words for a failure written into errorText, which holds
 // CURL_ERROR_SIZE bytes and outlives the transfer. Throws Error when libcurl cannot make one.
-EasyHandle NewEasyHandle(const std::string &url, const Limits &limits, char *errorText);
+EasyHandle newEasyHandle(const std::string &url, const Limits &limits, char *errorText);
 
 } // namespace http

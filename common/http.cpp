@@ -113,7 +113,7 @@ long wholeSeconds(std::chrono::milliseconds duration)
 std::int64_t perform(const char *method, const std::string &url, const Options &options, Sink sink, Start start = {})
 {
     char message[CURL_ERROR_SIZE] = {};
-    const EasyHandle handle = NewEasyHandle(url, options, message);
+    const EasyHandle handle = newEasyHandle(url, options, message);
     Transfer transfer {handle.get(), options, std::move(sink), std::move(start)};
     CURL *h = handle.get();
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
@@ -146,7 +146,7 @@ std::int64_t perform(const char *method, const std::string &url, const Options &
 
 } // namespace
 
-EasyHandle NewEasyHandle(const std::string &url, const Limits &limits, char *errorText)
+EasyHandle newEasyHandle(const std::string &url, const Limits &limits, char *errorText)
 {
     initialiseOnce();
     EasyHandle handle(curl_easy_init(), &curl_easy_cleanup);

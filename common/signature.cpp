@@ -54,7 +54,7 @@ std::string publicPem(EVP_PKEY *key)
 
 } // namespace
 
-KeyPair GenerateKeyPair()
+KeyPair generateKeyPair()
 {
     Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
     Bio bio(BIO_new(BIO_s_mem()), BIO_free);
@@ -63,12 +63,12 @@ KeyPair GenerateKeyPair()
     return KeyPair {bioText(bio.get()), publicPem(key.get())};
 }
 
-std::string PublicKeyOf(std::string_view privatePem)
+std::string publicKeyOf(std::string_view privatePem)
 {
     return publicPem(privateKey(privatePem).get());
 }
 
-std::string Sign(std::string_view privatePem, std::string_view data)
+std::string sign(std::string_view privatePem, std::string_view data)
 {
     Key key = privateKey(privatePem);
     DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
@@ -84,7 +84,7 @@ std::string Sign(std::string_view privatePem, std::string_view data)
     return signature;
 }
 
-bool Verify(std::string_view publicPem, std::string_view data, std::string_view signature)
+bool verify(std::string_view publicPem, std::string_view data, std::string_view signature)
 {
     Key key = publicKey(publicPem);
     DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);

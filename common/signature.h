@@ -19,16 +19,16 @@ struct KeyPair {
     std::string publicPem;
 };
 
-KeyPair GenerateKeyPair();
+KeyPair generateKeyPair();
 
 // The public key belonging to a private key.
-std::string PublicKeyOf(std::string_view privatePem);
+std::string publicKeyOf(std::string_view privatePem);
 
 // The 64-byte signature of data.
-std::string Sign(std::string_view privatePem, std::string_view data);
+std::string sign(std::string_view privatePem, std::string_view data);
 
 // True only when the signature is a valid signature of data by the key; a malformed
 // key or signature is simply not valid.
-bool Verify(std::string_view publicPem, std::string_view data, std::string_view signature);
+bool verify(std::string_view publicPem, std::string_view data, std::string_view signature);
 
 } // namespace signature

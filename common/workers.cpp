@@ -168,7 +168,7 @@ void Start(std::function<void(const StopFlag &stop)> body)
     registry().start(std::move(body));
 }
 
-bool HandOff(std::function<void()> fn)
+bool handOff(std::function<void()> fn)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
@@ -205,12 +205,12 @@ bool HandOff(std::function<void()> fn)
     return ran->load();
 }
 
-void StopAll()
+void stopAll()
 {
     registry().stopAll();
 }
 
-std::size_t Running()
+std::size_t running()
 {
     return registry().running();
 }

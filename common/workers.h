@@ -19,13 +19,13 @@ void Start(std::function<void(const StopFlag &stop)> body);
 // Runs fn on the thread of the application object and waits until it has run. Returns false,
 // fn not run, when there is no application object, the call was dropped, or workers are being
 // stopped. Called on that thread itself, runs fn at once.
-bool HandOff(std::function<void()> fn);
+bool handOff(std::function<void()> fn);
 
 // Sets the stop flag, releases workers waiting in HandOff and waits until every worker has
 // ended. Called on the GUI thread when the application quits; later Starts run normally.
-void StopAll();
+void stopAll();
 
 // Workers started and not yet ended.
-std::size_t Running();
+std::size_t running();
 
 } // namespace workers

@@ -29,14 +29,14 @@ std::string withType(std::size_t size, DatagramType type)
 
 } // namespace
 
-std::string ShortDatagram(DatagramType type, std::string_view diskSerial)
+std::string shortDatagram(DatagramType type, std::string_view diskSerial)
 {
     std::string buffer = withType(kShortSize, type);
     putText(buffer, 1, kSerialField, diskSerial);
     return buffer;
 }
 
-std::string DownloadedDatagram(std::string_view fileName)
+std::string downloadedDatagram(std::string_view fileName)
 {
     std::string buffer = withType(kDownloadedSize, DatagramType::Downloaded);
     buffer[1] = 1;
@@ -44,7 +44,7 @@ std::string DownloadedDatagram(std::string_view fileName)
     return buffer;
 }
 
-std::string SwfReadDatagram(std::string_view diskSerial, std::string_view paperName)
+std::string swfReadDatagram(std::string_view diskSerial, std::string_view paperName)
 {
     std::string buffer = withType(kSwfReadSize, DatagramType::SwfRead);
     putText(buffer, 1, kSerialField, diskSerial);
@@ -52,7 +52,7 @@ std::string SwfReadDatagram(std::string_view diskSerial, std::string_view paperN
     return buffer;
 }
 
-std::optional<Decoded> DecodeDatagram(std::string_view bytes)
+std::optional<Decoded> decodeDatagram(std::string_view bytes)
 {
     if (bytes.empty())
         return std::nullopt;

@@ -26,9 +26,9 @@ constexpr std::size_t kSerialField = 21;
 constexpr std::size_t kNameField = 255;
 
 // dgStart, dgOnline or dgExit.
-std::string ShortDatagram(DatagramType type, std::string_view diskSerial);
-std::string DownloadedDatagram(std::string_view fileName);
-std::string SwfReadDatagram(std::string_view diskSerial, std::string_view paperName);
+std::string shortDatagram(DatagramType type, std::string_view diskSerial);
+std::string downloadedDatagram(std::string_view fileName);
+std::string swfReadDatagram(std::string_view diskSerial, std::string_view paperName);
 
 // What a datagram of one of the layouts above says; nothing for anything else.
 struct Decoded {
@@ -37,6 +37,6 @@ struct Decoded {
     std::string name; // file or paper name; empty for the short datagrams
 };
 
-std::optional<Decoded> DecodeDatagram(std::string_view bytes);
+std::optional<Decoded> decodeDatagram(std::string_view bytes);
 
 } // namespace presence

@@ -23,7 +23,7 @@ public:
     void Save();
 
     // The soft base address of the run, once start-up has composed it.
-    void SetSoftBase(std::string softBase) { m_softBase = std::move(softBase); }
+    void setSoftBase(std::string softBase) { m_softBase = std::move(softBase); }
 
     std::string ServerIP; // the site host, encoded as stored
     std::string ServerListURL; // the list base, plain

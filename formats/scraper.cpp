@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace catalog {
+namespace formats {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::size_t CountCachedPapers(std::string_view page)
     return count;
 }
 
-} // namespace catalog
+} // namespace formats

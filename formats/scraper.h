@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace catalog {
+namespace formats {
 
 // One paper as a list page names it. Every field derives from the full name
 // KK_C1_C2_C3_C4_SIZE_NAME.EXT.
@@ -38,4 +38,4 @@ std::string CacheFileName(std::string_view categoryPath);
 // The papers a cached list page holds, as its count of "<tr>".
 std::size_t CountCachedPapers(std::string_view page);
 
-} // namespace catalog
+} // namespace formats

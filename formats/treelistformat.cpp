@@ -249,7 +249,7 @@ void writeNode(Writer &out, const Node &node, std::uint32_t childCount)
 
 } // namespace
 
-ParseResult Parse(std::string_view bytes, std::optional<std::uint32_t> expectedColumns)
+ParseResult parse(std::string_view bytes, std::optional<std::uint32_t> expectedColumns)
 {
     try {
         Reader in(bytes);
@@ -267,7 +267,7 @@ ParseResult Parse(std::string_view bytes, std::optional<std::uint32_t> expectedC
     }
 }
 
-std::string Serialize(const Document &document)
+std::string serialize(const Document &document)
 {
     Writer out;
     out.number(std::uint16_t(0));
@@ -293,7 +293,7 @@ std::string Serialize(const Document &document)
     return out.finish();
 }
 
-Document FromRows(std::uint32_t columnCount, std::uint16_t rootStateMask, std::vector<Row> rows)
+Document fromRows(std::uint32_t columnCount, std::uint16_t rootStateMask, std::vector<Row> rows)
 {
     Document document;
     document.columnCount = columnCount;
@@ -315,7 +315,7 @@ Document FromRows(std::uint32_t columnCount, std::uint16_t rootStateMask, std::v
     return document;
 }
 
-std::vector<Row> ToRows(Document document)
+std::vector<Row> toRows(Document document)
 {
     std::vector<Row> rows;
     std::vector<int> depths; // depth of each node so far; parents come first

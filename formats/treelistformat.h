@@ -61,9 +61,9 @@ struct Row {
 };
 
 // Rows in depth-first order as a document whose node k names record k.
-Document FromRows(std::uint32_t columnCount, std::uint16_t rootStateMask, std::vector<Row> rows);
+Document fromRows(std::uint32_t columnCount, std::uint16_t rootStateMask, std::vector<Row> rows);
 // A document's rows in file order.
-std::vector<Row> ToRows(Document document);
+std::vector<Row> toRows(Document document);
 
 struct ParseResult {
     std::optional<Document> document;
@@ -72,12 +72,12 @@ struct ParseResult {
 
 // Checks and decodes a whole file. With expectedColumns, a file of another column count is
 // rejected. Allocation stays proportional to the input size and nesting costs no stack.
-ParseResult Parse(std::string_view bytes, std::optional<std::uint32_t> expectedColumns);
+ParseResult parse(std::string_view bytes, std::optional<std::uint32_t> expectedColumns);
 
 // The file bytes of a document whose nodes are depth first. Structural mask bits are derived
 // from the document: 0x0400 with a check state, 0x0080 with a height, 0x0002 for a row with
 // children or read with that bit, and the root gets kRootWithRows when there are rows.
 // Throws std::length_error when the file would pass the 4 GiB the length field can hold.
-std::string Serialize(const Document &document);
+std::string serialize(const Document &document);
 
 } // namespace treelist

@@ -6,19 +6,19 @@
 
 namespace treelist {
 
-ParseResult ReadFile(const QString &fileName, std::optional<std::uint32_t> expectedColumns)
+ParseResult readFile(const QString &fileName, std::optional<std::uint32_t> expectedColumns)
 {
     const std::optional<std::string> bytes = files::readFile(fileName);
     if (!bytes)
         return {std::nullopt, "Cannot read file " + fileName.toStdString()};
-    return Parse(*bytes, expectedColumns);
+    return parse(*bytes, expectedColumns);
 }
 
-void WriteFile(const QString &fileName, const Document &document)
+void writeFile(const QString &fileName, const Document &document)
 {
     std::string bytes;
     try {
-        bytes = Serialize(document);
+        bytes = serialize(document);
     } catch (const std::length_error &tooLarge) {
         throw files::FileError("Cannot write file " + fileName.toStdString() + ": " + tooLarge.what());
     }

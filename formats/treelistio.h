@@ -12,10 +12,10 @@ namespace treelist {
 
 // The checked content of a file. With expectedColumns, a file of another column count is
 // rejected. Fails with "Cannot read file ..." or the parser's "Invalid stream format: ...".
-ParseResult ReadFile(const QString &fileName, std::optional<std::uint32_t> expectedColumns);
+ParseResult readFile(const QString &fileName, std::optional<std::uint32_t> expectedColumns);
 
 // Replaces the file atomically. Throws files::FileError naming the file when it cannot be
 // written, also when the document is too large for the format.
-void WriteFile(const QString &fileName, const Document &document);
+void writeFile(const QString &fileName, const Document &document);
 
 } // namespace treelist

@@ -32,9 +32,9 @@ std::string_view after(std::string_view text, std::string_view mark)
     return at == std::string_view::npos ? text : text.substr(at + mark.size());
 }
 
-catalog::TShiTiNode entryOf(std::string_view fullName)
+formats::TShiTiNode entryOf(std::string_view fullName)
 {
-    catalog::TShiTiNode node;
+    formats::TShiTiNode node;
     node.ShiTiHead = fullName.substr(0, 1);
     node.ShiTiKind = gbk::literal(fullName.size() > 1 && fullName[1] == '1' ? "真" : "模");
     std::string_view rest = fullName;
@@ -46,10 +46,10 @@ catalog::TShiTiNode entryOf(std::string_view fullName)
     return node;
 }
 
-std::vector<catalog::TShiTiNode> plainParse(std::string_view page)
+std::vector<formats::TShiTiNode> plainParse(std::string_view page)
 {
     static const std::string kMarker = gbk::literal("<td>名称:");
-    std::vector<catalog::TShiTiNode> entries;
+    std::vector<formats::TShiTiNode> entries;
     for (std::size_t at = page.find(kMarker); at != std::string_view::npos;
          at = page.find(kMarker, at + kMarker.size())) {
         const std::string_view rest = page.substr(at + kMarker.size());
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > kLargestPage)
         return 0;
     const std::string_view page(reinterpret_cast<const char *>(data), size);
-    if (catalog::ParsePage(page) != plainParse(page))
+    if (formats::ParsePage(page) != plainParse(page))
         std::abort();
     return 0;
 }

@@ -35,14 +35,14 @@ bool loadable(const Document &document)
 void parseAndRewrite(std::string_view bytes)
 {
     using namespace treelist;
-    const ParseResult parsed = Parse(bytes, std::nullopt);
+    const ParseResult parsed = parse(bytes, std::nullopt);
     if (!parsed.document)
         return;
     if (!loadable(*parsed.document))
         std::abort();
-    const std::string written = Serialize(*parsed.document);
-    const ParseResult reread = Parse(written, parsed.document->columnCount);
-    if (!reread.document || Serialize(*reread.document) != written)
+    const std::string written = serialize(*parsed.document);
+    const ParseResult reread = parse(written, parsed.document->columnCount);
+    if (!reread.document || serialize(*reread.document) != written)
         std::abort();
 }
 

@@ -53,6 +53,6 @@ int main(int argc, char **argv)
     std::filesystem::create_directories(folder);
     const std::pair<const char *, Document> seeds[] = {{"empty", Document {}}, {"flat", flatList()}, {"tree", tree()}};
     for (const auto &[name, document] : seeds)
-        std::ofstream(folder / name, std::ios::binary) << treelist::Serialize(document);
+        std::ofstream(folder / name, std::ios::binary) << treelist::serialize(document);
     return 0;
 }

@@ -214,7 +214,7 @@ struct Builder {
             paper.hasFigure = paper.sequence % 3 == 0;
             const int number = paper.kind == "01" ? ++realCount : ++mockCount;
             paper.name = gbk::fromQString(displayName(chain, paper, number));
-            paper.document = documentOf(paper, QuestionsOf(paper, profile));
+            paper.document = documentOf(paper, questionsOf(paper, profile));
             paper.filler = fillerOf(profile, paper.sequence);
             paper.fullName = fullNameOf(paper, category.codes, (paper.document.size() + paper.filler + 1023) / 1024);
             category.papers.push_back(std::move(paper));
@@ -249,7 +249,7 @@ std::string delSizeField(std::string_view name)
 
 } // namespace
 
-std::optional<Profile> ProfileNamed(const QString &name)
+std::optional<Profile> profileNamed(const QString &name)
 {
     if (name == "tiny")
         return Profile::Tiny;
@@ -294,7 +294,7 @@ std::vector<const Paper *> Catalog::papers() const
     return out;
 }
 
-Catalog BuildCatalog(Profile profile)
+Catalog buildCatalog(Profile profile)
 {
     const std::vector<Shape> shape = profile == Profile::Tiny ? tinyShape()
         : profile == Profile::Demo                            ? demoShape()
@@ -314,7 +314,7 @@ Catalog BuildCatalog(Profile profile)
     return catalog;
 }
 
-QStringList QuestionsOf(const Paper &paper, Profile profile)
+QStringList questionsOf(const Paper &paper, Profile profile)
 {
     static const char *const stems[] = {
         "已知函数 f(x)=x²-2ax+3 在区间 [1,2] 上单调递增，求 a 的取值范围。",
@@ -344,20 +344,20 @@ QStringList QuestionsOf(const Paper &paper, Profile profile)
     return questions;
 }
 
-std::string PaperSwfName(std::string_view fullName)
+std::string paperSwfName(std::string_view fullName)
 {
     const std::string_view base = textcut::left(fullName, textcut::pos(".", fullName));
     return std::string(base) + "swf";
 }
 
-std::string AnswerSwfName(std::string_view fullName)
+std::string answerSwfName(std::string_view fullName)
 {
     const std::string t = delSizeField(fullName);
     const std::string prefix = textcut::byteAt(fullName, 2) == "1" ? "14" : "15";
     return prefix + std::string(textcut::copy(t, 3, textcut::pos(".", t) - 2)) + "swf";
 }
 
-void WriteDocument(const Paper &paper, const QString &path)
+void writeDocument(const Paper &paper, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

@@ -16,7 +16,7 @@ namespace site {
 // tiny: a handful of papers for tests; demo: what scripts/run shows; large: for benchmarks.
 enum class Profile { Tiny, Demo, Large };
 
-std::optional<Profile> ProfileNamed(const QString &name);
+std::optional<Profile> profileNamed(const QString &name);
 
 struct Paper {
     int sequence = 0; // order of publication: higher is newer
@@ -50,16 +50,16 @@ struct Catalog {
     std::vector<const Paper *> papers() const; // in order of publication
 };
 
-Catalog BuildCatalog(Profile profile);
+Catalog buildCatalog(Profile profile);
 
 // Writes a paper's document, its filler group included, into a file without holding it whole.
-void WriteDocument(const Paper &paper, const QString &path);
+void writeDocument(const Paper &paper, const QString &path);
 
 // The questions of a paper, as its document and movie show them.
-QStringList QuestionsOf(const Paper &paper, Profile profile);
+QStringList questionsOf(const Paper &paper, Profile profile);
 
 // File names the reader derives from a full name, as the site stores them (blanks as blanks).
-std::string PaperSwfName(std::string_view fullName); // the name with "swf" for its extension
-std::string AnswerSwfName(std::string_view fullName); // "14_…" or "15_…", without the size field
+std::string paperSwfName(std::string_view fullName); // the name with "swf" for its extension
+std::string answerSwfName(std::string_view fullName); // "14_…" or "15_…", without the size field
 
 } // namespace site

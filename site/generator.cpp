@@ -71,7 +71,7 @@ void writeListPages(const QString &dir, const Category &category, std::vector<st
     for (const Paper &paper : category.papers)
         papers.push_back(&paper);
     put(dir, "soft/" + category.path() + std::string(formats::kCategoryListPage),
-        ListPage(headingOf(trail), fullNamesOf(papers)));
+        listPage(headingOf(trail), fullNamesOf(papers)));
 }
 
 void writeShortLists(const QString &dir, const Catalog &catalog)
@@ -79,18 +79,18 @@ void writeShortLists(const QString &dir, const Catalog &catalog)
     const std::vector<const Paper *> all = catalog.papers();
     std::vector<const Paper *> newest(
         all.rbegin(), all.rbegin() + std::ptrdiff_t(std::min(all.size(), kShortListLength)));
-    put(dir, "soft/" + std::string(formats::kNewestListPage), ListPage(lit("最新试题"), fullNamesOf(newest)));
+    put(dir, "soft/" + std::string(formats::kNewestListPage), listPage(lit("最新试题"), fullNamesOf(newest)));
     std::vector<const Paper *> best;
     for (size_t i = 0; i < all.size() && best.size() < kShortListLength; i += 7)
         best.push_back(all[i]);
-    put(dir, "soft/" + std::string(formats::kBestListPage), ListPage(lit("推荐试题"), fullNamesOf(best)));
-    put(dir, "index.html", HomePage(catalog));
+    put(dir, "soft/" + std::string(formats::kBestListPage), listPage(lit("推荐试题"), fullNamesOf(best)));
+    put(dir, "index.html", homePage(catalog));
 }
 
 std::vector<MoviePage> paperPages(const Paper &paper, Profile profile)
 {
     const QString name = gbk::toQString(paper.name);
-    const QStringList questions = QuestionsOf(paper, profile);
+    const QStringList questions = questionsOf(paper, profile);
     const int pageCount = int((questions.size() + kQuestionsPerPage - 1) / kQuestionsPerPage);
     std::vector<MoviePage> pages;
     for (int p = 0; p < pageCount; ++p) {
@@ -109,7 +109,7 @@ std::vector<MoviePage> answerPages(const Paper &paper, Profile profile)
     static const char *const choices[] = {"A", "B", "C", "D"};
     MoviePage page;
     page.heading = gbk::toQString(paper.name) + QString::fromUtf8(" 参考答案");
-    const qsizetype count = QuestionsOf(paper, profile).size();
+    const qsizetype count = questionsOf(paper, profile).size();
     for (qsizetype i = 0; i < count; ++i) {
         page.lines << QString::fromUtf8("%1. 【答案】%2  【解析】略，详见课本相关章节。")
                           .arg(i + 1)
@@ -122,11 +122,11 @@ int writeMovies(const QString &dir, const Catalog &catalog)
 {
     int movies = 0;
     for (const Paper *paper : catalog.papers()) {
-        const QImage figure = paper->hasFigure ? FigureImage(paper->sequence) : QImage();
-        put(dir, "swf/" + PaperSwfName(paper->fullName), PagesMovie(paperPages(*paper, catalog.profile), figure));
+        const QImage figure = paper->hasFigure ? figureImage(paper->sequence) : QImage();
+        put(dir, "swf/" + paperSwfName(paper->fullName), pagesMovie(paperPages(*paper, catalog.profile), figure));
         ++movies;
         if (paper->hasAnswer) {
-            put(dir, "swf/" + AnswerSwfName(paper->fullName), PagesMovie(answerPages(*paper, catalog.profile)));
+            put(dir, "swf/" + answerSwfName(paper->fullName), pagesMovie(answerPages(*paper, catalog.profile)));
             ++movies;
         }
     }
@@ -168,7 +168,7 @@ std::string signingKey(const SiteFolders &folders)
     const QString keyPath = folders.keys + "/update.key";
     if (const auto existing = files::readFile(keyPath))
         return *existing;
-    const signature::KeyPair pair = signature::GenerateKeyPair();
+    const signature::KeyPair pair = signature::generateKeyPair();
     QDir().mkpath(folders.keys);
     files::writeFileAtomically(keyPath, pair.privatePem);
     QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner);
@@ -178,7 +178,7 @@ std::string signingKey(const SiteFolders &folders)
 void writeUpdateFiles(const SiteFolders &folders, const std::string &host)
 {
     const std::string privateKey = signingKey(folders);
-    const std::string publicKey = signature::PublicKeyOf(privateKey);
+    const std::string publicKey = signature::publicKeyOf(privateKey);
     files::writeFileAtomically(folders.keys + "/update.pub", publicKey);
     put(folders.install, "update.pub", publicKey);
 
@@ -187,7 +187,7 @@ void writeUpdateFiles(const SiteFolders &folders, const std::string &host)
     const QString packagePath = folders.served + "/update/" + QString::fromStdString(packageName());
     QFile::setPermissions(
         packagePath, QFile::permissions(packagePath) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-    put(folders.served, "update/" + packageName() + ".sig", signature::Sign(privateKey, package));
+    put(folders.served, "update/" + packageName() + ".sig", signature::sign(privateKey, package));
     writeVersion(folders.served + "/update/version.tmp", "Version", "VersionTemp", "CurVersionTemp", kOfferedVersion);
     put(folders.served, "update/updatelog.log",
         lit("佩姆(Pemra) 第 ") + std::to_string(kOfferedVersion)
@@ -195,7 +195,7 @@ void writeUpdateFiles(const SiteFolders &folders, const std::string &host)
                   "1. 试题库新增高考、考研最新真题。\r\n"
                   "2. 阅读中心支持全屏阅读答案。\r\n"
                   "3. 修正下载中心偶尔不显示进度的问题。\r\n"));
-    WritePackageAddress(folders.served, host);
+    writePackageAddress(folders.served, host);
 }
 
 void writeInstallMovies(const QString &installDir)
@@ -204,8 +204,8 @@ void writeInstallMovies(const QString &installDir)
         {QString::fromUtf8("请在试题库中选择一套试题阅读。"), QString::fromUtf8("试题正在载入，请稍候……")}};
     MoviePage sorry {QString::fromUtf8("对不起，试题获取失败"),
         {QString::fromUtf8("该试题暂时无法从网站获取。"), QString::fromUtf8("请检查网络连接后重试。")}};
-    put(installDir, "data/main.swf", PagesMovie({waiting}));
-    put(installDir, "data/sorry.swf", PagesMovie({sorry}));
+    put(installDir, "data/main.swf", pagesMovie({waiting}));
+    put(installDir, "data/sorry.swf", pagesMovie({sorry}));
 }
 
 void addCategoryRows(
@@ -227,7 +227,7 @@ void writeCategoryFile(const Catalog &catalog, std::string (Category::*column1)(
     for (const Category &root : catalog.roots)
         addCategoryRows(root, 0, column1, rows);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    treelist::WriteFile(path, treelist::FromRows(2, treelist::kPlainMask, std::move(rows)));
+    treelist::writeFile(path, treelist::fromRows(2, treelist::kPlainMask, std::move(rows)));
 }
 
 int categoryCount(const Category &category)
@@ -252,23 +252,23 @@ void copyInto(const QString &from, const QString &to)
 void writeConfig(const std::string &appDir, const std::string &host)
 {
     settings::TIniFiles config(appDir);
-    config.SetSoftBase(formats::BuildBaseAddresses(host).soft);
+    config.setSoftBase(formats::BuildBaseAddresses(host).soft);
     config.ServerIP = pmcode::base64Encode(host);
     config.Save();
 }
 
 } // namespace
 
-SiteFolders FoldersOf(const QString &servedDir)
+SiteFolders foldersOf(const QString &servedDir)
 {
     const QString served = QDir::cleanPath(QDir(servedDir).absolutePath());
     return {served, served + "-keys", served + "-install"};
 }
 
-GenerateSummary Generate(const QString &servedDir, const GenerateOptions &options)
+GenerateSummary generate(const QString &servedDir, const GenerateOptions &options)
 {
-    const SiteFolders folders = FoldersOf(servedDir);
-    const Catalog catalog = BuildCatalog(options.profile);
+    const SiteFolders folders = foldersOf(servedDir);
+    const Catalog catalog = buildCatalog(options.profile);
     GenerateSummary summary;
     for (const Category &root : catalog.roots) {
         summary.categories += categoryCount(root);
@@ -277,7 +277,7 @@ GenerateSummary Generate(const QString &servedDir, const GenerateOptions &option
     writeShortLists(folders.served, catalog);
     for (const Paper *paper : catalog.papers()) {
         if (paper->filler > 0)
-            WriteDocument(*paper, folders.served + "/doc/" + gbk::toPath(paper->fullName));
+            writeDocument(*paper, folders.served + "/doc/" + gbk::toPath(paper->fullName));
         else
             put(folders.served, "doc/" + paper->fullName, paper->document);
         ++summary.papers;
@@ -296,19 +296,19 @@ GenerateSummary Generate(const QString &servedDir, const GenerateOptions &option
     return summary;
 }
 
-std::string PackageAddress(const std::string &host)
+std::string packageAddress(const std::string &host)
 {
     return "http://" + host + "/update/" + packageName();
 }
 
-void WritePackageAddress(const QString &servedDir, const std::string &host)
+void writePackageAddress(const QString &servedDir, const std::string &host)
 {
-    put(FoldersOf(servedDir).served, "update/update.txt", PackageAddress(host));
+    put(foldersOf(servedDir).served, "update/update.txt", packageAddress(host));
 }
 
-void Install(const QString &servedDir, const QString &appDir, const std::string &host, bool offerUpdate)
+void install(const QString &servedDir, const QString &appDir, const std::string &host, bool offerUpdate)
 {
-    const SiteFolders folders = FoldersOf(servedDir);
+    const SiteFolders folders = foldersOf(servedDir);
     const QString app = QDir::cleanPath(QDir(appDir).absolutePath());
     for (const char *name : {"PMClass.pmk", "update.pub", "data/AddClass.dat", "data/main.swf", "data/sorry.swf"})
         copyInto(folders.install + "/" + name, app + "/" + name);

@@ -20,7 +20,7 @@ struct SiteFolders {
     QString install; // served + "-install": the installation data
 };
 
-SiteFolders FoldersOf(const QString &servedDir);
+SiteFolders foldersOf(const QString &servedDir);
 
 struct GenerateOptions {
     Profile profile = Profile::Demo;
@@ -36,16 +36,16 @@ struct GenerateSummary {
 
 // Writes the site into servedDir (created when missing). An existing update.key is kept,
 // so regenerating signs with the same key; everything else is the same for the same profile.
-GenerateSummary Generate(const QString &servedDir, const GenerateOptions &options);
+GenerateSummary generate(const QString &servedDir, const GenerateOptions &options);
 
 // The package address update.txt holds for a host, such as "127.0.0.1:8080".
-std::string PackageAddress(const std::string &host);
+std::string packageAddress(const std::string &host);
 // Points update.txt at the package on another host (a test site learns its port late).
-void WritePackageAddress(const QString &servedDir, const std::string &host);
+void writePackageAddress(const QString &servedDir, const std::string &host);
 
 // Copies the installation data of a generated site into an installation folder, with a
 // Config.ini for the host (kept when it already names that host) and a version.cfg of the
 // offered version, or one less when an update is to be offered.
-void Install(const QString &servedDir, const QString &appDir, const std::string &host, bool offerUpdate);
+void install(const QString &servedDir, const QString &appDir, const std::string &host, bool offerUpdate);
 
 } // namespace site

@@ -39,7 +39,7 @@ QString defaultHost()
 
 int generate(const QStringList &args)
 {
-    const auto profile = site::ProfileNamed(option(args, "--profile", "demo"));
+    const auto profile = site::profileNamed(option(args, "--profile", "demo"));
     if (args.isEmpty() || !profile) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -47,8 +47,8 @@ int generate(const QStringList &args)
     QElapsedTimer timer;
     timer.start();
     const site::GenerateSummary summary =
-        site::Generate(args[0], {*profile, option(args, "--host", defaultHost()).toStdString()});
-    const site::SiteFolders folders = site::FoldersOf(args[0]);
+        site::generate(args[0], {*profile, option(args, "--host", defaultHost()).toStdString()});
+    const site::SiteFolders folders = site::foldersOf(args[0]);
     std::printf("Generated %d categories (%d leaves), %d papers, %d movies in %.1f s\n"
                 "  served folder: %s\n  signing key:   %s\n  installation:  %s\n",
         summary.categories, summary.leaves, summary.papers, summary.movies, timer.elapsed() / 1000.0,
@@ -97,7 +97,7 @@ int install(const QStringList &args)
         return 2;
     }
     const std::string host = option(args, "--host", defaultHost()).toStdString();
-    site::Install(args[0], args[1], host, args.contains("--offer-update"));
+    site::install(args[0], args[1], host, args.contains("--offer-update"));
     std::printf("Installation data for http://%s/ staged in %s\n", host.c_str(), qPrintable(args[1]));
     return 0;
 }

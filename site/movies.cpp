@@ -102,7 +102,7 @@ QByteArray jpegOf(const QImage &image)
 
 } // namespace
 
-std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure, const QString &unnamed)
+std::string pagesMovie(const std::vector<MoviePage> &pages, const QImage &figure, const QString &unnamed)
 {
     swf::MovieWriter movie(kMovieWidth, kMovieHeight, kPaper);
     std::vector<PageRuns> runs;
@@ -136,7 +136,7 @@ std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure
     return movie.finish(true);
 }
 
-QImage FigureImage(int seed)
+QImage figureImage(int seed)
 {
     QImage image(240, 150, QImage::Format_RGB32);
     image.fill(QColor(0xF4, 0xF6, 0xFA));

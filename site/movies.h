@@ -24,9 +24,9 @@ constexpr int kMovieHeight = 800;
 
 // One frame a page, each stopping the movie; zlib-compressed. The glyphs of the characters in
 // unnamed get private-use codes, as a converter gives glyphs it cannot name.
-std::string PagesMovie(const std::vector<MoviePage> &pages, const QImage &figure = {}, const QString &unnamed = {});
+std::string pagesMovie(const std::vector<MoviePage> &pages, const QImage &figure = {}, const QString &unnamed = {});
 
 // A small picture, the same for the same seed, for papers with a figure.
-QImage FigureImage(int seed);
+QImage figureImage(int seed);
 
 } // namespace site

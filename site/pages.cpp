@@ -62,10 +62,10 @@ std::string sizeOf(std::string_view fullName)
 std::string rowOf(const std::string &fullName)
 {
     const std::string kind = lit(textcut::byteAt(fullName, 2) == "1" ? "真题" : "模拟题");
-    const std::string name = DisplayNameOf(fullName);
+    const std::string name = displayNameOf(fullName);
     return "<tr><td>" + lit("名称:") + "<a href=\"/doc/" + linkOf(fullName) + "\" title=\"" + fullName + "\">" + name
         + "</a></td><td>" + lit("类别:") + kind + "</td><td>" + lit("大小:") + sizeOf(fullName)
-        + " KB</td><td><a href=\"/swf/" + linkOf(PaperSwfName(fullName)) + "\">" + lit("在线阅读")
+        + " KB</td><td><a href=\"/swf/" + linkOf(paperSwfName(fullName)) + "\">" + lit("在线阅读")
         + "</a></td></tr>\r\n";
 }
 
@@ -85,7 +85,7 @@ std::vector<std::string_view> wordsOf(std::string_view keyword)
 
 } // namespace
 
-std::string DisplayNameOf(std::string_view fullName)
+std::string displayNameOf(std::string_view fullName)
 {
     std::string_view t = fullName;
     for (int i = 0; i < 6; ++i)
@@ -93,7 +93,7 @@ std::string DisplayNameOf(std::string_view fullName)
     return std::string(textcut::beforeFirst(t, "."));
 }
 
-std::string ListPage(std::string_view heading, const std::vector<std::string> &fullNames)
+std::string listPage(std::string_view heading, const std::vector<std::string> &fullNames)
 {
     std::string page = pageStart(heading);
     page += "<table class=\"list\" width=\"100%\">\r\n";
@@ -104,7 +104,7 @@ std::string ListPage(std::string_view heading, const std::vector<std::string> &f
     return page + pageEnd();
 }
 
-std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames, std::string_view keyword, size_t limit)
+std::vector<std::string> searchPapers(const std::vector<std::string> &fullNames, std::string_view keyword, size_t limit)
 {
     // Compared as characters, so a word never matches across the boundary of two GBK characters.
     std::vector<QString> words;
@@ -114,7 +114,7 @@ std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames,
     if (words.empty())
         return found;
     for (const std::string &fullName : fullNames) {
-        const QString name = gbk::toQString(DisplayNameOf(fullName));
+        const QString name = gbk::toQString(displayNameOf(fullName));
         const bool matches =
             std::all_of(words.begin(), words.end(), [&](const QString &word) { return name.contains(word); });
         if (matches && found.size() < limit)
@@ -123,7 +123,7 @@ std::vector<std::string> SearchPapers(const std::vector<std::string> &fullNames,
     return found;
 }
 
-std::string SearchHeading(std::string_view keyword)
+std::string searchHeading(std::string_view keyword)
 {
     // The keyword comes from the request: markup in it is shown, never obeyed.
     std::string heading = lit("搜索：");
@@ -148,7 +148,7 @@ std::string SearchHeading(std::string_view keyword)
     return heading;
 }
 
-std::string HomePage(const Catalog &catalog)
+std::string homePage(const Catalog &catalog)
 {
     std::string page = pageStart(lit("佩姆试题网"));
     page += "<ul>\r\n";

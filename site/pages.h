@@ -11,20 +11,20 @@
 namespace site {
 
 // A list page: a heading (GBK) and one row per full name, in the given order.
-std::string ListPage(std::string_view heading, const std::vector<std::string> &fullNames);
+std::string listPage(std::string_view heading, const std::vector<std::string> &fullNames);
 
 // The display name the client cuts from a full name: after its sixth "_", before the next ".".
-std::string DisplayNameOf(std::string_view fullName);
+std::string displayNameOf(std::string_view fullName);
 
 // The full names whose display names hold every blank-separated word of the keyword (GBK),
 // at most `limit` of them, in the order given. An empty keyword finds nothing.
-std::vector<std::string> SearchPapers(
+std::vector<std::string> searchPapers(
     const std::vector<std::string> &fullNames, std::string_view keyword, size_t limit);
 
 // The heading of a search answer page.
-std::string SearchHeading(std::string_view keyword);
+std::string searchHeading(std::string_view keyword);
 
 // A home page for a browser: links to the newest, recommended and every category's list.
-std::string HomePage(const Catalog &catalog);
+std::string homePage(const Catalog &catalog);
 
 } // namespace site

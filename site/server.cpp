@@ -314,7 +314,7 @@ std::string queryValue(std::string_view query, std::string_view key)
         const std::string_view pair = query.substr(0, amp);
         const size_t eq = pair.find('=');
         if (pair.substr(0, eq) == key)
-            return eq == std::string_view::npos ? std::string() : PercentDecode(pair.substr(eq + 1), true);
+            return eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true);
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     }
     return {};
@@ -354,12 +354,12 @@ void shutDownConnection(const httplib::Request &request)
 
 std::string readableTarget(const std::string &target)
 {
-    return gbk::toQString(PercentDecode(target, false)).toStdString();
+    return gbk::toQString(percentDecode(target, false)).toStdString();
 }
 
 } // namespace
 
-std::string PercentDecode(std::string_view text, bool plusIsBlank)
+std::string percentDecode(std::string_view text, bool plusIsBlank)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -376,13 +376,13 @@ std::string PercentDecode(std::string_view text, bool plusIsBlank)
     return out;
 }
 
-RequestRecord ParseRequestTarget(std::string_view method, std::string_view target)
+RequestRecord parseRequestTarget(std::string_view method, std::string_view target)
 {
     const size_t question = target.find('?');
     RequestRecord record;
     record.method = method;
     record.rawPath = target.substr(0, question);
-    record.path = PercentDecode(record.rawPath, false);
+    record.path = percentDecode(record.rawPath, false);
     if (question != std::string_view::npos)
         record.rawQuery = target.substr(question + 1);
     return record;
@@ -425,7 +425,7 @@ struct Server::Impl {
 
     void answer(const httplib::Request &request, httplib::Response &response)
     {
-        RequestRecord record = ParseRequestTarget(request.method, request.target);
+        RequestRecord record = parseRequestTarget(request.method, request.target);
         record.range = request.get_header_value("Range");
         recordRequest(record);
         const std::optional<Fault> fault = faultFor(record.path);
@@ -465,7 +465,7 @@ struct Server::Impl {
         if (record.path == "/soft/" + std::string(formats::kSearchPage)) {
             const std::string keyword = queryValue(record.rawQuery, "keyword");
             type = "text/html; charset=gbk";
-            return Body::text(ListPage(SearchHeading(keyword), SearchPapers(documents, keyword, kSearchLimit)));
+            return Body::text(listPage(searchHeading(keyword), searchPapers(documents, keyword, kSearchLimit)));
         }
         const std::optional<fs::path> file = fileInside(root, record.path);
         if (!file)

@@ -23,10 +23,10 @@ struct RequestRecord {
     std::string range; // the Range header; empty when there is none
 };
 
-RequestRecord ParseRequestTarget(std::string_view method, std::string_view target);
+RequestRecord parseRequestTarget(std::string_view method, std::string_view target);
 
 // Percent-decoding of addresses; "+" stands for a blank in a query value.
-std::string PercentDecode(std::string_view text, bool plusIsBlank);
+std::string percentDecode(std::string_view text, bool plusIsBlank);
 
 // How the server answers one path instead of serving it normally.
 struct Fault {

@@ -52,9 +52,9 @@ std::string hexDump(std::string_view bytes)
 
 } // namespace
 
-std::string DescribeDatagram(std::string_view bytes)
+std::string describeDatagram(std::string_view bytes)
 {
-    const std::optional<presence::Decoded> decoded = presence::DecodeDatagram(bytes);
+    const std::optional<presence::Decoded> decoded = presence::decodeDatagram(bytes);
     if (!decoded)
         return hexDump(bytes);
     std::string line = typeName(decoded->type);

@@ -11,7 +11,7 @@ namespace site {
 
 // "dgStart serial=\"…\"", "dgDownloaded file=\"…\"" and so on for the five layouts;
 // "unknown N bytes: 02 41 …" (a hex dump) for anything else.
-std::string DescribeDatagram(std::string_view bytes);
+std::string describeDatagram(std::string_view bytes);
 
 // A UDP socket bound to 127.0.0.1.
 class StatsSocket {

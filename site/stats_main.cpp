@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         while (const auto datagram = socket.receive()) {
             std::printf("[stats] %s %s %s\n", qPrintable(QTime::currentTime().toString("HH:mm:ss")),
-                datagram->second.c_str(), site::DescribeDatagram(datagram->first).c_str());
+                datagram->second.c_str(), site::describeDatagram(datagram->first).c_str());
             std::fflush(stdout);
         }
     } catch (const std::exception &error) {

@@ -24,10 +24,10 @@ TestSite::TestSite(site::Profile profile)
     if (!m_temp->isValid())
         throw std::runtime_error("Cannot make a temporary folder for the test site");
     const QString root = m_temp->filePath("www");
-    site::Generate(root, {profile, "127.0.0.1:1"});
-    m_catalog = site::BuildCatalog(profile);
+    site::generate(root, {profile, "127.0.0.1:1"});
+    m_catalog = site::buildCatalog(profile);
     start(root);
-    site::WritePackageAddress(m_root, host());
+    site::writePackageAddress(m_root, host());
 }
 
 TestSite::TestSite(const QString &root)
@@ -37,7 +37,7 @@ TestSite::TestSite(const QString &root)
 
 void TestSite::start(const QString &root)
 {
-    m_root = site::FoldersOf(root).served;
+    m_root = site::foldersOf(root).served;
     m_server = std::make_unique<site::Server>(m_root);
     m_server->setRecorder([this](const site::RequestRecord &record) {
         std::lock_guard lock(m_mutex);
@@ -62,7 +62,7 @@ QString TestSite::root() const
 
 QString TestSite::installDir() const
 {
-    return site::FoldersOf(m_root).install;
+    return site::foldersOf(m_root).install;
 }
 
 const site::Catalog &TestSite::catalog() const

@@ -35,7 +35,7 @@ public:
     TestSite &operator=(const TestSite &) = delete;
 
     QString root() const; // the served folder
-    QString installDir() const; // installation data of a generated site (Install() copies it)
+    QString installDir() const; // installation data of a generated site (install() copies it)
     const site::Catalog &catalog() const; // what a generated site holds; empty for a test-made one
 
     int port() const;

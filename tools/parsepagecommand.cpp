@@ -20,7 +20,7 @@ int run(const QStringList &args)
         std::fprintf(stderr, "pemra-tool: cannot read %s\n", qPrintable(args[0]));
         return 1;
     }
-    for (const catalog::TShiTiNode &node : catalog::ParsePage(*page)) {
+    for (const formats::TShiTiNode &node : formats::ParsePage(*page)) {
         std::string line;
         for (const std::string *field :
             {&node.ShiTiKind, &node.ShiTiHead, &node.ShiTiName, &node.ShiTiSize, &node.ShiTiFullName})

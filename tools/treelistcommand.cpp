@@ -53,13 +53,13 @@ int dump(const QStringList &args)
     const bool withBytes = args.size() == 2 && args[0] == "--bytes";
     if (args.size() != 1 && !withBytes)
         return 2;
-    treelist::ParseResult parsed = treelist::ReadFile(args.last(), std::nullopt);
+    treelist::ParseResult parsed = treelist::readFile(args.last(), std::nullopt);
     if (!parsed.document) {
         std::fprintf(stderr, "pemra-tool: %s\n", parsed.error.c_str());
         return 1;
     }
     const std::uint32_t columns = parsed.document->columnCount;
-    for (const treelist::Row &row : treelist::ToRows(std::move(*parsed.document))) {
+    for (const treelist::Row &row : treelist::toRows(std::move(*parsed.document))) {
         std::string line(size_t(row.depth), '\t');
         for (std::uint32_t c = 0; c < columns; ++c) {
             if (c > 0)
@@ -177,8 +177,8 @@ int make(const QStringList &args)
         return 1;
     const QByteArray input = in.readAll();
     try {
-        treelist::WriteFile(args[1],
-            treelist::FromRows(std::uint32_t(columns), treelist::kPlainMask,
+        treelist::writeFile(args[1],
+            treelist::fromRows(std::uint32_t(columns), treelist::kPlainMask,
                 parsedRows(std::string(input.constData(), size_t(input.size())), columns)));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "pemra-tool: %s\n", e.what());

@@ -6,7 +6,7 @@
 
 namespace updates {
 
-std::optional<settings::TUpdateIniFiles> FetchNewerVersion(const std::string &updateBase, const std::string &appDir)
+std::optional<settings::TUpdateIniFiles> fetchNewerVersion(const std::string &updateBase, const std::string &appDir)
 {
     try {
         files::writeFileAtomically(gbk::toPath(appDir + "version.tmp"), http::get(updateBase + "version.tmp"));

@@ -63,7 +63,7 @@ const std::string &pageOfMegabytes(int megabytes)
         std::vector<std::string> names;
         for (size_t bytes = 0; bytes < size_t(megabytes) << 20; bytes += 400)
             names.push_back(all[names.size() % all.size()]);
-        page = site::ListPage(gbk::literal("试题"), names);
+        page = site::listPage(gbk::literal("试题"), names);
     }
     return page;
 }
@@ -72,7 +72,7 @@ void BM_ParsePage(benchmark::State &state)
 {
     const std::string &page = pageOfMegabytes(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(catalog::ParsePage(page));
+        benchmark::DoNotOptimize(formats::ParsePage(page));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }
 BENCHMARK(BM_ParsePage)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -103,7 +103,7 @@ void BM_ParsePageWithoutTitles(benchmark::State &state)
     while (page.size() < size_t(state.range(0)) << 20)
         page += gbk::literal("<tr><td>名称:<a href=x>paper</a></td></tr>\r\n");
     for (auto _ : state)
-        benchmark::DoNotOptimize(catalog::ParsePage(page));
+        benchmark::DoNotOptimize(formats::ParsePage(page));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }
 BENCHMARK(BM_ParsePageWithoutTitles)->Arg(10)->Unit(benchmark::kMillisecond);
@@ -162,7 +162,7 @@ void refreshAgainst(benchmark::State &state, const std::string &name, const std:
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).Execute(std::atomic_bool {false});
+        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).execute(std::atomic_bool {false});
         figures.refreshMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(figures.refreshMs.back() / 1e3);
     }
@@ -206,7 +206,7 @@ void BM_CountsTimer(benchmark::State &state)
         files::readFile(largeSite().site.installDir() + "/PMClass.pmk").value_or(""));
     if (QDir(installation().filePath("list")).isEmpty())
         catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", appDir(), {})
-            .Execute(std::atomic_bool {false});
+            .execute(std::atomic_bool {false});
     countsFiles = size_t(QDir(installation().filePath("list")).count() - 2);
     core::Configuration config(appDir());
     NoOtherPages noOtherPages;
@@ -216,23 +216,23 @@ void BM_CountsTimer(benchmark::State &state)
         size_t papers = 0;
         for (const std::string &leaf : largeSite().leafPaths)
             papers +=
-                catalog::CountCachedPapers(catalog::ReadCache(catalog::ListCachePath(appDir(), leaf)).value_or(""));
+                formats::CountCachedPapers(catalog::readCache(catalog::listCachePath(appDir(), leaf)).value_or(""));
         countsReadMs = double(read.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(papers);
 
-        catalog::TuFrmShiTi view(appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages);
+        gui::TuFrmShiTi view(appDir(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages);
         view.LoadCategories();
         bool shown = false;
-        QObject::connect(&view, &catalog::TuFrmShiTi::countsShown, [&] { shown = true; });
+        QObject::connect(&view, &gui::TuFrmShiTi::countsShown, [&] { shown = true; });
         QElapsedTimer clock;
         clock.start();
-        view.RefreshCounts();
+        view.refreshCounts();
         countsGuiMs = double(clock.nsecsElapsed()) / 1e6;
         while (!shown)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         countsTotalMs = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(countsTotalMs / 1e3);
-        workers::StopAll();
+        workers::stopAll();
     }
 }
 BENCHMARK(BM_CountsTimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -247,7 +247,7 @@ size_t heapInUse()
 }
 
 // Shows a cached category in the view and handles events until its list is filled.
-void showFilled(catalog::TuFrmShiTi &view, const std::string &category)
+void showFilled(gui::TuFrmShiTi &view, const std::string &category)
 {
     bool filled = false;
     const QMetaObject::Connection done =
@@ -266,8 +266,8 @@ size_t cachePageOf(size_t entries, const std::string &category)
     std::vector<std::string> names;
     for (size_t k = 0; k < entries; ++k)
         names.push_back(all[k % all.size()]);
-    const std::string page = site::ListPage(gbk::literal("试题"), names);
-    files::writeFileAtomically(catalog::ListCachePath(appDir(), category), page);
+    const std::string page = site::listPage(gbk::literal("试题"), names);
+    files::writeFileAtomically(catalog::listCachePath(appDir(), category), page);
     return page.size();
 }
 
@@ -275,7 +275,7 @@ size_t cachePageOf(size_t entries, const std::string &category)
 struct ShownView {
     core::Configuration config {appDir()};
     NoOtherPages noOtherPages;
-    catalog::TuFrmShiTi view {appDir(), core::Site::FromHost(largeSite().site.host()), config, noOtherPages};
+    gui::TuFrmShiTi view {appDir(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages};
 
     ShownView()
     {
@@ -294,13 +294,13 @@ void BM_PaperListMemory(benchmark::State &state)
     cachePageOf(300000, category);
     for (auto _ : state) {
         ShownView shown;
-        catalog::TuFrmShiTi &view = shown.view;
+        gui::TuFrmShiTi &view = shown.view;
         const size_t before = heapInUse();
         showFilled(view, category);
         QCoreApplication::processEvents();
         bytesPerEntry = double(heapInUse() - before) / double(view.papers()->rowCount());
         state.counters["bytes_per_entry"] = bytesPerEntry;
-        workers::StopAll();
+        workers::stopAll();
     }
 }
 BENCHMARK(BM_PaperListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -332,7 +332,7 @@ void BM_HugePage(benchmark::State &state)
         hugePageLongestStallMs = double(std::max(longestStall, sinceTick.elapsed()));
         hugePageHeapMegabytes = double(heapInUse() - before) / (1 << 20);
         state.SetIterationTime(hugePageShownMs / 1e3);
-        workers::StopAll();
+        workers::stopAll();
     }
 }
 BENCHMARK(BM_HugePage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

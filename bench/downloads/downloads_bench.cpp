@@ -111,7 +111,7 @@ WorkerRun workerRun(const std::string &base, const std::string &name, const QStr
     timer.start();
     const auto worker = downloads::TDownThread::Start(base + name, "done", list, row, nullptr);
     QObject::connect(&ended, &QTimer::timeout, [&] {
-        if (!worker->IsRunning())
+        if (!worker->isRunning())
             loop.quit();
     });
     QObject::connect(&sample, &QTimer::timeout, [&] { run.peakKb = std::max(run.peakKb, residentKb()); });
@@ -171,7 +171,7 @@ void manyTasks()
     QObject::connect(&scheduler, &QTimer::timeout, [&] {
         QElapsedTimer tickTimer;
         tickTimer.start();
-        tasks.ListenTick();
+        tasks.listenTick();
         longestTickMs = std::max(longestTickMs, tickTimer.elapsed());
     });
     total.start();
@@ -206,6 +206,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "downloads_bench: %s\n", error.what());
         return 1;
     }
-    workers::StopAll();
+    workers::stopAll();
     return 0;
 }

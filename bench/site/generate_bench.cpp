@@ -16,7 +16,7 @@ void GenerateLargeSite(benchmark::State &state)
 {
     for (auto _ : state) {
         QTemporaryDir temp;
-        const site::GenerateSummary summary = site::Generate(temp.filePath("www"), {site::Profile::Large});
+        const site::GenerateSummary summary = site::generate(temp.filePath("www"), {site::Profile::Large});
         state.counters["papers"] = summary.papers;
         state.counters["leaves"] = summary.leaves;
     }
@@ -25,13 +25,13 @@ BENCHMARK(GenerateLargeSite)->Iterations(1)->Unit(benchmark::kSecond);
 
 void SearchLargeSite(benchmark::State &state)
 {
-    const site::Catalog catalog = site::BuildCatalog(site::Profile::Large);
+    const site::Catalog catalog = site::buildCatalog(site::Profile::Large);
     std::vector<std::string> names;
     for (const site::Paper *paper : catalog.papers())
         names.push_back(paper->fullName);
     const std::string keyword = gbk::literal("数学 北京 2009");
     for (auto _ : state)
-        benchmark::DoNotOptimize(site::SearchPapers(names, keyword, 100));
+        benchmark::DoNotOptimize(site::searchPapers(names, keyword, 100));
 }
 BENCHMARK(SearchLargeSite)->Unit(benchmark::kMillisecond);
 

@@ -107,7 +107,7 @@ struct ErrorCount {
 
 void errorRates(const std::vector<site::MoviePage> &written)
 {
-    const QByteArray file = bytesOf(site::PagesMovie(written, {}, Unnamed));
+    const QByteArray file = bytesOf(site::pagesMovie(written, {}, Unnamed));
     TextReader reader(std::make_shared<const swf::Movie>(swf::Movie::parse(file)), swf::recognition::movieKey(file));
     // Every page is read once, so that each glyph has all its votes; then the pages are compared.
     for (int frame = 0; frame < int(written.size()); ++frame)
@@ -137,7 +137,7 @@ double msSince(const QElapsedTimer &timer)
 
 void recognitionAgainstDrawing(const std::vector<site::MoviePage> &written)
 {
-    const QByteArray file = bytesOf(site::PagesMovie(written, {}, Unnamed));
+    const QByteArray file = bytesOf(site::pagesMovie(written, {}, Unnamed));
     const auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file));
     const QSize size(site::kMovieWidth, site::kMovieHeight);
     QElapsedTimer timer;
@@ -158,7 +158,7 @@ void recognitionAgainstDrawing(const std::vector<site::MoviePage> &written)
 void unneededRecognitionAgainstCodes()
 {
     std::vector<site::MoviePage> written = pages(4, false);
-    const QByteArray file = bytesOf(site::PagesMovie(written));
+    const QByteArray file = bytesOf(site::pagesMovie(written));
     const auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file));
     TextReader reader(movie, swf::recognition::movieKey(file));
     constexpr int Rounds = 200;
@@ -182,7 +182,7 @@ void unneededRecognitionAgainstCodes()
 void memoryOverALongDocument()
 {
     const std::vector<site::MoviePage> written = pages(84, true);
-    const QByteArray file = bytesOf(site::PagesMovie(written, {}, Unnamed));
+    const QByteArray file = bytesOf(site::pagesMovie(written, {}, Unnamed));
     const auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file));
     TextReader reader(movie, swf::recognition::movieKey(file));
     // The movie keeps decoded pictures up to its budget for revisiting pages; that part is shown apart.

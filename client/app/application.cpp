@@ -38,7 +38,7 @@ constexpr int kUpdateCheckMs = 1000;
 
 Application::Application(Options options)
     : m_appDir(std::move(options.appDir))
-    , m_instanceName(options.instanceName.isEmpty() ? platform::InstanceServerName(gui::TuFrmMain::MainCaption())
+    , m_instanceName(options.instanceName.isEmpty() ? platform::instanceServerName(gui::TuFrmMain::mainCaption())
                                                     : options.instanceName)
     , m_config(m_appDir)
     , m_presence(options.presencePort)
@@ -49,7 +49,7 @@ Application::~Application() = default;
 
 bool Application::Start()
 {
-    if (HandOverToRunningCopy())
+    if (handOverToRunningCopy())
         return false;
     m_instanceServer.listen(m_instanceName);
     StartUp();
@@ -58,31 +58,31 @@ bool Application::Start()
 
 // A copy that already runs is asked to show itself; this copy then ends, having created and
 // sent nothing.
-bool Application::HandOverToRunningCopy()
+bool Application::handOverToRunningCopy()
 {
-    return platform::CountRunning() > 1 && platform::AskRunningInstanceToShow(m_instanceName);
+    return platform::CountRunning() > 1 && platform::askRunningInstanceToShow(m_instanceName);
 }
 
 void Application::StartUp()
 {
-    if (m_presence.initError() != presence::PresenceSocket::InitError::None)
-        gui::Ask(nullptr, QMessageBox::Warning, presence::PresenceSocket::initErrorMessage(m_presence.initError()),
+    if (m_presence.initError() != platform::PresenceSocket::InitError::None)
+        gui::ask(nullptr, QMessageBox::Warning, platform::PresenceSocket::initErrorMessage(m_presence.initError()),
             QMessageBox::Ok, nullptr);
     try {
         m_config.load();
         if (m_config->FristRun)
             FirstRunSetup();
-        m_site = core::Site::FromHost(pmcode::base64Decode(m_config->ServerIP));
-        m_config->SetSoftBase(m_site.base.soft);
+        m_site = core::Site::fromHost(pmcode::base64Decode(m_config->ServerIP));
+        m_config->setSoftBase(m_site.base.soft);
         m_config->ServerListURL = m_site.base.soft;
         // The lookup runs beside the window; datagrams sent before it ends wait for its answer.
-        platform::HostToIPAsync(
-            m_site.host, this, [this](const std::string &address) { m_presence.SetPresenceAddress(address); });
+        platform::hostToIpAsync(
+            m_site.host, this, [this](const std::string &address) { m_presence.setPresenceAddress(address); });
 
         m_mainWindow = std::make_unique<gui::TuFrmMain>(m_appDir, m_site, m_config);
-        ConnectMainWindow();
+        connectMainWindow();
         m_mainWindow->show();
-        CreateViews();
+        createViews();
 
         m_presence.SendPresence(presence::DatagramType::Start);
         m_presence.SendPresence(presence::DatagramType::Online);
@@ -92,7 +92,7 @@ void Application::StartUp()
         if (m_config->AutoRun && m_config->AutoMin)
             QTimer::singleShot(0, m_mainWindow.get(), &QWidget::showMinimized);
     } catch (const std::exception &failure) {
-        gui::ReportFailure(m_mainWindow.get(), failure);
+        gui::reportFailure(m_mainWindow.get(), failure);
     }
 
     m_tmrHeart.setInterval(kHeartbeatMs);
@@ -100,7 +100,7 @@ void Application::StartUp()
     m_tmrHeart.start();
     m_tmrUpdate.setSingleShot(true);
     m_tmrUpdate.setInterval(kUpdateCheckMs);
-    connect(&m_tmrUpdate, &QTimer::timeout, this, &Application::UpdateTimer);
+    connect(&m_tmrUpdate, &QTimer::timeout, this, &Application::updateTimer);
     m_tmrUpdate.start();
 }
 
@@ -116,33 +116,31 @@ void Application::FirstRunSetup()
 
 // The categories are loaded before the catalog is put into the visible window, and the refresh
 // of every leaf starts from here, on the loaded tree.
-void Application::CreateViews()
+void Application::createViews()
 {
-    m_downloads = std::make_unique<downloads::DownloadCenter>(m_appDir, m_config, downloads::MakeListIcons(),
-        [this](const std::string &name) { m_presence.SendDownloaded(name); });
-    m_catalog = std::make_unique<catalog::TuFrmShiTi>(m_appDir, m_site, m_config, *this);
+    m_downloads = std::make_unique<downloads::DownloadCenter>(
+        m_appDir, m_config, gui::makeListIcons(), [this](const std::string &name) { m_presence.SendDownloaded(name); });
+    m_catalog = std::make_unique<gui::TuFrmShiTi>(m_appDir, m_site, m_config, *this);
     m_catalog->LoadCategories();
-    m_downCenter = std::make_unique<downloads::TuFrmDownCenter>(*m_downloads, *this);
-    m_read = std::make_unique<reader::TuFrmRead>(m_appDir, m_site, *this);
-    connect(
-        m_read.get(), &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
-    connect(m_read.get(), &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::ReturnReader);
-    connect(m_read.get(), &reader::TuFrmRead::swfRead, this,
+    m_downCenter = std::make_unique<gui::TuFrmDownCenter>(*m_downloads, *this);
+    m_read = std::make_unique<gui::TuFrmRead>(m_appDir, m_site, *this);
+    connect(m_read.get(), &gui::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
+    connect(m_read.get(), &gui::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::returnReader);
+    connect(m_read.get(), &gui::TuFrmRead::swfRead, this,
         [this](const std::string &name) { m_presence.SendSwfRead(name); });
-    m_myShiTi = std::make_unique<mypapers::TuFrmMyShiTi>(m_appDir);
-    m_mainWindow->SetPages(m_catalog.get(), m_downCenter.get(), m_read.get(), m_myShiTi.get());
-    m_catalog->StartUpRefresh();
+    m_myShiTi = std::make_unique<gui::TuFrmMyShiTi>(m_appDir);
+    m_mainWindow->setPages(m_catalog.get(), m_downCenter.get(), m_read.get(), m_myShiTi.get());
+    m_catalog->startUpRefresh();
     m_downloads->RebuildAllTasks();
     m_downCenter->ShowTaskList(m_downloads->lists().tlDownAll);
     m_downloads->LoadTaskLists();
-    m_downTips = std::make_unique<gui::TuFrmDownTips>([this] { ShowDownloadingList(); }, m_mainWindow.get());
-    connect(
-        m_catalog.get(), &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(), &gui::TuFrmDownTips::ShowNotice);
+    m_downTips = std::make_unique<gui::TuFrmDownTips>([this] { showDownloadingList(); }, m_mainWindow.get());
+    connect(m_catalog.get(), &gui::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(), &gui::TuFrmDownTips::showNotice);
 }
 
 // The pages go before the window that shows them; the download core stays until the end, as its
 // workers are stopped when the client quits.
-void Application::DestroyViews()
+void Application::destroyViews()
 {
     m_downTips.reset();
     m_myShiTi.reset();
@@ -151,30 +149,30 @@ void Application::DestroyViews()
     m_catalog.reset();
 }
 
-void Application::ConnectMainWindow()
+void Application::connectMainWindow()
 {
     gui::TuFrmMain *window = m_mainWindow.get();
-    connect(&m_instanceServer, &platform::InstanceServer::showRequested, window, &gui::TuFrmMain::ShowInstance);
+    connect(&m_instanceServer, &platform::InstanceServer::showRequested, window, &gui::TuFrmMain::showInstance);
     connect(window, &gui::TuFrmMain::exitRequested, this, &Application::ExitApp);
-    connect(window, &gui::TuFrmMain::searchRequested, this, &Application::Search);
-    connect(window, &gui::TuFrmMain::settingsRequested, this, &Application::ShowSetup);
-    connect(window, &gui::TuFrmMain::readModePromptWanted, this, &Application::ShowReadModePrompt);
+    connect(window, &gui::TuFrmMain::searchRequested, this, &Application::search);
+    connect(window, &gui::TuFrmMain::settingsRequested, this, &Application::showSetup);
+    connect(window, &gui::TuFrmMain::readModePromptWanted, this, &Application::showReadModePrompt);
     connect(window, &gui::TuFrmMain::startAllRequested, this, [this] {
         if (m_downloads)
-            m_downloads->StartAll();
+            m_downloads->startAll();
     });
     connect(window, &gui::TuFrmMain::pauseAllRequested, this, [this] {
         if (m_downloads)
-            m_downloads->PauseAll();
+            m_downloads->pauseAll();
     });
 }
 
 // The window goes on while the prompt is up; its answer arrives when it closes.
-void Application::ShowReadModePrompt()
+void Application::showReadModePrompt()
 {
-    auto *prompt = new reader::TuFrmReadTips(m_config, m_mainWindow.get());
+    auto *prompt = new gui::TuFrmReadTips(m_config, m_mainWindow.get());
     prompt->setAttribute(Qt::WA_DeleteOnClose);
-    connect(prompt, &reader::TuFrmReadTips::answered, m_mainWindow.get(), [window = m_mainWindow.get()](int mode) {
+    connect(prompt, &gui::TuFrmReadTips::answered, m_mainWindow.get(), [window = m_mainWindow.get()](int mode) {
         if (mode == 1)
             window->EnterFullScreen();
     });
@@ -184,22 +182,20 @@ void Application::ShowReadModePrompt()
 
 // Once per run, a second after start-up: the version check in the background, then the category
 // file refresh whatever the check found, unless the client hands over to the updater.
-void Application::UpdateTimer()
+void Application::updateTimer()
 {
     m_tmrUpdate.stop();
     if (m_site.host.empty())
         return;
-    auto *flow = new updates::UpdateFlow(m_appDir, m_mainWindow.get());
-    connect(flow, &updates::UpdateFlow::checked, this,
+    auto *flow = new app::UpdateFlow(m_appDir, m_mainWindow.get());
+    connect(flow, &app::UpdateFlow::checked, this,
         [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_appDir); });
     // The updater takes over: the client ends without its exit sequence.
-    connect(flow, &updates::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
-    flow->Check(m_site.base.update, [this] {
-        return updates::UpdateSettings {m_config->AutoUpdate, m_config->AtoUpdate};
-    });
+    connect(flow, &app::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
+    flow->check(m_site.base.update, [this] { return app::UpdateSettings {m_config->AutoUpdate, m_config->AtoUpdate}; });
 }
 
-void Application::Search(const QString &words)
+void Application::search(const QString &words)
 {
     if (!m_catalog)
         return;
@@ -213,12 +209,12 @@ void Application::Search(const QString &words)
 
 void Application::ExitApp()
 {
-    core::RunExitSequence([this] {
+    core::runExitSequence([this] {
         if (m_downloads) {
-            m_downloads->DeleteFilesAtExit(m_config->IsSaveFile, m_config->CloseDelFile);
+            m_downloads->deleteFilesAtExit(m_config->IsSaveFile, m_config->CloseDelFile);
             m_downloads->SaveTaskLists();
         }
-        DestroyViews();
+        destroyViews();
         m_presence.SendPresence(presence::DatagramType::Exit);
         if (m_mainWindow)
             m_mainWindow->close();
@@ -251,7 +247,7 @@ void Application::AddDownload(const std::string &baseAddress, int number, const 
         m_downloads->AddDownload(baseAddress, number, name, size, fileName);
 }
 
-void Application::ShowDownloadingList()
+void Application::showDownloadingList()
 {
     if (m_mainWindow)
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::DownLoadCenter);
@@ -266,31 +262,31 @@ void Application::AddRead(
         m_downloads->AddRead(name, docUrl, path, size);
 }
 
-bool Application::FetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
+bool Application::fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
 {
-    return m_downloads && m_downloads->FetchReadingFile(std::move(fetch), receiver);
+    return m_downloads && m_downloads->fetchReadingFile(std::move(fetch), receiver);
 }
 
-void Application::ShowSiteList(core::SiteList list)
+void Application::showSiteList(core::SiteList list)
 {
     const auto page = list == core::SiteList::Newest ? formats::kNewestListPage : formats::kBestListPage;
     OpenListPage(m_site.base.soft + std::string(page));
 }
 
-void Application::PrintDocument(const std::string &path)
+void Application::printDocument(const std::string &path)
 {
     gui::PrintDoc(path, m_mainWindow.get());
 }
 
-void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage)
+void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showingReadPage)
 {
-    if (showReadPage)
-        ShowReadPage();
+    if (showingReadPage)
+        showReadPage();
     if (m_read)
         m_read->OpenShiTi(fullName, size);
 }
 
-void Application::ShowReadPage()
+void Application::showReadPage()
 {
     if (m_mainWindow)
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::ReadCenter);
@@ -302,25 +298,25 @@ void Application::ShowAnswer(const std::string &name, const std::string &fullNam
         m_read->ShowAnswer(name, fullName, size);
 }
 
-void Application::AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path)
+void Application::addToMyShiTi(const std::string &name, const std::string &size, const std::string &path)
 {
     if (m_myShiTi)
-        m_myShiTi->AddDownedFile(name, size, path);
+        m_myShiTi->addDownedFile(name, size, path);
 }
 
-void Application::ShowSetup()
+void Application::showSetup()
 {
     auto *setup =
-        new settings::TuFrmSetup(m_appDir, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
+        new gui::TuFrmSetup(m_appDir, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
     setup->setAttribute(Qt::WA_DeleteOnClose);
-    connect(setup, &settings::TuFrmSetup::updateRequested, this, &Application::StartUpdater);
+    connect(setup, &gui::TuFrmSetup::updateRequested, this, &Application::StartUpdater);
     setup->open();
 }
 
 // The client ends without its exit sequence: the updater replaces it.
 void Application::StartUpdater()
 {
-    if (updates::StartUpdaterOrSayWhy(m_appDir, m_mainWindow.get()))
+    if (gui::startUpdaterOrSayWhy(m_appDir, m_mainWindow.get()))
         QCoreApplication::quit();
 }
 

@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-namespace reader {
+namespace gui {
 class TuFrmReadTips;
 }
 
@@ -53,13 +53,13 @@ public:
 
     core::Configuration &config() { return m_config; }
     const core::Site &site() const { return m_site; }
-    presence::PresenceSocket &presence() { return m_presence; }
+    platform::PresenceSocket &presence() { return m_presence; }
     gui::TuFrmMain *mainWindow() const { return m_mainWindow.get(); }
     downloads::DownloadCenter *downloads() const { return m_downloads.get(); }
-    catalog::TuFrmShiTi *catalogView() const { return m_catalog.get(); }
-    downloads::TuFrmDownCenter *downCenter() const { return m_downCenter.get(); }
-    reader::TuFrmRead *readView() const { return m_read.get(); }
-    mypapers::TuFrmMyShiTi *myPapersView() const { return m_myShiTi.get(); }
+    gui::TuFrmShiTi *catalogView() const { return m_catalog.get(); }
+    gui::TuFrmDownCenter *downCenter() const { return m_downCenter.get(); }
+    gui::TuFrmRead *readView() const { return m_read.get(); }
+    gui::TuFrmMyShiTi *myPapersView() const { return m_myShiTi.get(); }
     gui::TuFrmDownTips *downTips() const { return m_downTips.get(); }
 
     // core::PageRequests
@@ -67,52 +67,52 @@ public:
     void DeleteDownedByName(const std::string &name) override;
     void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
         const std::string &fileName) override;
-    void ShowDownloadingList() override;
+    void showDownloadingList() override;
     void AddRead(
         const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size) override;
-    void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
-    void ShowReadPage() override;
+    void OpenShiTi(const std::string &fullName, const std::string &size, bool showingReadPage) override;
+    void showReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
-    void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override;
-    void ShowSiteList(core::SiteList list) override;
-    void PrintDocument(const std::string &path) override;
-    bool FetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override;
+    void addToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override;
+    void showSiteList(core::SiteList list) override;
+    void printDocument(const std::string &path) override;
+    bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override;
 
     // The menu item "设置": the settings dialog, modal, a new one each time.
-    void ShowSetup();
+    void showSetup();
     // Starts the updater and ends the client; says so when the updater is missing.
     void StartUpdater();
 
 signals:
     // The reading-mode prompt is up; tests answer it.
-    void readModePromptShown(reader::TuFrmReadTips *prompt);
+    void readModePromptShown(gui::TuFrmReadTips *prompt);
 
 private:
-    bool HandOverToRunningCopy();
+    bool handOverToRunningCopy();
     void StartUp();
     void FirstRunSetup();
-    void CreateViews();
-    void DestroyViews();
-    void ConnectMainWindow();
-    void ShowReadModePrompt();
-    void Search(const QString &words);
-    void UpdateTimer();
+    void createViews();
+    void destroyViews();
+    void connectMainWindow();
+    void showReadModePrompt();
+    void search(const QString &words);
+    void updateTimer();
 
     std::string m_appDir;
     QString m_instanceName;
     core::Configuration m_config;
     core::Site m_site;
-    presence::PresenceSocket m_presence;
+    platform::PresenceSocket m_presence;
     platform::InstanceServer m_instanceServer;
     QTimer m_tmrHeart;
     QTimer m_tmrUpdate;
     std::unique_ptr<downloads::DownloadCenter> m_downloads;
     // The pages are the application's; the window shows them and they go before it.
     std::unique_ptr<gui::TuFrmMain> m_mainWindow;
-    std::unique_ptr<catalog::TuFrmShiTi> m_catalog;
-    std::unique_ptr<downloads::TuFrmDownCenter> m_downCenter;
-    std::unique_ptr<reader::TuFrmRead> m_read;
-    std::unique_ptr<mypapers::TuFrmMyShiTi> m_myShiTi;
+    std::unique_ptr<gui::TuFrmShiTi> m_catalog;
+    std::unique_ptr<gui::TuFrmDownCenter> m_downCenter;
+    std::unique_ptr<gui::TuFrmRead> m_read;
+    std::unique_ptr<gui::TuFrmMyShiTi> m_myShiTi;
     std::unique_ptr<gui::TuFrmDownTips> m_downTips;
 };
 

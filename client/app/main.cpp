@@ -16,12 +16,13 @@ int main(int argc, char **argv)
     // The tray keeps the client alive with no window shown; it ends only through its main window.
     QApplication::setQuitOnLastWindowClosed(false);
     // Workers still fetching at exit are cancelled and awaited before any window goes away.
-    QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &workers::StopAll);
+    QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &workers::stopAll);
 
     theme::applyDarkTheme(qtApp);
     app::Application application({core::AppDir()});
     if (!application.Start())
         return 0;
+    // Created with the program as the window list has it; nothing ever shows it.
     gui::TuFrmWelcome welcome;
     return qtApp.exec();
 }

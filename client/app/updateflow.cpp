@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-namespace updates {
+namespace app {
 
 UpdateFlow::UpdateFlow(std::string appDir, QWidget *window)
     : QObject(window)
@@ -14,13 +14,14 @@ UpdateFlow::UpdateFlow(std::string appDir, QWidget *window)
 {
 }
 
-void UpdateFlow::Check(std::string updateBase, std::function<UpdateSettings()> settings)
+void UpdateFlow::check(std::string updateBase, std::function<UpdateSettings()> settings)
 {
     const QPointer<UpdateFlow> self(this);
-    CheckNewVersionInBackground(std::move(updateBase), m_appDir, [self, settings = std::move(settings)](bool newer) {
-        if (self)
-            self->offer(newer, settings());
-    });
+    updates::checkNewVersionInBackground(
+        std::move(updateBase), m_appDir, [self, settings = std::move(settings)](bool newer) {
+            if (self)
+                self->offer(newer, settings());
+        });
 }
 
 // AutoUpdate starts the updater at once; when it is missing, AtoUpdate still asks.
@@ -44,7 +45,7 @@ void UpdateFlow::askOrGoOn(bool ask)
         return;
     }
     const QPointer<UpdateFlow> self(this);
-    AskToUpdate(m_window, [self](bool update) {
+    gui::askToUpdate(m_window, [self](bool update) {
         if (!self)
             return;
         if (update)
@@ -61,8 +62,8 @@ void UpdateFlow::startUpdater(std::function<void()> next)
         if (self)
             next();
     };
-    if (StartUpdaterOrSayWhy(m_appDir, m_window, nextWhileAlive))
+    if (gui::startUpdaterOrSayWhy(m_appDir, m_window, nextWhileAlive))
         emit updaterStarted();
 }
 
-} // namespace updates
+} // namespace app

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace updates {
+namespace app {
 
 struct UpdateSettings {
     bool autoUpdate = true; // start the updater without asking
@@ -26,7 +26,7 @@ public:
 
     // Checks the site in the background. settings is read when the answer is in, so a change
     // made meanwhile counts.
-    void Check(std::string updateBase, std::function<UpdateSettings()> settings);
+    void check(std::string updateBase, std::function<UpdateSettings()> settings);
 
 signals:
     // The updater runs: the client ends now, without its exit sequence.
@@ -45,4 +45,4 @@ private:
     QPointer<QWidget> m_window;
 };
 
-} // namespace updates
+} // namespace app

@@ -11,7 +11,7 @@ std::string AppDir()
     return gbk::fromPath(QCoreApplication::applicationDirPath()) + "/";
 }
 
-Site Site::FromHost(std::string host)
+Site Site::fromHost(std::string host)
 {
     Site site;
     site.base = formats::BuildBaseAddresses(host);

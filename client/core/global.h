@@ -17,7 +17,7 @@ struct Site {
     std::string host; // Base64Decode of ServerIP
     formats::BaseAddresses base; // from host
 
-    static Site FromHost(std::string host);
+    static Site fromHost(std::string host);
     // An installation without a site host reaches no site: nothing may be requested then,
     // since every address would lack its host.
     bool reachable() const { return !host.empty(); }

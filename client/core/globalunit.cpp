@@ -13,7 +13,7 @@ std::string IconToString(const QImage &icon)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-QImage IconFromString(std::string_view bytes)
+QImage iconFromString(std::string_view bytes)
 {
     return QImage::fromData(QByteArrayView(bytes.data(), qsizetype(bytes.size())), "ICO");
 }

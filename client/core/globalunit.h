@@ -12,7 +12,7 @@ namespace core {
 // The image in ICO file form: what icon cells of lists and task list files hold.
 std::string IconToString(const QImage &icon);
 // The image an icon cell holds; a null image for bytes that are no icon.
-QImage IconFromString(std::string_view bytes);
+QImage iconFromString(std::string_view bytes);
 
 // The SWF file name of the document named at the end of an address: "x/a.b.doc" gives "a.swf".
 std::string SwfNameFromUrl(std::string_view address);

@@ -24,29 +24,29 @@ public:
     virtual void AddDownload(const std::string &baseAddress, int number, const std::string &name,
         const std::string &size, const std::string &fileName) = 0;
     // Makes "下载中心" the active page, showing its downloading list.
-    virtual void ShowDownloadingList() = 0;
+    virtual void showDownloadingList() = 0;
     // The read list: a paper fetched for reading, unless a row of that name is there already.
     virtual void AddRead(
         const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size) = 0;
 
     // The reader: a paper by its full name and size text, and the answer sheet of a paper.
-    // showReadPage makes "阅读中心" the active page first.
-    virtual void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) = 0;
+    // showingReadPage makes "阅读中心" the active page first.
+    virtual void OpenShiTi(const std::string &fullName, const std::string &size, bool showingReadPage) = 0;
     // Makes "阅读中心" the active page without opening a paper.
-    virtual void ShowReadPage() = 0;
+    virtual void showReadPage() = 0;
     virtual void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) = 0;
 
     // My papers: a finished download joins the collection, with its name and size text as its
     // row shows them and the path of its file (all GBK).
-    virtual void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) = 0;
+    virtual void addToMyShiTi(const std::string &name, const std::string &size, const std::string &path) = 0;
 
     // The catalog shows one of the site's lists and becomes the active page.
-    virtual void ShowSiteList(SiteList list) = 0;
+    virtual void showSiteList(SiteList list) = 0;
     // A downloaded document goes to the printer through the office suite (GBK path).
-    virtual void PrintDocument(const std::string &path) = 0;
+    virtual void printDocument(const std::string &path) = 0;
     // Fetches a reading file for the reader through the download core, which tells the rest of
     // the client once it is in place. False when nothing was started (see TDownSwf::Start).
-    virtual bool FetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) = 0;
+    virtual bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) = 0;
 };
 
 } // namespace core

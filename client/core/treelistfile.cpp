@@ -6,19 +6,19 @@ namespace core {
 
 void WriteTreeListFile(const GridModel &grid, const QString &fileName)
 {
-    treelist::WriteFile(
-        fileName, treelist::FromRows(std::uint32_t(grid.columns()), grid.rootStateMask(), grid.snapshotRows()));
+    treelist::writeFile(
+        fileName, treelist::fromRows(std::uint32_t(grid.columns()), grid.rootStateMask(), grid.snapshotRows()));
 }
 
 TreeListReadResult ReadTreeListFile(GridModel &grid, const QString &fileName)
 {
     grid.clear();
     grid.setRootStateMask(treelist::kPlainMask);
-    treelist::ParseResult parsed = treelist::ReadFile(fileName, std::uint32_t(grid.columns()));
+    treelist::ParseResult parsed = treelist::readFile(fileName, std::uint32_t(grid.columns()));
     if (!parsed.document)
         return {std::move(parsed.error)};
     grid.setRootStateMask(parsed.document->rootStateMask);
-    grid.replaceRows(treelist::ToRows(std::move(*parsed.document)));
+    grid.replaceRows(treelist::toRows(std::move(*parsed.document)));
     return {};
 }
 

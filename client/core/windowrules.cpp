@@ -7,17 +7,17 @@
 
 namespace core {
 
-CloseAction CloseButtonAction(bool isClose, bool openCloseWnd)
+CloseAction closeButtonAction(bool isClose, bool openCloseWnd)
 {
-    return isClose ? ExitMenuAction(openCloseWnd) : CloseAction::HideToTray;
+    return isClose ? exitMenuAction(openCloseWnd) : CloseAction::HideToTray;
 }
 
-CloseAction ExitMenuAction(bool openCloseWnd)
+CloseAction exitMenuAction(bool openCloseWnd)
 {
     return openCloseWnd ? CloseAction::ShowClosePrompt : CloseAction::ExitApp;
 }
 
-ReadModeAction ReadingModeAction(const ReadModeSituation &s)
+ReadModeAction readingModeAction(const ReadModeSituation &s)
 {
     if (!s.readingPageActive || !s.maximised)
         return ReadModeAction::Stay;
@@ -30,7 +30,7 @@ ReadModeAction ReadingModeAction(const ReadModeSituation &s)
     return ReadModeAction::Stay;
 }
 
-void RunExitSequence(const std::function<void()> &sequence)
+void runExitSequence(const std::function<void()> &sequence)
 {
     try {
         sequence();

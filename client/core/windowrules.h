@@ -9,10 +9,10 @@ namespace core {
 enum class CloseAction { HideToTray, ShowClosePrompt, ExitApp };
 
 // The close caption button: IsClose false only hides; otherwise the prompt, if it is wanted.
-CloseAction CloseButtonAction(bool isClose, bool openCloseWnd);
+CloseAction closeButtonAction(bool isClose, bool openCloseWnd);
 
 // The menu item "退出": never hides, whatever IsClose says.
-CloseAction ExitMenuAction(bool openCloseWnd);
+CloseAction exitMenuAction(bool openCloseWnd);
 
 enum class ReadModeAction { Stay, EnterFullScreen, AskWithPrompt, EnterFullScreenWithTip };
 
@@ -24,11 +24,11 @@ struct ReadModeSituation {
     bool showMaxTips;
     int showMode;
 };
-ReadModeAction ReadingModeAction(const ReadModeSituation &situation);
+ReadModeAction readingModeAction(const ReadModeSituation &situation);
 
 // Runs the exit sequence. A failure in it skips its remaining steps and ends the program at once:
 // every running event loop is told to stop with exit code 1, and the failure goes to the log,
 // not into a message box.
-void RunExitSequence(const std::function<void()> &sequence);
+void runExitSequence(const std::function<void()> &sequence);
 
 } // namespace core

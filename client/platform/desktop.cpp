@@ -45,7 +45,7 @@ QString desktopEntry(const QString &comment)
                    "Path=%4\n"
                    "Icon=%5\n"
                    "Terminal=false\n")
-        .arg(gbk::toQString(AutoRunName()), comment, quotedForExec(programPath()), appDir, appDir + "/pemra.png");
+        .arg(gbk::toQString(autoRunName()), comment, quotedForExec(programPath()), appDir, appDir + "/pemra.png");
 }
 
 bool writeEntry(const QString &path, const QString &text)
@@ -63,13 +63,13 @@ bool writeEntry(const QString &path, const QString &text)
 
 } // namespace
 
-const std::string &AutoRunName()
+const std::string &autoRunName()
 {
     static const std::string name = gbk::literal("佩姆(Pemra)");
     return name;
 }
 
-void PrintWithOfficeSuite(const std::string &path, std::function<void(bool printed)> done)
+void printWithOfficeSuite(const std::string &path, std::function<void(bool printed)> done)
 {
     auto *process = new QProcess;
     auto finish = [process, done = std::move(done)](bool printed) {
@@ -94,7 +94,7 @@ bool IsAutoRun(const std::string &valueName)
 
 void SetAutoRun(bool on)
 {
-    const std::string &name = AutoRunName();
+    const std::string &name = autoRunName();
     if (on && !IsAutoRun(name))
         writeEntry(autostartEntryPath(name), desktopEntry(gbk::toQString(name)));
     else if (!on && IsAutoRun(name))
@@ -104,7 +104,7 @@ void SetAutoRun(bool on)
 void CreateDesktopLink()
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString link = desktop + "/" + gbk::toPath(AutoRunName()) + ".desktop";
+    const QString link = desktop + "/" + gbk::toPath(autoRunName()) + ".desktop";
     if (QFileInfo::exists(link))
         return;
     writeEntry(link, desktopEntry(QString::fromUtf8("佩姆(Pemra)-海量试题下载软件")));

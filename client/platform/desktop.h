@@ -8,12 +8,12 @@
 namespace platform {
 
 // The name of the autostart entry and of the desktop launcher, as GBK bytes.
-const std::string &AutoRunName();
+const std::string &autoRunName();
 
 // Prints a document with the office suite's headless printing to the default printer.
 // done runs on this thread when printing ends: false when the suite is missing or failed.
 // The client's print command, PrintDoc (gui messages.h), is built on it.
-void PrintWithOfficeSuite(const std::string &path, std::function<void(bool printed)> done);
+void printWithOfficeSuite(const std::string &path, std::function<void(bool printed)> done);
 
 // Whether the desktop session starts an entry of this name, and switching the client's own.
 bool IsAutoRun(const std::string &valueName);

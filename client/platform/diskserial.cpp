@@ -71,12 +71,12 @@ std::string serialFromDevice(const QString &disk)
     std::string record(kIdentifySize, '\0');
     const bool read = ::ioctl(fd, HDIO_GET_IDENTITY, record.data()) == 0;
     ::close(fd);
-    return read ? SerialFromIdentifyRecord(record) : std::string();
+    return read ? serialFromIdentifyRecord(record) : std::string();
 }
 
 } // namespace
 
-QString FirstDiskName(const QString &sysBlockDir)
+QString firstDiskName(const QString &sysBlockDir)
 {
     const QDir dir(sysBlockDir);
     for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
@@ -88,14 +88,14 @@ QString FirstDiskName(const QString &sysBlockDir)
     return {};
 }
 
-std::string SerialFromIdentifyRecord(std::string_view record)
+std::string serialFromIdentifyRecord(std::string_view record)
 {
     if (record.size() < kSerialOffset + kSerialLength)
         return {};
     return cutAtZero(std::string(record.substr(kSerialOffset, kSerialLength)));
 }
 
-std::string SerialFromSysfs(const QString &sysBlockDir, const QString &disk)
+std::string serialFromSysfs(const QString &sysBlockDir, const QString &disk)
 {
     const QDir dir(sysBlockDir + "/" + disk);
     for (const char *file : {"device/serial", "serial"}) {
@@ -111,12 +111,12 @@ std::string SerialFromSysfs(const QString &sysBlockDir, const QString &disk)
 std::string GetDiskSerial()
 {
     const QString sysBlock = "/sys/block";
-    const QString first = disk::FirstDiskName(sysBlock);
+    const QString first = disk::firstDiskName(sysBlock);
     if (first.isEmpty())
         return {};
     std::string serial = disk::serialFromDevice(first);
     if (serial.empty())
-        serial = disk::SerialFromSysfs(sysBlock, first);
+        serial = disk::serialFromSysfs(sysBlock, first);
     return serial.substr(0, 20);
 }
 

@@ -19,16 +19,16 @@ namespace disk {
 
 // The first physical disk under a /sys/block-like folder: the first name, in name order,
 // of an entry that has a device behind it and is not removable. Empty when there is none.
-QString FirstDiskName(const QString &sysBlockDir);
+QString firstDiskName(const QString &sysBlockDir);
 
 // The serial field of the 512-byte identification record HDIO_GET_IDENTITY returns (bytes 20 to
 // 39, which the kernel already gives in reading order), up to its first zero byte. Blanks the
 // drive pads it with stay, so it reads as the kernel's own report of the same disk does.
-std::string SerialFromIdentifyRecord(std::string_view record);
+std::string serialFromIdentifyRecord(std::string_view record);
 
 // The serial the kernel reports for a disk, with the blanks the drive reports and without the
 // line end of the sysfs file; empty when none.
-std::string SerialFromSysfs(const QString &sysBlockDir, const QString &disk);
+std::string serialFromSysfs(const QString &sysBlockDir, const QString &disk);
 
 } // namespace disk
 

@@ -45,7 +45,7 @@ std::string HostToIP(std::string_view host)
     return text;
 }
 
-void HostToIPAsync(std::string_view host, QObject *context, std::function<void(const std::string &address)> done)
+void hostToIpAsync(std::string_view host, QObject *context, std::function<void(const std::string &address)> done)
 {
     const std::string name = nameOf(host);
     if (name.empty()) {

@@ -15,6 +15,6 @@ std::string HostToIP(std::string_view host);
 
 // HostToIP without blocking: done gets the same text later on context's thread, unless context
 // is gone by then.
-void HostToIPAsync(std::string_view host, QObject *context, std::function<void(const std::string &address)> done);
+void hostToIpAsync(std::string_view host, QObject *context, std::function<void(const std::string &address)> done);
 
 } // namespace platform

@@ -23,14 +23,14 @@ std::uint64_t kilobytesField(std::string_view text, std::string_view name)
 
 } // namespace
 
-MemoryStatus ParseMemInfo(std::string_view text)
+MemoryStatus parseMemInfo(std::string_view text)
 {
     return {kilobytesField(text, "MemTotal:"), kilobytesField(text, "MemAvailable:")};
 }
 
-MemoryStatus ReadMemoryStatus()
+MemoryStatus readMemoryStatus()
 {
-    return ParseMemInfo(files::readFile("/proc/meminfo").value_or(""));
+    return parseMemInfo(files::readFile("/proc/meminfo").value_or(""));
 }
 
 } // namespace platform

@@ -12,8 +12,8 @@ struct MemoryStatus {
 };
 
 // From the text of /proc/meminfo; zero for a figure it does not hold.
-MemoryStatus ParseMemInfo(std::string_view text);
+MemoryStatus parseMemInfo(std::string_view text);
 
-MemoryStatus ReadMemoryStatus();
+MemoryStatus readMemoryStatus();
 
 } // namespace platform

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace presence {
+namespace platform {
 
 namespace {
 
@@ -70,22 +70,22 @@ const char *PresenceSocket::initErrorMessage(InitError error)
     return "";
 }
 
-void PresenceSocket::SendPresence(DatagramType type)
+void PresenceSocket::SendPresence(presence::DatagramType type)
 {
-    sendDatagram(ShortDatagram(type, platform::GetDiskSerial()));
+    sendDatagram(shortDatagram(type, platform::GetDiskSerial()));
 }
 
 void PresenceSocket::SendDownloaded(std::string_view fileName)
 {
-    sendDatagram(DownloadedDatagram(fileName));
+    sendDatagram(presence::downloadedDatagram(fileName));
 }
 
 void PresenceSocket::SendSwfRead(std::string_view paperName)
 {
-    sendDatagram(SwfReadDatagram(platform::GetDiskSerial(), paperName));
+    sendDatagram(presence::swfReadDatagram(platform::GetDiskSerial(), paperName));
 }
 
-void PresenceSocket::SetPresenceAddress(const std::string &addressText)
+void PresenceSocket::setPresenceAddress(const std::string &addressText)
 {
     std::lock_guard lock(m_mutex);
     m_addressKnown = true;
@@ -122,4 +122,4 @@ void PresenceSocket::drainOneDatagram()
     ::recv(m_fd, buffer, sizeof buffer, 0);
 }
 
-} // namespace presence
+} // namespace platform

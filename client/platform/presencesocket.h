@@ -15,7 +15,7 @@
 
 class QSocketNotifier;
 
-namespace presence {
+namespace platform {
 
 class PresenceSocket : public QObject {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
     enum class InitError { None, NoSocket, NoReadEvents };
 
     // Datagrams go to port on the presence address; tests give a port of their own.
-    explicit PresenceSocket(std::uint16_t port = kPort, QObject *parent = nullptr);
+    explicit PresenceSocket(std::uint16_t port = presence::kPort, QObject *parent = nullptr);
     ~PresenceSocket() override;
 
     InitError initError() const { return m_initError; }
@@ -34,10 +34,10 @@ public:
     // The address of the statistics server: dotted IPv4, a trailing blank allowed; anything else
     // (the " " of a host that did not resolve) means there is nowhere to send. Datagrams sent
     // before the address is known wait for it and go out then, or are dropped with it.
-    void SetPresenceAddress(const std::string &addressText);
+    void setPresenceAddress(const std::string &addressText);
 
     // dgStart, dgOnline or dgExit with this computer's disk serial.
-    void SendPresence(DatagramType type);
+    void SendPresence(presence::DatagramType type);
     // Safe from any thread.
     void SendDownloaded(std::string_view fileName);
     void SendSwfRead(std::string_view paperName);
@@ -57,4 +57,4 @@ private:
     InitError m_initError = InitError::None;
 };
 
-} // namespace presence
+} // namespace platform

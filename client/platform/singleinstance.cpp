@@ -14,13 +14,13 @@ const QByteArray kShowRequest = "show\n";
 const QByteArray kShownAnswer = "shown\n";
 } // namespace
 
-QString InstanceServerName(const QString &caption)
+QString instanceServerName(const QString &caption)
 {
     const QByteArray digest = QCryptographicHash::hash(caption.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QString("pemra-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 
-bool AskRunningInstanceToShow(const QString &serverName)
+bool askRunningInstanceToShow(const QString &serverName)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName);

@@ -9,11 +9,11 @@ class QLocalServer;
 namespace platform {
 
 // The local socket name of the copy whose main window has this caption, for this user.
-QString InstanceServerName(const QString &caption);
+QString instanceServerName(const QString &caption);
 
 // Asks the copy listening under serverName to show itself and waits until it has handled it.
 // False when no copy answers.
-bool AskRunningInstanceToShow(const QString &serverName);
+bool askRunningInstanceToShow(const QString &serverName);
 
 // Listens for the show requests of later copies.
 class InstanceServer : public QObject {

@@ -283,7 +283,7 @@ void PlayerWidget::readInBackground(int frame)
     std::shared_ptr<recognition::TextReader> reader = m_textReader;
     workers::Start([self, reader, frame](const workers::StopFlag &stop) {
         const recognition::PageText text = reader->read(frame, &stop);
-        workers::HandOff([&] {
+        workers::handOff([&] {
             if (self)
                 self->pageRead(reader.get(), frame, text);
         });

@@ -28,15 +28,15 @@ TEST(Workers, HandOffRunsOnTheGuiThreadWhileTheWorkerWaits)
     std::atomic_bool ranOnGuiThread {false};
     std::atomic_bool workerSawItDone {false};
     workers::Start([&](const workers::StopFlag &) {
-        const bool ran = workers::HandOff(
+        const bool ran = workers::handOff(
             [&] { ranOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); });
         workerSawItDone = ran && ranOnGuiThread;
         handedOff = true;
     });
     processEventsUntil([&] { return handedOff.load(); });
     EXPECT_TRUE(workerSawItDone);
-    workers::StopAll();
-    EXPECT_EQ(workers::Running(), 0u);
+    workers::stopAll();
+    EXPECT_EQ(workers::running(), 0u);
 }
 
 // The exit case: the GUI thread stops the workers while one waits for it in a hand-off,
@@ -48,11 +48,11 @@ TEST(Workers, StopAllReleasesAWorkerWaitingInAHandOff)
     bool ran = false;
     workers::Start([&](const workers::StopFlag &) {
         waiting = true;
-        handOffResult = workers::HandOff([&] { ran = true; });
+        handOffResult = workers::handOff([&] { ran = true; });
     });
     while (!waiting)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    workers::StopAll();
+    workers::stopAll();
     EXPECT_FALSE(handOffResult);
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
@@ -68,8 +68,8 @@ TEST(Workers, StopFlagReachesRunningWorkersAndLaterStartsRunNormally)
     });
     while (!started)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    workers::StopAll();
-    EXPECT_EQ(workers::Running(), 0u);
+    workers::stopAll();
+    EXPECT_EQ(workers::running(), 0u);
 
     std::atomic_bool stopSeen {true};
     std::atomic_bool ended {false};
@@ -79,6 +79,6 @@ TEST(Workers, StopFlagReachesRunningWorkersAndLaterStartsRunNormally)
     });
     while (!ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    workers::StopAll();
+    workers::stopAll();
     EXPECT_FALSE(stopSeen);
 }

@@ -17,7 +17,7 @@ protected:
     settings::TIniFiles boundIni() const
     {
         settings::TIniFiles ini(appDir());
-        ini.SetSoftBase(formats::BuildBaseAddresses("example.com:8080").soft);
+        ini.setSoftBase(formats::BuildBaseAddresses("example.com:8080").soft);
         return ini;
     }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using catalog::TShiTiNode;
+using formats::TShiTiNode;
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(ParsePage, CutsEntriesAsTheRulesSay)
         {"marker at the very end", "<p>x</p>" + kMarker, {entry("模", "", "", " KB", "")}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(catalog::ParsePage(c.page), c.entries) << c.what;
+        EXPECT_EQ(formats::ParsePage(c.page), c.entries) << c.what;
 }
 
 TEST(ParsePage, CachedTextWithCrLfGivesTheSameEntries)
@@ -73,33 +73,33 @@ TEST(ParsePage, CachedTextWithCrLfGivesTheSameEntries)
     const std::string page = row("01_a_b_c_d_1_One.doc") + row("02_a_b_c_d_2_Two.doc");
     std::string unix = page;
     std::erase(unix, '\r');
-    EXPECT_EQ(catalog::ParsePage(page), catalog::ParsePage(unix));
+    EXPECT_EQ(formats::ParsePage(page), formats::ParsePage(unix));
 }
 
 TEST(ParsePage, TakesAtMostTheEntriesAskedForAndSaysWhenItLeftSomeOut)
 {
     const std::string three = row("01_a_b_c_d_1_One.doc") + row("01_a_b_c_d_2_Two.doc") + row("01_a_b_c_d_3_Three.doc");
-    const std::vector<TShiTiNode> all = catalog::ParsePage(three);
+    const std::vector<TShiTiNode> all = formats::ParsePage(three);
     const struct {
         std::size_t most;
         std::size_t taken;
         bool cut;
     } cases[] = {{0, 0, true}, {2, 2, true}, {3, 3, false}, {4, 3, false}};
     for (const auto &c : cases) {
-        const catalog::ParsedPage parsed = catalog::ParsePage(three, c.most);
+        const formats::ParsedPage parsed = formats::ParsePage(three, c.most);
         EXPECT_EQ(parsed.entries, std::vector<TShiTiNode>(all.begin(), all.begin() + long(c.taken))) << c.most;
         EXPECT_EQ(parsed.cut, c.cut) << c.most;
     }
-    EXPECT_FALSE(catalog::ParsePage("", 0).cut) << "an empty page leaves nothing out";
+    EXPECT_FALSE(formats::ParsePage("", 0).cut) << "an empty page leaves nothing out";
 }
 
 TEST(CacheFiles, NamesAndCounts)
 {
-    EXPECT_EQ(catalog::CacheFileName("01/011/"), "01_011_.dat");
-    EXPECT_EQ(catalog::CacheFileName("01/011/022/033/"), "01_011_022_033_.dat");
-    EXPECT_EQ(catalog::CacheFileName("../x/"), ".._x_.dat") << "no separator survives";
+    EXPECT_EQ(formats::CacheFileName("01/011/"), "01_011_.dat");
+    EXPECT_EQ(formats::CacheFileName("01/011/022/033/"), "01_011_022_033_.dat");
+    EXPECT_EQ(formats::CacheFileName("../x/"), ".._x_.dat") << "no separator survives";
 
-    EXPECT_EQ(catalog::CountCachedPapers(""), 0u);
-    EXPECT_EQ(catalog::CountCachedPapers(row("a") + row("b") + "<tr<tr>>"), 3u);
-    EXPECT_EQ(catalog::CountCachedPapers("<tr><tr>"), 2u);
+    EXPECT_EQ(formats::CountCachedPapers(""), 0u);
+    EXPECT_EQ(formats::CountCachedPapers(row("a") + row("b") + "<tr<tr>>"), 3u);
+    EXPECT_EQ(formats::CountCachedPapers("<tr><tr>"), 2u);
 }

@@ -43,7 +43,7 @@ QString siteWithLargePackage(const QTemporaryDir &folder, bool signatureMatches)
     DemoSite::replaceFile(root, "update/" + packageName(), package);
     QFile::setPermissions(root + "/update/" + packageName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     DemoSite::replaceFile(
-        root, "update/" + packageName() + ".sig", signature::Sign(key, signatureMatches ? package : script));
+        root, "update/" + packageName() + ".sig", signature::sign(key, signatureMatches ? package : script));
     return root;
 }
 

@@ -76,8 +76,8 @@ protected:
     {
         temp = new QTemporaryDir;
         served = temp->filePath("www");
-        site::Generate(served, {site::Profile::Tiny, "127.0.0.1:9999"});
-        catalog = new site::Catalog(site::BuildCatalog(site::Profile::Tiny));
+        site::generate(served, {site::Profile::Tiny, "127.0.0.1:9999"});
+        catalog = new site::Catalog(site::buildCatalog(site::Profile::Tiny));
     }
     static void TearDownTestSuite()
     {
@@ -110,7 +110,7 @@ TEST_F(GeneratedSite, EveryLeafPageYieldsItsPapersUnderTheScraperRules)
             EXPECT_EQ(paper.fullName, paper.kind + "_" + codes + size + "_" + paper.name + ".doc");
             EXPECT_TRUE(paper.kind == "01" || paper.kind == "02");
             EXPECT_EQ(paper.name.find_first_of("_."), std::string::npos) << paper.fullName;
-            EXPECT_EQ(site::DisplayNameOf(paper.fullName), paper.name);
+            EXPECT_EQ(site::displayNameOf(paper.fullName), paper.name);
             EXPECT_EQ(document.rfind("{\\rtf1", 0), 0u);
             withBlank += paper.name.find(' ') != std::string::npos;
         }
@@ -131,13 +131,13 @@ TEST_F(GeneratedSite, LeavesStandAtDepthsTwoToFourWithPathsAndCodeStrings)
 
 TEST_F(GeneratedSite, CategoryFilesHoldTheTreeWithPathsAndCodeStrings)
 {
-    const site::SiteFolders folders = site::FoldersOf(served);
+    const site::SiteFolders folders = site::foldersOf(served);
     EXPECT_EQ(read(served + "/update/PMClass.tmp"), read(folders.install + "/PMClass.pmk"));
     for (const auto &[file, column1] : {std::pair {served + "/update/PMClass.tmp", &site::Category::path},
              std::pair {folders.install + "/data/AddClass.dat", &site::Category::codeString}}) {
-        treelist::ParseResult parsed = treelist::ReadFile(file, 2);
+        treelist::ParseResult parsed = treelist::readFile(file, 2);
         ASSERT_TRUE(parsed.document) << file.toStdString() << ": " << parsed.error;
-        const std::vector<treelist::Row> rows = treelist::ToRows(std::move(*parsed.document));
+        const std::vector<treelist::Row> rows = treelist::toRows(std::move(*parsed.document));
         std::vector<std::vector<std::string>> leafCells;
         int roots = 0;
         for (size_t k = 0; k < rows.size(); ++k) {
@@ -169,15 +169,15 @@ TEST_F(GeneratedSite, ShortListsHoldKnownPapers)
 
 TEST_F(GeneratedSite, ReadingFilesAndAnswersLieUnderTheNamesTheReaderAsks)
 {
-    EXPECT_EQ(site::AnswerSwfName("01_a_b_c_d_96_my paper.doc"), "14_a_b_c_d_my paper.swf");
-    EXPECT_EQ(site::AnswerSwfName("02_a_b_c_d_55_n.doc"), "15_a_b_c_d_n.swf");
-    EXPECT_EQ(site::PaperSwfName("01_a_b_c_d_96_my paper.doc"), "01_a_b_c_d_96_my paper.swf");
+    EXPECT_EQ(site::answerSwfName("01_a_b_c_d_96_my paper.doc"), "14_a_b_c_d_my paper.swf");
+    EXPECT_EQ(site::answerSwfName("02_a_b_c_d_55_n.doc"), "15_a_b_c_d_n.swf");
+    EXPECT_EQ(site::paperSwfName("01_a_b_c_d_96_my paper.doc"), "01_a_b_c_d_96_my paper.swf");
 
     size_t answers = 0, papers = 0;
     for (const site::Paper *paper : catalog->papers()) {
         ++papers;
-        EXPECT_TRUE(QFile::exists(under(served, "swf/" + site::PaperSwfName(paper->fullName))));
-        const bool answered = QFile::exists(under(served, "swf/" + site::AnswerSwfName(paper->fullName)));
+        EXPECT_TRUE(QFile::exists(under(served, "swf/" + site::paperSwfName(paper->fullName))));
+        const bool answered = QFile::exists(under(served, "swf/" + site::answerSwfName(paper->fullName)));
         EXPECT_EQ(answered, paper->hasAnswer) << paper->fullName;
         answers += answered;
     }
@@ -190,11 +190,11 @@ TEST_F(GeneratedSite, PaperMoviesHaveOnePageAFrameAndStopAtEach)
     bool sawFigure = false;
     for (const site::Paper *paper : catalog->papers()) {
         const swfcheck::Movie movie =
-            swfcheck::Parse(read(under(served, "swf/" + site::PaperSwfName(paper->fullName))));
+            swfcheck::parse(read(under(served, "swf/" + site::paperSwfName(paper->fullName))));
         EXPECT_EQ(movie.signature, "CWS");
         EXPECT_EQ(movie.version, swf::kVersion);
         EXPECT_EQ(movie.declaredLength, movie.realLength);
-        const int pages = int((site::QuestionsOf(*paper, site::Profile::Tiny).size() + 3) / 4);
+        const int pages = int((site::questionsOf(*paper, site::Profile::Tiny).size() + 3) / 4);
         EXPECT_EQ(movie.frameCount, pages);
 
         int frames = 0;
@@ -232,7 +232,7 @@ TEST(PagesMovie, PageTextReadsBackAsWritten)
 {
     const site::MoviePage page {QStringLiteral("2009年高考数学全国卷真题"),
         {QStringLiteral("1. 已知函数 f(x)=x²-2ax+3，求 a 的取值范围"), QStringLiteral("2. 简述 A 与 B 的异同。")}};
-    const std::string file = site::PagesMovie({page});
+    const std::string file = site::pagesMovie({page});
     const swf::Movie movie = swf::Movie::parse(QByteArray(file.data(), qsizetype(file.size())));
     QStringList lines;
     for (const swf::TextLine &line : swf::frameText(movie, 0))
@@ -243,14 +243,14 @@ TEST(PagesMovie, PageTextReadsBackAsWritten)
 
 TEST_F(GeneratedSite, UpdatePackageIsSignedAndTheKeyStaysOutsideTheServedFolder)
 {
-    const site::SiteFolders folders = site::FoldersOf(served);
+    const site::SiteFolders folders = site::foldersOf(served);
     const std::string address = read(served + "/update/update.txt");
     EXPECT_EQ(address, "http://127.0.0.1:9999/update/pemra-update-3.sh");
     const std::string package = read(served + "/update/pemra-update-3.sh");
     EXPECT_EQ(package.rfind("#!/bin/sh\n", 0), 0u);
     EXPECT_TRUE(QFile::permissions(served + "/update/pemra-update-3.sh") & QFile::ExeOwner);
     const std::string publicKey = read(folders.install + "/update.pub");
-    EXPECT_TRUE(signature::Verify(publicKey, package, read(served + "/update/pemra-update-3.sh.sig")));
+    EXPECT_TRUE(signature::verify(publicKey, package, read(served + "/update/pemra-update-3.sh.sig")));
     EXPECT_EQ(read(served + "/update/version.tmp"), "[Version]\r\nVersionTemp=3\r\nCurVersionTemp=3\r\n");
     EXPECT_NE(gbk::toQString(read(served + "/update/updatelog.log")).indexOf(QString::fromUtf8("更新说明")), -1);
 
@@ -262,7 +262,7 @@ TEST_F(GeneratedSite, UpdatePackageIsSignedAndTheKeyStaysOutsideTheServedFolder)
 TEST_F(GeneratedSite, RegeneratingGivesTheSameFiles)
 {
     const auto before = filesUnder(served);
-    site::Generate(served, {site::Profile::Tiny, "127.0.0.1:9999"});
+    site::generate(served, {site::Profile::Tiny, "127.0.0.1:9999"});
     EXPECT_EQ(filesUnder(served), before);
 }
 
@@ -270,7 +270,7 @@ TEST_F(GeneratedSite, InstallStagesConfigVersionAndDataFiles)
 {
     QTemporaryDir app;
     const std::string host = "127.0.0.1:9999";
-    site::Install(served, app.path(), host, false);
+    site::install(served, app.path(), host, false);
     const std::string config = read(app.filePath("Config.ini"));
     EXPECT_NE(config.find("ServerIP=" + pmcode::base64Encode(host) + "\r\n"), std::string::npos);
     EXPECT_NE(
@@ -278,19 +278,19 @@ TEST_F(GeneratedSite, InstallStagesConfigVersionAndDataFiles)
     EXPECT_NE(config.find("DownDirPath=" + gbk::fromPath(app.path()) + "/doc/\r\n"), std::string::npos);
     EXPECT_EQ(read(app.filePath("version.cfg")), "[Update]\r\nVersion=3\r\nCurVersion=3\r\n");
     EXPECT_EQ(read(app.filePath("data/MyShitiList.dat")), "");
-    EXPECT_EQ(swfcheck::Parse(read(app.filePath("data/main.swf"))).frameCount, 1);
-    EXPECT_EQ(swfcheck::Parse(read(app.filePath("data/sorry.swf"))).frameCount, 1);
-    EXPECT_EQ(read(app.filePath("update.pub")), read(site::FoldersOf(served).keys + "/update.pub"));
+    EXPECT_EQ(swfcheck::parse(read(app.filePath("data/main.swf"))).frameCount, 1);
+    EXPECT_EQ(swfcheck::parse(read(app.filePath("data/sorry.swf"))).frameCount, 1);
+    EXPECT_EQ(read(app.filePath("update.pub")), read(site::foldersOf(served).keys + "/update.pub"));
     EXPECT_EQ(read(app.filePath("PMClass.pmk")), read(served + "/update/PMClass.tmp"));
-    EXPECT_EQ(read(app.filePath("data/AddClass.dat")), read(site::FoldersOf(served).install + "/data/AddClass.dat"));
+    EXPECT_EQ(read(app.filePath("data/AddClass.dat")), read(site::foldersOf(served).install + "/data/AddClass.dat"));
 
     // A Config.ini the client has changed stays while it names the same site.
     files::writeFileAtomically(app.filePath("Config.ini"), config + "[Extra]\r\nKept=1\r\n");
-    site::Install(served, app.path(), host, true);
+    site::install(served, app.path(), host, true);
     EXPECT_NE(read(app.filePath("Config.ini")).find("Kept=1"), std::string::npos);
     EXPECT_EQ(read(app.filePath("version.cfg")), "[Update]\r\nVersion=2\r\nCurVersion=2\r\n");
 
-    site::Install(served, app.path(), "127.0.0.1:7000", false);
+    site::install(served, app.path(), "127.0.0.1:7000", false);
     EXPECT_EQ(read(app.filePath("Config.ini")).find("Kept=1"), std::string::npos);
 }
 

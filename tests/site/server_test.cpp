@@ -204,8 +204,8 @@ TEST_F(SiteServer, SearchFindsPapersHoldingEveryWordForRawAndEncodedKeywords)
     EXPECT_EQ(fetch(site->port(), "/soft/search.asp?act=topic&keyword=").body().find("<tr>"), std::string::npos);
     // The character FD D1 is no part of 数学 (CA FD D1 A7), though its bytes stand in it.
     const std::vector<std::string> maths = {gbk::literal("01_01_002_001_000_3_数学.doc")};
-    EXPECT_TRUE(site::SearchPapers(maths, "\xFD\xD1", 10).empty());
-    EXPECT_EQ(site::SearchPapers(maths, gbk::literal("学"), 10), maths);
+    EXPECT_TRUE(site::searchPapers(maths, "\xFD\xD1", 10).empty());
+    EXPECT_EQ(site::searchPapers(maths, gbk::literal("学"), 10), maths);
     EXPECT_EQ(fetch(site->port(), "/soft/search.asp?act=topic&keyword=%3Cscript%3E").body().find("<script>"),
         std::string::npos);
 }

@@ -21,17 +21,17 @@ TEST(StatsReceiver, DescribesEachLayoutAndDumpsTheRest)
         std::string datagram;
         std::string line;
     } cases[] = {
-        {presence::ShortDatagram(DatagramType::Start, "WD-123"), "dgStart serial=\"WD-123\""},
-        {presence::ShortDatagram(DatagramType::Online, ""), "dgOnline serial=\"\""},
-        {presence::ShortDatagram(DatagramType::Exit, "S"), "dgExit serial=\"S\""},
-        {presence::DownloadedDatagram(paper), "dgDownloaded file=\"01_01_001_002_003_120_2009年 语文.doc\""},
-        {presence::SwfReadDatagram("WD-123", paper),
+        {presence::shortDatagram(DatagramType::Start, "WD-123"), "dgStart serial=\"WD-123\""},
+        {presence::shortDatagram(DatagramType::Online, ""), "dgOnline serial=\"\""},
+        {presence::shortDatagram(DatagramType::Exit, "S"), "dgExit serial=\"S\""},
+        {presence::downloadedDatagram(paper), "dgDownloaded file=\"01_01_001_002_003_120_2009年 语文.doc\""},
+        {presence::swfReadDatagram("WD-123", paper),
             "dgSwfRead serial=\"WD-123\" paper=\"01_01_001_002_003_120_2009年 语文.doc\""},
         {std::string("\x02\x41", 2), "unknown 2 bytes: 02 41"},
         {"", "unknown 0 bytes:"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(site::DescribeDatagram(c.datagram), c.line);
+        EXPECT_EQ(site::describeDatagram(c.datagram), c.line);
 }
 
 TEST(StatsReceiver, ReceivesADatagramSentToItsPort)
@@ -42,7 +42,7 @@ TEST(StatsReceiver, ReceivesADatagramSentToItsPort)
     to.sin_family = AF_INET;
     to.sin_port = htons(receiver.port());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const std::string datagram = presence::ShortDatagram(DatagramType::Start, "X1");
+    const std::string datagram = presence::shortDatagram(DatagramType::Start, "X1");
     ASSERT_EQ(::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
         ssize_t(datagram.size()));
     ::close(sender);

@@ -68,7 +68,7 @@ void skipMatrix(BitReader &reader)
 
 } // namespace
 
-Movie Parse(std::string_view bytes)
+Movie parse(std::string_view bytes)
 {
     if (bytes.size() < 8)
         throw std::runtime_error("too short for a movie");

@@ -23,7 +23,7 @@ struct Movie {
 };
 
 // Throws std::runtime_error for bytes that are no well-formed movie.
-Movie Parse(std::string_view bytes);
+Movie parse(std::string_view bytes);
 
 // The number of edges of a DefineShape body; throws when its records do not end
 // exactly where the tag ends.

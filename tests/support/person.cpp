@@ -93,7 +93,7 @@ void Client::quit()
     if (!m_app)
         return;
     m_app.reset();
-    workers::StopAll();
+    workers::stopAll();
 }
 
 void Client::openPage(const QString &caption)

@@ -24,5 +24,5 @@ std::optional<presence::Decoded> PresenceReceiver::next(int waitMs)
         return std::nullopt;
     QByteArray bytes(int(m_socket.pendingDatagramSize()), '\0');
     m_socket.readDatagram(bytes.data(), bytes.size());
-    return presence::DecodeDatagram(bytes.toStdString());
+    return presence::decodeDatagram(bytes.toStdString());
 }

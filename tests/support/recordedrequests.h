@@ -43,7 +43,7 @@ public:
         queued.push_back(baseAddress + fileName);
         queuedNames.push_back(name);
     }
-    void ShowDownloadingList() override { }
+    void showDownloadingList() override { }
     void AddRead(const std::string &name, const std::string &, const std::string &, const std::string &) override
     {
         read.push_back(name);
@@ -53,15 +53,15 @@ public:
         readPageShown += showReadPage ? 1 : 0;
         opened.push_back({reference, size, showReadPage});
     }
-    void ShowReadPage() override { ++readPageShown; }
+    void showReadPage() override { ++readPageShown; }
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
-    void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override
+    void addToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override
     {
         myPapers.push_back({name, size, path});
     }
-    void ShowSiteList(core::SiteList list) override { siteLists.push_back(list); }
-    void PrintDocument(const std::string &path) override { printed.push_back(path); }
-    bool FetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override
+    void showSiteList(core::SiteList list) override { siteLists.push_back(list); }
+    void printDocument(const std::string &path) override { printed.push_back(path); }
+    bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override
     {
         return downloads::TDownSwf::Start(std::move(fetch), receiver);
     }

@@ -1,6 +1,6 @@
 #include "tests/support/shownpapers.h"
 
-std::vector<std::string> ShownNames(const catalog::TuFrmShiTi &view)
+std::vector<std::string> ShownNames(const gui::TuFrmShiTi &view)
 {
     std::vector<std::string> names;
     for (const core::RowHandle &row : view.papers()->children())

@@ -7,4 +7,4 @@
 #include <vector>
 
 // The names in the catalog's paper list, top to bottom.
-std::vector<std::string> ShownNames(const catalog::TuFrmShiTi &view);
+std::vector<std::string> ShownNames(const gui::TuFrmShiTi &view);

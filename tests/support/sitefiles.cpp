@@ -17,12 +17,12 @@ void Put(const QString &folder, const std::string &path, const std::string &byte
 
 std::string Page(const std::vector<std::string> &fullNames)
 {
-    return site::ListPage(gbk::literal("试题"), fullNames);
+    return site::listPage(gbk::literal("试题"), fullNames);
 }
 
 std::string CategoryFileBytes(const char *utf8Name, int columns)
 {
     treelist::Row row;
     row.cells = {gbk::literal(utf8Name), "01/"};
-    return treelist::Serialize(treelist::FromRows(std::uint32_t(columns), treelist::kPlainMask, {row}));
+    return treelist::serialize(treelist::fromRows(std::uint32_t(columns), treelist::kPlainMask, {row}));
 }

@@ -44,7 +44,7 @@ const QString Unnamed = QString::fromUtf8("eorw函数，。");
 
 QByteArray generatedMovie()
 {
-    return bytesOf(site::PagesMovie({LatinPage, ChinesePage}, {}, Unnamed));
+    return bytesOf(site::pagesMovie({LatinPage, ChinesePage}, {}, Unnamed));
 }
 
 bool hasShapeOrigin(const PageText &page)

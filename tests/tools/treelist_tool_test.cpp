@@ -44,9 +44,9 @@ TEST(TreeListTool, MakeAndDumpRoundTripANestedTree)
     EXPECT_EQ(tool({"treelist", "dump", "--bytes", file}).out, kTreeText);
     EXPECT_EQ(tool({"treelist", "dump", file}).out.split('\n')[2], "\t\t\\<ico 6 bytes>\t");
 
-    treelist::ParseResult parsed = treelist::ReadFile(file, 2);
+    treelist::ParseResult parsed = treelist::readFile(file, 2);
     ASSERT_TRUE(parsed.document) << parsed.error;
-    const std::vector<treelist::Row> rows = treelist::ToRows(std::move(*parsed.document));
+    const std::vector<treelist::Row> rows = treelist::toRows(std::move(*parsed.document));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1].cells, (std::vector<std::string> {gbk::literal("高考\t数学"), "path/a\\b/"}));
     EXPECT_EQ(rows[2].cells.at(0), std::string("\0\0\1\0\1\0", 6));

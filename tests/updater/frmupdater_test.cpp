@@ -31,7 +31,7 @@ class UpdaterWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        site::Install(m_site.root(), m_app.path(), m_site.host(), true);
+        site::install(m_site.root(), m_app.path(), m_site.host(), true);
         ASSERT_EQ(version(), kInstalled);
     }
 
@@ -89,10 +89,10 @@ TEST_F(UpdaterWindow, APackageLargerThanAnyPageIsInstalled)
 {
     const std::string filler(size_t(http::kPageSizeLimit) + 1024, '#');
     const std::string package = served(kPackage) + "exit 0\n" + filler + "\n";
-    const auto privateKey = files::readFile(site::FoldersOf(m_site.root()).keys + "/update.key");
+    const auto privateKey = files::readFile(site::foldersOf(m_site.root()).keys + "/update.key");
     ASSERT_TRUE(privateKey);
     serve(kPackage, package);
-    serve(kPackage + ".sig", signature::Sign(*privateKey, package));
+    serve(kPackage + ".sig", signature::sign(*privateKey, package));
 
     const auto window = open();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kWaitMs);
@@ -210,7 +210,7 @@ TEST_F(UpdaterWindow, MissingLogMeansNoConnectionAndNoVersionCheck)
 
 TEST_F(UpdaterWindow, NoNewerVersionSaysSoAndCloses)
 {
-    site::Install(m_site.root(), m_app.path(), m_site.host(), false);
+    site::install(m_site.root(), m_app.path(), m_site.host(), false);
     const std::optional<std::string> current = version();
     const auto window = open();
     QMessageBox *box = nullptr;

@@ -15,7 +15,7 @@ TEST(UpdaterProcess, InstallsTheOfferedVersionAndEnds)
 {
     testsite::TestSite site;
     QTemporaryDir app;
-    site::Install(site.root(), app.path(), site.host(), true);
+    site::install(site.root(), app.path(), site.host(), true);
     ASSERT_TRUE(QFile::copy(PMUPDATE_PROGRAM, app.filePath("PMUpdate")));
     ASSERT_TRUE(QFile::copy(PMCODE_LIBRARY, app.filePath("libpmcode.so")));
 

@@ -25,12 +25,12 @@ TEST(UpdateSite, AddressesComeFromTheClientsServerIP)
     QTemporaryDir app;
     const std::string appDir = gbk::fromPath(app.path()) + "/";
     put(app.path(), "Config.ini", "[Config]\r\nServerIP=" + pmcode::base64Encode("site.example:81") + "\r\n");
-    const updater::UpdateSite site = updater::LoadUpdateSite(appDir);
+    const updater::UpdateSite site = updater::loadUpdateSite(appDir);
     EXPECT_EQ(site.host, "site.example:81");
     EXPECT_EQ(site.updateBase, "http://site.example:81/update/");
 
     QTemporaryDir bare;
-    EXPECT_EQ(updater::LoadUpdateSite(gbk::fromPath(bare.path()) + "/").updateBase, "http:///update/");
+    EXPECT_EQ(updater::loadUpdateSite(gbk::fromPath(bare.path()) + "/").updateBase, "http:///update/");
 }
 
 // Whether an offer is newer is the shared check's matter; the updater's own part is that it

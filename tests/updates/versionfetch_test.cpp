@@ -48,7 +48,7 @@ TEST_F(VersionFetch, FetchNewerVersionCopiesTheOfferAndComparesIt)
         if (!c.installed.empty())
             files::writeFileAtomically(app.filePath("version.cfg"), c.installed);
 
-        const auto versions = updates::FetchNewerVersion(site.url("/update/"), gbk::fromPath(app.path()) + "/");
+        const auto versions = updates::fetchNewerVersion(site.url("/update/"), gbk::fromPath(app.path()) + "/");
         EXPECT_EQ(versions ? std::optional(versions->VersionTemp) : std::nullopt, c.offered);
         EXPECT_EQ(
             files::readFile(app.filePath("version.tmp")), c.served.empty() ? std::nullopt : std::optional(c.served));
@@ -59,7 +59,7 @@ TEST_F(VersionFetch, FetchNewerVersionCopiesTheOfferAndComparesIt)
 
 TEST_F(VersionFetch, AnUnreachableSiteMeansNoUpdate)
 {
-    EXPECT_FALSE(updates::FetchNewerVersion("http://127.0.0.1:1/update/", appDir()));
+    EXPECT_FALSE(updates::fetchNewerVersion("http://127.0.0.1:1/update/", appDir()));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

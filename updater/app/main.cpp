@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("PMUpdate");
     // A download still running when the window closes is cancelled, and its package is not run.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &workers::StopAll);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &workers::stopAll);
     theme::applyDarkTheme(app);
 
     updater::TuFrmMain window(gbk::fromPath(QCoreApplication::applicationDirPath()) + "/");

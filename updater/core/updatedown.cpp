@@ -92,7 +92,7 @@ void TUpdateDown::DownFile(const workers::StopFlag &stop)
         return m_events.failed(failure->failure, failure->detail);
 
     const auto package = files::readFile(unverified);
-    if (!package || !signature::Verify(*publicKey, *package, m_signature)) {
+    if (!package || !signature::verify(*publicKey, *package, m_signature)) {
         QFile::remove(unverified);
         return m_events.failed(Failure::Verification, name);
     }

@@ -8,21 +8,21 @@
 
 namespace updater {
 
-UpdateSite LoadUpdateSite(const std::string &appDir)
+UpdateSite loadUpdateSite(const std::string &appDir)
 {
     const profile::ProfileFile config(gbk::toPath(appDir + "Config.ini"));
     const std::string host = pmcode::base64Decode(config.readString("Config", "ServerIP", ""));
     return {appDir, host, "http://" + host + "/update/"};
 }
 
-std::string FetchUpdateLog(const UpdateSite &site)
+std::string fetchUpdateLog(const UpdateSite &site)
 {
     return http::get(site.updateBase + "updatelog.log");
 }
 
 bool CheckNewVersion(const UpdateSite &site)
 {
-    return updates::FetchNewerVersion(site.updateBase, site.appDir).has_value();
+    return updates::fetchNewerVersion(site.updateBase, site.appDir).has_value();
 }
 
 } // namespace updater

@@ -14,10 +14,10 @@ struct UpdateSite {
 
 // Reads ServerIP of section Config in appDir + "Config.ini" (empty when missing) and composes
 // the update base address from it.
-UpdateSite LoadUpdateSite(const std::string &appDir);
+UpdateSite loadUpdateSite(const std::string &appDir);
 
 // The site's update log as GBK text. Throws http::Error.
-std::string FetchUpdateLog(const UpdateSite &site);
+std::string fetchUpdateLog(const UpdateSite &site);
 
 // Copies the site's version.tmp beside the programs and tells whether it offers a version newer
 // than version.cfg. The updater writes no other file. Any failure means no update.

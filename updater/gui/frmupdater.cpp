@@ -120,9 +120,9 @@ TuFrmMain::TuFrmMain(std::string appDir, QWidget *parent)
     setLogOpen(true);
 
     m_tmrIsFinish.setInterval(kTickMs);
-    connect(&m_tmrIsFinish, &QTimer::timeout, this, &TuFrmMain::IsFinishTimer);
+    connect(&m_tmrIsFinish, &QTimer::timeout, this, &TuFrmMain::isFinishTimer);
     m_tmrNoUpdate.setInterval(kTickMs);
-    connect(&m_tmrNoUpdate, &QTimer::timeout, this, &TuFrmMain::NoUpdateTimer);
+    connect(&m_tmrNoUpdate, &QTimer::timeout, this, &TuFrmMain::noUpdateTimer);
 }
 
 QWidget *TuFrmMain::buildTop()
@@ -188,7 +188,7 @@ void TuFrmMain::FormShow()
 {
     m_connected = true;
     setLogOpen(true);
-    m_site = LoadUpdateSite(m_site.appDir);
+    m_site = loadUpdateSite(m_site.appDir);
     ShowUpdateLog();
     if (!m_connected)
         return;
@@ -203,7 +203,7 @@ void TuFrmMain::FormShow()
 void TuFrmMain::ShowUpdateLog()
 {
     try {
-        appendLog(gbk::toQString(FetchUpdateLog(m_site)));
+        appendLog(gbk::toQString(fetchUpdateLog(m_site)));
     } catch (const std::exception &) {
         m_connected = false;
         appendLog(text("连接服务器失败，请检查网络设置！"));
@@ -223,19 +223,19 @@ DownEvents TuFrmMain::downEvents()
     DownEvents events;
     events.finished = m_finished;
     events.workBegin = [self, toBar](std::int64_t total) {
-        workers::HandOff([self, total, toBar] {
+        workers::handOff([self, total, toBar] {
             if (self)
                 self->m_pbUpdate->setMaximum(toBar(total));
         });
     };
     events.work = [self, toBar](std::int64_t received) {
-        workers::HandOff([self, received, toBar] {
+        workers::handOff([self, received, toBar] {
             if (self)
                 self->m_pbUpdate->setValue(toBar(received));
         });
     };
     events.failed = [self](Failure failure, const std::string &detail) {
-        workers::HandOff([self, failure, detail] {
+        workers::handOff([self, failure, detail] {
             if (self)
                 self->downloadFailed(failure, detail);
         });
@@ -268,14 +268,14 @@ void TuFrmMain::appendLog(const QString &line)
     m_mmoUpdateLog->appendPlainText(line);
 }
 
-void TuFrmMain::IsFinishTimer()
+void TuFrmMain::isFinishTimer()
 {
     if (m_finished->load())
         close();
 }
 
 // Not modal: the window goes on polling its download while the notice is up.
-void TuFrmMain::NoUpdateTimer()
+void TuFrmMain::noUpdateTimer()
 {
     m_tmrNoUpdate.stop();
     auto *box = new QMessageBox(

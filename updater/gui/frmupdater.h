@@ -55,8 +55,8 @@ private:
     void FormShow();
     void ShowUpdateLog();
     void btnStopClicked();
-    void IsFinishTimer();
-    void NoUpdateTimer();
+    void isFinishTimer();
+    void noUpdateTimer();
     void showDownloadTime();
     void appendLog(const QString &text);
     void downloadFailed(Failure failure, const std::string &detail);

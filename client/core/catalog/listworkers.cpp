@@ -24,22 +24,22 @@ http::Options transferOptions(const workers::StopFlag &stop)
 
 } // namespace
 
-QString ListCachePath(const std::string &appDir, const std::string &categoryPath)
+QString listCachePath(const std::string &appDir, const std::string &categoryPath)
 {
-    return gbk::toPath(appDir + "list/" + CacheFileName(categoryPath));
+    return gbk::toPath(appDir + "list/" + formats::CacheFileName(categoryPath));
 }
 
-QString NewWebPath(const std::string &appDir)
+QString newWebPath(const std::string &appDir)
 {
     return gbk::toPath(appDir + "data/" + core::listfiles::NewWeb);
 }
 
-std::optional<std::string> ReadCache(const QString &path)
+std::optional<std::string> readCache(const QString &path)
 {
     return files::readFile(path);
 }
 
-std::string WireAddress(const std::string &address)
+std::string wireAddress(const std::string &address)
 {
     const std::size_t query = address.find('?');
     const std::size_t words = query == std::string::npos ? query : address.find(kSearchWords, query);
@@ -50,21 +50,21 @@ std::string WireAddress(const std::string &address)
 }
 
 // The first batch comes with the emptying of the list, so the list is never seen empty between.
-void ShowPageOnGuiThread(const std::string &page, const PaperListTarget &target)
+void showPageOnGuiThread(const std::string &page, const PaperListTarget &target)
 {
-    const ParsedPage parsed = ParsePage(page, kMaxPaperRows);
-    const std::span<const TShiTiNode> entries(parsed.entries);
+    const formats::ParsedPage parsed = formats::ParsePage(page, kMaxPaperRows);
+    const std::span<const formats::TShiTiNode> entries(parsed.entries);
     unsigned fill = 0;
     std::size_t at = 0;
     bool current = true;
     while (current) {
-        const std::span<const TShiTiNode> batch =
+        const std::span<const formats::TShiTiNode> batch =
             entries.subspan(at, std::min(kPaperRowsPerBatch, entries.size() - at));
         const bool first = at == 0;
         at += batch.size();
         const bool last = at == entries.size();
         current = false;
-        workers::HandOff([&] {
+        workers::handOff([&] {
             if (!target)
                 return;
             if (first)
@@ -77,10 +77,10 @@ void ShowPageOnGuiThread(const std::string &page, const PaperListTarget &target)
     }
 }
 
-void ShowCacheFile(QString path, PaperListTarget target)
+void showCacheFile(QString path, PaperListTarget target)
 {
     workers::Start([path = std::move(path), target = std::move(target)](const workers::StopFlag &) {
-        ShowPageOnGuiThread(ReadCache(path).value_or(std::string()), target);
+        showPageOnGuiThread(readCache(path).value_or(std::string()), target);
     });
 }
 
@@ -95,37 +95,37 @@ TDownWeb::TDownWeb(std::string address, bool cache, std::string appDir, PaperLis
 void TDownWeb::Start(std::string address, bool cache, std::string appDir, PaperListTarget target)
 {
     workers::Start([worker = TDownWeb(std::move(address), cache, std::move(appDir), std::move(target))](
-                       const workers::StopFlag &stop) mutable { worker.Execute(stop); });
+                       const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
-void TDownWeb::StartAfterCache(std::string address, std::string appDir, PaperListTarget target)
+void TDownWeb::startAfterCache(std::string address, std::string appDir, PaperListTarget target)
 {
     workers::Start([worker = TDownWeb(std::move(address), true, std::move(appDir), std::move(target))](
                        const workers::StopFlag &stop) mutable {
-        if (const std::optional<std::string> cached = ReadCache(NewWebPath(worker.m_appDir)))
-            ShowPageOnGuiThread(*cached, worker.m_target);
-        worker.Execute(stop);
+        if (const std::optional<std::string> cached = readCache(newWebPath(worker.m_appDir)))
+            showPageOnGuiThread(*cached, worker.m_target);
+        worker.execute(stop);
     });
 }
 
-void TDownWeb::Execute(const workers::StopFlag &stop)
+void TDownWeb::execute(const workers::StopFlag &stop)
 {
     std::string page = GetPage(m_cache, stop);
     if (m_cache) {
-        const std::optional<std::string> cached = ReadCache(NewWebPath(m_appDir));
+        const std::optional<std::string> cached = readCache(newWebPath(m_appDir));
         if (!cached)
             return;
         page = *cached;
     }
-    ShowPageOnGuiThread(page, m_target);
+    showPageOnGuiThread(page, m_target);
 }
 
 std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
 {
     try {
         if (!toFile)
-            return http::get(WireAddress(m_address), transferOptions(stop));
-        http::getToFile(WireAddress(m_address), NewWebPath(m_appDir), transferOptions(stop));
+            return http::get(wireAddress(m_address), transferOptions(stop));
+        http::getToFile(wireAddress(m_address), newWebPath(m_appDir), transferOptions(stop));
     } catch (const http::Error &) {
         // A failed fetch leaves the list to the cache, or empties it for a search.
     }
@@ -148,10 +148,10 @@ void TUpdateWeb::Start(std::string categoryPath, std::vector<std::string> leafPa
 {
     workers::Start(
         [worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase), std::move(appDir),
-             std::move(target), std::move(ended))](const workers::StopFlag &stop) mutable { worker.Execute(stop); });
+             std::move(target), std::move(ended))](const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
-void TUpdateWeb::Execute(const workers::StopFlag &stop)
+void TUpdateWeb::execute(const workers::StopFlag &stop)
 {
     if (m_categoryPath.empty()) {
         for (const std::string &path : m_leafPaths) {
@@ -160,19 +160,19 @@ void TUpdateWeb::Execute(const workers::StopFlag &stop)
             RefreshCategory(firstListPage(path), path, stop);
         }
         if (m_ended)
-            workers::HandOff(m_ended);
+            workers::handOff(m_ended);
         return;
     }
     if (!RefreshCategory(firstListPage(m_categoryPath), m_categoryPath, stop))
         return;
-    ShowPageOnGuiThread(ReadCache(ListCachePath(m_appDir, m_categoryPath)).value_or(std::string()), m_target);
+    showPageOnGuiThread(readCache(listCachePath(m_appDir, m_categoryPath)).value_or(std::string()), m_target);
 }
 
 bool TUpdateWeb::RefreshCategory(
     const std::string &address, const std::string &categoryPath, const workers::StopFlag &stop)
 {
     try {
-        http::getToFile(address, ListCachePath(m_appDir, categoryPath), transferOptions(stop));
+        http::getToFile(address, listCachePath(m_appDir, categoryPath), transferOptions(stop));
         return true;
     } catch (const http::Error &) {
         return false;

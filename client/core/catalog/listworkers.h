@@ -20,25 +20,25 @@
 
 namespace catalog {
 
-// appDir + "list/" + CacheFileName(categoryPath).
-QString ListCachePath(const std::string &appDir, const std::string &categoryPath);
+// appDir + "list/" + formats::CacheFileName(categoryPath).
+QString listCachePath(const std::string &appDir, const std::string &categoryPath);
 // appDir + "data/newweb.dat": the last newest or recommended page fetched.
-QString NewWebPath(const std::string &appDir);
+QString newWebPath(const std::string &appDir);
 // The text of a cache file; nothing when it cannot be read.
-std::optional<std::string> ReadCache(const QString &path);
+std::optional<std::string> readCache(const QString &path);
 
 // The address as it goes on the wire: the search words after "keyword=" percent-encoded as
 // GBK bytes, so every character arrives as typed. Other addresses are unchanged.
-std::string WireAddress(const std::string &address);
+std::string wireAddress(const std::string &address);
 
 // The paper list a worker fills; gone with its view.
 using PaperListTarget = QPointer<PaperListFill>;
 
 // Parses a page and fills the target's list with its first kMaxPaperRows entries, batch by
 // batch on the GUI thread, each hand-off waited for; nothing once the list is gone.
-void ShowPageOnGuiThread(const std::string &page, const PaperListTarget &target);
+void showPageOnGuiThread(const std::string &page, const PaperListTarget &target);
 // Starts a worker that shows a cached page: an unreadable file shows an empty list.
-void ShowCacheFile(QString path, PaperListTarget target);
+void showCacheFile(QString path, PaperListTarget target);
 
 class TDownWeb {
 public:
@@ -49,10 +49,10 @@ public:
     // Creates a worker and starts it at once; it ends by itself.
     static void Start(std::string address, bool cache, std::string appDir, PaperListTarget target);
     // The same with the cache flag, after the worker has shown what data/newweb.dat holds.
-    static void StartAfterCache(std::string address, std::string appDir, PaperListTarget target);
+    static void startAfterCache(std::string address, std::string appDir, PaperListTarget target);
 
     // The whole run, on the calling thread.
-    void Execute(const workers::StopFlag &stop);
+    void execute(const workers::StopFlag &stop);
 
 private:
     // With toFile, stores the body in data/newweb.dat and gives back nothing; otherwise the
@@ -76,7 +76,7 @@ public:
     static void Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
         std::string appDir, PaperListTarget target, std::function<void()> ended = {});
 
-    void Execute(const workers::StopFlag &stop);
+    void execute(const workers::StopFlag &stop);
 
     // Stores the body of address in the category's list cache file; false, the file as it was,
     // on any failure.

@@ -13,7 +13,7 @@ void caption(core::GridModel &grid, int column, const char *utf8)
 
 } // namespace
 
-core::GridModel *NewPaperList(QObject *parent)
+core::GridModel *newPaperList(QObject *parent)
 {
     auto *papers = new core::GridModel(kPaperColumns, parent);
     papers->setColumnKind(kChoose, core::GridModel::ColumnKind::CheckBox);
@@ -29,7 +29,7 @@ core::GridModel *NewPaperList(QObject *parent)
     return papers;
 }
 
-core::GridModel *NewCategoryTree(QObject *parent)
+core::GridModel *newCategoryTree(QObject *parent)
 {
     auto *categories = new core::GridModel(kCategoryColumns, parent);
     caption(*categories, kCategoryName, "试题分类");
@@ -49,12 +49,12 @@ unsigned PaperListFill::begin()
     return ++m_newest;
 }
 
-bool PaperListFill::append(unsigned fill, std::span<const TShiTiNode> entries)
+bool PaperListFill::append(unsigned fill, std::span<const formats::TShiTiNode> entries)
 {
     if (fill != m_newest)
         return false;
     core::GridUpdate update(m_papers);
-    for (const TShiTiNode &entry : entries)
+    for (const formats::TShiTiNode &entry : entries)
         m_papers.appendRow({"False", entry.ShiTiName, entry.ShiTiSize, m_icons.read, m_icons.download, m_icons.answer,
             entry.ShiTiFullName});
     return true;
@@ -66,7 +66,7 @@ void PaperListFill::end(unsigned fill, bool cut)
         emit filled(cut);
 }
 
-std::vector<std::string> LeafPaths(const core::GridModel &categories)
+std::vector<std::string> leafPaths(const core::GridModel &categories)
 {
     std::vector<std::string> paths;
     for (const core::RowHandle &row : categories.flatRows()) {

@@ -40,8 +40,8 @@ struct SmallIcons {
     std::string answer;
 };
 
-core::GridModel *NewPaperList(QObject *parent = nullptr);
-core::GridModel *NewCategoryTree(QObject *parent = nullptr);
+core::GridModel *newPaperList(QObject *parent = nullptr);
+core::GridModel *newCategoryTree(QObject *parent = nullptr);
 
 // The most rows one list page brings into the paper list. A page of the site lists tens of
 // papers; whatever a page holds beyond this is left out, so that no page can hold up the
@@ -61,7 +61,7 @@ public:
     // Empties the list for a new fill and gives its number.
     unsigned begin();
     // Appends one root row per entry while fill is the newest; false once it was overtaken.
-    bool append(unsigned fill, std::span<const TShiTiNode> entries);
+    bool append(unsigned fill, std::span<const formats::TShiTiNode> entries);
     // The fill is complete; cut: its page held more entries than the list takes.
     void end(unsigned fill, bool cut);
 
@@ -75,6 +75,6 @@ private:
 };
 
 // The category paths of every leaf (a category without children), in flat order.
-std::vector<std::string> LeafPaths(const core::GridModel &categories);
+std::vector<std::string> leafPaths(const core::GridModel &categories);
 
 } // namespace catalog

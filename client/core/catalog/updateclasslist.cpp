@@ -22,10 +22,10 @@ TUpdateClassList::TUpdateClassList(std::string updateBase, std::string appDir)
 void TUpdateClassList::Start(std::string updateBase, std::string appDir)
 {
     workers::Start([worker = TUpdateClassList(std::move(updateBase), std::move(appDir))](
-                       const workers::StopFlag &stop) mutable { worker.Execute(stop); });
+                       const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
-bool TUpdateClassList::Execute(const workers::StopFlag &stop)
+bool TUpdateClassList::execute(const workers::StopFlag &stop)
 {
     std::string body;
     try {
@@ -37,7 +37,7 @@ bool TUpdateClassList::Execute(const workers::StopFlag &stop)
     }
     // A body that is no category file (an error page served as success, a cut transfer) would
     // leave the next start without categories.
-    if (!treelist::Parse(body, kCategoryFileColumns).document)
+    if (!treelist::parse(body, kCategoryFileColumns).document)
         return false;
     try {
         files::writeFileAtomically(gbk::toPath(m_appDir + "PMClass.tmp"), body);

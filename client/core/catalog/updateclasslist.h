@@ -21,7 +21,7 @@ public:
     // is stored as PMClass.tmp and then copied to PMClass.pmk, each replaced atomically; any
     // failure leaves both files as they were, except that a failed copy keeps the new
     // PMClass.tmp. True when PMClass.pmk was replaced.
-    bool Execute(const workers::StopFlag &stop);
+    bool execute(const workers::StopFlag &stop);
 
 private:
     std::string m_updateBase;

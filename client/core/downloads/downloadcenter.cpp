@@ -34,7 +34,7 @@ DownloadCenter::DownloadCenter(std::string appDir, const core::Configuration &co
     m_lists.setSaveFailed([this](const std::string &why) { emit saveFailed(why); });
     watchFailures();
     m_tmrListen.setInterval(kListenMs);
-    connect(&m_tmrListen, &QTimer::timeout, this, &DownloadCenter::ListenTick);
+    connect(&m_tmrListen, &QTimer::timeout, this, &DownloadCenter::listenTick);
     m_tmrListen.start();
     m_tmrRefreshDownAll.setInterval(kRefreshDownAllMs);
     connect(&m_tmrRefreshDownAll, &QTimer::timeout, this, &DownloadCenter::RebuildAllTasks);
@@ -79,7 +79,7 @@ void DownloadCenter::PruneRead()
     m_lists.PruneRead();
 }
 
-void DownloadCenter::DeleteFilesAtExit(bool deleteDowned, bool deleteRead)
+void DownloadCenter::deleteFilesAtExit(bool deleteDowned, bool deleteRead)
 {
     if (deleteDowned)
         m_lists.DeleteDownedFiles();
@@ -110,14 +110,14 @@ void DownloadCenter::DeleteDownedByName(const std::string &name)
     m_lists.DeleteDownedByName(name);
 }
 
-void DownloadCenter::StartAll()
+void DownloadCenter::startAll()
 {
-    m_tasks.StartAll();
+    m_tasks.startAll();
 }
 
-void DownloadCenter::PauseAll()
+void DownloadCenter::pauseAll()
 {
-    m_tasks.PauseAll();
+    m_tasks.pauseAll();
 }
 
 void DownloadCenter::RestartTask(const RowHandle &row)
@@ -126,11 +126,11 @@ void DownloadCenter::RestartTask(const RowHandle &row)
         m_tasks.RestartTask(row);
 }
 
-void DownloadCenter::PauseTask(const RowHandle &row)
+void DownloadCenter::pauseTask(const RowHandle &row)
 {
     if (!row.exists())
         return;
-    if (const auto worker = m_tasks.WorkerOf(row); worker && !worker->IsPaused())
+    if (const auto worker = m_tasks.workerOf(row); worker && !worker->isPaused())
         m_tasks.TogglePause(row);
 }
 
@@ -140,65 +140,65 @@ void DownloadCenter::TogglePause(const RowHandle &row)
         m_tasks.TogglePause(row);
 }
 
-void DownloadCenter::DeleteDownloading(const RowHandle &row)
+void DownloadCenter::deleteDownloading(const RowHandle &row)
 {
     if (!row.exists())
         return;
-    m_lists.RecycleDownloading(row);
+    m_lists.recycleDownloading(row);
     m_lists.DeleteRowAndSave(m_lists.tlDownLoading, row, names::DownloadingList);
 }
 
-void DownloadCenter::DeleteAllDownloading()
+void DownloadCenter::deleteAllDownloading()
 {
     {
         GridUpdate update(m_lists.tlDel);
         for (const RowHandle &row : m_lists.tlDownLoading.children())
-            m_lists.RecycleDownloading(row);
+            m_lists.recycleDownloading(row);
     }
     m_lists.ClearListAndSave(m_lists.tlDownLoading, names::DownloadingList);
 }
 
-void DownloadCenter::DeleteAllTask(const RowHandle &row)
+void DownloadCenter::deleteAllTask(const RowHandle &row)
 {
     if (!row.exists())
         return;
-    m_lists.RecycleAllTasks(row);
+    m_lists.recycleAllTasks(row);
     m_lists.DeleteTaskByName(m_lists.tlDownAll.cell(row, alltasks::kName));
     m_lists.DeleteRowAndSave(m_lists.tlDownAll, row, names::DownAllList);
 }
 
-void DownloadCenter::DeleteAllAllTasks()
+void DownloadCenter::deleteAllAllTasks()
 {
     {
         GridUpdate update(m_lists.tlDownAll);
         for (const RowHandle &row : m_lists.tlDownAll.children()) {
-            m_lists.RecycleAllTasks(row);
+            m_lists.recycleAllTasks(row);
             m_lists.DeleteTaskByName(m_lists.tlDownAll.cell(row, alltasks::kName));
         }
     }
     m_lists.ClearListAndSave(m_lists.tlDownAll, names::DownAllList);
 }
 
-void DownloadCenter::DeleteDowned(const RowHandle &row)
+void DownloadCenter::deleteDowned(const RowHandle &row)
 {
     if (!row.exists())
         return;
-    m_lists.RecycleDowned(row);
+    m_lists.recycleDowned(row);
     m_lists.DeleteRowAndSave(m_lists.tlDowned, row, names::DownedList);
 }
 
-void DownloadCenter::DeleteAllDowned()
+void DownloadCenter::deleteAllDowned()
 {
     {
         GridUpdate update(m_lists.tlDel);
         for (const RowHandle &row : m_lists.tlDowned.children())
-            m_lists.RecycleDowned(row);
+            m_lists.recycleDowned(row);
     }
     m_lists.ClearListAndSave(m_lists.tlDowned, names::DownedList);
 }
 
 // From the last row to the first; the bin's file follows by the timed save of changed lists.
-void DownloadCenter::DeleteRecycled(const std::vector<RowHandle> &rows, bool deleteFiles)
+void DownloadCenter::deleteRecycled(const std::vector<RowHandle> &rows, bool deleteFiles)
 {
     GridModel &bin = m_lists.tlDel;
     GridUpdate update(bin);
@@ -211,7 +211,7 @@ void DownloadCenter::DeleteRecycled(const std::vector<RowHandle> &rows, bool del
     }
 }
 
-void DownloadCenter::DownloadRead(const RowHandle &row)
+void DownloadCenter::downloadRead(const RowHandle &row)
 {
     if (!row.exists())
         return;
@@ -221,7 +221,7 @@ void DownloadCenter::DownloadRead(const RowHandle &row)
         swf.substr(0, swf.find('.')) + ".doc");
 }
 
-void DownloadCenter::SetReadTicks(const std::vector<RowHandle> &rows, Ticks how)
+void DownloadCenter::setReadTicks(const std::vector<RowHandle> &rows, Ticks how)
 {
     GridModel &read = m_lists.tlReaded;
     GridUpdate update(read);
@@ -233,13 +233,13 @@ void DownloadCenter::SetReadTicks(const std::vector<RowHandle> &rows, Ticks how)
     }
 }
 
-void DownloadCenter::DeleteRead(const RowHandle &row)
+void DownloadCenter::deleteRead(const RowHandle &row)
 {
     if (row.exists())
         m_lists.DeleteRowAndSave(m_lists.tlReaded, row, names::ReadList);
 }
 
-void DownloadCenter::ClearRead()
+void DownloadCenter::clearRead()
 {
     m_lists.ClearListAndSave(m_lists.tlReaded, names::ReadList);
 }
@@ -257,9 +257,9 @@ std::string DownloadCenter::listFileOf(const GridModel &list) const
     return names::ReadList;
 }
 
-void DownloadCenter::SaveList(const GridModel &list)
+void DownloadCenter::saveList(const GridModel &list)
 {
-    m_lists.SaveList(list, listFileOf(list));
+    m_lists.saveList(list, listFileOf(list));
 }
 
 void DownloadCenter::RebuildAllTasks()
@@ -267,7 +267,7 @@ void DownloadCenter::RebuildAllTasks()
     m_lists.RebuildAllTasks();
 }
 
-void DownloadCenter::HoldAllTasksRefresh(bool held)
+void DownloadCenter::holdAllTasksRefresh(bool held)
 {
     if (held)
         m_tmrRefreshDownAll.stop();
@@ -275,7 +275,7 @@ void DownloadCenter::HoldAllTasksRefresh(bool held)
         m_tmrRefreshDownAll.start();
 }
 
-FinishedDocument DownloadCenter::DocumentOf(const GridModel &list, const RowHandle &row, int pathColumn)
+FinishedDocument DownloadCenter::documentOf(const GridModel &list, const RowHandle &row, int pathColumn)
 {
     return {list.cell(row, 1), list.cell(row, 2), list.cell(row, pathColumn)};
 }
@@ -285,7 +285,7 @@ std::string DownloadCenter::failureOf(const RowHandle &row) const
     return m_tasks.failureOf(row);
 }
 
-bool DownloadCenter::FetchReadingFile(SwfFetch fetch, QObject *receiver)
+bool DownloadCenter::fetchReadingFile(SwfFetch fetch, QObject *receiver)
 {
     const std::string path = gbk::fromPath(fetch.folder) + fetch.name;
     fetch.finished = [self = QPointer<DownloadCenter>(this), path, finished = std::move(fetch.finished)](bool ok) {
@@ -297,10 +297,10 @@ bool DownloadCenter::FetchReadingFile(SwfFetch fetch, QObject *receiver)
     return TDownSwf::Start(std::move(fetch), receiver);
 }
 
-void DownloadCenter::ListenTick()
+void DownloadCenter::listenTick()
 {
     m_tmrListen.stop();
-    const DownloadTasks::Tick tick = m_tasks.ListenTick();
+    const DownloadTasks::Tick tick = m_tasks.listenTick();
     m_tmrListen.start();
     for (const TaskLists::Finished &done : tick.moved)
         emit downloadFinished(done.name, done.path);

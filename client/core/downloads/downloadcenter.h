@@ -46,7 +46,7 @@ public:
     void PruneDowned();
     void PruneRead();
     // The exit's clean-up: the downloaded documents and the reading files, as the settings say.
-    void DeleteFilesAtExit(bool deleteDowned, bool deleteRead);
+    void deleteFilesAtExit(bool deleteDowned, bool deleteRead);
 
     // Queues baseAddress + fileName into the download folder and starts it at once.
     void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
@@ -54,42 +54,42 @@ public:
     void AddRead(const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size);
     bool IsDowned(const std::string &name) const;
     void DeleteDownedByName(const std::string &name);
-    void StartAll();
-    void PauseAll();
+    void startAll();
+    void pauseAll();
 
     // The commands of the lists, on the focused row (an empty handle does nothing) or on all.
     void RestartTask(const core::RowHandle &row);
-    void PauseTask(const core::RowHandle &row);
+    void pauseTask(const core::RowHandle &row);
     void TogglePause(const core::RowHandle &row);
-    void DeleteDownloading(const core::RowHandle &row);
-    void DeleteAllDownloading();
-    void DeleteAllTask(const core::RowHandle &row);
-    void DeleteAllAllTasks();
-    void DeleteDowned(const core::RowHandle &row);
-    void DeleteAllDowned();
+    void deleteDownloading(const core::RowHandle &row);
+    void deleteAllDownloading();
+    void deleteAllTask(const core::RowHandle &row);
+    void deleteAllAllTasks();
+    void deleteDowned(const core::RowHandle &row);
+    void deleteAllDowned();
     // The recycle bin's rows leave it, their files too when deleteFiles.
-    void DeleteRecycled(const std::vector<core::RowHandle> &rows, bool deleteFiles);
+    void deleteRecycled(const std::vector<core::RowHandle> &rows, bool deleteFiles);
     // The document of a read row is queued under the reading file's base name with ".doc".
-    void DownloadRead(const core::RowHandle &row);
+    void downloadRead(const core::RowHandle &row);
     enum class Ticks { ToggleOne, TickAll, ToggleAll };
-    void SetReadTicks(const std::vector<core::RowHandle> &rows, Ticks how);
-    void DeleteRead(const core::RowHandle &row);
-    void ClearRead();
-    void SaveList(const core::GridModel &list);
+    void setReadTicks(const std::vector<core::RowHandle> &rows, Ticks how);
+    void deleteRead(const core::RowHandle &row);
+    void clearRead();
+    void saveList(const core::GridModel &list);
     // The all-tasks list is rebuilt from the others every two seconds unless held (while its
     // menu is open).
     void RebuildAllTasks();
-    void HoldAllTasksRefresh(bool held);
+    void holdAllTasksRefresh(bool held);
     // What a row of the all-tasks or downloaded list gives my papers.
-    static FinishedDocument DocumentOf(const core::GridModel &list, const core::RowHandle &row, int pathColumn);
+    static FinishedDocument documentOf(const core::GridModel &list, const core::RowHandle &row, int pathColumn);
     // Why the row's last worker failed; empty when it did not.
     std::string failureOf(const core::RowHandle &row) const;
 
     // A reading file fetched for the reader; readingFileFetched follows when it is in place.
-    bool FetchReadingFile(SwfFetch fetch, QObject *receiver);
+    bool fetchReadingFile(SwfFetch fetch, QObject *receiver);
 
     // One tick of the scheduler (the timer runs it every second).
-    void ListenTick();
+    void listenTick();
 
 signals:
     void taskAdded(const std::string &name);

@@ -13,7 +13,7 @@ DownloadTasks::DownloadTasks(TaskLists &lists, DownloadedSender sendDownloaded)
     : m_lists(lists)
     , m_sendDownloaded(std::move(sendDownloaded))
 {
-    m_lists.setStillFetched([this](const RowHandle &row) { return StillFetched(row); });
+    m_lists.setStillFetched([this](const RowHandle &row) { return stillFetched(row); });
 }
 
 RowHandle DownloadTasks::AddDownload(const std::string &baseAddress, int, const std::string &name,
@@ -42,17 +42,17 @@ void DownloadTasks::StartWorker(const RowHandle &row, const std::string &address
 // no second one, which would only wait for the first: a paused one is resumed instead.
 void DownloadTasks::RestartTask(const RowHandle &row)
 {
-    if (const auto worker = WorkerOf(row))
+    if (const auto worker = workerOf(row))
         return setPaused(row, worker, false);
     GridModel &list = m_lists.tlDownLoading;
     list.setCell(row, downloading::kStatus, m_lists.icons().downloading);
     StartWorker(row, list.cell(row, downloading::kUrl) + list.cell(row, downloading::kFileName));
 }
 
-std::shared_ptr<TDownThread> DownloadTasks::WorkerOf(const RowHandle &row) const
+std::shared_ptr<TDownThread> DownloadTasks::workerOf(const RowHandle &row) const
 {
     auto worker = lastWorkerOf(row);
-    return worker && worker->IsRunning() ? worker : nullptr;
+    return worker && worker->isRunning() ? worker : nullptr;
 }
 
 std::string DownloadTasks::failureOf(const RowHandle &row) const
@@ -79,9 +79,9 @@ std::shared_ptr<TDownThread> DownloadTasks::lastWorkerOf(const RowHandle &row) c
 void DownloadTasks::setPaused(const RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused)
 {
     if (paused)
-        worker->Pause();
+        worker->pause();
     else
-        worker->Resume();
+        worker->resume();
     m_lists.tlDownLoading.setCell(
         row, downloading::kStatus, paused ? m_lists.icons().paused : m_lists.icons().downloading);
 }
@@ -90,32 +90,32 @@ void DownloadTasks::TogglePause(const RowHandle &row)
 {
     if (m_lists.tlDownLoading.cell(row, downloading::kProgress) == kDoneProgress)
         return;
-    if (const auto worker = WorkerOf(row))
-        setPaused(row, worker, !worker->IsPaused());
+    if (const auto worker = workerOf(row))
+        setPaused(row, worker, !worker->isPaused());
 }
 
-void DownloadTasks::StartAll()
+void DownloadTasks::startAll()
 {
     for (const RowHandle &row : m_lists.tlDownLoading.children()) {
         if (m_lists.tlDownLoading.cell(row, downloading::kProgress) == kDoneProgress)
             continue;
-        if (const auto worker = WorkerOf(row))
+        if (const auto worker = workerOf(row))
             setPaused(row, worker, false);
         else
             RestartTask(row);
     }
 }
 
-void DownloadTasks::PauseAll()
+void DownloadTasks::pauseAll()
 {
     for (const RowHandle &row : m_lists.tlDownLoading.children()) {
-        if (const auto worker = WorkerOf(row);
-            worker && !worker->IsPaused() && m_lists.tlDownLoading.cell(row, downloading::kProgress) != kDoneProgress)
+        if (const auto worker = workerOf(row);
+            worker && !worker->isPaused() && m_lists.tlDownLoading.cell(row, downloading::kProgress) != kDoneProgress)
             setPaused(row, worker, true);
     }
 }
 
-DownloadTasks::Tick DownloadTasks::ListenTick()
+DownloadTasks::Tick DownloadTasks::listenTick()
 {
     GridModel &list = m_lists.tlDownLoading;
     Tick tick;
@@ -142,14 +142,14 @@ DownloadTasks::Tick DownloadTasks::ListenTick()
     return tick;
 }
 
-bool DownloadTasks::StillFetched(const RowHandle &row)
+bool DownloadTasks::stillFetched(const RowHandle &row)
 {
-    const auto worker = WorkerOf(row);
+    const auto worker = workerOf(row);
     if (!worker)
         return false;
-    if (!worker->IsPaused())
+    if (!worker->isPaused())
         return true;
-    worker->Abandon();
+    worker->abandon();
     return false;
 }
 

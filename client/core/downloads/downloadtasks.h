@@ -32,9 +32,9 @@ public:
     // Pauses or resumes the row's own live worker; nothing for a finished row or one without.
     void TogglePause(const core::RowHandle &row);
     // Resumes every paused task and starts every task without a worker that is not done.
-    void StartAll();
+    void startAll();
     // Pauses every running task.
-    void PauseAll();
+    void pauseAll();
 
     // One tick of the scheduler: every row that reads "100.0%" moves to the downloaded list,
     // written once per tick. Says which rows moved, and why the downloaded list's file could not
@@ -43,16 +43,16 @@ public:
         std::vector<TaskLists::Finished> moved;
         std::optional<std::string> saveFailure;
     };
-    Tick ListenTick();
+    Tick listenTick();
 
     // The live worker started for this very row, if any.
-    std::shared_ptr<TDownThread> WorkerOf(const core::RowHandle &row) const;
+    std::shared_ptr<TDownThread> workerOf(const core::RowHandle &row) const;
     // Why the last worker of this run for the row failed; empty when it did not fail, still
     // runs, or the row had none.
     std::string failureOf(const core::RowHandle &row) const;
     // The row leaves the downloading list: true when its worker runs on (it finishes and saves);
     // a paused worker gives up instead.
-    bool StillFetched(const core::RowHandle &row);
+    bool stillFetched(const core::RowHandle &row);
 
 private:
     // The last worker started for this very row, running or ended.

@@ -17,7 +17,7 @@ std::string EncodeSpace(std::string_view text)
     return out;
 }
 
-std::string RequestAddress(std::string_view address)
+std::string requestAddress(std::string_view address)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -34,13 +34,13 @@ std::string RequestAddress(std::string_view address)
     return out;
 }
 
-std::string BaseName(std::string_view name)
+std::string baseName(std::string_view name)
 {
     const size_t dot = name.find('.');
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
 }
 
-std::string AfterLastUnderscore(std::string_view name)
+std::string afterLastUnderscore(std::string_view name)
 {
     const size_t underscore = name.rfind('_');
     return std::string(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
@@ -48,20 +48,20 @@ std::string AfterLastUnderscore(std::string_view name)
 
 std::string ReadListName(std::string_view reference)
 {
-    return AfterLastUnderscore(BaseName(formats::LastUrlSegment(reference)));
+    return afterLastUnderscore(baseName(formats::LastUrlSegment(reference)));
 }
 
-std::string ProgressText(std::int64_t received, std::int64_t total)
+std::string progressText(std::int64_t received, std::int64_t total)
 {
     if (total < 1)
-        return ByteCountText(received);
+        return byteCountText(received);
     // Tenths of a percent, rounded half away from zero, in integers so that no binary fraction
     // turns 37.45 into 37.4.
     const std::int64_t tenths = std::min<std::int64_t>((received * 2000 + total) / (2 * total), 999);
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
 }
 
-std::string ElapsedText(std::chrono::milliseconds elapsed)
+std::string elapsedText(std::chrono::milliseconds elapsed)
 {
     const long long seconds = std::max<long long>(0, elapsed.count() / 1000);
     std::array<char, 16> text {};
@@ -70,7 +70,7 @@ std::string ElapsedText(std::chrono::milliseconds elapsed)
     return text.data();
 }
 
-std::string ByteCountText(std::int64_t bytes)
+std::string byteCountText(std::int64_t bytes)
 {
     if (bytes < 1024)
         return std::to_string(std::max<std::int64_t>(bytes, 0)) + " B";

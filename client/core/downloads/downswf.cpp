@@ -21,7 +21,7 @@ constexpr auto kProgressStep = std::chrono::milliseconds(50);
 // Runs step on the GUI thread, but only while receiver lives.
 void report(const QPointer<QObject> &receiver, const std::function<void()> &step)
 {
-    workers::HandOff([&] {
+    workers::handOff([&] {
         if (receiver)
             step();
     });

@@ -70,9 +70,9 @@ void TDownThread::DownFile(const std::atomic_bool &stop)
             throw TransferError(FUrl + " names no plain file");
         FetchOptions options;
         options.progress = [this](std::int64_t received, std::int64_t total) { ShowProgress(received, total); };
-        options.waitWhilePaused = [this, &stop] { return WaitWhilePaused(stop); };
+        options.waitWhilePaused = [this, &stop] { return waitWhilePaused(stop); };
         options.cancelled = [this, &stop] { return stop.load() || m_abandoned.load(); };
-        const Fetched fetched = FetchResumable(RequestAddress(FUrl), m_savePath, options);
+        const Fetched fetched = fetchResumable(requestAddress(FUrl), m_savePath, options);
         ShowDone();
         // A document another row's worker fetched meanwhile is announced once, by that worker.
         if (fetched == Fetched::ByThisCall && m_sendDownloaded)
@@ -84,33 +84,33 @@ void TDownThread::DownFile(const std::atomic_bool &stop)
     m_ended = true;
 }
 
-void TDownThread::Pause()
+void TDownThread::pause()
 {
     std::lock_guard lock(m_pauseMutex);
     m_paused = true;
 }
 
-void TDownThread::Resume()
+void TDownThread::resume()
 {
     std::lock_guard lock(m_pauseMutex);
     m_paused = false;
     m_pauseChanged.notify_all();
 }
 
-bool TDownThread::IsPaused() const
+bool TDownThread::isPaused() const
 {
     std::lock_guard lock(m_pauseMutex);
     return m_paused;
 }
 
-void TDownThread::Abandon()
+void TDownThread::abandon()
 {
     m_abandoned = true;
-    Resume();
+    resume();
 }
 
 // Returns true when the worker waited: the connection may have been dropped meanwhile.
-bool TDownThread::WaitWhilePaused(const std::atomic_bool &stop)
+bool TDownThread::waitWhilePaused(const std::atomic_bool &stop)
 {
     std::unique_lock lock(m_pauseMutex);
     bool waited = false;
@@ -126,16 +126,16 @@ bool TDownThread::WaitWhilePaused(const std::atomic_bool &stop)
 void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
 {
     const auto now = std::chrono::steady_clock::now();
-    std::string elapsed = ElapsedText(since(FStartTime));
+    std::string elapsed = elapsedText(since(FStartTime));
     if (elapsed == m_shownElapsed && now - m_lastShown < kShowEvery)
         return;
-    std::string progress = ProgressText(received, total);
+    std::string progress = progressText(received, total);
     if (progress == m_shownProgress && elapsed == m_shownElapsed)
         return;
     m_lastShown = now;
     m_shownProgress = progress;
     m_shownElapsed = elapsed;
-    ShowInRow([progress = std::move(progress), elapsed = std::move(elapsed)](
+    showInRow([progress = std::move(progress), elapsed = std::move(elapsed)](
                   core::GridModel &list, const core::RowHandle &row) {
         list.setCell(row, downloading::kProgress, progress);
         list.setCell(row, downloading::kElapsed, elapsed);
@@ -144,8 +144,8 @@ void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
 
 void TDownThread::ShowDone()
 {
-    std::string elapsed = ElapsedText(since(FStartTime));
-    ShowInRow([this, elapsed = std::move(elapsed)](core::GridModel &list, const core::RowHandle &row) {
+    std::string elapsed = elapsedText(since(FStartTime));
+    showInRow([this, elapsed = std::move(elapsed)](core::GridModel &list, const core::RowHandle &row) {
         list.setCell(row, downloading::kStatus, FDoneIcon);
         list.setCell(row, downloading::kProgress, kDoneProgress);
         list.setCell(row, downloading::kElapsed, elapsed);
@@ -154,14 +154,14 @@ void TDownThread::ShowDone()
 
 void TDownThread::ShowFailed()
 {
-    ShowInRow([](core::GridModel &list, const core::RowHandle &row) {
+    showInRow([](core::GridModel &list, const core::RowHandle &row) {
         list.setCell(row, downloading::kProgress, kFailedText);
     });
 }
 
-void TDownThread::ShowInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step)
+void TDownThread::showInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step)
 {
-    workers::HandOff([this, step = std::move(step)] {
+    workers::handOff([this, step = std::move(step)] {
         if (m_list && m_node.exists())
             step(*m_list, m_node);
     });

@@ -52,25 +52,25 @@ public:
     QString savePath() const { return m_savePath; }
 
     // Takes effect between reads of the body; doing it to an ended worker does nothing.
-    void Pause();
-    void Resume();
-    bool IsPaused() const;
-    bool IsRunning() const { return !m_ended.load(); }
+    void pause();
+    void resume();
+    bool isPaused() const;
+    bool isRunning() const { return !m_ended.load(); }
     // Why the worker failed, once it has ended; empty when it succeeded or still runs.
     std::string failure() const { return m_ended.load() ? m_failure : std::string(); }
     // The worker gives up at its next read, keeping nothing but its partial file.
-    void Abandon();
+    void abandon();
 
 private:
     TDownThread(std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row,
         DownloadedSender sendDownloaded);
     void DownFile(const std::atomic_bool &stop);
-    bool WaitWhilePaused(const std::atomic_bool &stop);
+    bool waitWhilePaused(const std::atomic_bool &stop);
     void ShowProgress(std::int64_t received, std::int64_t total);
     void ShowDone();
     void ShowFailed();
     // Writes cells of the row on the GUI thread; nothing when the row or its list is gone.
-    void ShowInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step);
+    void showInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step);
 
     const std::string FUrl;
     const std::string FDoneIcon;

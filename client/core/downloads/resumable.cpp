@@ -32,7 +32,7 @@ struct PartInfo {
 
 std::optional<PartInfo> readPartInfo(const QString &savePath)
 {
-    const std::optional<std::string> text = files::readFile(PartInfoPath(savePath));
+    const std::optional<std::string> text = files::readFile(partInfoPath(savePath));
     if (!text)
         return std::nullopt;
     PartInfo info;
@@ -59,16 +59,16 @@ void writePartInfo(const QString &savePath, const PartInfo &info)
 {
     const std::string text =
         "length=" + std::to_string(info.length) + "\netag=" + info.etag + "\nlastModified=" + info.lastModified + "\n";
-    const QString temporary = PartInfoPath(savePath) + ".new";
+    const QString temporary = partInfoPath(savePath) + ".new";
     QFile file(temporary);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush();
     file.close();
     if (!written
-        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(PartInfoPath(savePath)).constData())
+        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(partInfoPath(savePath)).constData())
             != 0) {
         QFile::remove(temporary);
-        throw files::FileError("Cannot write file " + PartInfoPath(savePath).toStdString());
+        throw files::FileError("Cannot write file " + partInfoPath(savePath).toStdString());
     }
 }
 
@@ -133,7 +133,7 @@ public:
         , m_savePath(savePath)
         , m_options(options)
         , m_from(std::move(from))
-        , m_part(PartPath(savePath))
+        , m_part(partPath(savePath))
     {
     }
 
@@ -142,7 +142,7 @@ public:
         char message[CURL_ERROR_SIZE] = {};
         http::EasyHandle handle(nullptr, &curl_easy_cleanup);
         try {
-            handle = http::NewEasyHandle(m_url, m_options, message);
+            handle = http::newEasyHandle(m_url, m_options, message);
         } catch (const http::Error &error) {
             fail(error.what());
             return Outcome::Failed;
@@ -154,7 +154,7 @@ public:
             const std::string validator = m_from->etag.empty() ? m_from->lastModified : m_from->etag;
             extra = curl_slist_append(extra, ("If-Range: " + validator).c_str());
             curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, extra);
-            curl_easy_setopt(m_handle, CURLOPT_RANGE, (std::to_string(PartSize(m_savePath)) + "-").c_str());
+            curl_easy_setopt(m_handle, CURLOPT_RANGE, (std::to_string(partSize(m_savePath)) + "-").c_str());
         }
         const CURLcode code = curl_easy_perform(m_handle);
         curl_slist_free_all(extra);
@@ -211,7 +211,7 @@ private:
         if (!m_started && !begin())
             return false;
         if (m_part.write(data, qint64(size)) != qint64(size)) {
-            fail("cannot write " + PartPath(m_savePath).toStdString() + ": " + m_part.errorString().toStdString());
+            fail("cannot write " + partPath(m_savePath).toStdString() + ": " + m_part.errorString().toStdString());
             return false;
         }
         m_received += std::int64_t(size);
@@ -245,7 +245,7 @@ private:
         const QIODevice::OpenMode mode = append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
         if (!m_part.open(mode | QIODevice::Unbuffered))
             return fail(
-                "cannot write " + PartPath(m_savePath).toStdString() + ": " + m_part.errorString().toStdString());
+                "cannot write " + partPath(m_savePath).toStdString() + ": " + m_part.errorString().toStdString());
         if (!enoughSpace())
             return false;
         try {
@@ -259,7 +259,7 @@ private:
     // A 206 answer continues the partial file only when it is the same file from its end.
     bool continues() const
     {
-        return m_from && m_headers.rangeStart == PartSize(m_savePath) && m_headers.rangeTotal == m_from->length
+        return m_from && m_headers.rangeStart == partSize(m_savePath) && m_headers.rangeTotal == m_from->length
             && (m_from->etag.empty() || m_headers.etag == m_from->etag)
             && (m_from->lastModified.empty() || m_headers.lastModified == m_from->lastModified);
     }
@@ -305,11 +305,11 @@ private:
 
     bool putInPlace()
     {
-        const QByteArray from = QFile::encodeName(PartPath(m_savePath));
+        const QByteArray from = QFile::encodeName(partPath(m_savePath));
         const QByteArray to = QFile::encodeName(m_savePath);
         if (std::rename(from.constData(), to.constData()) != 0)
             return fail("cannot put the document in place as " + m_savePath.toStdString());
-        QFile::remove(PartInfoPath(m_savePath));
+        QFile::remove(partInfoPath(m_savePath));
         return true;
     }
 
@@ -407,7 +407,7 @@ private:
 std::optional<PartInfo> continuation(const QString &savePath)
 {
     const std::optional<PartInfo> info = readPartInfo(savePath);
-    const std::int64_t have = PartSize(savePath);
+    const std::int64_t have = partSize(savePath);
     if (info && info->continuable() && have > 0 && have < info->length)
         return info;
     return std::nullopt;
@@ -415,29 +415,29 @@ std::optional<PartInfo> continuation(const QString &savePath)
 
 } // namespace
 
-QString PartPath(const QString &savePath)
+QString partPath(const QString &savePath)
 {
     return savePath + ".part";
 }
 
-QString PartInfoPath(const QString &savePath)
+QString partInfoPath(const QString &savePath)
 {
     return savePath + ".part.info";
 }
 
-void RemovePartFiles(const QString &savePath)
+void removePartFiles(const QString &savePath)
 {
-    QFile::remove(PartPath(savePath));
-    QFile::remove(PartInfoPath(savePath));
+    QFile::remove(partPath(savePath));
+    QFile::remove(partInfoPath(savePath));
 }
 
-std::int64_t PartSize(const QString &savePath)
+std::int64_t partSize(const QString &savePath)
 {
-    const QFileInfo part(PartPath(savePath));
+    const QFileInfo part(partPath(savePath));
     return part.exists() ? part.size() : 0;
 }
 
-Fetched FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options)
+Fetched fetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options)
 {
     Claim claim(savePath, options);
     if (claim.fetchedByAnother())
@@ -459,8 +459,8 @@ Fetched FetchResumable(const std::string &url, const QString &savePath, const Fe
             break;
         case Outcome::Failed:
             // An empty partial file holds nothing to continue (a full disk leaves one).
-            if (PartSize(savePath) == 0)
-                RemovePartFiles(savePath);
+            if (partSize(savePath) == 0)
+                removePartFiles(savePath);
             throw TransferError("GET " + url + ": " + attempt.failure());
         }
     }

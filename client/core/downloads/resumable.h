@@ -23,12 +23,12 @@ public:
 };
 
 // "NAME.part": the bytes received so far. "NAME.part.info": what they were fetched from.
-QString PartPath(const QString &savePath);
-QString PartInfoPath(const QString &savePath);
+QString partPath(const QString &savePath);
+QString partInfoPath(const QString &savePath);
 // Deletes the partial file of a save path and its description; missing files are no error.
-void RemovePartFiles(const QString &savePath);
+void removePartFiles(const QString &savePath);
 // Bytes already in the partial file of a save path (0 when there is none).
-std::int64_t PartSize(const QString &savePath);
+std::int64_t partSize(const QString &savePath);
 
 // A connection slower than the limits' low speed for their low-speed time counts as lost; the
 // time spent paused does not count, as a connection lost meanwhile is continued.
@@ -45,7 +45,7 @@ struct FetchOptions : http::Limits {
 // Who put the document in place.
 enum class Fetched { ByThisCall, ByAnotherCall };
 
-// GETs url into PartPath(savePath), continuing a partial file when the server offers the same
+// GETs url into partPath(savePath), continuing a partial file when the server offers the same
 // file (same length, ETag and Last-Modified) and honours ranges, then renames it to savePath.
 // The free space of the disk is checked before the body is written. Throws TransferError;
 // savePath is then untouched and the partial file kept for a later continuation.
@@ -53,6 +53,6 @@ enum class Fetched { ByThisCall, ByAnotherCall };
 // this process is fetching waits for it to end (or for options.cancelled). When that call put
 // the document in place, this one returns ByAnotherCall without a request; otherwise it goes on
 // from the partial file as usual.
-Fetched FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options);
+Fetched fetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options);
 
 } // namespace downloads

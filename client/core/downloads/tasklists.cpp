@@ -40,7 +40,7 @@ bool hasName(const GridModel &list, int column, const std::string &name)
 
 } // namespace
 
-std::string FinishTimeText()
+std::string finishTimeText()
 {
     return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString();
 }
@@ -97,7 +97,7 @@ void TaskLists::saveChanged()
     std::string failure;
     for (auto it = m_changed.begin(); it != m_changed.end();) {
         try {
-            SaveList(*it->first, it->second);
+            saveList(*it->first, it->second);
             it = m_changed.erase(it);
         } catch (const files::FileError &error) {
             failure = error.what();
@@ -138,13 +138,13 @@ void TaskLists::SaveTaskLists()
 {
     m_changed.clear();
     m_saveTimer.stop();
-    SaveList(tlDownLoading, names::DownloadingList);
-    SaveList(tlDownAll, names::DownAllList);
-    SaveList(tlDel, names::DelList);
-    SaveList(tlReaded, names::ReadList);
+    saveList(tlDownLoading, names::DownloadingList);
+    saveList(tlDownAll, names::DownAllList);
+    saveList(tlDel, names::DelList);
+    saveList(tlReaded, names::ReadList);
 }
 
-void TaskLists::SaveList(const GridModel &list, const std::string &fileName) const
+void TaskLists::saveList(const GridModel &list, const std::string &fileName) const
 {
     core::WriteTreeListFile(list, listPath(fileName));
 }
@@ -158,11 +158,11 @@ void TaskLists::AddDowned(const std::vector<Finished> &finished)
 {
     {
         GridUpdate update(tlDowned);
-        const std::string now = FinishTimeText();
+        const std::string now = finishTimeText();
         for (const Finished &task : finished)
             tlDowned.appendRow({m_icons.finished, task.name, task.size, now, task.path});
     }
-    SaveList(tlDowned, names::DownedList);
+    saveList(tlDowned, names::DownedList);
     RebuildAllTasks();
 }
 
@@ -190,7 +190,7 @@ void TaskLists::AddToRecycleBin(const std::string &name, const std::string &icon
 
 // A downloading row keeps its elapsed time in the size column and its progress in the
 // finish-time column of the bin.
-void TaskLists::RecycleDownloading(const RowHandle &row)
+void TaskLists::recycleDownloading(const RowHandle &row)
 {
     const GridModel &list = tlDownLoading;
     AddToRecycleBin(list.cell(row, downloading::kName), m_icons.downloading, list.cell(row, downloading::kProgress),
@@ -198,14 +198,14 @@ void TaskLists::RecycleDownloading(const RowHandle &row)
         list.cell(row, downloading::kSavePath));
 }
 
-void TaskLists::RecycleDowned(const RowHandle &row)
+void TaskLists::recycleDowned(const RowHandle &row)
 {
     const GridModel &list = tlDowned;
     AddToRecycleBin(list.cell(row, downed::kName), m_icons.finished, list.cell(row, downed::kFinished),
         list.cell(row, downed::kPath), list.cell(row, downed::kSize), "2", list.cell(row, downed::kPath));
 }
 
-void TaskLists::RecycleAllTasks(const RowHandle &row)
+void TaskLists::recycleAllTasks(const RowHandle &row)
 {
     const GridModel &list = tlDownAll;
     AddToRecycleBin(list.cell(row, alltasks::kName), m_icons.finished, list.cell(row, alltasks::kElapsed),
@@ -221,7 +221,7 @@ void TaskLists::removeRows(
         if (!matches(*it))
             continue;
         if (&list == &tlDownLoading)
-            ForgetDownloadingRow(*it);
+            forgetDownloadingRow(*it);
         if (deleteFiles)
             deleteFile(list.cell(*it, pathColumn));
         list.deleteRow(*it);
@@ -233,14 +233,14 @@ void TaskLists::DeleteTaskByName(const std::string &name)
     DeleteDownedByName(name);
     removeRows(tlDownLoading, downloading::kSavePath, true,
         [&](const RowHandle &row) { return tlDownLoading.cell(row, downloading::kName) == name; });
-    SaveList(tlDownLoading, names::DownloadingList);
+    saveList(tlDownLoading, names::DownloadingList);
 }
 
 void TaskLists::DeleteDownedByName(const std::string &name)
 {
     removeRows(
         tlDowned, downed::kPath, true, [&](const RowHandle &row) { return tlDowned.cell(row, downed::kName) == name; });
-    SaveList(tlDowned, names::DownedList);
+    saveList(tlDowned, names::DownedList);
 }
 
 bool TaskLists::IsDowned(const std::string &name) const
@@ -262,21 +262,21 @@ void TaskLists::AddRead(
         GridUpdate update(tlReaded);
         tlReaded.appendRow({"False", name, m_icons.read, m_icons.download, docUrl, path, size});
     }
-    SaveList(tlReaded, names::ReadList);
+    saveList(tlReaded, names::ReadList);
 }
 
 void TaskLists::DeleteRowAndSave(GridModel &list, const RowHandle &row, const std::string &fileName)
 {
     if (&list == &tlDownLoading)
-        ForgetDownloadingRow(row);
+        forgetDownloadingRow(row);
     list.deleteRow(row);
-    SaveList(list, fileName);
+    saveList(list, fileName);
 }
 
 void TaskLists::ClearListAndSave(GridModel &list, const std::string &fileName)
 {
     removeRows(list, 0, false, [](const RowHandle &) { return true; });
-    SaveList(list, fileName);
+    saveList(list, fileName);
 }
 
 void TaskLists::PruneDowned()
@@ -302,7 +302,7 @@ void TaskLists::DeleteReadFiles()
 }
 
 // A paper queued twice has one partial file for both rows: it goes with the last of them.
-void TaskLists::ForgetDownloadingRow(const RowHandle &row)
+void TaskLists::forgetDownloadingRow(const RowHandle &row)
 {
     if (m_stillFetched && m_stillFetched(row))
         return;
@@ -311,7 +311,7 @@ void TaskLists::ForgetDownloadingRow(const RowHandle &row)
         if (other != row && tlDownLoading.cell(other, downloading::kSavePath) == savePath)
             return;
     }
-    RemovePartFiles(gbk::toPath(savePath));
+    removePartFiles(gbk::toPath(savePath));
 }
 
 } // namespace downloads

@@ -79,9 +79,9 @@ public:
     void AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
         const std::string &path, const std::string &size, const std::string &source, const std::string &file);
     // The recycle-bin row each list makes of one of its rows.
-    void RecycleDownloading(const core::RowHandle &row);
-    void RecycleDowned(const core::RowHandle &row);
-    void RecycleAllTasks(const core::RowHandle &row);
+    void recycleDownloading(const core::RowHandle &row);
+    void recycleDowned(const core::RowHandle &row);
+    void recycleAllTasks(const core::RowHandle &row);
 
     // Removes the downloaded and downloading rows of a display name with their files.
     void DeleteTaskByName(const std::string &name);
@@ -100,7 +100,7 @@ public:
     void DeleteDownedFiles();
     void DeleteReadFiles();
 
-    void SaveList(const core::GridModel &list, const std::string &fileName) const;
+    void saveList(const core::GridModel &list, const std::string &fileName) const;
 
     // Tells whether a worker still fetches a downloading row that is leaving its list.
     void setStillFetched(std::function<bool(const core::RowHandle &row)> stillFetched)
@@ -109,7 +109,7 @@ public:
     }
     // A downloading row leaves its list: its partial file goes too, unless a worker still
     // fetches it (that worker finishes and saves) or another downloading row names it.
-    void ForgetDownloadingRow(const core::RowHandle &row);
+    void forgetDownloadingRow(const core::RowHandle &row);
 
 private:
     QString listPath(const std::string &fileName) const;
@@ -130,6 +130,6 @@ private:
 };
 
 // The local date-time as "yyyy-mm-dd hh:mm:ss".
-std::string FinishTimeText();
+std::string finishTimeText();
 
 } // namespace downloads

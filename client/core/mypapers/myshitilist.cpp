@@ -25,7 +25,7 @@ void checkField(const std::string &field)
 
 } // namespace
 
-std::string FormatLine(const MyShiTiLine &paper)
+std::string formatLine(const MyShiTiLine &paper)
 {
     std::string text;
     for (const std::string *field : {&paper.kind, &paper.name, &paper.size, &paper.path, &paper.origin, &paper.key}) {
@@ -35,7 +35,7 @@ std::string FormatLine(const MyShiTiLine &paper)
     return text;
 }
 
-std::optional<MyShiTiLine> ParseLine(const std::string &text)
+std::optional<MyShiTiLine> parseLine(const std::string &text)
 {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -49,14 +49,14 @@ std::optional<MyShiTiLine> ParseLine(const std::string &text)
     return MyShiTiLine {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
 }
 
-QString ListFilePath(const std::string &appDir)
+QString listFilePath(const std::string &appDir)
 {
     return gbk::toPath(appDir + "data/" + core::listfiles::MyShitiList);
 }
 
-std::vector<ListLine> ReadList(const std::string &appDir)
+std::vector<ListLine> readList(const std::string &appDir)
 {
-    const QString path = ListFilePath(appDir);
+    const QString path = listFilePath(appDir);
     if (!QFileInfo::exists(path))
         return {};
     const std::optional<std::string> bytes = files::readFile(path);
@@ -71,54 +71,54 @@ std::vector<ListLine> ReadList(const std::string &appDir)
         std::string text = bytes->substr(start, end - start);
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        std::optional<MyShiTiLine> paper = ParseLine(text);
+        std::optional<MyShiTiLine> paper = parseLine(text);
         lines.push_back({std::move(text), std::move(paper)});
         start = end + 1;
     }
     return lines;
 }
 
-std::vector<MyShiTiLine> ReadPapers(const std::string &appDir)
+std::vector<MyShiTiLine> readPapers(const std::string &appDir)
 {
     std::vector<MyShiTiLine> papers;
-    for (ListLine &line : ReadList(appDir))
+    for (ListLine &line : readList(appDir))
         if (line.paper)
             papers.push_back(std::move(*line.paper));
     return papers;
 }
 
-void WriteList(const std::string &appDir, const std::vector<ListLine> &lines)
+void writeList(const std::string &appDir, const std::vector<ListLine> &lines)
 {
     std::string bytes;
     for (const ListLine &line : lines)
         bytes += line.text + "\r\n";
-    files::writeFileAtomically(ListFilePath(appDir), bytes);
+    files::writeFileAtomically(listFilePath(appDir), bytes);
 }
 
 void AppendMyShiTi(const std::string &appDir, const MyShiTiLine &paper)
 {
-    std::vector<ListLine> lines = ReadList(appDir);
-    lines.push_back({FormatLine(paper), paper});
-    WriteList(appDir, lines);
+    std::vector<ListLine> lines = readList(appDir);
+    lines.push_back({formatLine(paper), paper});
+    writeList(appDir, lines);
 }
 
 void DelMyShiTi(const std::string &appDir, const std::string &key)
 {
-    std::vector<ListLine> lines = ReadList(appDir);
+    std::vector<ListLine> lines = readList(appDir);
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         if (line->paper && line->paper->key == key) {
             lines.erase(std::next(line).base());
-            WriteList(appDir, lines);
+            writeList(appDir, lines);
             return;
         }
     }
 }
 
-std::vector<MyShiTiLine> LoadExistingPapers(const std::string &appDir, bool &removedAny)
+std::vector<MyShiTiLine> loadExistingPapers(const std::string &appDir, bool &removedAny)
 {
     removedAny = false;
     std::vector<MyShiTiLine> kept;
-    for (MyShiTiLine &paper : ReadPapers(appDir)) {
+    for (MyShiTiLine &paper : readPapers(appDir)) {
         if (QFileInfo(gbk::toPath(paper.path)).isFile()) {
             kept.push_back(std::move(paper));
         } else {
@@ -129,7 +129,7 @@ std::vector<MyShiTiLine> LoadExistingPapers(const std::string &appDir, bool &rem
     return kept;
 }
 
-std::vector<MyShiTiLine> PapersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes)
+std::vector<MyShiTiLine> papersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes)
 {
     std::vector<MyShiTiLine> filed;
     for (const MyShiTiLine &paper : papers)
@@ -140,7 +140,7 @@ std::vector<MyShiTiLine> PapersOfCategory(const std::vector<MyShiTiLine> &papers
 
 // Walking from the last row to the first visits children before their parents, so a group
 // whose leaves were all removed is itself judged as a leaf.
-void KeepCategoriesWithPapers(core::GridModel &tree, const std::vector<MyShiTiLine> &papers)
+void keepCategoriesWithPapers(core::GridModel &tree, const std::vector<MyShiTiLine> &papers)
 {
     std::set<std::string> filed;
     for (const MyShiTiLine &paper : papers)

@@ -33,20 +33,20 @@ struct ListLine {
 
 // The line's fields, each followed by ",". Throws std::invalid_argument when a field holds a
 // comma or a line break, which would make the line read back as another one.
-std::string FormatLine(const MyShiTiLine &paper);
+std::string formatLine(const MyShiTiLine &paper);
 // The first six fields of a line; nothing when it holds fewer.
-std::optional<MyShiTiLine> ParseLine(const std::string &text);
+std::optional<MyShiTiLine> parseLine(const std::string &text);
 
 // appDir + "data/MyShitiList.dat" as a file-system path; appDir is GBK ending in "/".
-QString ListFilePath(const std::string &appDir);
+QString listFilePath(const std::string &appDir);
 
 // The file's lines; a missing file reads as empty. Throws files::FileError when the file exists
 // but cannot be read.
-std::vector<ListLine> ReadList(const std::string &appDir);
+std::vector<ListLine> readList(const std::string &appDir);
 // The readable papers of the file, in file order.
-std::vector<MyShiTiLine> ReadPapers(const std::string &appDir);
+std::vector<MyShiTiLine> readPapers(const std::string &appDir);
 // Replaces the file by these lines. Throws files::FileError when it cannot be written.
-void WriteList(const std::string &appDir, const std::vector<ListLine> &lines);
+void writeList(const std::string &appDir, const std::vector<ListLine> &lines);
 
 // Appends one paper to the file.
 void AppendMyShiTi(const std::string &appDir, const MyShiTiLine &paper);
@@ -55,10 +55,10 @@ void DelMyShiTi(const std::string &appDir, const std::string &key);
 
 // The papers of the file whose documents exist. The line of each paper whose document is gone
 // is removed from the file by its key; removedAny tells whether that happened.
-std::vector<MyShiTiLine> LoadExistingPapers(const std::string &appDir, bool &removedAny);
+std::vector<MyShiTiLine> loadExistingPapers(const std::string &appDir, bool &removedAny);
 
 // The papers filed under a category code string, in file order.
-std::vector<MyShiTiLine> PapersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes);
+std::vector<MyShiTiLine> papersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes);
 
 // Columns of the category tree (data/AddClass.dat).
 enum CategoryColumn {
@@ -69,6 +69,6 @@ enum CategoryColumn {
 
 // Removes from the tree every leaf no paper is filed under, and with them every group whose
 // leaves are all gone.
-void KeepCategoriesWithPapers(core::GridModel &tree, const std::vector<MyShiTiLine> &papers);
+void keepCategoriesWithPapers(core::GridModel &tree, const std::vector<MyShiTiLine> &papers);
 
 } // namespace mypapers

@@ -18,7 +18,7 @@ using uitext::text;
 
 } // namespace
 
-std::string KindCode(const std::string &kindText)
+std::string kindCode(const std::string &kindText)
 {
     static const std::array<std::pair<std::string, std::string>, 4> kinds = {{
         {gbk::literal("真题"), "01"},
@@ -50,7 +50,7 @@ std::string CategoryCodesOf(const std::string &key)
     return result;
 }
 
-std::string PaperKey(
+std::string paperKey(
     const std::string &kind, const std::string &codes, const std::string &sizeKB, const std::string &name)
 {
     const bool fourCodes = std::count(codes.begin(), codes.end(), '_') > 3;
@@ -66,25 +66,25 @@ std::uint64_t FileSizeKB(const std::string &path)
     return std::uint64_t(file.size()) / 1024;
 }
 
-std::string FileNameOf(const std::string &path)
+std::string fileNameOf(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string BatchName(const std::string &path)
+std::string batchName(const std::string &path)
 {
-    const std::string name = FileNameOf(path);
+    const std::string name = fileNameOf(path);
     return name.substr(0, name.find('.'));
 }
 
-MyShiTiLine DownedPaper(const std::string &name, const std::string &size, const std::string &path)
+MyShiTiLine downedPaper(const std::string &name, const std::string &size, const std::string &path)
 {
-    const std::string file = FileNameOf(path);
+    const std::string file = fileNameOf(path);
     return {file.substr(0, 2), name, size, path, "0", file};
 }
 
-QString CheckAddForm(const AddForm &form)
+QString checkAddForm(const AddForm &form)
 {
     if (form.path.empty())
         return text("请浏览试题文件！");

@@ -12,7 +12,7 @@
 namespace mypapers {
 
 // "真题" "01", "模拟题" "02", "真题答案" "14", "模拟题答案" "15"; empty for any other text.
-std::string KindCode(const std::string &kindText);
+std::string kindCode(const std::string &kindText);
 
 // The category code string of a paper key: its four codes each followed by "_", leaving out
 // a first code "00" and later codes "000". "01_01_011_022_000_356_a.doc" gives "01_011_022_".
@@ -20,7 +20,7 @@ std::string CategoryCodesOf(const std::string &key);
 
 // kind + "_" + codes (with "000_" added when they hold three "_" or fewer) + sizeKB + "_" +
 // name + ".doc".
-std::string PaperKey(
+std::string paperKey(
     const std::string &kind, const std::string &codes, const std::string &sizeKB, const std::string &name);
 
 // The size of a file in whole kilobytes, rounded down. Throws files::FileError when the file
@@ -28,13 +28,13 @@ std::string PaperKey(
 std::uint64_t FileSizeKB(const std::string &path);
 
 // The file name of a path (GBK, "/" separated), without its folder.
-std::string FileNameOf(const std::string &path);
+std::string fileNameOf(const std::string &path);
 // The file name up to its first ".": the name a paper added in batch gets.
-std::string BatchName(const std::string &path);
+std::string batchName(const std::string &path);
 
 // A finished download added to my papers: the kind is the first two characters of its file
 // name, the file name is its key, the origin "0".
-MyShiTiLine DownedPaper(const std::string &name, const std::string &size, const std::string &path);
+MyShiTiLine downedPaper(const std::string &name, const std::string &size, const std::string &path);
 
 // What the add dialog holds when "添加" is pressed.
 struct AddForm {
@@ -47,6 +47,6 @@ struct AddForm {
 };
 
 // The message of the first check the form fails, in the dialog's order; empty when it passes.
-QString CheckAddForm(const AddForm &form);
+QString checkAddForm(const AddForm &form);
 
 } // namespace mypapers

@@ -25,7 +25,7 @@ std::string DelSizeField(std::string_view text)
     return std::string(text.substr(0, fifth + 1)) + std::string(text.substr(sixth + 1));
 }
 
-std::optional<std::string> AnswerName(std::string_view fullName)
+std::optional<std::string> answerName(std::string_view fullName)
 {
     const std::string_view kind = textcut::byteAt(fullName, 2);
     if (kind != "1" && kind != "2")
@@ -36,7 +36,7 @@ std::optional<std::string> AnswerName(std::string_view fullName)
     return (kind == "1" ? "14" : "15") + std::string(middle) + "swf";
 }
 
-QUrl AnswerSearchUrl(const std::string &searchAddress, std::string_view name)
+QUrl answerSearchUrl(const std::string &searchAddress, std::string_view name)
 {
     const QString query = gbk::toQString(name) + QString::fromUtf8(" 答案");
     return QUrl::fromEncoded(QByteArray::fromStdString(searchAddress) + QUrl::toPercentEncoding(query));

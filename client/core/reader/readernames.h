@@ -18,11 +18,11 @@ std::string DelSizeField(std::string_view text);
 // The SWF name of the answer sheet of a paper: "14" (real paper) or "15" (mock paper) followed by
 // the full name without its size field, spaces as "%20", from its third character up to and
 // including its first ".", then "swf". Nothing for a full name of another kind.
-std::optional<std::string> AnswerName(std::string_view fullName);
+std::optional<std::string> answerName(std::string_view fullName);
 
 // The address that asks the search service for a paper's answers: searchAddress followed by
 // the name (GBK) and " 答案", percent-encoded as UTF-8.
-QUrl AnswerSearchUrl(const std::string &searchAddress, std::string_view name);
+QUrl answerSearchUrl(const std::string &searchAddress, std::string_view name);
 // The search service used when the installation names none.
 inline const std::string kDefaultAnswerSearch = "https://www.baidu.com/s?wd=";
 

@@ -12,7 +12,7 @@ namespace updates {
 
 bool CheckNewVersion(const std::string &updateBase, const std::string &appDir)
 {
-    std::optional<settings::TUpdateIniFiles> versions = FetchNewerVersion(updateBase, appDir);
+    std::optional<settings::TUpdateIniFiles> versions = fetchNewerVersion(updateBase, appDir);
     if (!versions)
         return false;
     versions->CurVersion = versions->CurVersionTemp;
@@ -24,23 +24,23 @@ bool CheckNewVersion(const std::string &updateBase, const std::string &appDir)
     return true;
 }
 
-void CheckNewVersionInBackground(std::string updateBase, std::string appDir, std::function<void(bool newer)> done)
+void checkNewVersionInBackground(std::string updateBase, std::string appDir, std::function<void(bool newer)> done)
 {
     workers::Start([updateBase = std::move(updateBase), appDir = std::move(appDir), done = std::move(done)](
                        const workers::StopFlag &) {
         const bool newer = CheckNewVersion(updateBase, appDir);
-        workers::HandOff([&done, newer] { done(newer); });
+        workers::handOff([&done, newer] { done(newer); });
     });
 }
 
-QString UpdaterPath(const std::string &appDir)
+QString updaterPath(const std::string &appDir)
 {
     return gbk::toPath(appDir + "PMUpdate");
 }
 
 bool StartUpdater(const std::string &appDir)
 {
-    const QString program = UpdaterPath(appDir);
+    const QString program = updaterPath(appDir);
     if (!QFileInfo(program).isFile())
         return false;
     QProcess::startDetached(program, {}, gbk::toPath(appDir));

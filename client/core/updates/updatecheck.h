@@ -18,10 +18,10 @@ bool CheckNewVersion(const std::string &updateBase, const std::string &appDir);
 
 // Runs CheckNewVersion on a worker thread and hands the answer to done on the GUI thread; the
 // GUI thread goes on with its work meanwhile. done is not called when the client ends first.
-void CheckNewVersionInBackground(std::string updateBase, std::string appDir, std::function<void(bool newer)> done);
+void checkNewVersionInBackground(std::string updateBase, std::string appDir, std::function<void(bool newer)> done);
 
 // The updater program beside the client.
-QString UpdaterPath(const std::string &appDir);
+QString updaterPath(const std::string &appDir);
 
 // Starts the updater detached, with no arguments, in appDir. False, with nothing started, when
 // the program is missing; whether an existing one could start is not awaited.

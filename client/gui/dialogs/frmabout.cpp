@@ -60,7 +60,7 @@ TuFrmAbout::TuFrmAbout(const QString &homePage, QWidget *parent)
 
 void TuFrmAbout::showEvent(QShowEvent *event)
 {
-    const platform::MemoryStatus memory = platform::ReadMemoryStatus();
+    const platform::MemoryStatus memory = platform::readMemoryStatus();
     m_total->setText(QString::number(memory.totalBytes));
     m_available->setText(QString::number(memory.availableBytes));
     m_total->adjustSize();

@@ -38,7 +38,7 @@ void TuFrmClose::confirm()
         try {
             m_config.save();
         } catch (const std::exception &failure) {
-            ReportFailure(this, failure);
+            reportFailure(this, failure);
             return;
         }
     }

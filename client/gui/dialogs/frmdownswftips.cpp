@@ -38,17 +38,17 @@ TuFrmDownSwfTips::TuFrmDownSwfTips(QWidget *parent)
     font.setPixelSize(16);
     m_label->setFont(font);
     m_tmrPosition.setInterval(kTickMs);
-    connect(&m_tmrPosition, &QTimer::timeout, this, &TuFrmDownSwfTips::PositionTick);
+    connect(&m_tmrPosition, &QTimer::timeout, this, &TuFrmDownSwfTips::positionTick);
 }
 
-void TuFrmDownSwfTips::Begin(std::int64_t length)
+void TuFrmDownSwfTips::begin(std::int64_t length)
 {
     m_pgDownSwf->setRange(0, barUnits(length));
     m_pgDownSwf->setValue(0);
     show();
 }
 
-void TuFrmDownSwfTips::Advance(std::int64_t received, std::int64_t length)
+void TuFrmDownSwfTips::advance(std::int64_t received, std::int64_t length)
 {
     if (length > 0)
         m_pgDownSwf->setMaximum(barUnits(length));
@@ -57,7 +57,7 @@ void TuFrmDownSwfTips::Advance(std::int64_t received, std::int64_t length)
 }
 
 // A bar of unknown length is never full: the end of its fetch closes the strip.
-void TuFrmDownSwfTips::PositionTick()
+void TuFrmDownSwfTips::positionTick()
 {
     if (m_pgDownSwf->maximum() > 0 && m_pgDownSwf->value() >= m_pgDownSwf->maximum())
         close();

@@ -24,11 +24,11 @@ public:
 
     // A fetch begins: the bar starts empty and runs without end while the length is unknown
     // (0 or less).
-    void Begin(std::int64_t length);
+    void begin(std::int64_t length);
     // Bytes received so far, and the length when the transfer announces it.
-    void Advance(std::int64_t received, std::int64_t length);
+    void advance(std::int64_t received, std::int64_t length);
     // One tick of the position timer: closes the strip when its bar is full.
-    void PositionTick();
+    void positionTick();
 
 protected:
     void showEvent(QShowEvent *event) override;

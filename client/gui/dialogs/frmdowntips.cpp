@@ -42,11 +42,11 @@ TuFrmDownTips::TuFrmDownTips(std::function<void()> showDownloadingList, QWidget 
     });
 
     m_tmr1.setInterval(1000);
-    connect(&m_tmr1, &QTimer::timeout, this, &TuFrmDownTips::CountDown);
+    connect(&m_tmr1, &QTimer::timeout, this, &TuFrmDownTips::countDown);
     m_tmr1.start();
 }
 
-void TuFrmDownTips::ShowNotice()
+void TuFrmDownTips::showNotice()
 {
     m_countdown = kStartCount;
     m_btnView->setText(buttonCaption(kStartCount - 1));
@@ -60,7 +60,7 @@ void TuFrmDownTips::ShowNotice()
 
 // The caption reads (3) on show and after the first tick, then (2), (1), (0); the window
 // closes at the fifth tick after it was shown.
-void TuFrmDownTips::CountDown()
+void TuFrmDownTips::countDown()
 {
     --m_countdown;
     if (m_countdown < 0)

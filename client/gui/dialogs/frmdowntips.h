@@ -19,11 +19,11 @@ public:
     explicit TuFrmDownTips(std::function<void()> showDownloadingList, QWidget *parent = nullptr);
 
     // Shows the notice, or restarts its countdown when it is already shown.
-    void ShowNotice();
+    void showNotice();
 
     QPushButton *btnView() const { return m_btnView; }
     // One tick of the countdown timer.
-    void CountDown();
+    void countDown();
 
 private:
     std::function<void()> m_showDownloadingList;

@@ -19,7 +19,7 @@ TuFrmTips::TuFrmTips(QWidget *over)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     setWindowOpacity(m_alpha / 255.0);
-    CentreOn(this, over);
+    centreOn(this, over);
     m_tmr1.setInterval(10);
     connect(&m_tmr1, &QTimer::timeout, this, &TuFrmTips::fadeStep);
     m_tmr1.start();

@@ -30,7 +30,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
+
 #include <QVBoxLayout>
+#include <optional>
 
 namespace gui {
 
@@ -45,10 +47,10 @@ THButton *captionButton(QWidget *parent, art::CaptionKind kind, const char *name
 {
     auto *button = new THButton(parent);
     button->setObjectName(name);
-    button->SetPicHot(art::captionButton(kind, THButton::Normal, kCaptionButton));
-    button->SetPicActive(art::captionButton(kind, THButton::Hover, kCaptionButton));
-    button->SetPicDown(art::captionButton(kind, THButton::Pressed, kCaptionButton));
-    button->SetPicNone(art::captionButton(kind, THButton::Disabled, kCaptionButton));
+    button->setPicHot(art::captionButton(kind, THButton::Normal, kCaptionButton));
+    button->setPicActive(art::captionButton(kind, THButton::Hover, kCaptionButton));
+    button->setPicDown(art::captionButton(kind, THButton::Pressed, kCaptionButton));
+    button->setPicNone(art::captionButton(kind, THButton::Disabled, kCaptionButton));
     button->resize(kCaptionButton);
     return button;
 }
@@ -57,7 +59,7 @@ using uitext::text;
 
 } // namespace
 
-QString TuFrmMain::MainCaption()
+QString TuFrmMain::mainCaption()
 {
     return text("佩姆（Pemra）V1.0.1 海量试题下载");
 }
@@ -70,7 +72,7 @@ TuFrmMain::TuFrmMain(std::string appDir, core::Site site, core::Configuration &c
     , m_config(config)
 {
     setObjectName("mainWindow");
-    setWindowTitle(MainCaption());
+    setWindowTitle(mainCaption());
     setWindowIcon(art::trayIcon());
     buildTitleBar();
     buildPages();
@@ -106,7 +108,7 @@ void TuFrmMain::buildTitleBar()
     label->setStyleSheet("color: white;");
     label->adjustSize();
     label->move(59, 6);
-    connect(m_img1, &TitleBar::doubleClicked, this, &TuFrmMain::TitleDoubleClicked);
+    connect(m_img1, &TitleBar::doubleClicked, this, &TuFrmMain::titleDoubleClicked);
 
     m_btnMMenu = captionButton(this, art::CaptionKind::Menu, "btnMMenu");
     m_btnMMin = captionButton(this, art::CaptionKind::Minimise, "btnMMin");
@@ -120,7 +122,7 @@ void TuFrmMain::buildTitleBar()
     connect(m_btnMMin, &THButton::clicked, this, &QWidget::showMinimized);
     connect(m_btnMMax, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
     connect(m_btnMRstore, &THButton::clicked, this, &TuFrmMain::ToggleMaximize);
-    connect(m_btnMClose, &THButton::clicked, this, &TuFrmMain::CloseButtonClicked);
+    connect(m_btnMClose, &THButton::clicked, this, &TuFrmMain::closeButtonClicked);
 }
 
 void TuFrmMain::buildPages()
@@ -132,12 +134,12 @@ void TuFrmMain::buildPages()
     m_pcMain->tabBar()->installEventFilter(this);
     const struct {
         const char *caption;
-        int picture;
+        art::TabPicture picture;
     } pages[] = {
-        {"试题库", 3},
-        {"下载中心", 4},
-        {"阅读中心", 7},
-        {"我的试题", 5},
+        {"试题库", art::TabPicture::Catalog},
+        {"下载中心", art::TabPicture::Downloads},
+        {"阅读中心", art::TabPicture::Reading},
+        {"我的试题", art::TabPicture::MyPapers},
     };
     for (int k = 0; k < 4; ++k) {
         m_tabPages[k] = new QWidget(m_pcMain);
@@ -150,44 +152,45 @@ void TuFrmMain::buildPages()
     m_beSearch = new QLineEdit(this);
     m_beSearch->setObjectName("beSreach");
     m_beSearch->resize(kSearchBox);
-    QAction *search = m_beSearch->addAction(art::menuPicture(1), QLineEdit::TrailingPosition);
-    connect(search, &QAction::triggered, this, &TuFrmMain::SearchClicked);
-    connect(m_beSearch, &QLineEdit::returnPressed, this, &TuFrmMain::SearchClicked);
+    QAction *search = m_beSearch->addAction(art::menuPicture(art::MenuPicture::Catalog), QLineEdit::TrailingPosition);
+    connect(search, &QAction::triggered, this, &TuFrmMain::searchClicked);
+    connect(m_beSearch, &QLineEdit::returnPressed, this, &TuFrmMain::searchClicked);
 }
 
 void TuFrmMain::buildMenu()
 {
     m_pmPop = new QMenu(this);
-    auto item = [this](const char *caption, int picture, auto action) {
+    auto item = [this](const char *caption, std::optional<art::MenuPicture> picture, auto action) {
         QAction *added = m_pmPop->addAction(text(caption), this, action);
-        if (picture >= 0)
-            added->setIcon(art::menuPicture(picture));
+        if (picture)
+            added->setIcon(art::menuPicture(*picture));
         return added;
     };
-    item("试题中心", 1, [this] { ShowPage(Page::ShiTi); });
-    item("下载中心", 14, [this] { ShowPage(Page::DownLoadCenter); });
-    item("阅读中心", 6, [this] { ShowPage(Page::ReadCenter); });
-    item("我的试题", 24, [this] { ShowPage(Page::MyShiTi); });
+    item("试题中心", art::MenuPicture::Catalog, [this] { ShowPage(Page::ShiTi); });
+    item("下载中心", art::MenuPicture::Downloads, [this] { ShowPage(Page::DownLoadCenter); });
+    item("阅读中心", art::MenuPicture::Reading, [this] { ShowPage(Page::ReadCenter); });
+    item("我的试题", art::MenuPicture::MyPapers, [this] { ShowPage(Page::MyShiTi); });
     m_pmPop->addSeparator();
-    item("全部开始", 34, [this] { emit startAllRequested(); });
-    item("全部暂停", 36, [this] { emit pauseAllRequested(); });
+    item("全部开始", art::MenuPicture::StartAll, [this] { emit startAllRequested(); });
+    item("全部暂停", art::MenuPicture::PauseAll, [this] { emit pauseAllRequested(); });
     m_pmPop->addSeparator();
-    item("显示主界面", -1, [this] {
+    item("显示主界面", std::nullopt, [this] {
         if (isHidden())
             ShowFromTray();
     });
-    item("隐藏主界面", -1, [this] {
+    item("隐藏主界面", std::nullopt, [this] {
         if (isVisible())
             HideToTray();
     });
     m_pmPop->addSeparator();
-    item("设置", 40, [this] { emit settingsRequested(); });
+    item("设置", art::MenuPicture::Settings, [this] { emit settingsRequested(); });
     m_pmPop->addSeparator();
-    item(
-        "帮助中心", -1, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM"))); });
-    item("免责声明", -1, [this] { openModal(new TuFrmCopyRight(this)); });
-    item("关于佩姆", -1, [this] { openModal(new TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this)); });
-    item("退出", -1, [this] { ExitMenuClicked(); });
+    item("帮助中心", std::nullopt,
+        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM"))); });
+    item("免责声明", std::nullopt, [this] { openModal(new TuFrmCopyRight(this)); });
+    item("关于佩姆", std::nullopt,
+        [this] { openModal(new TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this)); });
+    item("退出", std::nullopt, [this] { exitMenuClicked(); });
 }
 
 void TuFrmMain::buildTray()
@@ -266,7 +269,7 @@ bool TuFrmMain::isTabRowFreeArea(QObject *watched, const QMouseEvent &press) con
     return watched == m_pcMain && at.y() <= tabs->geometry().bottom();
 }
 
-void TuFrmMain::ShowInstance()
+void TuFrmMain::showInstance()
 {
     if (isMinimized())
         showNormal();
@@ -276,7 +279,7 @@ void TuFrmMain::ShowInstance()
     activateWindow();
 }
 
-void TuFrmMain::SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers)
+void TuFrmMain::setPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers)
 {
     QWidget *views[] = {catalog, downCenter, reader, myPapers};
     for (int k = 0; k < 4; ++k) {
@@ -329,12 +332,12 @@ void TuFrmMain::ToggleMaximize()
     m_btnMMax->setVisible(!maximise);
 }
 
-void TuFrmMain::TitleDoubleClicked()
+void TuFrmMain::titleDoubleClicked()
 {
     ToggleMaximize();
     const core::ReadModeSituation situation {m_pcMain->currentWidget() == tsReadCenter(), isMaximized(),
         m_config->ShowMax, m_config->ShowMaxTips, m_config->ShowMode};
-    switch (core::ReadingModeAction(situation)) {
+    switch (core::readingModeAction(situation)) {
     case core::ReadModeAction::Stay:
         break;
     case core::ReadModeAction::EnterFullScreen:
@@ -360,10 +363,10 @@ void TuFrmMain::EnterFullScreen()
 void TuFrmMain::LeaveFullScreen()
 {
     showNormal();
-    ReturnReader();
+    returnReader();
 }
 
-void TuFrmMain::ReturnReader()
+void TuFrmMain::returnReader()
 {
     m_fullScreen->leave();
 }
@@ -382,9 +385,9 @@ void TuFrmMain::openModal(QDialog *dialog)
     dialog->open();
 }
 
-void TuFrmMain::CloseButtonClicked()
+void TuFrmMain::closeButtonClicked()
 {
-    switch (core::CloseButtonAction(m_config->IsClose, m_config->OpenCloseWnd)) {
+    switch (core::closeButtonAction(m_config->IsClose, m_config->OpenCloseWnd)) {
     case core::CloseAction::HideToTray:
         HideToTray();
         break;
@@ -397,15 +400,15 @@ void TuFrmMain::CloseButtonClicked()
     }
 }
 
-void TuFrmMain::ExitMenuClicked()
+void TuFrmMain::exitMenuClicked()
 {
-    if (core::ExitMenuAction(m_config->OpenCloseWnd) == core::CloseAction::ShowClosePrompt)
+    if (core::exitMenuAction(m_config->OpenCloseWnd) == core::CloseAction::ShowClosePrompt)
         ShowClosePrompt();
     else
         emit exitRequested();
 }
 
-void TuFrmMain::SearchClicked()
+void TuFrmMain::searchClicked()
 {
     emit searchRequested(m_beSearch->text());
     ShowPage(Page::ShiTi);

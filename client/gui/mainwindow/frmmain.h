@@ -38,11 +38,11 @@ public:
     ~TuFrmMain() override;
 
     // The caption that identifies the client's main window.
-    static QString MainCaption();
+    static QString mainCaption();
 
     // Puts the four page views into their tab pages. The pages stay their creator's, who
     // deletes them before this window.
-    void SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers);
+    void setPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers);
 
     void ShowPage(Page page);
     void HideToTray();
@@ -52,16 +52,16 @@ public:
     // ESC: the window to its normal state and the reader back into its page.
     void LeaveFullScreen();
     // The reader's "普通模式": the reader back into its page; the window keeps its own state.
-    void ReturnReader();
+    void returnReader();
     void ShowClosePrompt();
     // Brings the window forward: a second copy of the client asked for it.
-    void ShowInstance();
+    void showInstance();
     // The close caption button, the menu's exit item and the search box's button.
-    void CloseButtonClicked();
-    void ExitMenuClicked();
-    void SearchClicked();
+    void closeButtonClicked();
+    void exitMenuClicked();
+    void searchClicked();
     // A double click on the title bar.
-    void TitleDoubleClicked();
+    void titleDoubleClicked();
 
     bool HiddenToTray() const { return m_hiddenToTray; }
     QTabWidget *pages() const { return m_pcMain; }

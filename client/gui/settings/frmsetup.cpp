@@ -16,7 +16,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-namespace settings {
+namespace gui {
 
 namespace {
 
@@ -159,7 +159,7 @@ QWidget *TuFrmSetup::buildDownPage()
     choose->setObjectName("btnDownDir");
     choose->setGeometry(264, 49, 72, 26);
     connect(choose, &QPushButton::clicked, this,
-        [this] { chooseFolder([this](const QString &folder) { DownDirChosen(folder); }); });
+        [this] { chooseFolder([this](const QString &folder) { downDirChosen(folder); }); });
     m_chkPemraDownDir = checkBox(page, "chkPemraDownDir", "使用佩姆(Pemra)默认存储目录", 80);
     connect(m_chkPemraDownDir, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -183,7 +183,7 @@ QWidget *TuFrmSetup::buildReadPage()
     choose->setObjectName("btnReadDir");
     choose->setGeometry(264, 49, 72, 26);
     connect(choose, &QPushButton::clicked, this,
-        [this] { chooseFolder([this](const QString &folder) { ReadDirChosen(folder); }); });
+        [this] { chooseFolder([this](const QString &folder) { readDirChosen(folder); }); });
     m_chkReadSaveDir = checkBox(page, "chkReadSaveDir", "使用佩姆(Pemra)默认存储目录", 80);
     connect(m_chkReadSaveDir, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -213,10 +213,10 @@ void TuFrmSetup::buildButtons()
         added->setGeometry(x, body()->height() - 34, 80, 26);
         return added;
     };
-    connect(button("btnOK", "确定", 250), &QPushButton::clicked, this, &TuFrmSetup::Confirm);
+    connect(button("btnOK", "确定", 250), &QPushButton::clicked, this, &TuFrmSetup::confirm);
     connect(button("btnCacel", "取消", 338), &QPushButton::clicked, this, &QDialog::reject);
     m_btnApp = button("btnApp", "应用", 426);
-    connect(m_btnApp, &QPushButton::clicked, this, &TuFrmSetup::Apply);
+    connect(m_btnApp, &QPushButton::clicked, this, &TuFrmSetup::apply);
 }
 
 void TuFrmSetup::setVisible(bool visible)
@@ -240,7 +240,7 @@ TuFrmSetup::Page TuFrmSetup::shownPage() const
 
 template <typename Visit> void TuFrmSetup::forEachField(Visit &&visit)
 {
-    TIniFiles &values = m_config.values();
+    settings::TIniFiles &values = m_config.values();
     visit(m_chkAutoRun, values.AutoRun);
     visit(m_chkOpenCloseWnd, values.OpenCloseWnd);
     visit(m_chkIsClose, values.IsClose);
@@ -304,7 +304,7 @@ bool TuFrmSetup::SaveControls()
     try {
         m_config.save();
     } catch (const std::exception &failure) {
-        gui::ReportFailure(this, failure);
+        gui::reportFailure(this, failure);
         return false;
     }
     platform::SetAutoRun(m_config->AutoRun);
@@ -316,13 +316,13 @@ void TuFrmSetup::SetApplyEnabled(bool on)
     m_btnApp->setEnabled(on);
 }
 
-void TuFrmSetup::Confirm()
+void TuFrmSetup::confirm()
 {
     if (SaveControls())
         accept();
 }
 
-void TuFrmSetup::Apply()
+void TuFrmSetup::apply()
 {
     if (SaveControls())
         SetApplyEnabled(false);
@@ -342,18 +342,18 @@ void TuFrmSetup::chooseFolder(std::function<void(const QString &)> chosen)
     dialog->open();
 }
 
-void TuFrmSetup::DownDirChosen(const QString &folder)
+void TuFrmSetup::downDirChosen(const QString &folder)
 {
     m_edtDownDir->setText(folder + "/");
     SetApplyEnabled(true);
     m_chkPemraDownDir->setChecked(false);
 }
 
-void TuFrmSetup::ReadDirChosen(const QString &folder)
+void TuFrmSetup::readDirChosen(const QString &folder)
 {
     m_edtReadDir->setText(folder + "/");
     SetApplyEnabled(true);
     m_chkReadSaveDir->setChecked(false);
 }
 
-} // namespace settings
+} // namespace gui

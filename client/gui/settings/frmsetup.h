@@ -19,7 +19,7 @@ namespace core {
 class Configuration;
 }
 
-namespace settings {
+namespace gui {
 
 class TuFrmSetup : public gui::FramelessDialog {
     Q_OBJECT
@@ -42,11 +42,11 @@ public:
     void ShowPage(Page page);
 
     // "确定", "应用".
-    void Confirm();
-    void Apply();
+    void confirm();
+    void apply();
     // A folder chosen with "指定目录" (the folder browser's answer).
-    void DownDirChosen(const QString &folder);
-    void ReadDirChosen(const QString &folder);
+    void downDirChosen(const QString &folder);
+    void readDirChosen(const QString &folder);
 
     QTreeWidget *navBar() const { return m_dxNavBar1; }
     Page shownPage() const;
@@ -111,4 +111,4 @@ private:
     QCheckBox *m_chkShowMax = nullptr;
 };
 
-} // namespace settings
+} // namespace gui

@@ -462,27 +462,68 @@ QPixmap frameEdge(QSize size)
     });
 }
 
-QIcon tabPicture(int number)
+Glyph glyphOf(TabPicture picture)
 {
-    static const QMap<int, Glyph> glyphs {
-        {3, Glyph::Catalog}, {4, Glyph::Download}, {5, Glyph::MyPapers}, {7, Glyph::Reading}};
-    if (!glyphs.contains(number))
-        return {};
-    const Glyph glyph = glyphs.value(number);
-    return iconOf(QStringLiteral("tab/%1").arg(number), {QSize(48, 48)}, [glyph](QPainter &p, QSizeF) {
+    switch (picture) {
+    case TabPicture::Catalog:
+        return Glyph::Catalog;
+    case TabPicture::Downloads:
+        return Glyph::Download;
+    case TabPicture::MyPapers:
+        return Glyph::MyPapers;
+    case TabPicture::Reading:
+        return Glyph::Reading;
+    }
+    return Glyph::Catalog;
+}
+
+Glyph glyphOf(MenuPicture picture)
+{
+    switch (picture) {
+    case MenuPicture::Catalog:
+        return Glyph::Catalog;
+    case MenuPicture::Reading:
+        return Glyph::Reading;
+    case MenuPicture::Downloads:
+        return Glyph::Download;
+    case MenuPicture::MyPapers:
+        return Glyph::MyPapers;
+    case MenuPicture::StartAll:
+        return Glyph::Play;
+    case MenuPicture::PauseAll:
+        return Glyph::Pause;
+    case MenuPicture::Settings:
+        return Glyph::Settings;
+    }
+    return Glyph::Catalog;
+}
+
+Glyph glyphOf(SmallIcon icon)
+{
+    switch (icon) {
+    case SmallIcon::Download:
+        return Glyph::Download;
+    case SmallIcon::Read:
+        return Glyph::Reading;
+    case SmallIcon::Answer:
+        return Glyph::Answer;
+    }
+    return Glyph::Download;
+}
+
+QIcon tabPicture(TabPicture picture)
+{
+    const Glyph glyph = glyphOf(picture);
+    return iconOf(QStringLiteral("tab/%1").arg(int(picture)), {QSize(48, 48)}, [glyph](QPainter &p, QSizeF) {
         drawBadge(p, QRectF(3, 3, 42, 42), 9);
         drawGlyph(p, glyph, QRectF(8, 8, 32, 32), 2.2, Qt::white, QColor(255, 255, 255, 90));
     });
 }
 
-QIcon menuPicture(int number)
+QIcon menuPicture(MenuPicture picture)
 {
-    static const QMap<int, Glyph> glyphs {{1, Glyph::Catalog}, {6, Glyph::Reading}, {14, Glyph::Download},
-        {24, Glyph::MyPapers}, {34, Glyph::Play}, {36, Glyph::Pause}, {40, Glyph::Settings}};
-    if (!glyphs.contains(number))
-        return {};
-    const Glyph glyph = glyphs.value(number);
-    return iconOf(QStringLiteral("menu/%1").arg(number), {QSize(16, 16)}, [glyph](QPainter &p, QSizeF area) {
+    const Glyph glyph = glyphOf(picture);
+    return iconOf(QStringLiteral("menu/%1").arg(int(picture)), {QSize(16, 16)}, [glyph](QPainter &p, QSizeF area) {
         drawGlyph(p, glyph, QRectF(QPointF(0, 0), area), 1.2, colour::ink, colour::accent);
     });
 }
@@ -524,13 +565,10 @@ QPixmap readModePicture(bool fullScreen)
         [fullScreen](QPainter &p, QSizeF area) { drawReadMode(p, area, fullScreen); });
 }
 
-QPixmap smallIcon(int number)
+QPixmap smallIcon(SmallIcon icon)
 {
-    static const QMap<int, Glyph> glyphs {{0, Glyph::Download}, {1, Glyph::Reading}, {2, Glyph::Answer}};
-    if (!glyphs.contains(number))
-        return {};
-    const Glyph glyph = glyphs.value(number);
-    return drawn(QStringLiteral("small/%1").arg(number), QSize(16, 16), [glyph](QPainter &p, QSizeF area) {
+    const Glyph glyph = glyphOf(icon);
+    return drawn(QStringLiteral("small/%1").arg(int(icon)), QSize(16, 16), [glyph](QPainter &p, QSizeF area) {
         drawGlyph(p, glyph, QRectF(QPointF(0, 0), area), 1.2, colour::ink, colour::accentLight);
     });
 }

@@ -24,13 +24,21 @@ QPixmap titleBar(QSize size);
 // The background of a 5-pixel frame edge along the left, right or bottom of a window.
 QPixmap frameEdge(QSize size);
 
-// Tab pictures, 48 x 48, by their number in the tab image list:
-// 3 paper catalog, 4 download center, 5 my papers, 7 reading center.
-QIcon tabPicture(int number);
+// Tab pictures, 48 x 48; the values are their places in the tab image list.
+enum class TabPicture { Catalog = 3, Downloads = 4, MyPapers = 5, Reading = 7 };
+QIcon tabPicture(TabPicture picture);
 
-// Menu pictures, 16 x 16, by their number in the menu image list:
-// 1 catalog, 6 reading, 14 downloads, 24 my papers, 34 start all, 36 pause all, 40 settings.
-QIcon menuPicture(int number);
+// Menu pictures, 16 x 16; the values are their places in the menu image list.
+enum class MenuPicture {
+    Catalog = 1,
+    Reading = 6,
+    Downloads = 14,
+    MyPapers = 24,
+    StartAll = 34,
+    PauseAll = 36,
+    Settings = 40
+};
+QIcon menuPicture(MenuPicture picture);
 
 QIcon trayIcon();
 
@@ -40,7 +48,8 @@ QPixmap questionIcon();
 // The two pictures of the reading-mode prompt: normal mode 103 x 86, full screen 114 x 86.
 QPixmap readModePicture(bool fullScreen);
 
-// The small icons of the paper lists, 16 x 16: 0 download, 1 read, 2 answer.
-QPixmap smallIcon(int number);
+// The small icons of the paper lists, 16 x 16.
+enum class SmallIcon { Download, Read, Answer };
+QPixmap smallIcon(SmallIcon icon);
 
 } // namespace gui::art

@@ -6,17 +6,17 @@
 
 #include <QMessageBox>
 
-namespace updates {
+namespace gui {
 
 namespace {
 using uitext::text;
 } // namespace
 
-bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy)
+bool startUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy)
 {
-    if (StartUpdater(appDir))
+    if (updates::StartUpdater(appDir))
         return true;
-    gui::Ask(window, QMessageBox::Information, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"), QMessageBox::Ok,
+    gui::ask(window, QMessageBox::Information, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"), QMessageBox::Ok,
         [saidWhy = std::move(saidWhy)](QMessageBox::StandardButton) {
             if (saidWhy)
                 saidWhy();
@@ -24,13 +24,13 @@ bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::funct
     return false;
 }
 
-void AskToUpdate(QWidget *window, std::function<void(bool update)> answered)
+void askToUpdate(QWidget *window, std::function<void(bool update)> answered)
 {
-    gui::Ask(window, QMessageBox::Information,
+    gui::ask(window, QMessageBox::Information,
         text("佩姆(Pemra)检测到新版本，请点击“Yes”立即升级，点击“No”取消升级，"
              "强烈建议立即升级体验新功能。"),
         QMessageBox::Yes | QMessageBox::No,
         [answered = std::move(answered)](QMessageBox::StandardButton answer) { answered(answer == QMessageBox::Yes); });
 }
 
-} // namespace updates
+} // namespace gui

@@ -7,13 +7,13 @@
 
 class QWidget;
 
-namespace updates {
+namespace gui {
 
 // Starts the updater beside the client and returns true. When it is missing, opens a box over
 // window that says so and returns false at once; saidWhy, when given, runs once the box closes.
-bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy = {});
+bool startUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy = {});
 
 // Asks over window whether to update now; answered follows with the answer when the box closes.
-void AskToUpdate(QWidget *window, std::function<void(bool update)> answered);
+void askToUpdate(QWidget *window, std::function<void(bool update)> answered);
 
-} // namespace updates
+} // namespace gui

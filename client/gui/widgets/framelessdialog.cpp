@@ -15,14 +15,14 @@ constexpr int kEdge = 5;
 
 void setCaptionPictures(THButton *button, art::CaptionKind kind)
 {
-    button->SetPicHot(art::captionButton(kind, THButton::Normal));
-    button->SetPicActive(art::captionButton(kind, THButton::Hover));
-    button->SetPicDown(art::captionButton(kind, THButton::Pressed));
-    button->SetPicNone(art::captionButton(kind, THButton::Disabled));
+    button->setPicHot(art::captionButton(kind, THButton::Normal));
+    button->setPicActive(art::captionButton(kind, THButton::Hover));
+    button->setPicDown(art::captionButton(kind, THButton::Pressed));
+    button->setPicNone(art::captionButton(kind, THButton::Disabled));
 }
 } // namespace
 
-void CentreOn(QWidget *window, const QWidget *over)
+void centreOn(QWidget *window, const QWidget *over)
 {
     const QRect area =
         over && over->isVisible() ? over->frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
@@ -56,7 +56,7 @@ THButton *FramelessDialog::addMinimiseButton()
 
 void FramelessDialog::showEvent(QShowEvent *event)
 {
-    CentreOn(this, parentWidget() ? parentWidget()->window() : nullptr);
+    centreOn(this, parentWidget() ? parentWidget()->window() : nullptr);
     QDialog::showEvent(event);
 }
 

@@ -30,6 +30,6 @@ private:
 };
 
 // Centres a window on another, or on its screen when there is none.
-void CentreOn(QWidget *window, const QWidget *over);
+void centreOn(QWidget *window, const QWidget *over);
 
 } // namespace gui

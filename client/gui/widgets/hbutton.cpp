@@ -7,7 +7,7 @@
 
 namespace gui {
 
-bool HButtonHitTest(int width, int height, int x, int y)
+bool hitTestHButton(int width, int height, int x, int y)
 {
     if (height == 0)
         return true;
@@ -34,23 +34,23 @@ void THButton::SetEnabled(bool value)
     setEnabled(value);
 }
 
-void THButton::SetPicNone(const QPixmap &picture)
+void THButton::setPicNone(const QPixmap &picture)
 {
     m_picNone = picture;
 }
 
-void THButton::SetPicHot(const QPixmap &picture)
+void THButton::setPicHot(const QPixmap &picture)
 {
     m_picHot = picture;
     showState(Normal);
 }
 
-void THButton::SetPicActive(const QPixmap &picture)
+void THButton::setPicActive(const QPixmap &picture)
 {
     m_picActive = picture;
 }
 
-void THButton::SetPicDown(const QPixmap &picture)
+void THButton::setPicDown(const QPixmap &picture)
 {
     m_picDown = picture;
 }
@@ -65,30 +65,30 @@ bool THButton::setIndex(int &current, QPixmap &picture, int index)
     return true;
 }
 
-void THButton::SetImageIndexNone(int index)
+void THButton::setImageIndexNone(int index)
 {
     setIndex(m_indexNone, m_picNone, index);
 }
 
-void THButton::SetImageIndexHot(int index)
+void THButton::setImageIndexHot(int index)
 {
     if (setIndex(m_indexHot, m_picHot, index))
         showState(Normal);
 }
 
-void THButton::SetImageIndexActive(int index)
+void THButton::setImageIndexActive(int index)
 {
     setIndex(m_indexActive, m_picActive, index);
 }
 
-void THButton::SetImageIndexDown(int index)
+void THButton::setImageIndexDown(int index)
 {
     setIndex(m_indexDown, m_picDown, index);
 }
 
 bool THButton::HitTest(int x, int y) const
 {
-    return HButtonHitTest(width(), height(), x, y);
+    return hitTestHButton(width(), height(), x, y);
 }
 
 void THButton::showState(State state)

@@ -13,7 +13,7 @@ namespace gui {
 using ImageList = QList<QPixmap>;
 
 // Whether a point of a width x height button counts as on the button.
-bool HButtonHitTest(int width, int height, int x, int y);
+bool hitTestHButton(int width, int height, int x, int y);
 
 class THButton : public QWidget {
     Q_OBJECT
@@ -26,17 +26,17 @@ public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool value);
 
-    void SetPicNone(const QPixmap &picture);
-    void SetPicHot(const QPixmap &picture);
-    void SetPicActive(const QPixmap &picture);
-    void SetPicDown(const QPixmap &picture);
+    void setPicNone(const QPixmap &picture);
+    void setPicHot(const QPixmap &picture);
+    void setPicActive(const QPixmap &picture);
+    void setPicDown(const QPixmap &picture);
 
     // The list is not owned and must outlive the button.
-    void SetImageList(const ImageList *list) { m_imageList = list; }
-    void SetImageIndexNone(int index);
-    void SetImageIndexHot(int index);
-    void SetImageIndexActive(int index);
-    void SetImageIndexDown(int index);
+    void setImageList(const ImageList *list) { m_imageList = list; }
+    void setImageIndexNone(int index);
+    void setImageIndexHot(int index);
+    void setImageIndexActive(int index);
+    void setImageIndexDown(int index);
 
     bool HitTest(int x, int y) const;
     State shownState() const { return m_state; }

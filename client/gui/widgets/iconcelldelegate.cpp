@@ -28,7 +28,7 @@ const QPixmap &IconCellDelegate::pictureOf(const QByteArray &bytes) const
 {
     auto found = m_pictures.find(bytes);
     if (found == m_pictures.end()) {
-        const QImage image = core::IconFromString(std::string_view(bytes.constData(), size_t(bytes.size())));
+        const QImage image = core::iconFromString(std::string_view(bytes.constData(), size_t(bytes.size())));
         found = m_pictures.insert(bytes, QPixmap::fromImage(image));
     }
     return *found;

@@ -7,15 +7,15 @@
 
 namespace gui {
 
-QString ApplicationTitle()
+QString applicationTitle()
 {
     return QString::fromUtf8("佩姆（Pemra）");
 }
 
-void Ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+void ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
     std::function<void(QMessageBox::StandardButton)> answered)
 {
-    auto *box = new QMessageBox(icon, ApplicationTitle(), text, buttons, parent);
+    auto *box = new QMessageBox(icon, applicationTitle(), text, buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (answered)
         QObject::connect(box, &QMessageBox::finished, box,
@@ -23,16 +23,16 @@ void Ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageB
     box->open();
 }
 
-void ShowInformation(QWidget *parent, const QString &text)
+void showInformation(QWidget *parent, const QString &text)
 {
-    Ask(parent, QMessageBox::Information, text, QMessageBox::Ok, nullptr);
+    ask(parent, QMessageBox::Information, text, QMessageBox::Ok, nullptr);
 }
 
 void PrintDoc(const std::string &path, QWidget *parent, std::function<void()> done)
 {
-    platform::PrintWithOfficeSuite(path, [parent = QPointer<QWidget>(parent), done = std::move(done)](bool printed) {
+    platform::printWithOfficeSuite(path, [parent = QPointer<QWidget>(parent), done = std::move(done)](bool printed) {
         if (!printed)
-            Ask(parent, QMessageBox::Warning,
+            ask(parent, QMessageBox::Warning,
                 QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"), QMessageBox::Ok,
                 nullptr);
         if (done)
@@ -40,9 +40,9 @@ void PrintDoc(const std::string &path, QWidget *parent, std::function<void()> do
     });
 }
 
-void ReportFailure(QWidget *parent, const std::exception &failure)
+void reportFailure(QWidget *parent, const std::exception &failure)
 {
-    Ask(parent, QMessageBox::Critical, QString::fromLocal8Bit(failure.what()), QMessageBox::Ok, nullptr);
+    ask(parent, QMessageBox::Critical, QString::fromLocal8Bit(failure.what()), QMessageBox::Ok, nullptr);
 }
 
 } // namespace gui

@@ -15,13 +15,13 @@ class QWidget;
 namespace gui {
 
 // "佩姆（Pemra）": the title of every message box of the client.
-QString ApplicationTitle();
+QString applicationTitle();
 
-void ShowInformation(QWidget *parent, const QString &text);
+void showInformation(QWidget *parent, const QString &text);
 
 // Asks with the given buttons; answered, when given, gets the button that closed the box
 // (the escape button when the box was closed otherwise).
-void Ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+void ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
     std::function<void(QMessageBox::StandardButton)> answered);
 
 // Prints a document (GBK path). When printing cannot start or fails, the message that Microsoft
@@ -30,6 +30,6 @@ void PrintDoc(const std::string &path, QWidget *parent = nullptr, std::function<
 
 // The application's standard error box: a failure nobody handled on the way ends the running
 // operation there and is reported here.
-void ReportFailure(QWidget *parent, const std::exception &failure);
+void reportFailure(QWidget *parent, const std::exception &failure);
 
 } // namespace gui

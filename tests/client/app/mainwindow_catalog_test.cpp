@@ -51,7 +51,7 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
         app::Application::Options {gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
     ASSERT_TRUE(application->Start());
     gui::TuFrmMain *window = application->mainWindow();
-    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    gui::TuFrmShiTi &catalogView = *application->catalogView();
     ASSERT_TRUE(WaitUntil([&] { return files::readFile(app.filePath("PMClass.pmk")) == newCategories; }));
     EXPECT_EQ(files::readFile(app.filePath("PMClass.tmp")), newCategories);
     EXPECT_TRUE(
@@ -79,7 +79,7 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
         << "the cached newest page, then the fresh one";
     EXPECT_EQ(site.requestCount("/soft/new/index_1.html"), newestFetches + 1);
     application.reset();
-    workers::StopAll();
+    workers::stopAll();
 }
 
 namespace {
@@ -95,7 +95,7 @@ std::unique_ptr<app::Application> startedClient(const QTemporaryDir &app, const 
 }
 
 // The category named by a path, as the catalog's tree shows it.
-std::string ShownCategory(const catalog::TuFrmShiTi &view, const std::string &path)
+std::string ShownCategory(const gui::TuFrmShiTi &view, const std::string &path)
 {
     const core::GridModel &tree = *view.categories();
     for (const core::RowHandle &row : tree.flatRows())
@@ -112,12 +112,12 @@ TEST(MainWindowCatalog, AFreshStartFetchesEveryLeafOnceAndCountsItsPapers)
 {
     testsite::TestSite site(site::Profile::Tiny);
     QTemporaryDir app;
-    site::Install(site.root(), app.path(), site.host(), false);
+    site::install(site.root(), app.path(), site.host(), false);
     PresenceReceiver receiver;
     auto application = startedClient(app, receiver);
-    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    gui::TuFrmShiTi &catalogView = *application->catalogView();
     bool counted = false;
-    QObject::connect(&catalogView, &catalog::TuFrmShiTi::countsShown, [&] { counted = true; });
+    QObject::connect(&catalogView, &gui::TuFrmShiTi::countsShown, [&] { counted = true; });
     ASSERT_TRUE(WaitUntil([&] { return counted; }));
 
     const std::vector<const site::Category *> leaves = site.catalog().leaves();
@@ -128,7 +128,7 @@ TEST(MainWindowCatalog, AFreshStartFetchesEveryLeafOnceAndCountsItsPapers)
         EXPECT_EQ(ShownCategory(catalogView, leaf->path()), counted) << leaf->path();
     }
     application.reset();
-    workers::StopAll();
+    workers::stopAll();
 }
 
 // Without a site host nothing is requested: the catalog shows its cache and says why it stays
@@ -142,7 +142,7 @@ TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
     Put(app.path(), "data/newweb.dat", Page({"01_01_000_000_000_1_Cached.doc"}));
     PresenceReceiver receiver;
     auto application = startedClient(app, receiver);
-    catalog::TuFrmShiTi &catalogView = *application->catalogView();
+    gui::TuFrmShiTi &catalogView = *application->catalogView();
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string> {"Cached"}; }));
     EXPECT_TRUE(catalogView.listNote()->isVisible());
     EXPECT_TRUE(catalogView.listNote()->text().startsWith(QString::fromUtf8("未设置服务器地址")));
@@ -151,10 +151,10 @@ TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
     emit application->mainWindow()->searchBox()->returnPressed();
     EXPECT_TRUE(ShownNames(catalogView).empty()) << "found nothing, without asking anyone";
 
-    reader::TuFrmRead &readView = *application->readView();
+    gui::TuFrmRead &readView = *application->readView();
     readView.OpenShiTi("01_01_000_000_000_1_Absent.doc", "1 KB");
     EXPECT_EQ(readView.player()->movie(), app.filePath("data/sorry.swf"));
-    EXPECT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     application.reset();
-    workers::StopAll();
+    workers::stopAll();
 }

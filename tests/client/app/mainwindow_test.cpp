@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, CloseButtonFollowsIsCloseAndOpenCloseWnd)
                 prompted = qobject_cast<TuFrmClose *>(dialog) != nullptr;
                 dialog->reject();
             });
-        window.CloseButtonClicked();
+        window.closeButtonClicked();
         if (c.outcome == Outcome::Prompted)
             EXPECT_TRUE(WaitUntil([&] { return prompted; }));
 
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, ExitMenuNeverHidesToTheTray)
     });
     auto started = startedApp(installation);
     TuFrmMain &window = *started->mainWindow();
-    window.ExitMenuClicked();
+    window.exitMenuClicked();
     EXPECT_FALSE(window.HiddenToTray());
     const auto exit = receiver.next();
     ASSERT_TRUE(exit);
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, ReadingModePromptAndItsRememberedAnswer)
     TuFrmMain &window = *started->mainWindow();
 
     int prompts = 0;
-    QObject::connect(started.get(), &app::Application::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
+    QObject::connect(started.get(), &app::Application::readModePromptShown, [&](gui::TuFrmReadTips *prompt) {
         ++prompts;
         EXPECT_TRUE(prompt->rbCommon()->isChecked()) << "normal mode is preselected";
         prompt->rbFull()->setChecked(true);
@@ -217,14 +217,14 @@ TEST_F(MainWindowTest, ReadingModePromptAndItsRememberedAnswer)
     });
 
     window.ShowPage(TuFrmMain::Page::DownLoadCenter);
-    window.TitleDoubleClicked();
+    window.titleDoubleClicked();
     EXPECT_TRUE(window.isMaximized());
     EXPECT_EQ(prompts, 0) << "another page in front: no prompt";
-    window.TitleDoubleClicked();
+    window.titleDoubleClicked();
     EXPECT_FALSE(window.isMaximized());
 
     window.ShowPage(TuFrmMain::Page::ReadCenter);
-    window.TitleDoubleClicked();
+    window.titleDoubleClicked();
     EXPECT_EQ(prompts, 1);
     EXPECT_TRUE(started->readView()->isWindow()) << "the reader went full screen";
     EXPECT_EQ(installation.config().readInteger("Read", "ShowMode", 0), 1);
@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, ReadingModePromptAndItsRememberedAnswer)
     EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
     EXPECT_FALSE(window.isMaximized());
 
-    window.TitleDoubleClicked();
+    window.titleDoubleClicked();
     EXPECT_EQ(prompts, 1) << "the remembered answer asks no more";
     EXPECT_TRUE(started->readView()->isWindow());
     EXPECT_NE(window.latestTip(), nullptr) << "the fading tip tells how to leave";
@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, CancelledPromptStaysInTheWindowAndAsksAgain)
     auto started = startedApp(installation);
     TuFrmMain &window = *started->mainWindow();
     int prompts = 0;
-    QObject::connect(started.get(), &app::Application::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
+    QObject::connect(started.get(), &app::Application::readModePromptShown, [&](gui::TuFrmReadTips *prompt) {
         ++prompts;
         prompt->close();
     });
@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, CancelledPromptStaysInTheWindowAndAsksAgain)
     for (int round = 0; round < 2; ++round) {
         if (window.isMaximized())
             window.ToggleMaximize();
-        window.TitleDoubleClicked();
+        window.titleDoubleClicked();
     }
     EXPECT_EQ(prompts, 2);
     EXPECT_FALSE(started->readView()->isWindow());
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, SettingsMenuOpensTheDialogWhichSavesIntoTheOneConfigurati
 
     QString updaterMessage;
     answerNextModal([&](QDialog *dialog) {
-        auto *setup = qobject_cast<settings::TuFrmSetup *>(dialog);
+        auto *setup = qobject_cast<gui::TuFrmSetup *>(dialog);
         ASSERT_NE(setup, nullptr);
         answerNextModal([&](QDialog *box) {
             updaterMessage = qobject_cast<QMessageBox *>(box)->text();
@@ -360,8 +360,8 @@ TEST_F(MainWindowTest, TheReadListsSizeIsEditedInPlace)
     core::PageRequests &requests = *started;
     requests.AddRead("a", "http://site/doc/", installation.appDir() + "swf/a.swf", "1 KB");
     started->mainWindow()->ShowPage(TuFrmMain::Page::DownLoadCenter);
-    downloads::TuFrmDownCenter &center = *started->downCenter();
-    center.Navigate(downloads::TuFrmDownCenter::Entry::Read);
+    gui::TuFrmDownCenter &center = *started->downCenter();
+    center.navigate(gui::TuFrmDownCenter::Entry::Read);
     core::GridModel &read = started->downloads()->lists().tlReaded;
     const core::RowHandle row = read.childAt(0);
     for (int column = 0; column < read.columns(); ++column) {
@@ -387,8 +387,8 @@ TEST_F(MainWindowTest, AFinishedDownloadReachesMyPapers)
     const std::string path = installation.appDir() + "doc/01_01_011_022_000_1_a.doc";
     ASSERT_TRUE(QFile(gbk::toPath(path)).open(QIODevice::WriteOnly));
     core::PageRequests &requests = *started;
-    requests.AddToMyShiTi("a", "1KB", path);
+    requests.addToMyShiTi("a", "1KB", path);
     const core::GridModel &papers = *started->myPapersView()->papers();
     ASSERT_EQ(papers.flatRows().size(), 1u);
-    EXPECT_EQ(papers.cell(papers.flatRows()[0], mypapers::kKey), "01_01_011_022_000_1_a.doc");
+    EXPECT_EQ(papers.cell(papers.flatRows()[0], gui::TuFrmMyShiTi::kKey), "01_01_011_022_000_1_a.doc");
 }

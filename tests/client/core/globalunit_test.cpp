@@ -51,9 +51,9 @@ TEST(GlobalUnit, IconsRoundTripThroughIcoBytes)
     const std::string bytes = IconToString(image);
     ASSERT_GT(bytes.size(), 6u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\0\0\1\0", 4)) << "ICO header";
-    const QImage back = IconFromString(bytes);
+    const QImage back = iconFromString(bytes);
     ASSERT_EQ(back.size(), QSize(16, 16));
     EXPECT_EQ(back.pixel(3, 4), qRgba(255, 0, 0, 255));
     EXPECT_EQ(back.pixel(0, 0), qRgba(10, 200, 30, 255));
-    EXPECT_TRUE(IconFromString("not an icon").isNull());
+    EXPECT_TRUE(iconFromString("not an icon").isNull());
 }

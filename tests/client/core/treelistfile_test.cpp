@@ -303,7 +303,7 @@ TEST_F(TreeListFiles, DeeplyNestedChainLoadsWritesAndClearsWithoutRecursion)
         node.parent = std::ptrdiff_t(k) - 1;
         chain.nodes.push_back(node);
     }
-    put("chain.dat", treelist::Serialize(chain));
+    put("chain.dat", treelist::serialize(chain));
     GridModel grid(1);
     ASSERT_TRUE(ReadTreeListFile(grid, path("chain.dat")).ok());
     const std::vector<RowHandle> rows = grid.flatRows();

@@ -23,8 +23,8 @@ TEST(WindowRules, CloseButtonAndExitMenu)
         {false, false, CloseAction::HideToTray, CloseAction::ExitApp},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(CloseButtonAction(c.isClose, c.openCloseWnd), c.button) << c.isClose << c.openCloseWnd;
-        EXPECT_EQ(ExitMenuAction(c.openCloseWnd), c.menu) << c.openCloseWnd;
+        EXPECT_EQ(closeButtonAction(c.isClose, c.openCloseWnd), c.button) << c.isClose << c.openCloseWnd;
+        EXPECT_EQ(exitMenuAction(c.openCloseWnd), c.menu) << c.openCloseWnd;
     }
 }
 
@@ -43,7 +43,7 @@ TEST(WindowRules, ReadingModeOnMaximising)
         {{true, false, true, true, 1}, A::Stay}, // restored, not maximised
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ReadingModeAction(c.s), c.expected)
+        EXPECT_EQ(readingModeAction(c.s), c.expected)
             << c.s.readingPageActive << c.s.maximised << c.s.showMax << c.s.showMaxTips << c.s.showMode;
 }
 
@@ -53,7 +53,7 @@ namespace {
 int exitCodeAround(const std::function<void()> &sequence)
 {
     QEventLoop loop;
-    QTimer::singleShot(0, [&] { RunExitSequence(sequence); });
+    QTimer::singleShot(0, [&] { runExitSequence(sequence); });
     QTimer::singleShot(100, &loop, [&] { loop.exit(99); });
     return loop.exec();
 }

@@ -59,22 +59,21 @@ TEST(Artwork, EveryPictureHasItsSizeAndShowsSomething)
     expectDrawn(readModePicture(false), QSize(103, 86), "normal reading");
     expectDrawn(readModePicture(true), QSize(114, 86), "full-screen reading");
     expectDrawn(trayIcon().pixmap(QSize(32, 32)), QSize(32, 32), "tray");
-    for (const int number : {3, 4, 5, 7})
-        expectDrawn(tabPicture(number).pixmap(QSize(48, 48)), QSize(48, 48), "tab");
+    for (const TabPicture picture :
+        {TabPicture::Catalog, TabPicture::Downloads, TabPicture::MyPapers, TabPicture::Reading})
+        expectDrawn(tabPicture(picture).pixmap(QSize(48, 48)), QSize(48, 48), "tab");
     // Glyphs of 16 pixels are thin strokes: they need only some ink.
-    for (const int number : {1, 6, 14, 24, 34, 36, 40}) {
+    for (const MenuPicture number : {MenuPicture::Catalog, MenuPicture::Reading, MenuPicture::Downloads,
+             MenuPicture::MyPapers, MenuPicture::StartAll, MenuPicture::PauseAll, MenuPicture::Settings}) {
         const QPixmap picture = menuPicture(number).pixmap(QSize(16, 16));
-        EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(16, 16)) << number;
-        EXPECT_GT(inkOf(picture).visible, 20) << number;
+        EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(16, 16)) << int(number);
+        EXPECT_GT(inkOf(picture).visible, 20) << int(number);
     }
-    for (const int number : {0, 1, 2}) {
+    for (const SmallIcon number : {SmallIcon::Download, SmallIcon::Read, SmallIcon::Answer}) {
         const QPixmap picture = smallIcon(number);
-        EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(16, 16)) << number;
-        EXPECT_GT(inkOf(picture).visible, 20) << number;
+        EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(16, 16)) << int(number);
+        EXPECT_GT(inkOf(picture).visible, 20) << int(number);
     }
-    EXPECT_TRUE(tabPicture(6).isNull());
-    EXPECT_TRUE(menuPicture(2).isNull());
-    EXPECT_TRUE(smallIcon(3).isNull());
     EXPECT_TRUE(titleBar(QSize(0, 36)).isNull());
 }
 
@@ -123,8 +122,8 @@ TEST(Artwork, DarkThemeTabsAreTheSizeOfTheTabStrip)
 {
     theme::applyDarkTheme(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     QTabWidget tabs;
-    tabs.addTab(new QWidget, tabPicture(3), QStringLiteral("Tab"));
-    tabs.addTab(new QWidget, tabPicture(4), QStringLiteral("Other tab"));
+    tabs.addTab(new QWidget, tabPicture(TabPicture::Catalog), QStringLiteral("Tab"));
+    tabs.addTab(new QWidget, tabPicture(TabPicture::Downloads), QStringLiteral("Other tab"));
     tabs.show();
     EXPECT_EQ(tabs.tabBar()->iconSize(), QSize(48, 48));
     EXPECT_EQ(tabs.tabBar()->tabRect(0).size(), QSize(120, 60));

@@ -19,7 +19,7 @@ TEST(Dialogs, AboutBoxShowsTheMemoryFiguresInBytes)
 {
     gui::TuFrmAbout about("http://127.0.0.1/", nullptr);
     about.show();
-    const auto memory = platform::ReadMemoryStatus();
+    const auto memory = platform::readMemoryStatus();
     EXPECT_EQ(about.totalMemoryText(), QString::number(memory.totalBytes));
     bool isNumber = false;
     const qulonglong available = about.availableMemoryText().toULongLong(&isNumber);

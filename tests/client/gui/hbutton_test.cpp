@@ -37,14 +37,14 @@ TEST(HButton, HitTestIsRoundOnlyForNearlySquareButtons)
         {31, 30, 0, 0, false}, // nearly square
     };
     for (const auto &c : cases)
-        EXPECT_EQ(gui::HButtonHitTest(c.w, c.h, c.x, c.y), c.hit) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
+        EXPECT_EQ(gui::hitTestHButton(c.w, c.h, c.x, c.y), c.hit) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
 }
 
 TEST(HButton, MissingPicturesFallBackToTheNormalOne)
 {
     THButton button;
     const QPixmap hot = picture(Qt::red);
-    button.SetPicHot(hot);
+    button.setPicHot(hot);
     button.resize(36, 18);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(button.shownState(), THButton::Pressed);
@@ -54,7 +54,7 @@ TEST(HButton, MissingPicturesFallBackToTheNormalOne)
     EXPECT_TRUE(same(button.picture(), hot));
 
     const QPixmap none = picture(Qt::gray);
-    button.SetPicNone(none);
+    button.setPicNone(none);
     button.SetEnabled(true);
     button.SetEnabled(false);
     EXPECT_TRUE(same(button.picture(), none));
@@ -63,8 +63,8 @@ TEST(HButton, MissingPicturesFallBackToTheNormalOne)
 TEST(HButton, APressOutsideTheCircleKeepsTheNormalPictureButStillClicks)
 {
     THButton button;
-    button.SetPicHot(picture(Qt::red));
-    button.SetPicDown(picture(Qt::blue));
+    button.setPicHot(picture(Qt::red));
+    button.setPicDown(picture(Qt::blue));
     ASSERT_EQ(button.size(), QSize(30, 30));
     int clicks = 0, downs = 0;
     QObject::connect(&button, &THButton::clicked, [&] { ++clicks; });
@@ -86,25 +86,25 @@ TEST(HButton, ImageListIndices)
 {
     gui::ImageList list {picture(Qt::red), picture(Qt::green)};
     THButton button;
-    button.SetImageIndexDown(1);
-    button.SetImageList(&list);
-    button.SetImageIndexDown(1);
-    button.SetImageIndexHot(0);
+    button.setImageIndexDown(1);
+    button.setImageList(&list);
+    button.setImageIndexDown(1);
+    button.setImageIndexHot(0);
     EXPECT_TRUE(same(button.picture(), list[0]));
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(15, 15));
     EXPECT_TRUE(same(button.picture(), list[0]))
         << "an index set before the list only stored it, and setting it again changed nothing";
 
-    button.SetImageIndexDown(0);
-    button.SetImageIndexDown(1);
+    button.setImageIndexDown(0);
+    button.setImageIndexDown(1);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(15, 15));
     EXPECT_TRUE(same(button.picture(), list[1]));
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(15, 15));
 
     list[0] = picture(Qt::yellow);
-    button.SetImageIndexHot(0);
+    button.setImageIndexHot(0);
     EXPECT_TRUE(same(button.picture(), picture(Qt::red))) << "the same index again changes nothing";
 
-    button.SetImageIndexHot(5);
+    button.setImageIndexHot(5);
     EXPECT_TRUE(button.picture().isNull()) << "an index beyond the list clears the picture";
 }

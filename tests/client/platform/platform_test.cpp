@@ -65,7 +65,7 @@ TEST(Platform, AutoRunEntryIsWrittenOnceAndRemoved)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    const std::string &name = AutoRunName();
+    const std::string &name = autoRunName();
     const QString entry = home.filePath("config/autostart/") + QString::fromUtf8("佩姆(Pemra).desktop");
 
     EXPECT_FALSE(IsAutoRun(name));
@@ -118,7 +118,7 @@ TEST(Platform, PrintingRunsTheOfficeSuiteAndReportsItsFailure)
     const QByteArray oldPath = qgetenv("PATH");
     auto print = [](const std::string &path) {
         std::optional<bool> printed;
-        PrintWithOfficeSuite(path, [&](bool ok) { printed = ok; });
+        printWithOfficeSuite(path, [&](bool ok) { printed = ok; });
         WaitUntil([&] { return printed.has_value(); });
         return !printed.value();
     };
@@ -147,8 +147,8 @@ TEST(DiskSerial, FirstDiskIsThePhysicalOneFirstByName)
         QDir().mkpath(sys.filePath(QString(d) + "/device"));
         writeText(sys.filePath(QString(d) + "/removable"), d == std::string("sr0") ? "1\n" : "0\n");
     }
-    EXPECT_EQ(disk::FirstDiskName(sys.path()), "sda");
-    EXPECT_EQ(disk::FirstDiskName(sys.filePath("none")), "");
+    EXPECT_EQ(disk::firstDiskName(sys.path()), "sda");
+    EXPECT_EQ(disk::firstDiskName(sys.filePath("none")), "");
 }
 
 TEST(DiskSerial, IdentifyRecordSerialIsInReadingOrder)
@@ -158,11 +158,11 @@ TEST(DiskSerial, IdentifyRecordSerialIsInReadingOrder)
         r.replace(20, field.size(), field);
         return r;
     };
-    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("ABCD")), "ABCD");
-    EXPECT_EQ(disk::SerialFromIdentifyRecord(record(std::string("  WD-1234\0", 10))), "  WD-1234")
+    EXPECT_EQ(disk::serialFromIdentifyRecord(record("ABCD")), "ABCD");
+    EXPECT_EQ(disk::serialFromIdentifyRecord(record(std::string("  WD-1234\0", 10))), "  WD-1234")
         << "padding blanks stay; the serial ends at its zero byte";
-    EXPECT_EQ(disk::SerialFromIdentifyRecord(record("01234567890123456789")), "01234567890123456789");
-    EXPECT_EQ(disk::SerialFromIdentifyRecord("short"), "");
+    EXPECT_EQ(disk::serialFromIdentifyRecord(record("01234567890123456789")), "01234567890123456789");
+    EXPECT_EQ(disk::serialFromIdentifyRecord("short"), "");
 }
 
 TEST(DiskSerial, KernelReportedSerialsKeepTheDrivesBlanks)
@@ -173,27 +173,27 @@ TEST(DiskSerial, KernelReportedSerialsKeepTheDrivesBlanks)
     writeText(sys.filePath("sda/device/vpd_pg80"), QByteArray("\x00\x80\x00\x14        WD-WCC4E1234", 24));
     writeText(sys.filePath("sdc/device/serial"), "   \n");
     QDir().mkpath(sys.filePath("sdb/device"));
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "nvme0n1"), "  S4EWNX0R123456  ");
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "vda"), "overlayblk");
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sdb"), "");
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sdc"), "") << "blanks alone are no serial";
+    EXPECT_EQ(disk::serialFromSysfs(sys.path(), "nvme0n1"), "  S4EWNX0R123456  ");
+    EXPECT_EQ(disk::serialFromSysfs(sys.path(), "vda"), "overlayblk");
+    EXPECT_EQ(disk::serialFromSysfs(sys.path(), "sdb"), "");
+    EXPECT_EQ(disk::serialFromSysfs(sys.path(), "sdc"), "") << "blanks alone are no serial";
 
     std::string identify(512, '\0');
     identify.replace(20, 20, "        WD-WCC4E1234");
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sda"), disk::SerialFromIdentifyRecord(identify))
+    EXPECT_EQ(disk::serialFromSysfs(sys.path(), "sda"), disk::serialFromIdentifyRecord(identify))
         << "the device and the kernel give one text for one disk";
-    EXPECT_EQ(disk::SerialFromSysfs(sys.path(), "sda"), "        WD-WCC4E1234");
+    EXPECT_EQ(disk::serialFromSysfs(sys.path(), "sda"), "        WD-WCC4E1234");
     EXPECT_LE(GetDiskSerial().size(), 20u);
 }
 
 TEST(MemoryStatus, ReadsTotalAndAvailableInBytes)
 {
-    const auto parsed = ParseMemInfo("MemTotal:       24576000 kB\nMemFree:  100 kB\nMemAvailable:   20000000 kB\n");
+    const auto parsed = parseMemInfo("MemTotal:       24576000 kB\nMemFree:  100 kB\nMemAvailable:   20000000 kB\n");
     EXPECT_EQ(parsed.totalBytes, 24576000ull * 1024);
     EXPECT_EQ(parsed.availableBytes, 20000000ull * 1024);
-    EXPECT_EQ(ParseMemInfo("").totalBytes, 0u);
+    EXPECT_EQ(parseMemInfo("").totalBytes, 0u);
 
-    const auto here = ReadMemoryStatus();
+    const auto here = readMemoryStatus();
     EXPECT_GT(here.totalBytes, 0u);
     EXPECT_LE(here.availableBytes, here.totalBytes);
 }

@@ -27,9 +27,9 @@ using namespace presence;
 TEST(PresenceSocket, SendsEachLayoutToThePresenceAddress)
 {
     PresenceReceiver receiver;
-    PresenceSocket socket(receiver.port());
-    ASSERT_EQ(socket.initError(), PresenceSocket::InitError::None);
-    socket.SetPresenceAddress("127.0.0.1 ");
+    platform::PresenceSocket socket(receiver.port());
+    ASSERT_EQ(socket.initError(), platform::PresenceSocket::InitError::None);
+    socket.setPresenceAddress("127.0.0.1 ");
 
     socket.SendPresence(DatagramType::Start);
     socket.SendPresence(DatagramType::Online);
@@ -56,11 +56,11 @@ TEST(PresenceSocket, DatagramsWaitForTheAddressAndAnUnresolvedHostDropsThem)
     for (const char *address : {"127.0.0.1 ", " "}) {
         SCOPED_TRACE(address);
         PresenceReceiver receiver;
-        PresenceSocket socket(receiver.port());
+        platform::PresenceSocket socket(receiver.port());
         socket.SendPresence(DatagramType::Start);
         socket.SendPresence(DatagramType::Online);
         EXPECT_FALSE(receiver.next(100)) << "nothing before the address is known";
-        socket.SetPresenceAddress(address);
+        socket.setPresenceAddress(address);
         socket.SendPresence(DatagramType::Exit);
         if (std::string(address) == " ") {
             EXPECT_FALSE(receiver.next(200)) << "nowhere to send";
@@ -85,7 +85,7 @@ TEST(HostLookup, TheAnswerComesLaterOnTheAskingThread)
         SCOPED_TRACE(c.host);
         std::optional<std::string> answer;
         QObject context;
-        platform::HostToIPAsync(c.host, &context, [&](const std::string &address) { answer = address; });
+        platform::hostToIpAsync(c.host, &context, [&](const std::string &address) { answer = address; });
         EXPECT_FALSE(answer) << "never before the caller goes on";
         ASSERT_TRUE(WaitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, c.address);
@@ -96,14 +96,14 @@ TEST(HostLookup, TheAnswerComesLaterOnTheAskingThread)
 TEST(SingleInstance, ALaterCopyAsksTheFirstToShow)
 {
     const QString name =
-        platform::InstanceServerName(QString("test caption %1").arg(QCoreApplication::applicationPid()));
-    EXPECT_FALSE(std::async(std::launch::async, [&] { return platform::AskRunningInstanceToShow(name); }).get())
+        platform::instanceServerName(QString("test caption %1").arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return platform::askRunningInstanceToShow(name); }).get())
         << "nobody listens yet";
 
     platform::InstanceServer server;
     ASSERT_TRUE(server.listen(name));
     QSignalSpy shown(&server, &platform::InstanceServer::showRequested);
-    auto asked = std::async(std::launch::async, [&] { return platform::AskRunningInstanceToShow(name); });
+    auto asked = std::async(std::launch::async, [&] { return platform::askRunningInstanceToShow(name); });
     while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(asked.get());
@@ -112,7 +112,7 @@ TEST(SingleInstance, ALaterCopyAsksTheFirstToShow)
 
 TEST(SingleInstance, TheNameIsTakenOverOnlyFromACopyThatIsGone)
 {
-    const QString name = platform::InstanceServerName(QString("takeover %1").arg(QCoreApplication::applicationPid()));
+    const QString name = platform::instanceServerName(QString("takeover %1").arg(QCoreApplication::applicationPid()));
     {
         QLocalServer slowCopy; // listens, but answers nobody
         ASSERT_TRUE(slowCopy.listen(name));
@@ -139,6 +139,6 @@ TEST(SingleInstance, TheNameIsTakenOverOnlyFromACopyThatIsGone)
 
 TEST(SingleInstance, NamesDependOnTheCaption)
 {
-    EXPECT_NE(platform::InstanceServerName("a"), platform::InstanceServerName("b"));
-    EXPECT_EQ(platform::InstanceServerName("a"), platform::InstanceServerName("a"));
+    EXPECT_NE(platform::instanceServerName("a"), platform::instanceServerName("b"));
+    EXPECT_EQ(platform::instanceServerName("a"), platform::instanceServerName("a"));
 }

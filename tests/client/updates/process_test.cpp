@@ -21,7 +21,7 @@ class ClientUpdateProcess : public ::testing::Test {
 protected:
     void install(bool offerUpdate)
     {
-        site::Install(m_site.root(), m_app.path(), m_site.host(), offerUpdate);
+        site::install(m_site.root(), m_app.path(), m_site.host(), offerUpdate);
         QDir(m_app.path()).mkpath("home");
         ASSERT_TRUE(QFile::copy(PEMRA_PROGRAM, m_app.filePath("pemra")));
         ASSERT_TRUE(QFile::copy(PMUPDATE_PROGRAM, m_app.filePath("PMUpdate")));

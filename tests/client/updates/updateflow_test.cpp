@@ -27,7 +27,7 @@ class ClientUpdateFlow : public ::testing::Test {
 protected:
     void install(bool offerUpdate, bool withUpdater = true)
     {
-        site::Install(m_site.root(), m_app.path(), m_site.host(), offerUpdate);
+        site::install(m_site.root(), m_app.path(), m_site.host(), offerUpdate);
         if (withUpdater) {
             ASSERT_TRUE(QFile::copy(PMUPDATE_PROGRAM, m_app.filePath("PMUpdate")));
             ASSERT_TRUE(QFile::copy(PMCODE_LIBRARY, m_app.filePath("libpmcode.so")));
@@ -35,12 +35,12 @@ protected:
     }
 
     // Runs one check; true when the updater was started.
-    bool check(updates::UpdateSettings settings, QMessageBox::StandardButton answer = QMessageBox::NoButton)
+    bool check(app::UpdateSettings settings, QMessageBox::StandardButton answer = QMessageBox::NoButton)
     {
-        updates::UpdateFlow flow(gbk::fromPath(m_app.path()) + "/", &m_window);
-        QSignalSpy started(&flow, &updates::UpdateFlow::updaterStarted);
-        QSignalSpy checked(&flow, &updates::UpdateFlow::checked);
-        flow.Check(m_site.url("/update/"), [settings] { return settings; });
+        app::UpdateFlow flow(gbk::fromPath(m_app.path()) + "/", &m_window);
+        QSignalSpy started(&flow, &app::UpdateFlow::updaterStarted);
+        QSignalSpy checked(&flow, &app::UpdateFlow::checked);
+        flow.check(m_site.url("/update/"), [settings] { return settings; });
         if (answer != QMessageBox::NoButton) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, kWaitMs));
             m_asked = question() != nullptr;

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-namespace catalog {
+namespace gui {
 
 namespace {
 
@@ -68,9 +68,9 @@ void hideSelectionWithoutFocus(QTreeView *view)
     view->setPalette(palette);
 }
 
-std::string iconBytes(int number)
+std::string iconBytes(gui::art::SmallIcon icon)
 {
-    return core::IconToString(gui::art::smallIcon(number).toImage());
+    return core::IconToString(gui::art::smallIcon(icon).toImage());
 }
 
 } // namespace
@@ -82,13 +82,14 @@ TuFrmShiTi::TuFrmShiTi(
     , m_site(std::move(site))
     , m_config(config)
     , m_requests(requests)
-    , m_icons {iconBytes(0), iconBytes(1), iconBytes(2)}
+    , m_icons {iconBytes(gui::art::SmallIcon::Download), iconBytes(gui::art::SmallIcon::Read),
+          iconBytes(gui::art::SmallIcon::Answer)}
 {
     setWindowTitle(text("试题分类"));
-    m_categories = NewCategoryTree(this);
-    m_papers = NewPaperList(this);
-    m_fill = new PaperListFill(*m_papers, m_icons, this);
-    connect(m_fill, &PaperListFill::filled, this, &TuFrmShiTi::showNote);
+    m_categories = catalog::newCategoryTree(this);
+    m_papers = catalog::newPaperList(this);
+    m_fill = new catalog::PaperListFill(*m_papers, m_icons, this);
+    connect(m_fill, &catalog::PaperListFill::filled, this, &TuFrmShiTi::showNote);
     buildCategoryTree();
     buildPaperList();
     buildMenus();
@@ -122,7 +123,7 @@ void TuFrmShiTi::buildCategoryTree()
     m_tlShiTiClass = new QTreeView(this);
     m_tlShiTiClass->setObjectName("tlShiTiClass");
     m_tlShiTiClass->setModel(m_categories);
-    m_tlShiTiClass->setColumnHidden(kCategoryPath, true);
+    m_tlShiTiClass->setColumnHidden(catalog::kCategoryPath, true);
     m_tlShiTiClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlShiTiClass->setItemDelegate(new CategoryDelegate(m_tlShiTiClass));
     m_tlShiTiClass->setFixedWidth(241);
@@ -147,7 +148,7 @@ void TuFrmShiTi::buildPaperList()
     m_tlShiTiInfo->setModel(m_sortedPapers);
     m_tlShiTiInfo->setRootIsDecorated(false);
     m_tlShiTiInfo->setItemDelegate(new gui::IconCellDelegate(m_tlShiTiInfo));
-    m_tlShiTiInfo->setColumnHidden(kFullName, true);
+    m_tlShiTiInfo->setColumnHidden(catalog::kFullName, true);
     m_tlShiTiInfo->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_tlShiTiInfo->setSortingEnabled(true);
     QHeaderView *header = m_tlShiTiInfo->header();
@@ -156,7 +157,7 @@ void TuFrmShiTi::buildPaperList()
     // At least as wide as the caption in the font in use.
     for (int column = 0; column < int(std::size(widths)); ++column)
         header->resizeSection(column, std::max(widths[column], header->sectionSizeHint(column)));
-    header->setSectionResizeMode(kName, QHeaderView::Stretch);
+    header->setSectionResizeMode(catalog::kName, QHeaderView::Stretch);
     QPalette palette = m_tlShiTiInfo->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight, kFocusBlue);
     palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
@@ -166,7 +167,7 @@ void TuFrmShiTi::buildPaperList()
     connect(m_tlShiTiInfo, &QWidget::customContextMenuRequested, this,
         [this](QPoint at) { m_pmShiTiInfo->popup(m_tlShiTiInfo->viewport()->mapToGlobal(at)); });
     connect(m_tlShiTiInfo, &QTreeView::clicked, this, &TuFrmShiTi::paperClicked);
-    connect(m_tlShiTiInfo, &QTreeView::doubleClicked, this, [this] { ReadFocused(true); });
+    connect(m_tlShiTiInfo, &QTreeView::doubleClicked, this, [this] { readFocused(true); });
 }
 
 void TuFrmShiTi::buildMenus()
@@ -177,24 +178,24 @@ void TuFrmShiTi::buildMenus()
     };
     m_pmShiTiInfo = new QMenu(this);
     m_pmShiTiInfo->setObjectName("pmShiTiInfo");
-    item(m_pmShiTiInfo, "N1", "下载试题", [this] { DownloadFocused(false); });
-    item(m_pmShiTiInfo, "N2", "阅读试题", [this] { ReadFocused(false); });
-    item(m_pmShiTiInfo, "N3", "查看答案", [this] { AnswerFocused(); });
+    item(m_pmShiTiInfo, "N1", "下载试题", [this] { downloadFocused(false); });
+    item(m_pmShiTiInfo, "N2", "阅读试题", [this] { readFocused(false); });
+    item(m_pmShiTiInfo, "N3", "查看答案", [this] { answerFocused(); });
     m_pmShiTiInfo->addSeparator();
-    item(m_pmShiTiInfo, "N7", "下载选中", [this] { DownloadChecked(); });
-    item(m_pmShiTiInfo, "N6", "全部选中", [this] { CheckAll(); });
-    item(m_pmShiTiInfo, "N5", "刷新列表", [this] { AskServerAddress(); });
+    item(m_pmShiTiInfo, "N7", "下载选中", [this] { downloadChecked(); });
+    item(m_pmShiTiInfo, "N6", "全部选中", [this] { checkAll(); });
+    item(m_pmShiTiInfo, "N5", "刷新列表", [this] { askServerAddress(); });
 
     m_pmShiTiClass = new QMenu(this);
     m_pmShiTiClass->setObjectName("pmShiTiClass");
-    item(m_pmShiTiClass, "N8", "展开该分类", [this] { ExpandFocused(true); });
-    item(m_pmShiTiClass, "N9", "展开全部分类", [this] { ExpandAll(true); });
-    item(m_pmShiTiClass, "N13", "闭合该分类", [this] { ExpandFocused(false); });
-    item(m_pmShiTiClass, "N14", "闭合全部分类", [this] { ExpandAll(false); });
+    item(m_pmShiTiClass, "N8", "展开该分类", [this] { expandFocused(true); });
+    item(m_pmShiTiClass, "N9", "展开全部分类", [this] { expandAll(true); });
+    item(m_pmShiTiClass, "N13", "闭合该分类", [this] { expandFocused(false); });
+    item(m_pmShiTiClass, "N14", "闭合全部分类", [this] { expandAll(false); });
     m_pmShiTiClass->addSeparator();
-    item(m_pmShiTiClass, "N11", "更新该分类信息", [this] { RefreshFocusedCategory(); });
-    item(m_pmShiTiClass, "N12", "更新所有分类信息", [this] { RefreshAllCategories(); });
-    item(m_pmShiTiClass, "N15", "测试", [this] { ShowChildCount(); });
+    item(m_pmShiTiClass, "N11", "更新该分类信息", [this] { refreshFocusedCategory(); });
+    item(m_pmShiTiClass, "N12", "更新所有分类信息", [this] { refreshAllCategories(); });
+    item(m_pmShiTiClass, "N15", "测试", [this] { showChildCount(); });
 }
 
 // A category file that is missing or no category file leaves the tree empty; start-up goes on.
@@ -209,39 +210,39 @@ void TuFrmShiTi::LoadCategories()
 void TuFrmShiTi::ShowWebList(const std::string &address)
 {
     if (!m_site.reachable()) {
-        if (QFileInfo::exists(NewWebPath(m_appDir)))
-            ShowCacheFile(NewWebPath(m_appDir), target());
+        if (QFileInfo::exists(catalog::newWebPath(m_appDir)))
+            showCacheFile(catalog::newWebPath(m_appDir), target());
         return;
     }
-    TDownWeb::StartAfterCache(address, m_appDir, target());
+    catalog::TDownWeb::startAfterCache(address, m_appDir, target());
 }
 
 // Without a site a search finds nothing, as a failed one does.
 void TuFrmShiTi::ShowSearchList(const std::string &address)
 {
     if (!m_site.reachable()) {
-        ShowPageOnGuiThread({}, target());
+        showPageOnGuiThread({}, target());
         return;
     }
-    TDownWeb::Start(address, false, m_appDir, target());
+    catalog::TDownWeb::Start(address, false, m_appDir, target());
 }
 
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
-    ShowCacheFile(ListCachePath(m_appDir, categoryPath), target());
+    showCacheFile(catalog::listCachePath(m_appDir, categoryPath), target());
 }
 
 // A page cut short says so above the list; without a site the list says why it stays old.
 void TuFrmShiTi::showNote(bool cut)
 {
     if (cut)
-        m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(kMaxPaperRows));
+        m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(catalog::kMaxPaperRows));
     else if (!m_site.reachable())
         m_lblListNote->setText(text("未设置服务器地址：右键菜单“刷新列表”可设置，下次启动生效"));
     m_lblListNote->setVisible(cut || !m_site.reachable());
 }
 
-PaperListTarget TuFrmShiTi::target() const
+catalog::PaperListTarget TuFrmShiTi::target() const
 {
     return m_fill;
 }
@@ -277,14 +278,14 @@ std::vector<core::RowHandle> TuFrmShiTi::papersInViewOrder() const
 void TuFrmShiTi::paperClicked(const QModelIndex &index)
 {
     switch (index.column()) {
-    case kDownload:
-        DownloadFocused(true);
+    case catalog::kDownload:
+        downloadFocused(true);
         break;
-    case kRead:
-        ReadFocused(true);
+    case catalog::kRead:
+        readFocused(true);
         break;
-    case kAnswer:
-        AnswerFocused();
+    case catalog::kAnswer:
+        answerFocused();
         break;
     default:
         break;
@@ -293,19 +294,19 @@ void TuFrmShiTi::paperClicked(const QModelIndex &index)
 
 void TuFrmShiTi::queue(const core::RowHandle &paper)
 {
-    m_requests.AddDownload(m_site.base.doc, 0, m_papers->cell(paper, kName), m_papers->cell(paper, kSize),
-        m_papers->cell(paper, kFullName));
+    m_requests.AddDownload(m_site.base.doc, 0, m_papers->cell(paper, catalog::kName),
+        m_papers->cell(paper, catalog::kSize), m_papers->cell(paper, catalog::kFullName));
 }
 
-void TuFrmShiTi::DownloadFocused(bool byIcon)
+void TuFrmShiTi::downloadFocused(bool byIcon)
 {
     const core::RowHandle paper = focusedPaper();
     if (!m_papers->contains(paper))
         return;
-    const std::string name = m_papers->cell(paper, kName);
+    const std::string name = m_papers->cell(paper, catalog::kName);
     if (!m_requests.IsDowned(name))
         return queueFocused(paper, byIcon);
-    gui::Ask(this, QMessageBox::Warning, text("试题已存在，是否重复下载？"), QMessageBox::Yes | QMessageBox::No,
+    gui::ask(this, QMessageBox::Warning, text("试题已存在，是否重复下载？"), QMessageBox::Yes | QMessageBox::No,
         [self = QPointer<TuFrmShiTi>(this), paper, name, byIcon](QMessageBox::StandardButton answer) {
             // The window ran on while asking: a worker may have replaced the list meanwhile.
             if (!self || answer != QMessageBox::Yes || !self->m_papers->contains(paper))
@@ -324,7 +325,7 @@ void TuFrmShiTi::queueFocused(const core::RowHandle &paper, bool byIcon)
 
 // Rows are queued about 100 ms apart by a timer, the window running between them; the list may
 // change meanwhile, and a row that left it or was unticked is skipped.
-void TuFrmShiTi::DownloadChecked()
+void TuFrmShiTi::downloadChecked()
 {
     const std::vector<core::RowHandle> rows = papersInViewOrder();
     m_checkedToQueue.assign(rows.begin(), rows.end());
@@ -337,16 +338,16 @@ void TuFrmShiTi::queueNextChecked()
     while (!m_checkedToQueue.empty()) {
         const core::RowHandle paper = m_checkedToQueue.front();
         m_checkedToQueue.pop_front();
-        if (!m_papers->contains(paper) || m_papers->cell(paper, kChoose) != "True")
+        if (!m_papers->contains(paper) || m_papers->cell(paper, catalog::kChoose) != "True")
             continue;
         try {
-            const std::string name = m_papers->cell(paper, kName);
+            const std::string name = m_papers->cell(paper, catalog::kName);
             if (m_requests.IsDowned(name))
                 m_requests.DeleteDownedByName(name);
             queue(paper);
         } catch (const std::exception &failure) {
             m_checkedToQueue.clear(); // the tasks queued so far stay queued
-            gui::ReportFailure(this, failure);
+            gui::reportFailure(this, failure);
             return;
         }
         m_tmrQueueChecked.start(kQueueSpacingMs);
@@ -354,36 +355,36 @@ void TuFrmShiTi::queueNextChecked()
     }
 }
 
-void TuFrmShiTi::CheckAll()
+void TuFrmShiTi::checkAll()
 {
     core::GridUpdate update(*m_papers);
     for (const core::RowHandle &paper : m_papers->children())
-        m_papers->setCell(paper, kChoose, "True");
+        m_papers->setCell(paper, catalog::kChoose, "True");
 }
 
 // The reading page comes to the front also when the row names no paper to open.
-void TuFrmShiTi::ReadFocused(bool showReadPage)
+void TuFrmShiTi::readFocused(bool showReadPage)
 {
     const core::RowHandle paper = focusedPaper();
-    const std::string fullName = m_papers->cell(paper, kFullName);
+    const std::string fullName = m_papers->cell(paper, catalog::kFullName);
     if (!fullName.empty())
-        m_requests.OpenShiTi(fullName, m_papers->cell(paper, kSize), showReadPage);
+        m_requests.OpenShiTi(fullName, m_papers->cell(paper, catalog::kSize), showReadPage);
     else if (showReadPage)
-        m_requests.ShowReadPage();
+        m_requests.showReadPage();
 }
 
-void TuFrmShiTi::AnswerFocused()
+void TuFrmShiTi::answerFocused()
 {
     const core::RowHandle paper = focusedPaper();
-    const std::string name = m_papers->cell(paper, kName);
-    const std::string fullName = m_papers->cell(paper, kFullName);
+    const std::string name = m_papers->cell(paper, catalog::kName);
+    const std::string fullName = m_papers->cell(paper, catalog::kFullName);
     if (name.empty() || fullName.empty())
         return;
-    m_requests.ShowAnswer(name, fullName, m_papers->cell(paper, kSize));
+    m_requests.ShowAnswer(name, fullName, m_papers->cell(paper, catalog::kSize));
 }
 
 // The new address counts from the next start. A cancelled or empty entry keeps the stored one.
-void TuFrmShiTi::AskServerAddress()
+void TuFrmShiTi::askServerAddress()
 {
     bool accepted = false;
     const QString entered = QInputDialog::getText(
@@ -394,7 +395,7 @@ void TuFrmShiTi::AskServerAddress()
     try {
         m_config.save();
     } catch (const std::exception &failure) {
-        gui::ReportFailure(this, failure);
+        gui::reportFailure(this, failure);
     }
 }
 
@@ -402,17 +403,17 @@ void TuFrmShiTi::categoryDoubleClicked()
 {
     const core::RowHandle category = focusedCategory();
     if (isLeaf(category))
-        ShowCachedCategory(m_categories->cell(category, kCategoryPath));
+        ShowCachedCategory(m_categories->cell(category, catalog::kCategoryPath));
 }
 
-void TuFrmShiTi::ExpandFocused(bool expand)
+void TuFrmShiTi::expandFocused(bool expand)
 {
     const core::RowHandle category = focusedCategory();
     if (m_categories->contains(category) && m_categories->childCount(category) > 0)
         m_tlShiTiClass->setExpanded(m_categories->indexOf(category), expand);
 }
 
-void TuFrmShiTi::ExpandAll(bool expand)
+void TuFrmShiTi::expandAll(bool expand)
 {
     m_tlShiTiClass->setUpdatesEnabled(false);
     if (expand)
@@ -422,26 +423,27 @@ void TuFrmShiTi::ExpandAll(bool expand)
     m_tlShiTiClass->setUpdatesEnabled(true);
 }
 
-void TuFrmShiTi::RefreshFocusedCategory()
+void TuFrmShiTi::refreshFocusedCategory()
 {
     const core::RowHandle category = focusedCategory();
     if (isLeaf(category) && m_site.reachable())
-        TUpdateWeb::Start(m_categories->cell(category, kCategoryPath), {}, listBase(), m_appDir, target());
+        catalog::TUpdateWeb::Start(
+            m_categories->cell(category, catalog::kCategoryPath), {}, listBase(), m_appDir, target());
 }
 
-void TuFrmShiTi::RefreshAllCategories()
+void TuFrmShiTi::refreshAllCategories()
 {
     if (m_site.reachable())
-        TUpdateWeb::Start({}, LeafPaths(*m_categories), listBase(), m_appDir, target());
+        catalog::TUpdateWeb::Start({}, catalog::leafPaths(*m_categories), listBase(), m_appDir, target());
 }
 
-void TuFrmShiTi::StartUpRefresh()
+void TuFrmShiTi::startUpRefresh()
 {
     if (!m_site.reachable())
         return;
     m_startUpRefreshRunning = true;
-    TUpdateWeb::Start(
-        {}, LeafPaths(*m_categories), listBase(), m_appDir, target(), [self = QPointer<TuFrmShiTi>(this)] {
+    catalog::TUpdateWeb::Start(
+        {}, catalog::leafPaths(*m_categories), listBase(), m_appDir, target(), [self = QPointer<TuFrmShiTi>(this)] {
             if (self)
                 self->startUpRefreshEnded();
         });
@@ -451,7 +453,7 @@ void TuFrmShiTi::startUpRefreshEnded()
 {
     m_startUpRefreshRunning = false;
     if (m_countsDue)
-        RefreshCounts();
+        refreshCounts();
 }
 
 // The counts are due a second after creation, and wait for the start-up refresh.
@@ -459,19 +461,19 @@ void TuFrmShiTi::countTimerFired()
 {
     m_countsDue = true;
     if (!m_startUpRefreshRunning)
-        RefreshCounts();
+        refreshCounts();
 }
 
-void TuFrmShiTi::ShowChildCount()
+void TuFrmShiTi::showChildCount()
 {
     const core::RowHandle category = focusedCategory();
     if (m_categories->contains(category))
-        gui::ShowInformation(this, QString::number(m_categories->childCount(category)));
+        gui::showInformation(this, QString::number(m_categories->childCount(category)));
 }
 
 // Groups are counted here; the leaves' cache files are read on a worker, so thousands of
 // them never hold up the window, and their counts come back in one hand-off.
-void TuFrmShiTi::RefreshCounts()
+void TuFrmShiTi::refreshCounts()
 {
     m_tmrRefreshCount.stop();
     std::vector<core::RowHandle> leaves;
@@ -481,11 +483,11 @@ void TuFrmShiTi::RefreshCounts()
         for (const core::RowHandle &category : m_categories->flatRows()) {
             const int children = m_categories->childCount(category);
             if (children > 0) {
-                m_categories->setCell(category, kCategoryName,
-                    m_categories->cell(category, kCategoryName) + "(" + std::to_string(children) + ")");
+                m_categories->setCell(category, catalog::kCategoryName,
+                    m_categories->cell(category, catalog::kCategoryName) + "(" + std::to_string(children) + ")");
             } else {
                 leaves.push_back(category);
-                files.push_back(ListCachePath(m_appDir, m_categories->cell(category, kCategoryPath)));
+                files.push_back(catalog::listCachePath(m_appDir, m_categories->cell(category, catalog::kCategoryPath)));
             }
         }
     }
@@ -494,9 +496,9 @@ void TuFrmShiTi::RefreshCounts()
         for (const QString &file : files) {
             if (stop)
                 return;
-            counts.push_back(CountCachedPapers(ReadCache(file).value_or(std::string())));
+            counts.push_back(formats::CountCachedPapers(catalog::readCache(file).value_or(std::string())));
         }
-        workers::HandOff([self, leaves, counts] {
+        workers::handOff([self, leaves, counts] {
             if (self)
                 self->applyCounts(leaves, counts);
         });
@@ -508,11 +510,11 @@ void TuFrmShiTi::applyCounts(const std::vector<core::RowHandle> &leaves, const s
     {
         core::GridUpdate update(*m_categories);
         for (size_t k = 0; k < leaves.size(); ++k) {
-            const std::string name = m_categories->cell(leaves[k], kCategoryName);
-            m_categories->setCell(leaves[k], kCategoryName, name + "(" + std::to_string(counts[k]) + ")");
+            const std::string name = m_categories->cell(leaves[k], catalog::kCategoryName);
+            m_categories->setCell(leaves[k], catalog::kCategoryName, name + "(" + std::to_string(counts[k]) + ")");
         }
     }
     emit countsShown();
 }
 
-} // namespace catalog
+} // namespace gui

@@ -25,7 +25,7 @@ class Configuration;
 class PageRequests;
 } // namespace core
 
-namespace catalog {
+namespace gui {
 
 class TuFrmShiTi : public QWidget {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     void LoadCategories();
     // The start-up refresh of every leaf's list cache, once the categories are loaded; the paper
     // counts wait for it, so they show what it fetched.
-    void StartUpRefresh();
+    void startUpRefresh();
     // Shows data/newweb.dat, then the page at address (newest, recommended) when it arrives;
     // address is GBK.
     void ShowWebList(const std::string &address);
@@ -50,30 +50,30 @@ public:
     void ShowCachedCategory(const std::string &categoryPath);
 
     // Commands of the paper list, on its focused row.
-    void DownloadFocused(bool byIcon);
-    void ReadFocused(bool showReadPage);
-    void AnswerFocused();
-    void DownloadChecked();
-    void CheckAll();
-    void AskServerAddress();
+    void downloadFocused(bool byIcon);
+    void readFocused(bool showReadPage);
+    void answerFocused();
+    void downloadChecked();
+    void checkAll();
+    void askServerAddress();
 
     // Commands of the category tree, on its focused category.
-    void ExpandFocused(bool expand);
-    void ExpandAll(bool expand);
-    void RefreshFocusedCategory();
-    void RefreshAllCategories();
-    void ShowChildCount();
+    void expandFocused(bool expand);
+    void expandAll(bool expand);
+    void refreshFocusedCategory();
+    void refreshAllCategories();
+    void showChildCount();
 
     // Appends the paper counts to the category names: once, a second after creation or when the
     // start-up refresh ends, whichever comes later.
-    void RefreshCounts();
+    void refreshCounts();
 
     QTreeView *tlShiTiClass() const { return m_tlShiTiClass; }
     QTreeView *tlShiTiInfo() const { return m_tlShiTiInfo; }
     core::GridModel *categories() const { return m_categories; }
     core::GridModel *papers() const { return m_papers; }
     QLabel *listNote() const { return m_lblListNote; }
-    PaperListFill *paperFill() const { return m_fill; }
+    catalog::PaperListFill *paperFill() const { return m_fill; }
     QMenu *pmShiTiInfo() const { return m_pmShiTiInfo; }
     QMenu *pmShiTiClass() const { return m_pmShiTiClass; }
 
@@ -100,20 +100,20 @@ private:
     void queue(const core::RowHandle &paper);
     void queueFocused(const core::RowHandle &paper, bool byIcon);
     void queueNextChecked();
-    PaperListTarget target() const;
+    catalog::PaperListTarget target() const;
     std::string listBase() const;
 
     std::string m_appDir;
     core::Site m_site;
     core::Configuration &m_config;
     core::PageRequests &m_requests;
-    SmallIcons m_icons;
+    catalog::SmallIcons m_icons;
     bool m_startUpRefreshRunning = false;
     bool m_countsDue = false;
 
     core::GridModel *m_categories = nullptr;
     core::GridModel *m_papers = nullptr;
-    PaperListFill *m_fill = nullptr;
+    catalog::PaperListFill *m_fill = nullptr;
     QSortFilterProxyModel *m_sortedPapers = nullptr;
     QTreeView *m_tlShiTiClass = nullptr;
     QTreeView *m_tlShiTiInfo = nullptr;
@@ -126,4 +126,4 @@ private:
     QTimer m_tmrQueueChecked;
 };
 
-} // namespace catalog
+} // namespace gui

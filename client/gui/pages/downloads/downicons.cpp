@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace downloads {
+namespace gui {
 
 namespace {
 
@@ -31,32 +31,32 @@ void cross(QPainter &p, QColor colour)
     p.drawLine(QPointF(12, 4), QPointF(4, 12));
 }
 
-void draw(QPainter &p, int number)
+void draw(QPainter &p, DownIcon icon)
 {
     const QColor blue(0x31, 0x8C, 0xE7), green(0x3C, 0xB3, 0x4A), red(0xE0, 0x45, 0x3A), amber(0xF0, 0xB0, 0x30),
         grey(0xC8, 0xC8, 0xC8);
     p.setPen(Qt::NoPen);
-    switch (number) {
-    case 0: // bin
+    switch (icon) {
+    case DownIcon::RecycleBin: // bin
         p.setBrush(grey);
         p.drawRect(QRectF(4, 5, 8, 9));
         p.drawRect(QRectF(3, 3, 10, 1.5));
         p.drawRect(QRectF(6.5, 1.5, 3, 1.5));
         break;
-    case 2: // list
+    case DownIcon::AllTasks: // list
         p.setBrush(grey);
         for (int y : {3, 7, 11})
             p.drawRect(QRectF(2, y, 12, 2));
         break;
-    case 4:
-    case 16:
+    case DownIcon::Downed:
+    case DownIcon::Finished:
         tick(p, green);
         break;
-    case 6:
-    case 24:
+    case DownIcon::DownloadingEntry:
+    case DownIcon::Downloading:
         arrowDown(p, blue);
         break;
-    case 8: { // star
+    case DownIcon::Newest: { // star
         QPainterPath star;
         for (int i = 0; i < 10; ++i) {
             const double radius = i % 2 ? 3.0 : 7.0, angle = -M_PI / 2 + i * M_PI / 5;
@@ -67,12 +67,12 @@ void draw(QPainter &p, int number)
         p.drawPath(star);
         break;
     }
-    case 10: // open book
+    case DownIcon::Read: // open book
         p.setBrush(grey);
         p.drawPolygon(QPolygonF({{1, 4}, {7.5, 5}, {7.5, 14}, {1, 13}}));
         p.drawPolygon(QPolygonF({{8.5, 5}, {15, 4}, {15, 13}, {8.5, 14}}));
         break;
-    case 12: // heart
+    case DownIcon::Best: // heart
     {
         QPainterPath heart(QPointF(8, 14));
         heart.cubicTo(QPointF(-2, 7), QPointF(4, -1), QPointF(8, 5));
@@ -81,45 +81,43 @@ void draw(QPainter &p, int number)
         p.drawPath(heart);
         break;
     }
-    case 18:
+    case DownIcon::Failed:
         cross(p, red);
         break;
-    case 20: // pause bars
+    case DownIcon::Paused: // pause bars
         p.setBrush(amber);
         p.drawRect(QRectF(4, 3, 3, 10));
         p.drawRect(QRectF(9, 3, 3, 10));
         break;
-    case 22: // box
+    case DownIcon::Software: // box
         p.setBrush(blue);
         p.drawRoundedRect(QRectF(2, 3, 12, 10), 2, 2);
         p.setBrush(grey);
         p.drawRect(QRectF(2, 6, 12, 1.5));
-        break;
-    default:
         break;
     }
 }
 
 } // namespace
 
-QImage DownManagerIcon(int number)
+QImage downManagerIcon(DownIcon icon)
 {
-    static const std::vector<int> known = {0, 2, 4, 6, 8, 10, 12, 16, 18, 20, 22, 24};
-    if (std::find(known.begin(), known.end(), number) == known.end())
-        return {};
     QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter, number);
+    draw(painter, icon);
     return image;
 }
 
-ListIcons MakeListIcons()
+downloads::ListIcons makeListIcons()
 {
-    const auto icon = [](int number) { return core::IconToString(DownManagerIcon(number)); };
-    const auto small = [](int number) { return core::IconToString(gui::art::smallIcon(number).toImage()); };
-    return {icon(24), icon(20), icon(16), icon(18), small(1), small(0)};
+    const auto icon = [](DownIcon picture) { return core::IconToString(downManagerIcon(picture)); };
+    const auto small = [](gui::art::SmallIcon picture) {
+        return core::IconToString(gui::art::smallIcon(picture).toImage());
+    };
+    return {icon(DownIcon::Downloading), icon(DownIcon::Paused), icon(DownIcon::Finished), icon(DownIcon::Failed),
+        small(gui::art::SmallIcon::Read), small(gui::art::SmallIcon::Download)};
 }
 
-} // namespace downloads
+} // namespace gui

@@ -5,14 +5,26 @@
 
 #include <QImage>
 
-namespace downloads {
+namespace gui {
 
-// By number: 0 recycle bin, 2 all tasks, 4 downloaded, 6 downloading (navigation), 8 newest,
-// 10 read, 12 recommended, 16 finished, 18 failed, 20 paused, 22 software, 24 downloading
-// (status). A null image for any other number.
-QImage DownManagerIcon(int number);
+// The values are the pictures' places in the download center's image list.
+enum class DownIcon {
+    RecycleBin = 0,
+    AllTasks = 2,
+    Downed = 4,
+    DownloadingEntry = 6,
+    Newest = 8,
+    Read = 10,
+    Best = 12,
+    Finished = 16,
+    Failed = 18,
+    Paused = 20,
+    Software = 22,
+    Downloading = 24,
+};
+QImage downManagerIcon(DownIcon icon);
 
 // The icon cells of the lists in ICO form.
-ListIcons MakeListIcons();
+downloads::ListIcons makeListIcons();
 
-} // namespace downloads
+} // namespace gui

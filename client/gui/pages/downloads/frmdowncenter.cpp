@@ -27,7 +27,7 @@
 #include <optional>
 #include <tuple>
 
-namespace downloads {
+namespace gui {
 
 namespace {
 
@@ -69,15 +69,15 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 
 } // namespace
 
-TuFrmDownCenter::TuFrmDownCenter(DownloadCenter &center, core::PageRequests &requests, QWidget *parent)
+TuFrmDownCenter::TuFrmDownCenter(downloads::DownloadCenter &center, core::PageRequests &requests, QWidget *parent)
     : QWidget(parent)
     , m_center(center)
     , m_lists(center.lists())
     , m_requests(requests)
 {
     setWindowTitle(QString::fromUtf8("下载中心"));
-    connect(&m_center, &DownloadCenter::saveFailed, this,
-        [this](const std::string &why) { gui::ReportFailure(this, files::FileError(why)); });
+    connect(&m_center, &downloads::DownloadCenter::saveFailed, this,
+        [this](const std::string &why) { gui::reportFailure(this, files::FileError(why)); });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,15 +94,17 @@ TuFrmDownCenter::TuFrmDownCenter(DownloadCenter &center, core::PageRequests &req
 
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);
-    using namespace downloading;
-    makeList(m_lists.tlDownAll, {alltasks::kPath});
-    QTreeView *downloading = makeList(m_lists.tlDownLoading, {kUrl, kFileName, kSavePath, kThreadNumber});
+    using namespace downloads::downloading;
+    makeList(m_lists.tlDownAll, {downloads::alltasks::kPath});
+    QTreeView *downloading = makeList(m_lists.tlDownLoading,
+        {downloads::downloading::kUrl, downloads::downloading::kFileName, downloads::downloading::kSavePath,
+            downloads::downloading::kThreadNumber});
     downloading->setObjectName("tlDownLoading");
     new RowHeightDrag(downloading, m_lists.tlDownLoading);
-    makeList(m_lists.tlDowned, {downed::kPath});
-    makeList(m_lists.tlDel, {recycled::kPath, recycled::kSource});
-    QTreeView *read = makeList(m_lists.tlReaded, {readlist::kDocUrl, readlist::kPath});
-    read->header()->moveSection(read->header()->visualIndex(readlist::kSize), 2);
+    makeList(m_lists.tlDowned, {downloads::downed::kPath});
+    makeList(m_lists.tlDel, {downloads::recycled::kPath, downloads::recycled::kSource});
+    QTreeView *read = makeList(m_lists.tlReaded, {downloads::readlist::kDocUrl, downloads::readlist::kPath});
+    read->header()->moveSection(read->header()->visualIndex(downloads::readlist::kSize), 2);
     read->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     connect(read, &QTreeView::clicked, this, &TuFrmDownCenter::readRowClicked);
     buildMenus();
@@ -115,22 +117,23 @@ void TuFrmDownCenter::buildNavigation()
 {
     m_navigation = new QStandardItemModel(this);
     m_navigation->setHorizontalHeaderLabels({QString::fromUtf8("下载管理")});
-    const auto item = [](const char *caption, int icon, std::optional<Entry> entry) {
+    const auto item = [](const char *caption, std::optional<DownIcon> icon, std::optional<Entry> entry) {
         auto *made = new QStandardItem(QString::fromUtf8(caption));
         made->setEditable(false);
-        if (icon >= 0)
-            made->setIcon(QIcon(QPixmap::fromImage(DownManagerIcon(icon))));
+        if (icon)
+            made->setIcon(QIcon(QPixmap::fromImage(downManagerIcon(*icon))));
         if (entry)
             made->setData(int(*entry), kEntryRole);
         return made;
     };
-    QStandardItem *manage = item("下载管理", -1, std::nullopt);
-    for (const auto &[caption, icon, entry] : {std::tuple {"全部任务", 2, Entry::AllTasks},
-             {"正在下载", 6, Entry::Downloading}, {"已下载", 4, Entry::Downed}, {"回收站", 0, Entry::RecycleBin}})
+    QStandardItem *manage = item("下载管理", std::nullopt, std::nullopt);
+    for (const auto &[caption, icon, entry] : {std::tuple {"全部任务", DownIcon::AllTasks, Entry::AllTasks},
+             {"正在下载", DownIcon::DownloadingEntry, Entry::Downloading}, {"已下载", DownIcon::Downed, Entry::Downed},
+             {"回收站", DownIcon::RecycleBin, Entry::RecycleBin}})
         manage->appendRow(item(caption, icon, entry));
     m_navigation->appendRow(manage);
-    for (const auto &[caption, icon, entry] :
-        {std::tuple {"最近更新", 8, Entry::Newest}, {"已阅读", 10, Entry::Read}, {"推荐下载", 12, Entry::Best}})
+    for (const auto &[caption, icon, entry] : {std::tuple {"最近更新", DownIcon::Newest, Entry::Newest},
+             {"已阅读", DownIcon::Read, Entry::Read}, {"推荐下载", DownIcon::Best, Entry::Best}})
         m_navigation->appendRow(item(caption, icon, entry));
     m_tlDownLeft = new QTreeView(this);
     m_tlDownLeft->setObjectName("tlDownLeft");
@@ -143,7 +146,7 @@ void TuFrmDownCenter::buildNavigation()
     m_tlDownLeft->expandAll();
     connect(m_tlDownLeft, &QTreeView::clicked, this, [this](const QModelIndex &index) {
         if (const QVariant entry = index.data(kEntryRole); entry.isValid())
-            Navigate(Entry(entry.toInt()));
+            navigate(Entry(entry.toInt()));
     });
 }
 
@@ -151,7 +154,7 @@ void TuFrmDownCenter::buildRelatedSoftware()
 {
     m_software = new QStandardItemModel(this);
     m_software->setHorizontalHeaderLabels({QString::fromUtf8("相关软件"), QString()});
-    const QIcon icon(QPixmap::fromImage(DownManagerIcon(22)));
+    const QIcon icon(QPixmap::fromImage(downManagerIcon(DownIcon::Software)));
     for (const Software &software : kSoftware) {
         auto *caption = new QStandardItem(icon, QString::fromUtf8(software.caption));
         caption->setEditable(false);
@@ -205,14 +208,15 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::downloadingMenu()
 {
     GridModel &list = m_lists.tlDownLoading;
     return {{"打开文件夹",
-                onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloading::kSavePath)); })},
+                onFocused(list,
+                    [&](const RowHandle &row) { openFolder(list.cell(row, downloads::downloading::kSavePath)); })},
         {"-", nullptr}, {"开始下载", onFocused(list, [this](const RowHandle &row) { m_center.RestartTask(row); })},
-        {"暂停任务", onFocused(list, [this](const RowHandle &row) { m_center.PauseTask(row); })},
-        {"删除任务", [this, &list] { m_center.DeleteDownloading(focusedRow(list)); }},
-        {"全部删除", [this] { m_center.DeleteAllDownloading(); }},
+        {"暂停任务", onFocused(list, [this](const RowHandle &row) { m_center.pauseTask(row); })},
+        {"删除任务", [this, &list] { m_center.deleteDownloading(focusedRow(list)); }},
+        {"全部删除", [this] { m_center.deleteAllDownloading(); }},
         {"全部选中", [this, &list] { m_views[&list]->selectAll(); }}, {"-", nullptr},
         {"刷新列表内容", [this, &list] { m_views[&list]->viewport()->update(); }},
-        {"保存列表内容", [this, &list] { m_center.SaveList(list); }}};
+        {"保存列表内容", [this, &list] { m_center.saveList(list); }}};
 }
 
 TuFrmDownCenter::MenuEntries TuFrmDownCenter::allTasksMenu()
@@ -221,36 +225,41 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::allTasksMenu()
     return {{"打开文件",
                 onFocused(list,
                     [&](const RowHandle &row) {
-                        if (list.cell(row, alltasks::kProgress) != kFailedText)
-                            openFile(list.cell(row, alltasks::kPath));
+                        if (list.cell(row, downloads::alltasks::kProgress) != downloads::kFailedText)
+                            openFile(list.cell(row, downloads::alltasks::kPath));
                     })},
-        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, alltasks::kPath)); })},
-        {"-", nullptr}, {"删除任务", [this, &list] { m_center.DeleteAllTask(focusedRow(list)); }},
-        {"全部删除", [this] { m_center.DeleteAllAllTasks(); }}, {"-", nullptr},
-        {"刷新列表", [this] { m_center.RebuildAllTasks(); }}, {"保存列表", [this, &list] { m_center.SaveList(list); }},
+        {"打开文件夹",
+            onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloads::alltasks::kPath)); })},
+        {"-", nullptr}, {"删除任务", [this, &list] { m_center.deleteAllTask(focusedRow(list)); }},
+        {"全部删除", [this] { m_center.deleteAllAllTasks(); }}, {"-", nullptr},
+        {"刷新列表", [this] { m_center.RebuildAllTasks(); }}, {"保存列表", [this, &list] { m_center.saveList(list); }},
         {"-", nullptr},
         {"打印",
-            onFocused(list, [&](const RowHandle &row) { m_requests.PrintDocument(list.cell(row, alltasks::kPath)); })},
-        {"添加到我的试题", [this, &list] { addToMyShiTi(list, alltasks::kPath); }}};
+            onFocused(list,
+                [&](const RowHandle &row) { m_requests.printDocument(list.cell(row, downloads::alltasks::kPath)); })},
+        {"添加到我的试题", [this, &list] { addToMyShiTi(list, downloads::alltasks::kPath); }}};
 }
 
 TuFrmDownCenter::MenuEntries TuFrmDownCenter::downedMenu()
 {
     GridModel &list = m_lists.tlDowned;
-    return {{"打开文件", onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, downed::kPath)); })},
-        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downed::kPath)); })},
-        {"-", nullptr}, {"删除任务", [this, &list] { m_center.DeleteDowned(focusedRow(list)); }},
-        {"删除全部", [this] { m_center.DeleteAllDowned(); }}, {"-", nullptr},
+    return {{"打开文件",
+                onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, downloads::downed::kPath)); })},
+        {"打开文件夹",
+            onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloads::downed::kPath)); })},
+        {"-", nullptr}, {"删除任务", [this, &list] { m_center.deleteDowned(focusedRow(list)); }},
+        {"删除全部", [this] { m_center.deleteAllDowned(); }}, {"-", nullptr},
         {"刷新列表",
             [this, &list] {
                 QTreeView *view = m_views[&list];
                 view->hide();
                 view->show();
             }},
-        {"保存列表", [this, &list] { m_center.SaveList(list); }}, {"-", nullptr},
+        {"保存列表", [this, &list] { m_center.saveList(list); }}, {"-", nullptr},
         {"打印",
-            onFocused(list, [&](const RowHandle &row) { m_requests.PrintDocument(list.cell(row, downed::kPath)); })},
-        {"添加到我的试题", [this, &list] { addToMyShiTi(list, downed::kPath); }}};
+            onFocused(list,
+                [&](const RowHandle &row) { m_requests.printDocument(list.cell(row, downloads::downed::kPath)); })},
+        {"添加到我的试题", [this, &list] { addToMyShiTi(list, downloads::downed::kPath); }}};
 }
 
 // "还原" is there but hidden, as the bin restores nothing.
@@ -259,21 +268,23 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::recycleBinMenu()
     GridModel &list = m_lists.tlDel;
     return {{"还原", nullptr}, {"删除", [this] { deleteRecycled(false); }}, {"清空", [this] { deleteRecycled(true); }},
         {"-", nullptr},
-        {"打开文件", onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, recycled::kFile)); })},
-        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, recycled::kFile)); })},
+        {"打开文件",
+            onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, downloads::recycled::kFile)); })},
+        {"打开文件夹",
+            onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloads::recycled::kFile)); })},
         {"刷新列表", [this, &list] { m_views[&list]->viewport()->update(); }}};
 }
 
 TuFrmDownCenter::MenuEntries TuFrmDownCenter::readMenu()
 {
     GridModel &list = m_lists.tlReaded;
-    using Ticks = DownloadCenter::Ticks;
+    using Ticks = downloads::DownloadCenter::Ticks;
     return {{"阅读", onFocused(list, [this](const RowHandle &row) { openRead(row); })},
-        {"下载", [this, &list] { m_center.DownloadRead(focusedRow(list)); }}, {"-", nullptr},
-        {"选中", [this, &list] { m_center.SetReadTicks({focusedRow(list)}, Ticks::ToggleOne); }},
-        {"全部选中", [this, &list] { m_center.SetReadTicks(list.children(), Ticks::TickAll); }},
-        {"全部反选", [this, &list] { m_center.SetReadTicks(list.children(), Ticks::ToggleAll); }}, {"-", nullptr},
-        {"删除", [this, &list] { m_center.DeleteRead(focusedRow(list)); }}, {"全部删除", [this] { clearRead(); }}};
+        {"下载", [this, &list] { m_center.downloadRead(focusedRow(list)); }}, {"-", nullptr},
+        {"选中", [this, &list] { m_center.setReadTicks({focusedRow(list)}, Ticks::ToggleOne); }},
+        {"全部选中", [this, &list] { m_center.setReadTicks(list.children(), Ticks::TickAll); }},
+        {"全部反选", [this, &list] { m_center.setReadTicks(list.children(), Ticks::ToggleAll); }}, {"-", nullptr},
+        {"删除", [this, &list] { m_center.deleteRead(focusedRow(list)); }}, {"全部删除", [this] { clearRead(); }}};
 }
 
 void TuFrmDownCenter::buildMenus()
@@ -306,7 +317,7 @@ QMenu *TuFrmDownCenter::addMenu(GridModel &list, const MenuEntries &entries)
     QTreeView *view = m_views[&list];
     connect(view, &QWidget::customContextMenuRequested, this, [this, view, menu, &list](const QPoint &at) {
         if (&list == &m_lists.tlDownAll)
-            m_center.HoldAllTasksRefresh(true);
+            m_center.holdAllTasksRefresh(true);
         menu->popup(view->viewport()->mapToGlobal(at));
     });
     m_menus[&list] = menu;
@@ -316,7 +327,7 @@ QMenu *TuFrmDownCenter::addMenu(GridModel &list, const MenuEntries &entries)
 bool TuFrmDownCenter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_views[&m_lists.tlDownAll]->viewport())
-        m_center.HoldAllTasksRefresh(false);
+        m_center.holdAllTasksRefresh(false);
     if (event->type() == QEvent::ToolTip && watched == m_views[&m_lists.tlDownLoading]->viewport())
         return showFailure(static_cast<QHelpEvent *>(event));
     return QWidget::eventFilter(watched, event);
@@ -328,7 +339,8 @@ bool TuFrmDownCenter::showFailure(QHelpEvent *event)
     QTreeView *view = m_views[&m_lists.tlDownLoading];
     const QModelIndex index = view->indexAt(event->pos());
     const RowHandle row = m_lists.tlDownLoading.rowOf(index);
-    const std::string why = index.column() == downloading::kProgress ? m_center.failureOf(row) : std::string();
+    const std::string why =
+        index.column() == downloads::downloading::kProgress ? m_center.failureOf(row) : std::string();
     if (why.empty()) {
         QToolTip::hideText();
         event->ignore();
@@ -343,7 +355,7 @@ void TuFrmDownCenter::run(const std::function<void()> &command)
     try {
         command();
     } catch (const std::exception &failure) {
-        gui::ReportFailure(this, failure);
+        gui::reportFailure(this, failure);
     }
 }
 
@@ -372,7 +384,7 @@ void TuFrmDownCenter::ShowTaskList(const GridModel &list)
     m_stack->setCurrentWidget(m_views.at(&list));
 }
 
-void TuFrmDownCenter::Navigate(Entry entry)
+void TuFrmDownCenter::navigate(Entry entry)
 {
     switch (entry) {
     case Entry::AllTasks:
@@ -387,9 +399,9 @@ void TuFrmDownCenter::Navigate(Entry entry)
     case Entry::Read:
         return ShowTaskList(m_lists.tlReaded);
     case Entry::Newest:
-        return m_requests.ShowSiteList(core::SiteList::Newest);
+        return m_requests.showSiteList(core::SiteList::Newest);
     case Entry::Best:
-        return m_requests.ShowSiteList(core::SiteList::Best);
+        return m_requests.showSiteList(core::SiteList::Best);
     }
 }
 
@@ -400,20 +412,20 @@ void TuFrmDownCenter::deleteRecycled(bool all)
     std::vector<RowHandle> rows = all ? bin.children() : std::vector<RowHandle> {focusedRow(bin)};
     if (rows.empty() || !rows.front().exists())
         return;
-    gui::Ask(this, QMessageBox::Warning, QString::fromUtf8(kAskDeleteFiles),
+    gui::ask(this, QMessageBox::Warning, QString::fromUtf8(kAskDeleteFiles),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-        [center = QPointer<DownloadCenter>(&m_center), rows](QMessageBox::StandardButton answer) {
-            if (center && answer != QMessageBox::Cancel)
-                center->DeleteRecycled(rows, answer == QMessageBox::Yes);
+        [center = QPointer<downloads::DownloadCenter>(&m_center), rows](QMessageBox::StandardButton answer) {
+            if (Qt::center && answer != QMessageBox::Cancel)
+                center->deleteRecycled(rows, answer == QMessageBox::Yes);
         });
 }
 
 void TuFrmDownCenter::clearRead()
 {
-    gui::Ask(this, QMessageBox::Warning, QString::fromUtf8(kAskClearRead), QMessageBox::Yes | QMessageBox::No,
-        [center = QPointer<DownloadCenter>(&m_center)](QMessageBox::StandardButton answer) {
-            if (center && answer == QMessageBox::Yes)
-                center->ClearRead();
+    gui::ask(this, QMessageBox::Warning, QString::fromUtf8(kAskClearRead), QMessageBox::Yes | QMessageBox::No,
+        [center = QPointer<downloads::DownloadCenter>(&m_center)](QMessageBox::StandardButton answer) {
+            if (Qt::center && answer == QMessageBox::Yes)
+                center->clearRead();
         });
 }
 
@@ -422,8 +434,8 @@ void TuFrmDownCenter::addToMyShiTi(const GridModel &list, int pathColumn)
     const RowHandle row = focusedRow(list);
     if (!row.exists())
         return;
-    const FinishedDocument document = DownloadCenter::DocumentOf(list, row, pathColumn);
-    m_requests.AddToMyShiTi(document.name, document.size, document.path);
+    const downloads::FinishedDocument document = downloads::DownloadCenter::documentOf(list, row, pathColumn);
+    m_requests.addToMyShiTi(document.name, document.size, document.path);
 }
 
 void TuFrmDownCenter::openFile(const std::string &path)
@@ -443,17 +455,17 @@ void TuFrmDownCenter::openFolder(const std::string &path)
 void TuFrmDownCenter::readRowClicked(const QModelIndex &index)
 {
     const RowHandle row = m_lists.tlReaded.rowOf(index);
-    if (index.column() == readlist::kRead)
+    if (index.column() == downloads::readlist::kRead)
         openRead(row);
-    else if (index.column() == readlist::kDownload)
-        run([this, row] { m_center.DownloadRead(row); });
+    else if (index.column() == downloads::readlist::kDownload)
+        run([this, row] { m_center.downloadRead(row); });
 }
 
 void TuFrmDownCenter::openRead(const RowHandle &row)
 {
     if (row.exists())
-        m_requests.OpenShiTi(
-            m_lists.tlReaded.cell(row, readlist::kPath), m_lists.tlReaded.cell(row, readlist::kSize), true);
+        m_requests.OpenShiTi(m_lists.tlReaded.cell(row, downloads::readlist::kPath),
+            m_lists.tlReaded.cell(row, downloads::readlist::kSize), true);
 }
 
-} // namespace downloads
+} // namespace gui

@@ -1,6 +1,6 @@
 // The download center page: the navigation tree and related software on the left, the five
 // task lists on the right one at a time, their context menus and double clicks. A view of the
-// core's DownloadCenter: it shows the lists and forwards a person's commands.
+// core's downloads::DownloadCenter: it shows the lists and forwards a person's commands.
 #pragma once
 
 #include "client/core/downloads/downloadcenter.h"
@@ -20,7 +20,7 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTreeView;
 
-namespace downloads {
+namespace gui {
 
 class TuFrmDownCenter : public QWidget {
     Q_OBJECT
@@ -28,11 +28,11 @@ public:
     // The entries of the navigation tree.
     enum class Entry { AllTasks, Downloading, Downed, RecycleBin, Newest, Read, Best };
 
-    TuFrmDownCenter(DownloadCenter &center, core::PageRequests &requests, QWidget *parent = nullptr);
+    TuFrmDownCenter(downloads::DownloadCenter &center, core::PageRequests &requests, QWidget *parent = nullptr);
     ~TuFrmDownCenter() override;
 
     void ShowTaskList(const core::GridModel &list);
-    void Navigate(Entry entry);
+    void navigate(Entry entry);
 
     // The views and menus, for tests.
     QTreeView *navigation() const { return m_tlDownLeft; }
@@ -67,8 +67,8 @@ private:
     void readRowClicked(const QModelIndex &index);
     void openRead(const core::RowHandle &row);
 
-    DownloadCenter &m_center;
-    TaskLists &m_lists;
+    downloads::DownloadCenter &m_center;
+    downloads::TaskLists &m_lists;
     core::PageRequests &m_requests;
     QTreeView *m_tlDownLeft = nullptr;
     QTreeView *m_tlRecomSoft = nullptr;
@@ -79,4 +79,4 @@ private:
     std::map<const core::GridModel *, QMenu *> m_menus;
 };
 
-} // namespace downloads
+} // namespace gui

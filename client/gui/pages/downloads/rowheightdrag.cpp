@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace downloads {
+namespace gui {
 
 namespace {
 
@@ -67,4 +67,4 @@ bool RowHeightDrag::eventFilter(QObject *, QEvent *event)
     return true;
 }
 
-} // namespace downloads
+} // namespace gui

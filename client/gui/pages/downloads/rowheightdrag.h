@@ -10,7 +10,7 @@
 
 class QTreeView;
 
-namespace downloads {
+namespace gui {
 
 class RowHeightDrag : public QObject {
 public:
@@ -31,4 +31,4 @@ private:
     int m_top = 0; // its top edge when the drag began
 };
 
-} // namespace downloads
+} // namespace gui

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
-namespace mypapers {
+namespace gui {
 
 namespace {
 
@@ -30,7 +30,7 @@ TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(std::string appDir, TuFrmMyShiTi &view, QWi
     : FramelessDialog(text("添加试题"), text("添加试题"), QSize(497, 347), 31, parent)
     , m_appDir(std::move(appDir))
     , m_view(view)
-    , m_categories(new core::GridModel(kCategoryColumns, this))
+    , m_categories(new core::GridModel(mypapers::kCategoryColumns, this))
 {
     connect(addMinimiseButton(), &gui::THButton::clicked, this, &QWidget::showMinimized);
     buildForm();
@@ -49,7 +49,7 @@ void TuFrmAddToMyShiTi::buildForm()
     auto *browse = new QToolButton(form);
     browse->setText("...");
     browse->setGeometry(247, 8, 26, 24);
-    connect(browse, &QToolButton::clicked, this, &TuFrmAddToMyShiTi::Browse);
+    connect(browse, &QToolButton::clicked, this, &TuFrmAddToMyShiTi::browse);
 
     m_chkBatch = new QCheckBox(text("批量添加"), form);
     m_chkBatch->setObjectName("chkBatch");
@@ -86,7 +86,7 @@ void TuFrmAddToMyShiTi::buildForm()
     m_tlAddClass->setObjectName("tlAddClass");
     m_tlAddClass->setModel(m_categories);
     m_tlAddClass->setHeaderHidden(true);
-    m_tlAddClass->setColumnHidden(kCategoryCodes, true);
+    m_tlAddClass->setColumnHidden(mypapers::kCategoryCodes, true);
     m_tlAddClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlAddClass->setGeometry(285, 32, 192, 220);
     QPalette palette = m_tlAddClass->palette();
@@ -100,30 +100,30 @@ void TuFrmAddToMyShiTi::buildForm()
         added->setGeometry(x, 270, 80, 26);
         connect(added, &QPushButton::clicked, this, action);
     };
-    button("btnAdd", "添加(&A)", 215, &TuFrmAddToMyShiTi::Add);
-    button("btnReset", "重置(&R)", 305, &TuFrmAddToMyShiTi::Reset);
+    button("btnAdd", "添加(&A)", 215, &TuFrmAddToMyShiTi::add);
+    button("btnReset", "重置(&R)", 305, &TuFrmAddToMyShiTi::reset);
     button("btnCancel", "取消(&C)", 395, &QDialog::reject);
 }
 
-void TuFrmAddToMyShiTi::Browse()
+void TuFrmAddToMyShiTi::browse()
 {
     auto *dialog = new QFileDialog(this, QString(), QString(), "*.doc (*.doc)");
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList &files) {
         if (!files.isEmpty())
-            FilesChosen(files);
+            filesChosen(files);
     });
     dialog->open();
 }
 
-void TuFrmAddToMyShiTi::FilesChosen(const QStringList &files)
+void TuFrmAddToMyShiTi::filesChosen(const QStringList &files)
 {
     const std::string first = gbk::fromPath(files.first());
     try {
-        m_edtSize->setText(QString::number(FileSizeKB(first)));
+        m_edtSize->setText(QString::number(mypapers::FileSizeKB(first)));
     } catch (const std::exception &failure) {
-        gui::ReportFailure(this, failure);
+        gui::reportFailure(this, failure);
         return;
     }
     m_beViewShiTi->setText(files.first());
@@ -131,11 +131,11 @@ void TuFrmAddToMyShiTi::FilesChosen(const QStringList &files)
         m_chosenFiles += files;
     } else {
         m_chosenFiles += files.first();
-        m_edtShiTiName->setText(gbk::toQString(FileNameOf(first)));
+        m_edtShiTiName->setText(gbk::toQString(mypapers::fileNameOf(first)));
     }
 }
 
-void TuFrmAddToMyShiTi::Reset()
+void TuFrmAddToMyShiTi::reset()
 {
     m_beViewShiTi->clear();
     m_edtShiTiName->clear();
@@ -147,22 +147,22 @@ core::RowHandle TuFrmAddToMyShiTi::focusedCategory() const
     return m_categories->rowOf(m_tlAddClass->currentIndex());
 }
 
-void TuFrmAddToMyShiTi::Add()
+void TuFrmAddToMyShiTi::add()
 {
     const core::RowHandle category = focusedCategory();
     const bool focused = m_categories->contains(category);
-    const QString failed = CheckAddForm({gbk::fromQString(m_beViewShiTi->text()),
+    const QString failed = mypapers::checkAddForm({gbk::fromQString(m_beViewShiTi->text()),
         gbk::fromQString(m_edtShiTiName->text()), gbk::fromQString(m_cbbShiTiClass->currentText()),
         m_chkBatch->isChecked(), focused, focused && m_categories->childCount(category) > 0});
     if (!failed.isEmpty()) {
-        gui::ShowInformation(this, failed);
+        gui::showInformation(this, failed);
         return;
     }
     try {
-        addPapers(
-            KindCode(gbk::fromQString(m_cbbShiTiClass->currentText())), m_categories->cell(category, kCategoryCodes));
+        addPapers(mypapers::kindCode(gbk::fromQString(m_cbbShiTiClass->currentText())),
+            m_categories->cell(category, mypapers::kCategoryCodes));
     } catch (const std::exception &failure) {
-        gui::ReportFailure(this, failure);
+        gui::reportFailure(this, failure);
         return;
     }
     m_view.LoadMyClass();
@@ -174,23 +174,23 @@ void TuFrmAddToMyShiTi::addPapers(const std::string &kind, const std::string &co
     if (!m_chkBatch->isChecked()) {
         const std::string size = gbk::fromQString(m_edtSize->text());
         const std::string name = gbk::fromQString(m_edtShiTiName->text());
-        addPaper(
-            {kind, name, size + "KB", gbk::fromPath(m_beViewShiTi->text()), "1", PaperKey(kind, codes, size, name)});
+        addPaper({kind, name, size + "KB", gbk::fromPath(m_beViewShiTi->text()), "1",
+            mypapers::paperKey(kind, codes, size, name)});
         return;
     }
     for (const QString &file : m_chosenFiles) {
         const std::string path = gbk::fromPath(file);
-        const std::string size = std::to_string(FileSizeKB(path));
-        const std::string name = BatchName(path);
-        addPaper({kind, name, size + "KB", path, "1", PaperKey(kind, codes, size, name)});
+        const std::string size = std::to_string(mypapers::FileSizeKB(path));
+        const std::string name = mypapers::batchName(path);
+        addPaper({kind, name, size + "KB", path, "1", mypapers::paperKey(kind, codes, size, name)});
     }
 }
 
 // The line is written before the row is shown, so a file that cannot be written shows no row.
-void TuFrmAddToMyShiTi::addPaper(const MyShiTiLine &paper)
+void TuFrmAddToMyShiTi::addPaper(const mypapers::MyShiTiLine &paper)
 {
-    AppendMyShiTi(m_appDir, paper);
+    mypapers::AppendMyShiTi(m_appDir, paper);
     m_view.AddMyShiTi(paper);
 }
 
-} // namespace mypapers
+} // namespace gui

@@ -16,7 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QTreeView;
 
-namespace mypapers {
+namespace gui {
 
 class TuFrmMyShiTi;
 
@@ -27,12 +27,12 @@ public:
     TuFrmAddToMyShiTi(std::string appDir, TuFrmMyShiTi &view, QWidget *parent = nullptr);
 
     // The browse button: runs the file dialog and takes what it returns.
-    void Browse();
+    void browse();
     // Takes the files a confirmed file dialog returned (full paths, the first one shown).
-    void FilesChosen(const QStringList &files);
-    void Reset();
+    void filesChosen(const QStringList &files);
+    void reset();
     // "添加": the checks, then every paper; a failed check shows its message and changes nothing.
-    void Add();
+    void add();
 
     QLineEdit *beViewShiTi() const { return m_beViewShiTi; }
     QCheckBox *chkBatch() const { return m_chkBatch; }
@@ -46,7 +46,7 @@ public:
 private:
     void buildForm();
     void addPapers(const std::string &kind, const std::string &codes);
-    void addPaper(const MyShiTiLine &paper);
+    void addPaper(const mypapers::MyShiTiLine &paper);
     core::RowHandle focusedCategory() const;
 
     std::string m_appDir;
@@ -61,4 +61,4 @@ private:
     QTreeView *m_tlAddClass = nullptr;
 };
 
-} // namespace mypapers
+} // namespace gui

@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace mypapers {
+namespace gui {
 
 namespace {
 
@@ -30,18 +30,18 @@ using uitext::text;
 
 core::GridModel *newPaperList(QObject *parent)
 {
-    auto *papers = new core::GridModel(kPaperColumns, parent);
+    auto *papers = new core::GridModel(TuFrmMyShiTi::kPaperColumns, parent);
     const char *captions[] = {"类型", "试题名称", "大小", "位置", "试题类型", "试题全名", "选择"};
-    for (int column = 0; column < kPaperColumns; ++column)
+    for (int column = 0; column < TuFrmMyShiTi::kPaperColumns; ++column)
         papers->setColumnCaption(column, gbk::literal(captions[column]));
-    papers->setColumnKind(kChoose, core::GridModel::ColumnKind::CheckBox);
+    papers->setColumnKind(TuFrmMyShiTi::kChoose, core::GridModel::ColumnKind::CheckBox);
     return papers;
 }
 
 core::GridModel *newCategoryTree(QObject *parent)
 {
-    auto *categories = new core::GridModel(kCategoryColumns, parent);
-    categories->setColumnCaption(kCategoryName, gbk::literal("我的试题分类"));
+    auto *categories = new core::GridModel(mypapers::kCategoryColumns, parent);
+    categories->setColumnCaption(mypapers::kCategoryName, gbk::literal("我的试题分类"));
     return categories;
 }
 
@@ -81,10 +81,10 @@ QWidget *TuFrmMyShiTi::buildToolbar()
         connect(added, &QPushButton::clicked, this, action);
         row->addWidget(added);
     };
-    button("btnAdd", "添加", &TuFrmMyShiTi::AddPapers);
-    button("btnDel", "删除", &TuFrmMyShiTi::DeleteFocused);
-    button("btnOpen", "打开", &TuFrmMyShiTi::OpenFocused);
-    button("btnPrint", "打印", &TuFrmMyShiTi::PrintFocused);
+    button("btnAdd", "添加", &TuFrmMyShiTi::addPapers);
+    button("btnDel", "删除", &TuFrmMyShiTi::deleteFocused);
+    button("btnOpen", "打开", &TuFrmMyShiTi::openFocused);
+    button("btnPrint", "打印", &TuFrmMyShiTi::printFocused);
     button("btnRefesh", "刷新", &TuFrmMyShiTi::LoadMyShiTi);
     return toolbar;
 }
@@ -94,7 +94,7 @@ void TuFrmMyShiTi::buildCategoryTree()
     m_tlMyShiTiClass = new QTreeView(this);
     m_tlMyShiTiClass->setObjectName("tlMyShiTiClass");
     m_tlMyShiTiClass->setModel(m_categories);
-    m_tlMyShiTiClass->setColumnHidden(kCategoryCodes, true);
+    m_tlMyShiTiClass->setColumnHidden(mypapers::kCategoryCodes, true);
     m_tlMyShiTiClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlMyShiTiClass->setFixedWidth(241);
     m_tlMyShiTiClass->header()->setSectionsMovable(false);
@@ -123,7 +123,7 @@ void TuFrmMyShiTi::buildPaperList()
     m_tlMyShiTi->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tlMyShiTi, &QWidget::customContextMenuRequested, this,
         [this](QPoint at) { m_pmMyShiTi->popup(m_tlMyShiTi->viewport()->mapToGlobal(at)); });
-    connect(m_tlMyShiTi, &QTreeView::doubleClicked, this, &TuFrmMyShiTi::OpenFocused);
+    connect(m_tlMyShiTi, &QTreeView::doubleClicked, this, &TuFrmMyShiTi::openFocused);
 }
 
 void TuFrmMyShiTi::buildMenus()
@@ -133,13 +133,13 @@ void TuFrmMyShiTi::buildMenus()
     };
     m_pmMyShiTi = new QMenu(this);
     m_pmMyShiTi->setObjectName("pmMyShiTi");
-    item(m_pmMyShiTi, "N2", "打开", &TuFrmMyShiTi::OpenFocused);
-    item(m_pmMyShiTi, "N3", "打开文件夹", &TuFrmMyShiTi::OpenFocusedFolder);
+    item(m_pmMyShiTi, "N2", "打开", &TuFrmMyShiTi::openFocused);
+    item(m_pmMyShiTi, "N3", "打开文件夹", &TuFrmMyShiTi::openFocusedFolder);
     m_pmMyShiTi->addSeparator();
-    item(m_pmMyShiTi, "N1", "添加", &TuFrmMyShiTi::AddPapers);
-    item(m_pmMyShiTi, "N5", "删除", &TuFrmMyShiTi::DeleteFocused);
-    item(m_pmMyShiTi, "N13", "全部删除", &TuFrmMyShiTi::DeleteAll);
-    item(m_pmMyShiTi, "N6", "打印", &TuFrmMyShiTi::PrintFocused);
+    item(m_pmMyShiTi, "N1", "添加", &TuFrmMyShiTi::addPapers);
+    item(m_pmMyShiTi, "N5", "删除", &TuFrmMyShiTi::deleteFocused);
+    item(m_pmMyShiTi, "N13", "全部删除", &TuFrmMyShiTi::deleteAll);
+    item(m_pmMyShiTi, "N6", "打印", &TuFrmMyShiTi::printFocused);
     m_pmMyShiTi->addSeparator();
     item(m_pmMyShiTi, "N7", "刷新", &TuFrmMyShiTi::LoadMyShiTi);
     item(m_pmMyShiTi, "N12", "显示所有试题", &TuFrmMyShiTi::LoadMyShiTi);
@@ -147,8 +147,8 @@ void TuFrmMyShiTi::buildMenus()
     m_pmMyShiTiClass = new QMenu(this);
     m_pmMyShiTiClass->setObjectName("pmMyShiTiClass");
     item(m_pmMyShiTiClass, "N8", "刷新", &TuFrmMyShiTi::LoadMyClass);
-    item(m_pmMyShiTiClass, "N9", "展开", &TuFrmMyShiTi::ExpandFocused);
-    item(m_pmMyShiTiClass, "N10", "全部展开", &TuFrmMyShiTi::ExpandAll);
+    item(m_pmMyShiTiClass, "N9", "展开", &TuFrmMyShiTi::expandFocused);
+    item(m_pmMyShiTiClass, "N10", "全部展开", &TuFrmMyShiTi::expandAll);
 }
 
 template <typename Command> void TuFrmMyShiTi::guarded(Command &&command)
@@ -156,7 +156,7 @@ template <typename Command> void TuFrmMyShiTi::guarded(Command &&command)
     try {
         command();
     } catch (const std::exception &failure) {
-        gui::ReportFailure(this, failure);
+        gui::reportFailure(this, failure);
     }
 }
 
@@ -174,7 +174,7 @@ void TuFrmMyShiTi::LoadMyShiTi()
 {
     guarded([this] {
         bool removedAny = false;
-        showPapers(LoadExistingPapers(m_appDir, removedAny));
+        showPapers(mypapers::loadExistingPapers(m_appDir, removedAny));
         if (removedAny)
             LoadMyClass();
     });
@@ -186,24 +186,24 @@ void TuFrmMyShiTi::LoadMyClass()
     guarded([this] {
         m_categories->clear();
         core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "data/AddClass.dat"));
-        KeepCategoriesWithPapers(*m_categories, ReadPapers(m_appDir));
+        mypapers::keepCategoriesWithPapers(*m_categories, mypapers::readPapers(m_appDir));
     });
 }
 
-void TuFrmMyShiTi::showPapers(const std::vector<MyShiTiLine> &papers)
+void TuFrmMyShiTi::showPapers(const std::vector<mypapers::MyShiTiLine> &papers)
 {
     core::GridUpdate update(*m_papers);
     m_papers->clear();
-    for (const MyShiTiLine &paper : papers)
+    for (const mypapers::MyShiTiLine &paper : papers)
         appendRow(paper);
 }
 
-void TuFrmMyShiTi::appendRow(const MyShiTiLine &paper)
+void TuFrmMyShiTi::appendRow(const mypapers::MyShiTiLine &paper)
 {
     m_papers->appendRow({paper.kind, paper.name, paper.size, paper.path, paper.origin, paper.key, "False"});
 }
 
-void TuFrmMyShiTi::AddMyShiTi(const MyShiTiLine &paper)
+void TuFrmMyShiTi::AddMyShiTi(const mypapers::MyShiTiLine &paper)
 {
     for (const core::RowHandle &row : m_papers->children())
         if (m_papers->cell(row, kName) == paper.name)
@@ -212,11 +212,11 @@ void TuFrmMyShiTi::AddMyShiTi(const MyShiTiLine &paper)
 }
 
 // The line is written before the row is shown, so a file that cannot be written shows no row.
-void TuFrmMyShiTi::AddDownedFile(const std::string &name, const std::string &size, const std::string &path)
+void TuFrmMyShiTi::addDownedFile(const std::string &name, const std::string &size, const std::string &path)
 {
     guarded([&] {
-        const MyShiTiLine paper = DownedPaper(name, size, path);
-        AppendMyShiTi(m_appDir, paper);
+        const mypapers::MyShiTiLine paper = mypapers::downedPaper(name, size, path);
+        mypapers::AppendMyShiTi(m_appDir, paper);
         AddMyShiTi(paper);
         LoadMyClass();
     });
@@ -224,7 +224,8 @@ void TuFrmMyShiTi::AddDownedFile(const std::string &name, const std::string &siz
 
 void TuFrmMyShiTi::ShowClassShiTi(const core::RowHandle &category)
 {
-    showPapers(PapersOfCategory(ReadPapers(m_appDir), m_categories->cell(category, kCategoryCodes)));
+    showPapers(mypapers::papersOfCategory(
+        mypapers::readPapers(m_appDir), m_categories->cell(category, mypapers::kCategoryCodes)));
 }
 
 void TuFrmMyShiTi::categoryDoubleClicked()
@@ -244,52 +245,52 @@ core::RowHandle TuFrmMyShiTi::focusedPaper() const
     return m_papers->rowOf(m_tlMyShiTi->currentIndex());
 }
 
-void TuFrmMyShiTi::AddPapers()
+void TuFrmMyShiTi::addPapers()
 {
     auto *dialog = new TuFrmAddToMyShiTi(m_appDir, *this, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void TuFrmMyShiTi::DeleteFocused()
+void TuFrmMyShiTi::deleteFocused()
 {
     guarded([this] {
         const core::RowHandle paper = focusedPaper();
         if (m_papers->contains(paper)) {
-            DelMyShiTi(m_appDir, m_papers->cell(paper, kKey));
+            mypapers::DelMyShiTi(m_appDir, m_papers->cell(paper, kKey));
             m_papers->deleteRow(paper);
         }
         LoadMyClass();
     });
 }
 
-void TuFrmMyShiTi::DeleteAll()
+void TuFrmMyShiTi::deleteAll()
 {
     guarded([this] {
         const std::vector<core::RowHandle> rows = m_papers->children();
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            DelMyShiTi(m_appDir, m_papers->cell(*row, kKey));
+            mypapers::DelMyShiTi(m_appDir, m_papers->cell(*row, kKey));
             m_papers->deleteRow(*row);
         }
         LoadMyClass();
     });
 }
 
-void TuFrmMyShiTi::OpenFocused()
+void TuFrmMyShiTi::openFocused()
 {
     const QString path = gbk::toPath(m_papers->cell(focusedPaper(), kPath));
     if (!path.isEmpty() && QFileInfo(path).isFile())
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void TuFrmMyShiTi::OpenFocusedFolder()
+void TuFrmMyShiTi::openFocusedFolder()
 {
     const core::RowHandle paper = focusedPaper();
     if (m_papers->contains(paper))
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(gbk::toPath(m_papers->cell(paper, kPath))).path()));
 }
 
-void TuFrmMyShiTi::PrintFocused()
+void TuFrmMyShiTi::printFocused()
 {
     const core::RowHandle paper = focusedPaper();
     if (!m_papers->contains(paper))
@@ -297,18 +298,18 @@ void TuFrmMyShiTi::PrintFocused()
     gui::PrintDoc(m_papers->cell(paper, kPath), this);
 }
 
-void TuFrmMyShiTi::ExpandFocused()
+void TuFrmMyShiTi::expandFocused()
 {
     const QModelIndex focused = m_tlMyShiTiClass->currentIndex();
     if (focused.isValid())
         m_tlMyShiTiClass->expand(focused);
 }
 
-void TuFrmMyShiTi::ExpandAll()
+void TuFrmMyShiTi::expandAll()
 {
     m_tlMyShiTiClass->setUpdatesEnabled(false);
     m_tlMyShiTiClass->expandAll();
     m_tlMyShiTiClass->setUpdatesEnabled(true);
 }
 
-} // namespace mypapers
+} // namespace gui

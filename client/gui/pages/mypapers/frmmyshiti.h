@@ -14,23 +14,23 @@ class QMenu;
 class QPushButton;
 class QTreeView;
 
-namespace mypapers {
-
-// Columns of the paper list: the six fields of a line, then a check box.
-enum PaperColumn {
-    kKind = 0, // hidden
-    kName = 1,
-    kSize = 2,
-    kPath = 3,
-    kOrigin = 4, // hidden
-    kKey = 5, // hidden
-    kChoose = 6, // "True"/"False"; no command reads it
-    kPaperColumns = 7,
-};
+namespace gui {
 
 class TuFrmMyShiTi : public QWidget {
     Q_OBJECT
 public:
+    // Columns of the paper list: the six fields of a line, then a check box.
+    enum PaperColumn {
+        kKind = 0, // hidden
+        kName = 1,
+        kSize = 2,
+        kPath = 3,
+        kOrigin = 4, // hidden
+        kKey = 5, // hidden
+        kChoose = 6, // "True"/"False"; no command reads it
+        kPaperColumns = 7,
+    };
+
     // appDir: the installation folder (GBK, ending in "/") with data/.
     explicit TuFrmMyShiTi(std::string appDir, QWidget *parent = nullptr);
 
@@ -40,23 +40,23 @@ public:
     // The category tree with the leaves that hold papers and the groups above them.
     void LoadMyClass();
     // A row for the paper unless one of that name is shown; the file is the caller's.
-    void AddMyShiTi(const MyShiTiLine &paper);
+    void AddMyShiTi(const mypapers::MyShiTiLine &paper);
     // A finished download joins the collection: listed, written to the file, filed.
-    void AddDownedFile(const std::string &name, const std::string &size, const std::string &path);
+    void addDownedFile(const std::string &name, const std::string &size, const std::string &path);
     // Only the papers of a leaf category. Throws files::FileError when the list file cannot be
     // read.
     void ShowClassShiTi(const core::RowHandle &category);
 
     // Commands on the focused paper.
-    void AddPapers();
-    void DeleteFocused();
-    void DeleteAll();
-    void OpenFocused();
-    void OpenFocusedFolder();
-    void PrintFocused();
+    void addPapers();
+    void deleteFocused();
+    void deleteAll();
+    void openFocused();
+    void openFocusedFolder();
+    void printFocused();
     // Commands on the category tree.
-    void ExpandFocused();
-    void ExpandAll();
+    void expandFocused();
+    void expandAll();
 
     QTreeView *tlMyShiTiClass() const { return m_tlMyShiTiClass; }
     QTreeView *tlMyShiTi() const { return m_tlMyShiTi; }
@@ -74,8 +74,8 @@ private:
     void buildPaperList();
     void buildMenus();
     void categoryDoubleClicked();
-    void showPapers(const std::vector<MyShiTiLine> &papers);
-    void appendRow(const MyShiTiLine &paper);
+    void showPapers(const std::vector<mypapers::MyShiTiLine> &papers);
+    void appendRow(const mypapers::MyShiTiLine &paper);
     core::RowHandle focusedPaper() const;
     // Runs a command; a file that cannot be read or written ends it with the standard error box.
     template <typename Command> void guarded(Command &&command);
@@ -90,4 +90,4 @@ private:
     QMenu *m_pmMyShiTiClass = nullptr;
 };
 
-} // namespace mypapers
+} // namespace gui

@@ -34,15 +34,15 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-namespace reader {
+namespace gui {
 
 namespace {
 
 std::string searchAddressOf(const std::string &appDir)
 {
     const profile::ProfileFile file(gbk::toPath(appDir + "data/Reader.ini"));
-    const std::string address = file.readString("Search", "Address", kDefaultAnswerSearch);
-    return address.empty() ? kDefaultAnswerSearch : address;
+    const std::string address = file.readString("Search", "Address", reader::kDefaultAnswerSearch);
+    return address.empty() ? reader::kDefaultAnswerSearch : address;
 }
 
 } // namespace
@@ -162,11 +162,11 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
         return;
     }
     PlayMovie(appFile("data/main.swf"));
-    FetchShiTi(fullName, swfName, size);
+    fetchShiTi(fullName, swfName, size);
 }
 
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.
-void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
+void TuFrmRead::fetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
 {
     // Without a site there is nowhere to fetch from.
     if (!m_site.reachable()) {
@@ -177,11 +177,11 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
     const std::string docUrl = m_site.base.doc;
     downloads::SwfFetch fetch;
     fetch.address =
-        downloads::RequestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
+        downloads::requestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
     fetch.folder = appFile("swf/");
     fetch.name = swfName;
     fetch.accept = swf::isWholeMovieFile;
-    fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->Advance(received, total); };
+    fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->advance(received, total); };
     // A fetch that ended, well or not, leaves no strip behind.
     fetch.finished = [this, reference, readPath, docUrl, size](bool ok) {
         m_downSwfTips->hide();
@@ -193,11 +193,11 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         PlayMovie(gbk::toPath(readPath));
         m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };
-    if (!m_requests.FetchReadingFile(std::move(fetch), this)) {
+    if (!m_requests.fetchReadingFile(std::move(fetch), this)) {
         PlayMovie(appFile("data/sorry.swf"));
         return;
     }
-    m_downSwfTips->Begin(0);
+    m_downSwfTips->begin(0);
 }
 
 void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size)
@@ -205,7 +205,7 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
     if (fullName.empty() || m_answerRunning)
         return;
     PlayMovie(appFile("data/main.swf"));
-    const std::optional<std::string> answerName = AnswerName(fullName);
+    const std::optional<std::string> answerName = reader::answerName(fullName);
     if (!answerName) {
         SearchAnswer(name);
         return;
@@ -220,16 +220,16 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
 {
     const std::string swfName = core::SwfNameFromUrl(answerName);
     downloads::SwfFetch fetch;
-    fetch.address = downloads::RequestAddress(m_site.base.swf + swfName);
+    fetch.address = downloads::requestAddress(m_site.base.swf + swfName);
     fetch.folder = appFile("swf/");
     fetch.name = swfName;
     fetch.accept = swf::isWholeMovieFile;
     fetch.headFirst = true;
     fetch.headDone = [this](std::int64_t length) {
-        m_downSwfTips->Begin(length);
-        m_requests.ShowReadPage();
+        m_downSwfTips->begin(length);
+        m_requests.showReadPage();
     };
-    fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->Advance(received, total); };
+    fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->advance(received, total); };
     fetch.finished = [this, name, answerName, size](bool ok) {
         m_answerRunning = false;
         m_downSwfTips->hide();
@@ -240,7 +240,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         OpenShiTi(answerName, size);
     };
     // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
-    m_answerRunning = m_site.reachable() && m_requests.FetchReadingFile(std::move(fetch), this);
+    m_answerRunning = m_site.reachable() && m_requests.fetchReadingFile(std::move(fetch), this);
     if (!m_answerRunning)
         SearchAnswer(name);
 }
@@ -250,12 +250,12 @@ void TuFrmRead::SearchAnswer(const std::string &name)
     if (name.empty())
         return;
     // The browser's own failure to start is no concern of the reader.
-    QDesktopServices::openUrl(AnswerSearchUrl(m_searchAddress, name));
+    QDesktopServices::openUrl(reader::answerSearchUrl(m_searchAddress, name));
 }
 
-void TuFrmRead::DownloadShown()
+void TuFrmRead::downloadShown()
 {
-    m_shiTiName = downloads::AfterLastUnderscore(m_shiTiName);
+    m_shiTiName = downloads::afterLastUnderscore(m_shiTiName);
     m_requests.AddDownload(m_docUrl, 0, m_shiTiName, m_shiTiSize, m_shiTiFile);
 }
 

@@ -29,7 +29,7 @@ namespace swf {
 class PlayerWidget;
 }
 
-namespace reader {
+namespace gui {
 
 class ReadingBar;
 struct ExportChoice;
@@ -89,7 +89,7 @@ private:
     std::optional<QString> answerOnDisk() const;
     QString shownTitle() const;
     void PlayMovie(const QString &path);
-    void FetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
+    void fetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
     void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
     QString appFile(const std::string &relative) const;
 
@@ -114,4 +114,4 @@ private:
     std::string m_shiTiFile;
 };
 
-} // namespace reader
+} // namespace gui

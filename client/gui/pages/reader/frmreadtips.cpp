@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace reader {
+namespace gui {
 
 namespace {
 
@@ -74,7 +74,7 @@ void TuFrmReadTips::showEvent(QShowEvent *event)
 {
     m_rbCommon->setChecked(true);
     m_modeResult = -1;
-    gui::CentreOn(this, m_over);
+    gui::centreOn(this, m_over);
     QWidget::showEvent(event);
     m_imgCommon->setFocus();
 }
@@ -90,7 +90,7 @@ void TuFrmReadTips::accept()
             m_config.save();
         }
     } catch (const std::exception &failure) {
-        gui::ReportFailure(this, failure);
+        gui::reportFailure(this, failure);
         return;
     }
     close();
@@ -111,4 +111,4 @@ void TuFrmReadTips::closeEvent(QCloseEvent *event)
     emit answered(m_modeResult);
 }
 
-} // namespace reader
+} // namespace gui

@@ -10,7 +10,7 @@ namespace core {
 class Configuration;
 }
 
-namespace reader {
+namespace gui {
 
 class TuFrmReadTips : public QWidget {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     int m_modeResult = -1;
 };
 
-} // namespace reader
+} // namespace gui

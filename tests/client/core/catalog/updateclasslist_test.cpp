@@ -39,7 +39,7 @@ TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
         const std::string appDir = gbk::fromPath(app.path()) + "/";
 
         catalog::TUpdateClassList worker("http://" + site.host() + "/update/", appDir);
-        EXPECT_EQ(worker.Execute(std::atomic_bool {false}), c.replaced) << c.what;
+        EXPECT_EQ(worker.execute(std::atomic_bool {false}), c.replaced) << c.what;
         EXPECT_EQ(files::readFile(app.filePath("PMClass.pmk")), c.replaced ? newFile : oldFile) << c.what;
         EXPECT_EQ(files::readFile(app.filePath("PMClass.tmp")), c.replaced ? std::optional(newFile) : std::nullopt)
             << c.what;

@@ -24,28 +24,28 @@ TEST(DownNames, ProgressTextRoundsHalfAwayAndStopsShortOfDone)
         {200LL << 20, 200LL << 20, "99.9%"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ProgressText(c.received, c.total), c.text) << c.received << "/" << c.total;
+        EXPECT_EQ(progressText(c.received, c.total), c.text) << c.received << "/" << c.total;
 }
 
 TEST(DownNames, ElapsedTextIsATimeOfDay)
 {
     using std::chrono::milliseconds;
-    EXPECT_EQ(ElapsedText(milliseconds(0)), "00:00:00");
-    EXPECT_EQ(ElapsedText(milliseconds(999)), "00:00:00");
-    EXPECT_EQ(ElapsedText(milliseconds(3723000)), "01:02:03");
-    EXPECT_EQ(ElapsedText(milliseconds((25LL * 3600 + 10) * 1000)), "01:00:10");
+    EXPECT_EQ(elapsedText(milliseconds(0)), "00:00:00");
+    EXPECT_EQ(elapsedText(milliseconds(999)), "00:00:00");
+    EXPECT_EQ(elapsedText(milliseconds(3723000)), "01:02:03");
+    EXPECT_EQ(elapsedText(milliseconds((25LL * 3600 + 10) * 1000)), "01:00:10");
 }
 
 TEST(DownNames, AddressParts)
 {
     EXPECT_EQ(EncodeSpace("http://h/doc/a b c.doc"), "http://h/doc/a%20b%20c.doc");
-    EXPECT_EQ(RequestAddress("http://h/doc/a b\xC4\xEA.doc"), "http://h/doc/a%20b%C4%EA.doc");
-    EXPECT_EQ(RequestAddress("http://h/swf/14_a%20b\x01.swf"), "http://h/swf/14_a%20b%01.swf");
-    EXPECT_EQ(BaseName("01_01_001_002_003_120_name.doc"), "01_01_001_002_003_120_name");
-    EXPECT_EQ(BaseName("noextension"), "");
-    EXPECT_EQ(AfterLastUnderscore("01_a_b"), "b");
-    EXPECT_EQ(AfterLastUnderscore("ab"), "ab");
-    EXPECT_EQ(AfterLastUnderscore(""), "");
+    EXPECT_EQ(requestAddress("http://h/doc/a b\xC4\xEA.doc"), "http://h/doc/a%20b%C4%EA.doc");
+    EXPECT_EQ(requestAddress("http://h/swf/14_a%20b\x01.swf"), "http://h/swf/14_a%20b%01.swf");
+    EXPECT_EQ(baseName("01_01_001_002_003_120_name.doc"), "01_01_001_002_003_120_name");
+    EXPECT_EQ(baseName("noextension"), "");
+    EXPECT_EQ(afterLastUnderscore("01_a_b"), "b");
+    EXPECT_EQ(afterLastUnderscore("ab"), "ab");
+    EXPECT_EQ(afterLastUnderscore(""), "");
 }
 
 TEST(DownNames, ReadListNameIsTheDisplayPartOfTheLastSegment)

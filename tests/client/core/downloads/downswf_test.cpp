@@ -134,6 +134,6 @@ TEST(DownSwf, NothingReachesAReceiverThatIsGone)
     Outcome outcome;
     ASSERT_TRUE(TDownSwf::Start(FetchInto(site, app.path() + "/", "x.swf", outcome), receiver.get()));
     receiver.reset();
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     EXPECT_TRUE(outcome.events.empty());
 }

@@ -35,7 +35,7 @@ std::optional<std::string> savedBytes(const DownloadSite &env, const std::string
 
 void waitForEnd(const std::shared_ptr<TDownThread> &worker)
 {
-    ASSERT_TRUE(WaitUntil([&] { return !worker->IsRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !worker->isRunning(); }));
     QCoreApplication::processEvents();
 }
 
@@ -70,8 +70,8 @@ TEST(DownThread, FetchesTheDocumentIntoItsSavePathAndSendsItsName)
     EXPECT_EQ(env.list.cell(row, kProgress), "100.0%");
     EXPECT_EQ(env.list.cell(row, downloading::kStatus), "done");
     EXPECT_TRUE(savedBytes(env, name) == bytes);
-    EXPECT_FALSE(QFile::exists(PartPath(env.savePathOf(name))));
-    EXPECT_FALSE(QFile::exists(PartInfoPath(env.savePathOf(name))));
+    EXPECT_FALSE(QFile::exists(partPath(env.savePathOf(name))));
+    EXPECT_FALSE(QFile::exists(partInfoPath(env.savePathOf(name))));
     EXPECT_EQ(env.sentNames, std::vector<std::string> {name});
     EXPECT_FALSE(log.doneBeforeInPlace);
     EXPECT_EQ(env.site->requests().at(0).rawPath.find(' '), std::string::npos);
@@ -179,8 +179,8 @@ TEST(DownThread, PauseHoldsTheTransferAndResumeFinishesIt)
     const auto worker = env.start(row);
     ASSERT_TRUE(WaitUntil([&] { return env.list.cell(row, kProgress) != "0%"; }));
 
-    worker->Pause();
-    ASSERT_TRUE(WaitUntil([&] { return PartSize(env.savePathOf(name)) > 0; }));
+    worker->pause();
+    ASSERT_TRUE(WaitUntil([&] { return partSize(env.savePathOf(name)) > 0; }));
     // The report of the last read before the pause may still be on its way on a busy machine.
     std::string held = env.list.cell(row, kProgress);
     ASSERT_TRUE(WaitUntil([&] {
@@ -189,11 +189,11 @@ TEST(DownThread, PauseHoldsTheTransferAndResumeFinishesIt)
         return before == held;
     }));
     ProcessEventsFor(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(worker->IsPaused());
+    EXPECT_TRUE(worker->isPaused());
     EXPECT_EQ(env.list.cell(row, kProgress), held);
     EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
 
-    worker->Resume();
+    worker->resume();
     waitForEnd(worker);
     EXPECT_TRUE(savedBytes(env, name) == bytes);
     EXPECT_EQ(env.site->requestCount("/doc/" + name), 1u);
@@ -212,14 +212,14 @@ TEST(DownThread, ResumeAfterTheConnectionWasDroppedContinuesWithARange)
         env.site->cutShort(path, 200 * 1024);
         const core::RowHandle row = env.addRow(name);
         const auto worker = env.start(row);
-        worker->Pause();
+        worker->pause();
         // The server sends its part and closes while nobody reads.
         ProcessEventsFor(std::chrono::milliseconds(500));
         if (serverIgnoresRanges)
             env.site->ignoreRanges(path);
         else
             env.site->clearFault(path);
-        worker->Resume();
+        worker->resume();
         waitForEnd(worker);
 
         EXPECT_TRUE(savedBytes(env, name) == bytes);
@@ -249,10 +249,10 @@ TEST(DownThread, ANewWorkerContinuesThePartialFileOfAnEarlierOne)
         const std::string path = env.putDocument(name, bytes);
         env.site->cutShort(path, 250 * 1024);
         waitForEnd(env.start(env.addRow(name)));
-        ASSERT_EQ(PartSize(env.savePathOf(name)), 250 * 1024);
+        ASSERT_EQ(partSize(env.savePathOf(name)), 250 * 1024);
         // A mark in the partial file shows whether it was continued or fetched again.
         {
-            QFile part(PartPath(env.savePathOf(name)));
+            QFile part(partPath(env.savePathOf(name)));
             ASSERT_TRUE(part.open(QIODevice::ReadWrite));
             part.write("#");
         }
@@ -277,7 +277,7 @@ TEST(DownThread, ANewWorkerContinuesThePartialFileOfAnEarlierOne)
         const auto requests = env.site->requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].range, "bytes=256000-");
-        EXPECT_FALSE(QFile::exists(PartPath(env.savePathOf(name))));
+        EXPECT_FALSE(QFile::exists(partPath(env.savePathOf(name))));
     }
 }
 
@@ -294,11 +294,11 @@ TEST(DownThread, ATricklingDocumentIsGivenUpAndALongPauseIsNot)
     const std::string url = env.docBase() + name;
 
     env.site->slow(path, 2);
-    EXPECT_THROW(FetchResumable(url, env.savePathOf(name), quick), TransferError);
+    EXPECT_THROW(fetchResumable(url, env.savePathOf(name), quick), TransferError);
     EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
 
     env.site->slow(path, 100 * 1024);
-    RemovePartFiles(env.savePathOf(name));
+    removePartFiles(env.savePathOf(name));
     bool paused = false;
     quick.waitWhilePaused = [&paused] {
         if (paused)
@@ -307,7 +307,7 @@ TEST(DownThread, ATricklingDocumentIsGivenUpAndALongPauseIsNot)
         QThread::msleep(2500);
         return true;
     };
-    FetchResumable(url, env.savePathOf(name), quick);
+    fetchResumable(url, env.savePathOf(name), quick);
     EXPECT_TRUE(paused);
     EXPECT_TRUE(savedBytes(env, name) == bytes);
 }

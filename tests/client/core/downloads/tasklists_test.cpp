@@ -82,7 +82,7 @@ TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
     l.AddRead(g("英语"), "http://h/doc/", "/s/01_e.swf", "33 KB");
     l.RebuildAllTasks();
     l.SaveTaskLists();
-    l.SaveList(l.tlDowned, names::DownedList);
+    l.saveList(l.tlDowned, names::DownedList);
 
     TaskLists loaded(env.dataDir, testIcons());
     loaded.LoadTaskLists();
@@ -127,9 +127,9 @@ TEST(TaskLists, RecycleBinRowsFromEachList)
     const RowHandle done = l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
     l.RebuildAllTasks();
     const RowHandle all = l.tlDownAll.childAt(1);
-    l.RecycleDownloading(loading);
-    l.RecycleDowned(done);
-    l.RecycleAllTasks(all);
+    l.recycleDownloading(loading);
+    l.recycleDowned(done);
+    l.recycleAllTasks(all);
     const ListIcons icons = testIcons();
     EXPECT_EQ(rowsOf(l.tlDel),
         (std::vector<std::vector<std::string>> {{icons.downloading, "a", "00:00:05", "50.0%", "/d/a", "1", "/d/a"},
@@ -142,7 +142,7 @@ TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
     ListsEnv env;
     TaskLists &l = env.lists;
     const std::string downedFile = env.file("01_a.doc"), loadingFile = env.file("01_a2.doc", false);
-    files::writeFileAtomically(PartPath(gbk::toPath(loadingFile)), "half");
+    files::writeFileAtomically(partPath(gbk::toPath(loadingFile)), "half");
     const std::string otherFile = env.file("01_b.doc");
     l.tlDowned.appendRow({"y", "a", "1 KB", "t", downedFile});
     l.tlDowned.appendRow({"y", "b", "1 KB", "t", otherFile});
@@ -153,7 +153,7 @@ TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
     EXPECT_EQ(l.tlDowned.childCount(), 1);
     EXPECT_EQ(l.tlDownLoading.childCount(), 0);
     EXPECT_FALSE(QFile::exists(gbk::toPath(downedFile)));
-    EXPECT_FALSE(QFile::exists(PartPath(gbk::toPath(loadingFile))));
+    EXPECT_FALSE(QFile::exists(partPath(gbk::toPath(loadingFile))));
     EXPECT_TRUE(QFile::exists(gbk::toPath(otherFile)));
     EXPECT_TRUE(env.listFileExists(names::DownedList));
     EXPECT_TRUE(env.listFileExists(names::DownloadingList));
@@ -244,7 +244,7 @@ struct TasksEnv {
     {
         site.site->slow(site.putDocument(name, bytes), bytes.size());
         const RowHandle row = add(name);
-        EXPECT_TRUE(WaitUntil([&] { return PartSize(site.savePathOf(name)) > 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return partSize(site.savePathOf(name)) > 0; }));
         return row;
     }
 };
@@ -259,7 +259,7 @@ TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
     ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
     EXPECT_TRUE(QFile::exists(env.site.savePathOf(name)));
 
-    EXPECT_FALSE(env.tasks.ListenTick().saveFailure.has_value());
+    EXPECT_FALSE(env.tasks.listenTick().saveFailure.has_value());
 
     EXPECT_EQ(env.lists.tlDownLoading.childCount(), 0);
     ASSERT_EQ(env.lists.tlDowned.childCount(), 1);
@@ -286,14 +286,14 @@ TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
         {"x", "old", "1 KB", "3.0%", "00:00:01", env.site.docBase(), name, env.site.saveDir() + name, "1"});
 
     env.tasks.TogglePause(row);
-    EXPECT_TRUE(env.tasks.WorkerOf(row)->IsPaused());
+    EXPECT_TRUE(env.tasks.workerOf(row)->isPaused());
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), "paused");
     env.tasks.TogglePause(loaded); // thread number 1 belongs to another row
-    EXPECT_EQ(env.tasks.WorkerOf(loaded), nullptr);
+    EXPECT_EQ(env.tasks.workerOf(loaded), nullptr);
     EXPECT_EQ(env.lists.tlDownLoading.cell(loaded, downloading::kStatus), "x");
 
     env.tasks.TogglePause(row);
-    EXPECT_FALSE(env.tasks.WorkerOf(row)->IsPaused());
+    EXPECT_FALSE(env.tasks.workerOf(row)->isPaused());
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().downloading);
     ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
     env.tasks.TogglePause(row);
@@ -309,11 +309,11 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
     const std::string name = "01_01_001_002_003_800_twice.doc";
     const std::string bytes = DocumentBytes(800 * 1024);
     const RowHandle first = env.addUnderWay(name, bytes);
-    const auto worker = env.tasks.WorkerOf(first);
+    const auto worker = env.tasks.workerOf(first);
     env.tasks.TogglePause(first);
     env.tasks.RestartTask(first);
-    EXPECT_EQ(env.tasks.WorkerOf(first), worker) << "the paused worker is resumed, no second one started";
-    EXPECT_FALSE(worker->IsPaused());
+    EXPECT_EQ(env.tasks.workerOf(first), worker) << "the paused worker is resumed, no second one started";
+    EXPECT_FALSE(worker->isPaused());
     EXPECT_EQ(env.lists.tlDownLoading.cell(first, downloading::kStatus), testIcons().downloading);
     env.tasks.RestartTask(first);
     const RowHandle second = env.add(name);
@@ -326,7 +326,7 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
             && env.lists.tlDownLoading.cell(second, downloading::kProgress) == kDoneProgress;
     };
     ASSERT_TRUE(WaitUntil(bothDone));
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     EXPECT_TRUE(alwaysWhole);
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
     for (const RowHandle &row : {first, second})
@@ -347,7 +347,7 @@ TEST(DownloadTasks, DeletingOneOfAPapersTwoRowsKeepsTheOthersPartialFile)
 
     env.lists.DeleteRowAndSave(env.lists.tlDownLoading, earlier, names::DownloadingList);
 
-    ASSERT_TRUE(WaitUntil([&] { return !env.tasks.WorkerOf(running); }));
+    ASSERT_TRUE(WaitUntil([&] { return !env.tasks.workerOf(running); }));
     EXPECT_EQ(env.lists.tlDownLoading.cell(running, downloading::kProgress), kDoneProgress);
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
 }
@@ -387,15 +387,15 @@ TEST(DownloadTasks, DeletingAPausedTaskDeletesItsPartialFile)
     const std::string name = "01_01_001_002_003_400_deleted.doc";
     env.site.site->slow(env.site.putDocument(name, DocumentBytes(400 * 1024)), 100 * 1024);
     const RowHandle row = env.add(name);
-    ASSERT_TRUE(WaitUntil([&] { return PartSize(env.site.savePathOf(name)) > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return partSize(env.site.savePathOf(name)) > 0; }));
     env.tasks.TogglePause(row);
-    const auto worker = env.tasks.WorkerOf(row);
+    const auto worker = env.tasks.workerOf(row);
 
-    env.lists.RecycleDownloading(row);
+    env.lists.recycleDownloading(row);
     env.lists.DeleteRowAndSave(env.lists.tlDownLoading, row, names::DownloadingList);
 
-    ASSERT_TRUE(WaitUntil([&] { return !worker->IsRunning(); }));
-    EXPECT_FALSE(QFile::exists(PartPath(env.site.savePathOf(name))));
+    ASSERT_TRUE(WaitUntil([&] { return !worker->isRunning(); }));
+    EXPECT_FALSE(QFile::exists(partPath(env.site.savePathOf(name))));
     EXPECT_FALSE(QFile::exists(env.site.savePathOf(name)));
     EXPECT_EQ(env.lists.tlDel.childCount(), 1);
 }
@@ -411,23 +411,23 @@ TEST(DownloadTasks, QuittingWithTransfersInFlightEndsTheWorkersAndKeepsTheirPart
         rows.push_back(env.add(name));
     }
     ASSERT_TRUE(WaitUntil([&] {
-        return PartSize(env.site.savePathOf("01_01_001_002_003_500_run.doc")) > 0
-            && PartSize(env.site.savePathOf("01_01_001_002_003_500_held.doc")) > 0;
+        return partSize(env.site.savePathOf("01_01_001_002_003_500_run.doc")) > 0
+            && partSize(env.site.savePathOf("01_01_001_002_003_500_held.doc")) > 0;
     }));
     env.tasks.TogglePause(rows[1]);
-    const auto running = env.tasks.WorkerOf(rows[0]), paused = env.tasks.WorkerOf(rows[1]);
+    const auto running = env.tasks.workerOf(rows[0]), paused = env.tasks.workerOf(rows[1]);
 
-    workers::StopAll();
+    workers::stopAll();
 
-    EXPECT_FALSE(running->IsRunning());
-    EXPECT_FALSE(paused->IsRunning());
+    EXPECT_FALSE(running->isRunning());
+    EXPECT_FALSE(paused->isRunning());
     env.lists.SaveTaskLists();
     TaskLists loaded(env.dataDir, testIcons());
     loaded.LoadTaskLists();
     EXPECT_EQ(rowsOf(loaded.tlDownLoading), rowsOf(env.lists.tlDownLoading));
     EXPECT_EQ(loaded.tlDownLoading.childCount(), 2);
     for (const char *name : {"01_01_001_002_003_500_run.doc", "01_01_001_002_003_500_held.doc"}) {
-        EXPECT_GT(PartSize(env.site.savePathOf(name)), 0) << name;
+        EXPECT_GT(partSize(env.site.savePathOf(name)), 0) << name;
         EXPECT_FALSE(QFile::exists(env.site.savePathOf(name))) << name;
     }
 }
@@ -435,8 +435,8 @@ TEST(DownloadTasks, QuittingWithTransfersInFlightEndsTheWorkersAndKeepsTheirPart
 TEST(DownloadTasks, DownloadedDatagramReachesTheStatisticsPortWithTheFullName)
 {
     PresenceReceiver receiver;
-    presence::PresenceSocket socket(receiver.port());
-    socket.SetPresenceAddress("127.0.0.1 ");
+    platform::PresenceSocket socket(receiver.port());
+    socket.setPresenceAddress("127.0.0.1 ");
     TasksEnv env;
     DownloadTasks tasks(env.lists, [&socket](const std::string &name) { socket.SendDownloaded(name); });
     const std::string name = g("01_01_001_002_003_120_2009年 语文.doc");

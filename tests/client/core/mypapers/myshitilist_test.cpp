@@ -27,8 +27,8 @@ public:
         files::writeFileAtomically(gbk::toPath(path), bytes);
         return path;
     }
-    void putList(const std::string &bytes) const { files::writeFileAtomically(ListFilePath(appDir()), bytes); }
-    std::string list() const { return files::readFile(ListFilePath(appDir())).value_or("(missing)"); }
+    void putList(const std::string &bytes) const { files::writeFileAtomically(listFilePath(appDir()), bytes); }
+    std::string list() const { return files::readFile(listFilePath(appDir())).value_or("(missing)"); }
 
 private:
     QTemporaryDir m_dir;
@@ -44,14 +44,14 @@ MyShiTiLine paper(const std::string &path, const std::string &key)
 TEST(MyShiTiList, MissingFileIsAnEmptyListAndTheFirstAppendCreatesIt)
 {
     Installation app;
-    EXPECT_TRUE(ReadList(app.appDir()).empty());
+    EXPECT_TRUE(readList(app.appDir()).empty());
     DelMyShiTi(app.appDir(), "01_01_011_022_000_1_a.doc");
     EXPECT_EQ(app.list(), "(missing)") << "removing from no file writes nothing";
 
     const MyShiTiLine added = paper("/p/a b.doc", "01_01_011_022_000_1_a b.doc");
     AppendMyShiTi(app.appDir(), added);
     EXPECT_EQ(app.list(), "01," + gbk::literal("高考数学") + ",1KB,/p/a b.doc,1,01_01_011_022_000_1_a b.doc,\r\n");
-    EXPECT_EQ(ReadPapers(app.appDir()), std::vector<MyShiTiLine> {added});
+    EXPECT_EQ(readPapers(app.appDir()), std::vector<MyShiTiLine> {added});
 }
 
 TEST(MyShiTiList, RemovingOneOfTwoEqualLinesRemovesTheLastAndKeepsUnreadableLines)
@@ -59,13 +59,13 @@ TEST(MyShiTiList, RemovingOneOfTwoEqualLinesRemovesTheLastAndKeepsUnreadableLine
     Installation app;
     const std::string equal = "01,a,1KB,/p/a.doc,1,01_01_011_000_1_a.doc,";
     app.putList(equal + "\r\nnot a paper\r\n" + equal + "\r\n02,b,2KB,/p/b.doc,0,02_b.doc,\r\n");
-    ASSERT_EQ(ReadPapers(app.appDir()).size(), 3u);
+    ASSERT_EQ(readPapers(app.appDir()).size(), 3u);
 
     DelMyShiTi(app.appDir(), "01_01_011_000_1_a.doc");
     EXPECT_EQ(app.list(), equal + "\r\nnot a paper\r\n02,b,2KB,/p/b.doc,0,02_b.doc,\r\n");
     DelMyShiTi(app.appDir(), "no such key");
     AppendMyShiTi(app.appDir(), paper("/p/c.doc", "c"));
-    EXPECT_EQ(ReadList(app.appDir())[1].text, "not a paper") << "an unreadable line survives every write";
+    EXPECT_EQ(readList(app.appDir())[1].text, "not a paper") << "an unreadable line survives every write";
 }
 
 TEST(MyShiTiList, LoadingDropsPapersWhoseDocumentsAreGone)
@@ -77,13 +77,13 @@ TEST(MyShiTiList, LoadingDropsPapersWhoseDocumentsAreGone)
     AppendMyShiTi(app.appDir(), paper(app.appDir() + "papers", "01_01_011_000_1_folder.doc"));
 
     bool removed = false;
-    const std::vector<MyShiTiLine> papers = LoadExistingPapers(app.appDir(), removed);
+    const std::vector<MyShiTiLine> papers = loadExistingPapers(app.appDir(), removed);
     EXPECT_TRUE(removed);
     ASSERT_EQ(papers.size(), 1u);
     EXPECT_EQ(papers[0].path, kept);
-    EXPECT_EQ(ReadPapers(app.appDir()), papers) << "the file holds only the paper whose document exists";
+    EXPECT_EQ(readPapers(app.appDir()), papers) << "the file holds only the paper whose document exists";
 
-    LoadExistingPapers(app.appDir(), removed);
+    loadExistingPapers(app.appDir(), removed);
     EXPECT_FALSE(removed);
 }
 
@@ -107,7 +107,7 @@ TEST(MyShiTiList, CategoryTreeKeepsOnlyCategoriesThatHoldPapers)
     const core::RowHandle middle = tree.appendRow({"middle", "02_"});
     tree.appendRow({"maths", "02_011_"}, middle);
 
-    KeepCategoriesWithPapers(
+    keepCategoriesWithPapers(
         tree, {paper("/p/a.doc", "01_01_011_022_000_1_a.doc"), paper("/p/b.doc", "01_01_012_000_000_1_b.doc")});
     std::vector<std::string> left;
     for (const core::RowHandle &row : tree.flatRows())
@@ -120,7 +120,7 @@ TEST(MyShiTiList, PapersOfACategoryInFileOrder)
 {
     const std::vector<MyShiTiLine> papers = {paper("/a", "01_01_011_000_000_1_a.doc"),
         paper("/b", "01_01_012_000_000_1_b.doc"), paper("/c", "01_01_011_000_000_2_c.doc")};
-    const std::vector<MyShiTiLine> filed = PapersOfCategory(papers, "01_011_");
+    const std::vector<MyShiTiLine> filed = papersOfCategory(papers, "01_011_");
     ASSERT_EQ(filed.size(), 2u);
     EXPECT_EQ(filed[0].path, "/a");
     EXPECT_EQ(filed[1].path, "/c");

@@ -20,7 +20,7 @@ TEST(PaperKeys, KeysForCategoryStringsOfThreeAndFourCodes)
         {"其他", "01_011_022_", "1", "z", "_01_011_022_000_1_z.doc", "01_011_022_"},
     };
     for (const Case &c : cases) {
-        const std::string key = PaperKey(KindCode(gbk::literal(c.kind)), c.codes, c.size, gbk::literal(c.name));
+        const std::string key = paperKey(kindCode(gbk::literal(c.kind)), c.codes, c.size, gbk::literal(c.name));
         EXPECT_EQ(key, gbk::literal(c.key)) << c.key;
         EXPECT_EQ(CategoryCodesOf(key), c.filedUnder) << c.key;
     }
@@ -42,7 +42,7 @@ TEST(PaperKeys, AddFormChecksInOrder)
         {{"/p/a.doc", "a", kind, false, true, false}, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CheckAddForm(c.form), QString::fromUtf8(c.message)) << c.message;
+        EXPECT_EQ(checkAddForm(c.form), QString::fromUtf8(c.message)) << c.message;
 }
 
 TEST(PaperKeys, SizesAndNamesOfFiles)
@@ -52,11 +52,11 @@ TEST(PaperKeys, SizesAndNamesOfFiles)
     const std::string path = folder + gbk::literal("数学 试卷.v2.doc");
     files::writeFileAtomically(gbk::toPath(path), std::string(356 * 1024 + 1023, 'x'));
     EXPECT_EQ(FileSizeKB(path), 356u);
-    EXPECT_EQ(BatchName(path), gbk::literal("数学 试卷"));
-    EXPECT_EQ(FileNameOf(path), gbk::literal("数学 试卷.v2.doc"));
+    EXPECT_EQ(batchName(path), gbk::literal("数学 试卷"));
+    EXPECT_EQ(fileNameOf(path), gbk::literal("数学 试卷.v2.doc"));
     EXPECT_THROW(FileSizeKB(folder + "missing.doc"), files::FileError);
 
-    const MyShiTiLine downed = DownedPaper("n", "12KB", folder + "01_01_011_022_000_12_n.doc");
+    const MyShiTiLine downed = downedPaper("n", "12KB", folder + "01_01_011_022_000_12_n.doc");
     EXPECT_EQ(downed,
         (MyShiTiLine {"01", "n", "12KB", folder + "01_01_011_022_000_12_n.doc", "0", "01_01_011_022_000_12_n.doc"}));
 }

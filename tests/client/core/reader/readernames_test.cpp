@@ -29,7 +29,7 @@ TEST(ReaderNames, AnswerNamesDropTheSizeFieldAndEncodeSpaces)
         {"", std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(reader::AnswerName(c.fullName), c.answer) << c.fullName;
+        EXPECT_EQ(reader::answerName(c.fullName), c.answer) << c.fullName;
 }
 
 TEST(ReaderNames, DelSizeField)
@@ -41,6 +41,6 @@ TEST(ReaderNames, DelSizeField)
 
 TEST(ReaderNames, AnswerSearch)
 {
-    EXPECT_EQ(reader::AnswerSearchUrl("https://s.example/q?wd=", lit("2009年 语文&x")).toEncoded(),
+    EXPECT_EQ(reader::answerSearchUrl("https://s.example/q?wd=", lit("2009年 语文&x")).toEncoded(),
         "https://s.example/q?wd=2009%E5%B9%B4%20%E8%AF%AD%E6%96%87%26x%20%E7%AD%94%E6%A1%88");
 }

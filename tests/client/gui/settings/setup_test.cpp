@@ -22,7 +22,7 @@
 
 #include <memory>
 
-using settings::TuFrmSetup;
+using gui::TuFrmSetup;
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
     profile::ProfileFile file() const { return profile::ProfileFile(m_dir.filePath("Config.ini")); }
     QString autostartEntry() const
     {
-        return m_home.path() + "/autostart/" + gbk::toPath(platform::AutoRunName()) + ".desktop";
+        return m_home.path() + "/autostart/" + gbk::toPath(platform::autoRunName()) + ".desktop";
     }
     std::unique_ptr<TuFrmSetup> shownDialog()
     {
@@ -132,7 +132,7 @@ TEST_F(SetupTest, CouplingsOfTheFolderAndFullScreenBoxes)
 {
     auto dialog = shownDialog();
     dialog->ShowPage(TuFrmSetup::DownSet);
-    dialog->DownDirChosen("/elsewhere");
+    dialog->downDirChosen("/elsewhere");
     EXPECT_EQ(dialog->edtDownDir()->text(), "/elsewhere/");
     EXPECT_FALSE(dialog->chkPemraDownDir()->isChecked());
     EXPECT_TRUE(dialog->btnApp()->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(SetupTest, CouplingsOfTheFolderAndFullScreenBoxes)
     EXPECT_EQ(dialog->edtDownDir()->text(), gbk::toPath(appDir() + "doc/"));
 
     dialog->ShowPage(TuFrmSetup::ReadSet);
-    dialog->ReadDirChosen("/reading");
+    dialog->readDirChosen("/reading");
     EXPECT_FALSE(dialog->chkReadSaveDir()->isChecked());
     dialog->chkReadSaveDir()->click();
     EXPECT_EQ(dialog->edtReadDir()->text(), gbk::toPath(appDir() + "swf/"));

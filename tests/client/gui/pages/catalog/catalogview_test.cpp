@@ -32,7 +32,7 @@
 
 #include <gtest/gtest.h>
 
-using catalog::TuFrmShiTi;
+using gui::TuFrmShiTi;
 
 namespace {
 
@@ -72,7 +72,7 @@ void writeCategoryFile(const QString &path)
         row.cells = {lit(node.name), node.path};
         rows.push_back(row);
     }
-    treelist::WriteFile(path, treelist::FromRows(2, treelist::kPlainMask, rows));
+    treelist::writeFile(path, treelist::fromRows(2, treelist::kPlainMask, rows));
 }
 
 using testsupport::RecordedRequests;
@@ -88,7 +88,7 @@ protected:
     testsite::TestSite site {siteDir.path()};
     QTemporaryDir app;
     std::string appDir = gbk::fromPath(app.path()) + "/";
-    core::Site siteInfo = core::Site::FromHost(site.host());
+    core::Site siteInfo = core::Site::fromHost(site.host());
     core::Configuration config {appDir};
     RecordedRequests requests;
 
@@ -101,14 +101,14 @@ protected:
         config->ServerListURL = siteInfo.base.soft;
     }
 
-    void TearDown() override { workers::StopAll(); }
+    void TearDown() override { workers::stopAll(); }
 
     // A view as start-up makes it, not shown, with the newest list fetched.
     std::unique_ptr<TuFrmShiTi> loadedView()
     {
         auto view = std::make_unique<TuFrmShiTi>(appDir, siteInfo, config, requests);
         view->LoadCategories();
-        EXPECT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        EXPECT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         return view;
     }
 
@@ -116,7 +116,7 @@ protected:
 
     void cache(const std::string &categoryPath, const std::vector<std::string> &fullNames)
     {
-        files::writeFileAtomically(catalog::ListCachePath(appDir, categoryPath), Page(fullNames));
+        files::writeFileAtomically(catalog::listCachePath(appDir, categoryPath), Page(fullNames));
     }
 
     static QModelIndex categoryIndex(const TuFrmShiTi &view, const std::string &path)
@@ -140,7 +140,7 @@ protected:
     static void showCached(TuFrmShiTi &view, const std::string &path)
     {
         view.ShowCachedCategory(path);
-        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     }
 };
 
@@ -150,7 +150,7 @@ TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
     {
         auto view = loadedView();
         EXPECT_EQ(view->categories()->flatRows().size(), 9u);
-        EXPECT_EQ(catalog::LeafPaths(*view->categories()), kLeafPaths);
+        EXPECT_EQ(catalog::leafPaths(*view->categories()), kLeafPaths);
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Newest"});
     }
     for (const char *broken : {"", "not a tree-list file"}) {
@@ -171,7 +171,7 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
     auto view = loadedView();
     view->resize(800, 600);
     view->show();
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
 
     const auto doubleClick = [&](const std::string &path) {
         focusCategory(*view, path);
@@ -190,7 +190,7 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
     };
     for (const auto &step : steps) {
         doubleClick(step.path);
-        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         EXPECT_EQ(ShownNames(*view), step.shown) << step.path;
     }
 }
@@ -203,7 +203,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     focusCategory(*view, "01/011/002/");
     trigger(view->pmShiTiClass(), "N11");
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Fresh"}; }));
-    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
 
     const std::string listPage = "/soft/01/011/002/list_1.html";
     put("soft/01/011/002/list_1.html", Page({paper("Newer")}));
@@ -217,15 +217,15 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
         fault();
         view->ShowCachedCategory("02/");
         trigger(view->pmShiTiClass(), "N11");
-        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "a failed refresh leaves the list";
-        EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
+        EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
     }
     EXPECT_EQ(QDir(app.filePath("list")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
 
     focusCategory(*view, "01/011/");
     trigger(view->pmShiTiClass(), "N11");
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     EXPECT_EQ(site.requestCount("/soft/01/011/list_1.html"), 0u);
 }
 
@@ -239,15 +239,15 @@ TEST_F(CatalogView, StartUpRefreshFetchesEveryLeafAndNoGroupAndShowingStartsNoth
     cache("02/", {paper("Kept")});
     auto view = loadedView();
     view->show();
-    EXPECT_EQ(workers::Running(), 0u) << "the start-up sequence starts the refresh, not a show";
-    view->StartUpRefresh();
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    EXPECT_EQ(workers::running(), 0u) << "the start-up sequence starts the refresh, not a show";
+    view->startUpRefresh();
+    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     for (const std::string &leaf : kLeafPaths)
         EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
     for (const std::string &group : kGroupPaths)
         EXPECT_EQ(site.requestCount("/soft/" + group + "list_1.html"), 0u) << group;
-    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "01/011/001/")), Page({paper("Leaf")}));
-    EXPECT_EQ(files::readFile(catalog::ListCachePath(appDir, "02/")), Page({paper("Kept")}));
+    EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "01/011/001/")), Page({paper("Leaf")}));
+    EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "02/")), Page({paper("Kept")}));
     EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "the paper list is not touched";
 }
 
@@ -255,21 +255,21 @@ TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCache
 {
     auto view = loadedView();
     const std::string newest = siteInfo.base.soft + "new/index_1.html";
-    files::writeFileAtomically(catalog::NewWebPath(appDir), Page({paper("Cached")}));
+    files::writeFileAtomically(catalog::newWebPath(appDir), Page({paper("Cached")}));
     put("soft/new/index_1.html", Page({paper("Fresh")}));
     std::vector<std::vector<std::string>> shown;
     QObject::connect(view->paperFill(), &catalog::PaperListFill::filled, [&] { shown.push_back(ShownNames(*view)); });
     view->ShowWebList(newest);
     ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>> {{"Cached"}, {"Fresh"}}));
-    EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(catalog::newWebPath(appDir)), Page({paper("Fresh")}));
 
     for (const bool endless : {false, true}) {
         endless ? site.endless("/soft/new/index_1.html") : site.failWith("/soft/new/index_1.html", 503);
         view->ShowWebList(newest);
-        ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Fresh"}) << "endless " << endless;
-        EXPECT_EQ(files::readFile(catalog::NewWebPath(appDir)), Page({paper("Fresh")})) << "endless " << endless;
+        EXPECT_EQ(files::readFile(catalog::newWebPath(appDir)), Page({paper("Fresh")})) << "endless " << endless;
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(CatalogView, AHugePageIsCutAndTheListSaysSo)
 
     put("soft/new/index_1.html", Page({paper("Short")}));
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Short"});
     EXPECT_FALSE(view->listNote()->isVisible());
 }
@@ -362,14 +362,14 @@ TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
     view.reset();
-    ASSERT_TRUE(WaitUntil([] { return workers::Running() == 0; })) << "the workers end without their view";
+    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; })) << "the workers end without their view";
 
     auto again = loadedView();
     site.delay("/soft/new/index_1.html", std::chrono::milliseconds(3000));
     again->ShowWebList(siteInfo.base.soft + "new/index_1.html");
     again.reset();
-    workers::StopAll();
-    EXPECT_EQ(workers::Running(), 0u);
+    workers::stopAll();
+    EXPECT_EQ(workers::running(), 0u);
 }
 
 TEST_F(CatalogView, MenusHaveTheirCommandsInOrder)
@@ -400,7 +400,7 @@ TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
     EXPECT_EQ(papers.cell(first, catalog::kSize), "12 KB");
     EXPECT_EQ(papers.cell(first, catalog::kFullName), paper("One"));
     for (const int icon : {catalog::kRead, catalog::kDownload, catalog::kAnswer})
-        EXPECT_FALSE(core::IconFromString(papers.cell(first, icon)).isNull()) << icon;
+        EXPECT_FALSE(core::iconFromString(papers.cell(first, icon)).isNull()) << icon;
 
     view->resize(800, 400);
     view->show();

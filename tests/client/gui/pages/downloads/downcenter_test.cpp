@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using namespace downloads;
+using namespace gui;
 using namespace downloadtesting;
 using core::GridModel;
 using core::RowHandle;
@@ -93,7 +94,7 @@ void answerBox(QMessageBox::StandardButton button)
 }
 
 // A click on an entry of the navigation tree, by its caption.
-void navigate(TuFrmDownCenter &page, const char *caption)
+void navigate(gui::TuFrmDownCenter &page, const char *caption)
 {
     QAbstractItemModel *model = page.navigation()->model();
     const QModelIndexList found = model->match(
@@ -273,13 +274,13 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
     const std::string name = "01_01_001_002_003_100_full.doc";
     p.site.putDocument(name, DocumentBytes(100 * 1024));
     const QString savePath = gbk::toPath(gbk::fromPath(p.app.path()) + "/doc/" + name);
-    ASSERT_TRUE(QFile::link("/dev/full", PartPath(savePath)));
+    ASSERT_TRUE(QFile::link("/dev/full", partPath(savePath)));
     p.center.AddDownload(p.site.docBase(), 0, "full", "100 KB", name);
     const RowHandle row = p.lists.tlDownLoading.childAt(0);
-    ASSERT_TRUE(WaitUntil([&] { return !p.center.tasks().WorkerOf(row); }));
+    ASSERT_TRUE(WaitUntil([&] { return !p.center.tasks().workerOf(row); }));
     EXPECT_EQ(gbk::toQString(p.lists.tlDownLoading.cell(row, downloading::kProgress)), QString::fromUtf8("下载失败"));
-    EXPECT_FALSE(QFileInfo(PartPath(savePath)).isSymLink());
-    EXPECT_FALSE(QFile::exists(PartInfoPath(savePath)));
+    EXPECT_FALSE(QFileInfo(partPath(savePath)).isSymLink());
+    EXPECT_FALSE(QFile::exists(partInfoPath(savePath)));
     EXPECT_FALSE(QFile::exists(savePath));
 
     p.page.resize(800, 400);
@@ -325,17 +326,17 @@ TEST(DownTips, CountsDownAndItsButtonShowsTheDownloadingList)
     QWidget owner;
     bool shown = false;
     TuFrmDownTips tips([&] { shown = true, p.page.ShowTaskList(p.lists.tlDownLoading); }, &owner);
-    tips.ShowNotice();
+    tips.showNotice();
     EXPECT_EQ(tips.btnView()->text(), QString::fromUtf8("请点击此处查看（3）"));
     for (const char *caption :
         {"请点击此处查看（3）", "请点击此处查看（2）", "请点击此处查看（1）", "请点击此处查看（0）"}) {
-        tips.CountDown();
+        tips.countDown();
         EXPECT_EQ(tips.btnView()->text(), QString::fromUtf8(caption));
     }
     EXPECT_TRUE(tips.isVisible());
-    tips.CountDown();
+    tips.countDown();
     EXPECT_FALSE(tips.isVisible());
-    tips.ShowNotice();
+    tips.showNotice();
     tips.btnView()->click();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(tips.isVisible());
@@ -348,10 +349,10 @@ TEST(DownSwfTips, ClosesAtTheFirstTickWithAFullBar)
     strip.pgDownSwf()->setRange(0, 1000);
     strip.pgDownSwf()->setValue(10);
     strip.show();
-    strip.PositionTick();
+    strip.positionTick();
     EXPECT_TRUE(strip.isVisible());
     strip.pgDownSwf()->setValue(1000);
-    strip.PositionTick();
+    strip.positionTick();
     EXPECT_FALSE(strip.isVisible());
     EXPECT_EQ(strip.size(), QSize(335, 19));
 }

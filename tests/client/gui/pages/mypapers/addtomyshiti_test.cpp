@@ -15,13 +15,14 @@
 #include <gtest/gtest.h>
 
 using namespace mypapers;
+using namespace gui;
 
 namespace {
 
 using Codes = std::vector<std::string>;
 
 // Presses "添加" and answers the message box it may show; the message, empty when none came.
-QString pressAdd(TuFrmAddToMyShiTi &dialog)
+QString pressAdd(gui::TuFrmAddToMyShiTi &dialog)
 {
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -41,14 +42,14 @@ TEST(AddToMyShiTi, EmptyFormAsksForAFileFirstAndAGroupIsRefused)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.appDir(), *page);
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(497, 347));
     EXPECT_EQ(dialog.cbbShiTiClass()->currentText(), QString::fromUtf8("真题"));
     dialog.cbbShiTiClass()->setCurrentText(QString());
     EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请浏览试题文件！"));
 
-    dialog.FilesChosen({gbk::toPath(app.document("卷.doc"))});
+    dialog.filesChosen({gbk::toPath(app.document("卷.doc"))});
     dialog.cbbShiTiClass()->setCurrentIndex(0);
     Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_");
     EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("你选择的分类是大类，请选择相应的详细分类"));
@@ -60,10 +61,10 @@ TEST(AddToMyShiTi, SingleFileKeepsItsProposedNameAndKeysWithThreeCodes)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.appDir(), *page);
     dialog.show();
     const std::string doc = app.document("高考 数学.doc", 356);
-    dialog.FilesChosen({gbk::toPath(doc)});
+    dialog.filesChosen({gbk::toPath(doc)});
     EXPECT_EQ(dialog.edtSize()->text(), "356");
     EXPECT_EQ(dialog.edtShiTiName()->text(), QString::fromUtf8("高考 数学.doc"));
     Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_022_");
@@ -81,20 +82,20 @@ TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.appDir(), *page);
     dialog.show();
     const std::string single = app.document("单个.doc", 2);
     const std::string spaced = app.document("a b.v2.doc", 3);
     const std::string chinese = app.document("模拟 试卷.doc", 1);
     const std::string third = app.document("c.doc", 0);
-    dialog.FilesChosen({gbk::toPath(single)});
+    dialog.filesChosen({gbk::toPath(single)});
     dialog.chkBatch()->click();
     EXPECT_FALSE(dialog.edtShiTiName()->isEnabled());
-    dialog.FilesChosen({gbk::toPath(spaced), gbk::toPath(chinese)});
-    dialog.FilesChosen({gbk::toPath(third)});
+    dialog.filesChosen({gbk::toPath(spaced), gbk::toPath(chinese)});
+    dialog.filesChosen({gbk::toPath(third)});
     dialog.findChild<QPushButton *>("btnReset")->click();
     EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请浏览试题文件！")) << "reset emptied the path box";
-    dialog.FilesChosen({gbk::toPath(third)});
+    dialog.filesChosen({gbk::toPath(third)});
     dialog.cbbShiTiClass()->setCurrentIndex(1);
     Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_023_");
     EXPECT_EQ(pressAdd(dialog), QString());

@@ -39,17 +39,17 @@ std::string MyPapersInstallation::document(const char *utf8Name, int kilobytes) 
 
 void MyPapersInstallation::putList(const std::string &bytes) const
 {
-    files::writeFileAtomically(mypapers::ListFilePath(appDir()), bytes);
+    files::writeFileAtomically(mypapers::listFilePath(appDir()), bytes);
 }
 
 std::string MyPapersInstallation::list() const
 {
-    return files::readFile(mypapers::ListFilePath(appDir())).value_or("(missing)");
+    return files::readFile(mypapers::listFilePath(appDir())).value_or("(missing)");
 }
 
-std::unique_ptr<mypapers::TuFrmMyShiTi> MyPapersInstallation::shownPage() const
+std::unique_ptr<gui::TuFrmMyShiTi> MyPapersInstallation::shownPage() const
 {
-    auto page = std::make_unique<mypapers::TuFrmMyShiTi>(appDir());
+    auto page = std::make_unique<gui::TuFrmMyShiTi>(appDir());
     page->resize(800, 500);
     page->show();
     return page;
@@ -65,7 +65,7 @@ std::vector<std::string> CodesOf(const core::GridModel &grid, int column)
 
 std::vector<std::string> NamesOf(const core::GridModel &papers)
 {
-    return CodesOf(papers, mypapers::kName);
+    return CodesOf(papers, gui::TuFrmMyShiTi::kName);
 }
 
 void Focus(QTreeView *view, const core::GridModel &grid, int column, const std::string &value)

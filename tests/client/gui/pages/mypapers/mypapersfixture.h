@@ -22,7 +22,7 @@ public:
     std::string list() const;
 
     // The page, shown, over this installation.
-    std::unique_ptr<mypapers::TuFrmMyShiTi> shownPage() const;
+    std::unique_ptr<gui::TuFrmMyShiTi> shownPage() const;
 
 private:
     QTemporaryDir m_dir;

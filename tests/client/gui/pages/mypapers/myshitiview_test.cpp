@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace mypapers;
+using namespace gui;
 
 namespace {
 
@@ -39,12 +40,12 @@ TEST(MyShiTiView, EqualLinesShowTwiceAndDeletingOneRemovesOnlyTheLastLine)
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {"a", "a", "b"}));
     EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_", "01_012_"}));
 
-    Focus(page->tlMyShiTi(), *page->papers(), kName, "a");
+    Focus(page->tlMyShiTi(), *page->papers(), TuFrmMyShiTi::kName, "a");
     page->findChild<QPushButton *>("btnDel")->click();
     EXPECT_EQ(app.list(), equal + other);
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {"a", "b"}));
 
-    Focus(page->tlMyShiTi(), *page->papers(), kName, "b");
+    Focus(page->tlMyShiTi(), *page->papers(), TuFrmMyShiTi::kName, "b");
     trigger(page->pmMyShiTi(), "N5");
     EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_"}))
         << "the leaf left without papers went";
@@ -100,8 +101,8 @@ TEST(MyShiTiView, AFinishedDownloadJoinsUnderItsCategory)
     EXPECT_TRUE(page->categories()->flatRows().empty());
 
     const std::string downed = app.document("02_02_011_000_000_7_期中 试卷.doc", 7);
-    page->AddDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
-    page->AddDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
+    page->addDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
+    page->addDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {gbk::literal("期中 试卷")})) << "a name is shown once";
     const std::string expected = "02," + gbk::literal("期中 试卷") + ",7KB," + downed + ",0,"
         + gbk::literal("02_02_011_000_000_7_期中 试卷.doc") + ",\r\n";

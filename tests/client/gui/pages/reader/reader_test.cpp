@@ -72,9 +72,9 @@ protected:
     {
         site().clearRequests();
         site().clearFaults();
-        site::Install(site().root(), app.path(), site().host(), false);
+        site::install(site().root(), app.path(), site().host(), false);
         QDesktopServices::setUrlHandler("https", &browser, "open");
-        page = std::make_unique<reader::TuFrmRead>(appDir, core::Site::FromHost(site().host()), requests);
+        page = std::make_unique<gui::TuFrmRead>(appDir, core::Site::fromHost(site().host()), requests);
         page->resize(600, 800);
         page->show();
     }
@@ -97,7 +97,7 @@ protected:
     std::string appDir = gbk::fromPath(app.path()) + "/";
     RecordedRequests requests;
     Browser browser;
-    std::unique_ptr<reader::TuFrmRead> page;
+    std::unique_ptr<gui::TuFrmRead> page;
 };
 
 TEST_F(Reader, StartsWithTheWaitingMovie)
@@ -111,7 +111,7 @@ TEST_F(Reader, StartsWithTheWaitingMovie)
 TEST_F(Reader, ALocalCopyPlaysAtOnceWithoutARequest)
 {
     const site::Paper &shown = paper(false);
-    const std::string name = site::PaperSwfName(shown.fullName);
+    const std::string name = site::paperSwfName(shown.fullName);
     ASSERT_TRUE(QFile::copy(gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + name), appFile("swf/" + name)));
     page->OpenShiTi(shown.fullName, "9");
     EXPECT_EQ(movie(), appFile("swf/" + name));
@@ -127,11 +127,10 @@ TEST_F(Reader, ALocalCopyPlaysAtOnceWithoutARequest)
 TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
 {
     const site::Paper &shown = paper(false);
-    const std::string name = site::PaperSwfName(shown.fullName);
+    const std::string name = site::paperSwfName(shown.fullName);
     site().delay("/swf/" + name, std::chrono::milliseconds(200));
     std::vector<std::string> reported;
-    QObject::connect(
-        page.get(), &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
+    QObject::connect(page.get(), &gui::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
     gui::TuFrmDownSwfTips &strip = *page->downSwfTips();
     EXPECT_FALSE(strip.ticking()) << "nothing is fetched yet";
     page->OpenShiTi(shown.fullName, "9");
@@ -164,7 +163,7 @@ TEST_F(Reader, APaperTheSiteLacksPlaysTheFallbackMovieAndAddsNothing)
 TEST_F(Reader, AReadingFileThatIsNoMovieIsNotKept)
 {
     const std::string whole = *files::readFile(
-        gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + site::PaperSwfName(paper(false).fullName)));
+        gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + site::paperSwfName(paper(false).fullName)));
     const struct {
         const char *what;
         std::string bytes;
@@ -193,7 +192,7 @@ TEST_F(Reader, AReadingFileThatIsNoMovieIsNotKept)
 TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
 {
     const site::Paper &shown = paper(true);
-    const std::string answer = *reader::AnswerName(shown.fullName);
+    const std::string answer = *reader::answerName(shown.fullName);
     page->ShowAnswer(shown.name, shown.fullName, "7");
     EXPECT_EQ(movie(), appFile("data/main.swf"));
     EXPECT_TRUE(page->answerRunning());
@@ -207,13 +206,13 @@ TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
     ASSERT_EQ(sent.size(), 2u) << "one HEAD and one GET: the second request was refused";
     EXPECT_EQ(sent[0].method, "HEAD");
     EXPECT_EQ(sent[1].method, "GET");
-    EXPECT_EQ(sent[1].path, "/swf/" + site::AnswerSwfName(shown.fullName));
+    EXPECT_EQ(sent[1].path, "/swf/" + site::answerSwfName(shown.fullName));
 
     // The document queued is the answer sheet's, under the doc address.
-    page->DownloadShown();
+    page->downloadShown();
     EXPECT_EQ(requests.queued, std::vector<std::string> {"http://" + site().host() + "/doc/" + answer});
     EXPECT_EQ(requests.queuedNames,
-        std::vector<std::string> {downloads::AfterLastUnderscore(answer.substr(0, answer.find('.')))});
+        std::vector<std::string> {downloads::afterLastUnderscore(answer.substr(0, answer.find('.')))});
 }
 
 TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
@@ -221,7 +220,7 @@ TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
     // "01_a_b_c_d_5_NoDot" gives the answer name "14swf", whose SWF name is "swf".
     const QString served = site().root() + "/swf/swf";
     ASSERT_TRUE(QFile::copy(
-        gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + site::PaperSwfName(paper(false).fullName)), served));
+        gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + site::paperSwfName(paper(false).fullName)), served));
     page->ShowAnswer("NoDot", "01_a_b_c_d_5_NoDot", "1");
     const bool shown = WaitUntil([&] { return movie() == appFile("swf/swf"); });
     QFile::remove(served);
@@ -239,7 +238,7 @@ TEST_F(Reader, AnAbsentAnswerSheetOpensTheWebSearch)
     const site::Paper &shown = paper(false);
     page->ShowAnswer(shown.name, shown.fullName, "7");
     ASSERT_TRUE(WaitUntil([&] { return !browser.opened.empty(); }));
-    EXPECT_EQ(browser.opened.front(), reader::AnswerSearchUrl(reader::kDefaultAnswerSearch, shown.name));
+    EXPECT_EQ(browser.opened.front(), reader::answerSearchUrl(reader::kDefaultAnswerSearch, shown.name));
     EXPECT_TRUE(swfFolder().isEmpty());
     EXPECT_EQ(requests.readPageShown, 0);
 
@@ -254,7 +253,7 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     QDir(siteDir.path()).mkpath("swf");
     ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"), siteDir.filePath("swf/14_a_b_c_d_my paper.swf")));
     testsite::TestSite spaced(siteDir.path());
-    reader::TuFrmRead spacedPage(appDir, core::Site::FromHost(spaced.host()), requests);
+    gui::TuFrmRead spacedPage(appDir, core::Site::fromHost(spaced.host()), requests);
     spacedPage.ShowAnswer("my paper", "01_a_b_c_d_96_my paper.doc", "96");
     ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/14_a_b_c_d_my%20paper.swf");
@@ -264,8 +263,7 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     ASSERT_TRUE(QFile::copy(
         appFile("data/sorry.swf"), siteDir.filePath(QString::fromUtf8("swf/01_a_b_c_d_96_my paper年.swf"))));
     std::vector<std::string> reported;
-    QObject::connect(
-        &spacedPage, &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
+    QObject::connect(&spacedPage, &gui::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
     const std::string paper = gbk::literal("01_a_b_c_d_96_my paper年.doc");
     spacedPage.OpenShiTi(paper, "96");
     const QString played = gbk::toPath(appDir + "swf/" + gbk::literal("01_a_b_c_d_96_my paper年.swf"));
@@ -311,15 +309,15 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
 {
     const site::Paper &shown = paper(false);
     page->OpenShiTi(shown.fullName, "9");
-    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + site::PaperSwfName(shown.fullName)); }));
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + site::paperSwfName(shown.fullName)); }));
     ASSERT_GE(page->player()->pageCount(), 2) << "a paper of several pages";
 
     core::Configuration config(appDir);
-    gui::TuFrmMain window(appDir, core::Site::FromHost(site().host()), config);
-    reader::TuFrmRead *reader = page.release();
-    window.SetPages(new QWidget, new QWidget, reader, new QWidget);
-    QObject::connect(reader, &reader::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
-    QObject::connect(reader, &reader::TuFrmRead::normalModeRequested, &window, &gui::TuFrmMain::LeaveFullScreen);
+    gui::TuFrmMain window(appDir, core::Site::fromHost(site().host()), config);
+    gui::TuFrmRead *reader = page.release();
+    window.setPages(new QWidget, new QWidget, reader, new QWidget);
+    QObject::connect(reader, &gui::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
+    QObject::connect(reader, &gui::TuFrmRead::normalModeRequested, &window, &gui::TuFrmMain::LeaveFullScreen);
     window.show();
     reader->player()->goToPage(2);
     reader->player()->setZoom(swf::PlayerWidget::Zoom::FitWidth);
