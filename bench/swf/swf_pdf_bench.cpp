@@ -52,7 +52,7 @@ swf::PdfPart partWithCodesText(std::shared_ptr<const swf::Movie> movie)
 void exportAgainstDrawing(const QString &folder)
 {
     // Each side reads its own copy of the movie, so that neither finds what the other built.
-    const std::string file = site::PagesMovie(document(Pages), site::FigureImage(7));
+    const std::string file = site::pagesMovie(document(Pages), site::figureImage(7));
     const auto drawn = movieOf(file);
     const auto movie = movieOf(file);
     const QSize stage(site::kMovieWidth, site::kMovieHeight);
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     exportAgainstDrawing(folder.path());
     vectorsAgainstPictures(
-        folder.path(), "a generated page of shapes and text", movieOf(site::PagesMovie({document(1).front()})));
+        folder.path(), "a generated page of shapes and text", movieOf(site::pagesMovie({document(1).front()})));
     QFile shared(QStringLiteral(PEMRA_TESTDATA_DIR "/swf/documents/tourismnz2008_20.swf"));
     if (shared.open(QIODevice::ReadOnly))
         vectorsAgainstPictures(folder.path(), "shared document page 20 (text, tables, no picture)",

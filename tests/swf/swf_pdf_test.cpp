@@ -206,7 +206,7 @@ TEST(SwfPdf, PagesOfShapesAndTextHoldNoPictureAndTheStagesSize)
     const QString gradients = testpaths::testDataDir() + "/swf/visual/simple_shapes_gradients_repeat/test.swf";
     const QString masks = testpaths::testDataDir() + "/swf/visual/simple_shapes_masks/test.swf";
     ASSERT_TRUE(write(pdf,
-        {codesPart(movieOf(bytesOf(site::PagesMovie(pages)))), codesPart(movieOf(fileBytes(gradients))),
+        {codesPart(movieOf(bytesOf(site::pagesMovie(pages)))), codesPart(movieOf(fileBytes(gradients))),
             codesPart(movieOf(fileBytes(masks)))})
                     .written);
     EXPECT_EQ(images(pdf), QStringList()) << "text, shapes, gradients and clips stay vectors";
@@ -223,7 +223,7 @@ TEST(SwfPdf, TextIsSetInTheMoviesFontsThatGiveNoTextTwice)
         for (int line = 0; line < 8; ++line)
             page.lines << QString::fromUtf8("已知函数的定义域是全体实数，求函数的最小值。Read the passage below.");
     }
-    const auto movie = movieOf(bytesOf(site::PagesMovie(pages)));
+    const auto movie = movieOf(bytesOf(site::pagesMovie(pages)));
     const QString withoutLayer = folder.filePath("glyphs.pdf");
     ASSERT_TRUE(write(withoutLayer, {swf::PdfPart {movie, 0, -1, {}}}).written);
     EXPECT_TRUE(run(PDFFONTS, {withoutLayer}).output.contains("PemraMovieFont"));
@@ -259,7 +259,7 @@ TEST(SwfPdf, TheTextLayerGivesThePagesWordsInReadingOrder)
     const std::vector<site::MoviePage> chinese {{QString::fromUtf8("第一部分 选择题"),
         {QString::fromUtf8("阅读下面的材料，根据要求回答问题。"), QString::fromUtf8("已知函数的定义域是全体实数。")}}};
     const QString pdf = folder.filePath("text.pdf");
-    ASSERT_TRUE(write(pdf, {sharedPart, codesPart(movieOf(bytesOf(site::PagesMovie(chinese))))}).written);
+    ASSERT_TRUE(write(pdf, {sharedPart, codesPart(movieOf(bytesOf(site::pagesMovie(chinese))))}).written);
 
     const QString english = pageText(pdf, 1).simplified();
     EXPECT_TRUE(english.contains(QString::fromUtf8("The channel component of Tourism New Zealand’s strategy aims to "
@@ -283,8 +283,8 @@ TEST(SwfPdf, ARangeOfThePaperThenItsAnswerSheet)
         answers.push_back({QStringLiteral("Answer page %1").arg(i), {QStringLiteral("Answer %1").arg(i)}});
     const QString pdf = folder.filePath("paper.pdf");
     const swf::PdfOutcome outcome = write(pdf,
-        {codesPart(movieOf(bytesOf(site::PagesMovie(paper))), 1, 2),
-            codesPart(movieOf(bytesOf(site::PagesMovie(answers))))});
+        {codesPart(movieOf(bytesOf(site::pagesMovie(paper))), 1, 2),
+            codesPart(movieOf(bytesOf(site::pagesMovie(answers))))});
     ASSERT_TRUE(outcome.written) << outcome.error.toStdString();
     EXPECT_EQ(outcome.pages, 4);
     const QStringList headings {"Paper page 2", "Paper page 3", "Answer page 1", "Answer page 2"};
@@ -297,7 +297,7 @@ TEST(SwfPdf, TheFileIsReplacedOnlyWhenWholeAndAStoppedExportLeavesNothing)
 {
     QTemporaryDir folder;
     std::vector<site::MoviePage> pages(3, {QStringLiteral("Page"), {QStringLiteral("Line")}});
-    const auto movie = movieOf(bytesOf(site::PagesMovie(pages)));
+    const auto movie = movieOf(bytesOf(site::pagesMovie(pages)));
     const QString pdf = folder.filePath("kept.pdf");
     QFile earlier(pdf);
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
@@ -334,7 +334,7 @@ TEST(SwfFontFile, GlyphsOfTheTrueTypeFormCoverWhatTheirPathsCover)
 {
     const QByteArray shared = fileBytes(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf");
     const QByteArray generated =
-        bytesOf(site::PagesMovie({{QString::fromUtf8("字形 Glyphs"), {QString::fromUtf8("题目：aqg@")}}}));
+        bytesOf(site::pagesMovie({{QString::fromUtf8("字形 Glyphs"), {QString::fromUtf8("题目：aqg@")}}}));
     for (const QByteArray &file : {shared, generated}) {
         const swf::Movie movie = swf::Movie::parse(file);
         for (uint16_t id = 0; id < 512; ++id) {

@@ -30,7 +30,7 @@ QString writeMovie(const QTemporaryDir &folder, const QString &name, const QStri
     std::vector<site::MoviePage> written;
     for (int i = 1; i <= pages; ++i)
         written.push_back({QStringLiteral("%1 %2").arg(heading).arg(i), {QStringLiteral("A line of page %1.").arg(i)}});
-    const std::string bytes = site::PagesMovie(written);
+    const std::string bytes = site::pagesMovie(written);
     QFile file(folder.filePath(name));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes.data(), qint64(bytes.size()));

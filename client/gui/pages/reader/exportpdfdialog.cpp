@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-namespace reader {
+namespace gui {
 
-QString WithPdfSuffix(const QString &path)
+QString withPdfSuffix(const QString &path)
 {
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
 }
@@ -95,7 +95,7 @@ ExportPdfDialog::ExportPdfDialog(
 ExportChoice ExportPdfDialog::choice() const
 {
     ExportChoice choice;
-    choice.path = WithPdfSuffix(m_edtPdfFile->text().trimmed());
+    choice.path = withPdfSuffix(m_edtPdfFile->text().trimmed());
     choice.first = m_rbPageRange->isChecked() ? std::min(m_spnFrom->value(), m_spnTo->value()) : 1;
     choice.last = m_rbPageRange->isChecked() ? std::max(m_spnFrom->value(), m_spnTo->value()) : m_pageCount;
     choice.withAnswer = m_chkWithAnswer->isEnabled() && m_chkWithAnswer->isChecked();
@@ -109,30 +109,30 @@ void ExportPdfDialog::browse()
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     connect(chooser, &QFileDialog::fileSelected, this,
-        [this](const QString &path) { m_edtPdfFile->setText(WithPdfSuffix(path)); });
+        [this](const QString &path) { m_edtPdfFile->setText(withPdfSuffix(path)); });
     chooser->open();
 }
 
 void ExportPdfDialog::confirm()
 {
     if (m_edtPdfFile->text().trimmed().isEmpty()) {
-        gui::ShowInformation(this, QStringLiteral("请填写PDF文件保存的位置。"));
+        gui::showInformation(this, QStringLiteral("请填写PDF文件保存的位置。"));
         return;
     }
     const QFileInfo target(choice().path);
     if (!target.dir().exists()) {
-        gui::ShowInformation(this, QStringLiteral("文件夹“%1”不存在。").arg(target.dir().path()));
+        gui::showInformation(this, QStringLiteral("文件夹“%1”不存在。").arg(target.dir().path()));
         return;
     }
     if (!target.exists()) {
         accept();
         return;
     }
-    gui::Ask(this, QMessageBox::Question, QStringLiteral("“%1”已经存在，要替换它吗？").arg(target.fileName()),
+    gui::ask(this, QMessageBox::Question, QStringLiteral("“%1”已经存在，要替换它吗？").arg(target.fileName()),
         QMessageBox::Yes | QMessageBox::No, [this](QMessageBox::StandardButton answer) {
             if (answer == QMessageBox::Yes)
                 accept();
         });
 }
 
-} // namespace reader
+} // namespace gui

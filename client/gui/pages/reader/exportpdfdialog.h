@@ -9,7 +9,7 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 
-namespace reader {
+namespace gui {
 
 struct ExportChoice {
     QString path;
@@ -38,6 +38,6 @@ private:
 };
 
 // The path with ".pdf" at its end.
-QString WithPdfSuffix(const QString &path);
+QString withPdfSuffix(const QString &path);
 
-} // namespace reader
+} // namespace gui

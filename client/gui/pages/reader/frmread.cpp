@@ -91,7 +91,7 @@ void TuFrmRead::buildMenu()
     m_n4 = m_pmFlashPop->addAction(QString::fromUtf8("下载该试题"));
     // Until a paper is shown there is nothing to download.
     m_n4->setEnabled(false);
-    connect(m_n4, &QAction::triggered, this, &TuFrmRead::DownloadShown);
+    connect(m_n4, &QAction::triggered, this, &TuFrmRead::downloadShown);
     m_pmFlashPop->addSeparator();
     m_actPrint = m_pmFlashPop->addAction(QStringLiteral("打印"));
     // The menu shows the key; the reader answers it itself (keyPressEvent).
@@ -261,14 +261,14 @@ void TuFrmRead::downloadShown()
 
 QString TuFrmRead::shownTitle() const
 {
-    const QString name = gbk::toQString(downloads::AfterLastUnderscore(m_shiTiName));
+    const QString name = gbk::toQString(downloads::afterLastUnderscore(m_shiTiName));
     return name.isEmpty() ? QFileInfo(m_flashShiTi->movie()).completeBaseName() : name;
 }
 
 // The answer sheet of the paper shown, when it lies in swf/; an answer sheet has none.
 std::optional<QString> TuFrmRead::answerOnDisk() const
 {
-    const std::optional<std::string> answer = AnswerName(formats::LastUrlSegment(m_shiTiFile));
+    const std::optional<std::string> answer = reader::answerName(formats::LastUrlSegment(m_shiTiFile));
     if (!answer)
         return std::nullopt;
     const std::string swfName = core::SwfNameFromUrl(*answer);
@@ -291,7 +291,7 @@ void TuFrmRead::printPaper()
 
 void TuFrmRead::offerPdfInstead()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, gui::ApplicationTitle(),
+    auto *box = new QMessageBox(QMessageBox::Information, gui::applicationTitle(),
         QStringLiteral("这台电脑上没有可用的打印机，试题无法直接打印。\n"
                        "可以把试题导出为PDF文件，再在有打印机的电脑上打印；也可以先看看打印预览。"),
         QMessageBox::NoButton, this);
@@ -329,7 +329,7 @@ void TuFrmRead::showPrintPreview()
     const QSizeF page = swf::pageSizeInPoints(*movie);
     printer->setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
     connect(preview, &QPrintPreviewDialog::paintRequested, this,
-        [movie, current](QPrinter *target) { PrintPaper(*target, *movie, current); });
+        [movie, current](QPrinter *target) { gui::printPaper(*target, *movie, current); });
     preview->open();
 }
 
@@ -360,7 +360,7 @@ void TuFrmRead::startExport(const ExportChoice &choice, const std::optional<QStr
     job.answerFile = choice.withAnswer && answer ? *answer : QString();
     job.textCacheFolder = appFile("data/");
     QPointer<TuFrmRead> self(this);
-    StartPaperExport(std::move(job), this, [self, path = choice.path](const swf::PdfOutcome &outcome) {
+    startPaperExport(std::move(job), this, [self, path = choice.path](const swf::PdfOutcome &outcome) {
         if (self)
             self->exportEnded(path, outcome);
     });
@@ -369,13 +369,13 @@ void TuFrmRead::startExport(const ExportChoice &choice, const std::optional<QStr
 void TuFrmRead::exportEnded(const QString &path, const swf::PdfOutcome &outcome)
 {
     if (outcome.written)
-        gui::ShowInformation(this,
+        gui::showInformation(this,
             QStringLiteral("试题已导出为PDF文件（%1 页）：\n%2")
                 .arg(outcome.pages)
                 .arg(QDir::toNativeSeparators(path)));
     else if (!outcome.stopped)
-        gui::ShowInformation(this, QStringLiteral("试题没能导出为PDF文件：\n%1").arg(outcome.error));
+        gui::showInformation(this, QStringLiteral("试题没能导出为PDF文件：\n%1").arg(outcome.error));
     emit pdfExportEnded(outcome);
 }
 
-} // namespace reader
+} // namespace gui

@@ -51,7 +51,7 @@ public:
     // Opens the web search for the answers of a paper in the default browser.
     void SearchAnswer(const std::string &name);
     // "下载该试题": queues the document of the paper shown.
-    void DownloadShown();
+    void downloadShown();
     // "打印" (Ctrl+P): the paper shown in a print preview, from which it is printed. Without a
     // printer the reader says so and offers the PDF export, or the preview alone, instead.
     void printPaper();

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-namespace reader {
+namespace gui {
 
 namespace {
 
@@ -62,7 +62,7 @@ swf::PdfOutcome exportPaper(
 
 } // namespace
 
-void StartPaperExport(PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done)
+void startPaperExport(PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done)
 {
     auto *progress = new QProgressDialog(QStringLiteral("正在导出PDF…"), QStringLiteral("取消"), 0, 0, parent);
     progress->setObjectName("dlgExportProgress");
@@ -78,7 +78,7 @@ void StartPaperExport(PaperExport job, QWidget *parent, std::function<void(const
     QPointer<QProgressDialog> shown(progress);
     workers::Start([job = std::move(job), shown, stopped, done = std::move(done)](const workers::StopFlag &stop) {
         const swf::PdfOutcome outcome = exportPaper(job, stop, [&](int pages, int total) {
-            workers::HandOff([&] {
+            workers::handOff([&] {
                 if (!shown || *stopped)
                     return;
                 shown->setMaximum(total);
@@ -88,7 +88,7 @@ void StartPaperExport(PaperExport job, QWidget *parent, std::function<void(const
             });
             return !stop && !*stopped;
         });
-        workers::HandOff([&] {
+        workers::handOff([&] {
             if (shown) {
                 shown->hide();
                 shown->deleteLater();
@@ -99,4 +99,4 @@ void StartPaperExport(PaperExport job, QWidget *parent, std::function<void(const
     });
 }
 
-} // namespace reader
+} // namespace gui

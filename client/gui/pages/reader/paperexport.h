@@ -17,7 +17,7 @@ namespace swf::recognition {
 class TextReader;
 }
 
-namespace reader {
+namespace gui {
 
 struct PaperExport {
     QString path;
@@ -31,6 +31,6 @@ struct PaperExport {
 
 // Starts the export; its progress window stands over parent. done runs on the GUI thread with the
 // outcome, unless the client is ending.
-void StartPaperExport(PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done);
+void startPaperExport(PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done);
 
-} // namespace reader
+} // namespace gui

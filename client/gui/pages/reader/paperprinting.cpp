@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace reader {
+namespace gui {
 
-std::pair<int, int> PrintedPages(const QPrinter &printer, int pageCount, int currentPage)
+std::pair<int, int> printedPages(const QPrinter &printer, int pageCount, int currentPage)
 {
     switch (printer.printRange()) {
     case QPrinter::CurrentPage:
@@ -24,9 +24,9 @@ std::pair<int, int> PrintedPages(const QPrinter &printer, int pageCount, int cur
     return {1, pageCount};
 }
 
-bool PrintPaper(QPrinter &printer, const swf::Movie &movie, int currentPage)
+bool printPaper(QPrinter &printer, const swf::Movie &movie, int currentPage)
 {
-    const auto [first, last] = PrintedPages(printer, movie.frameCount(), currentPage);
+    const auto [first, last] = printedPages(printer, movie.frameCount(), currentPage);
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     QPainter painter;
     if (first > last || !painter.begin(&printer))
@@ -51,4 +51,4 @@ bool PrintPaper(QPrinter &printer, const swf::Movie &movie, int currentPage)
     return true;
 }
 
-} // namespace reader
+} // namespace gui

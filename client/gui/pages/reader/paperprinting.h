@@ -8,14 +8,14 @@
 
 class QPrinter;
 
-namespace reader {
+namespace gui {
 
 // The pages (1-based, both included) the printer's settings ask for: all of them, a range
 // clamped to the paper, or the page shown.
-std::pair<int, int> PrintedPages(const QPrinter &printer, int pageCount, int currentPage);
+std::pair<int, int> printedPages(const QPrinter &printer, int pageCount, int currentPage);
 
 // Prints those pages, the copies the printer cannot make itself included; false when the printer
 // cannot be drawn on.
-bool PrintPaper(QPrinter &printer, const swf::Movie &movie, int currentPage);
+bool printPaper(QPrinter &printer, const swf::Movie &movie, int currentPage);
 
-} // namespace reader
+} // namespace gui

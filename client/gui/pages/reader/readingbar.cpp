@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace reader {
+namespace gui {
 
 namespace {
 
@@ -159,4 +159,4 @@ void ReadingBar::goToTypedPage()
     m_player->setFocus();
 }
 
-} // namespace reader
+} // namespace gui

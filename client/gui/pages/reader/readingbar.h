@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-namespace reader {
+namespace gui {
 
 class ReadingBar : public QWidget {
     Q_OBJECT
@@ -43,4 +43,4 @@ private:
     QToolButton *m_btnExportPdf;
 };
 
-} // namespace reader
+} // namespace gui

@@ -336,7 +336,7 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reader->isWindow(); })) << "ESC brings the reader back";
     EXPECT_EQ(reader->player()->page(), 2);
     EXPECT_EQ(reader->player()->zoom(), swf::PlayerWidget::Zoom::FitWidth);
-    EXPECT_EQ(reader->player()->movie(), appFile("swf/" + site::PaperSwfName(shown.fullName)));
+    EXPECT_EQ(reader->player()->movie(), appFile("swf/" + site::paperSwfName(shown.fullName)));
 
     // The client-wide ESC leaves the key to the focused widget too: the find bar closes on it.
     window.ShowPage(gui::TuFrmMain::Page::ReadCenter);
@@ -389,11 +389,11 @@ protected:
     // A paper and, when it has one, its answer sheet in swf/, the paper shown.
     void showLocalPaper(const site::Paper &shown, bool withAnswer)
     {
-        const std::string name = site::PaperSwfName(shown.fullName);
+        const std::string name = site::paperSwfName(shown.fullName);
         const std::string root = gbk::fromPath(site().root()) + "/swf/";
         ASSERT_TRUE(QFile::copy(gbk::toPath(root + name), appFile("swf/" + name)));
         if (withAnswer) {
-            const std::string answer = site::AnswerSwfName(shown.fullName);
+            const std::string answer = site::answerSwfName(shown.fullName);
             ASSERT_TRUE(QFile::copy(gbk::toPath(root + answer), appFile("swf/" + answer)));
         }
         page->OpenShiTi(shown.fullName, "9");
@@ -473,10 +473,10 @@ TEST_F(ReaderOnPaper, InFullScreenTheBarStepsAsideAndCtrlPStillPrints)
 {
     showLocalPaper(paper(false), false);
     core::Configuration config(appDir);
-    gui::TuFrmMain window(appDir, core::Site::FromHost(site().host()), config);
-    reader::TuFrmRead *reader = page.release();
-    window.SetPages(new QWidget, new QWidget, reader, new QWidget);
-    QObject::connect(reader, &reader::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
+    gui::TuFrmMain window(appDir, core::Site::fromHost(site().host()), config);
+    gui::TuFrmRead *reader = page.release();
+    window.setPages(new QWidget, new QWidget, reader, new QWidget);
+    QObject::connect(reader, &gui::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
     window.show();
     window.ShowPage(gui::TuFrmMain::Page::ReadCenter);
     auto *bar = reader->findChild<QWidget *>("pnlReadingBar");
@@ -529,10 +529,10 @@ TEST_F(ReaderOnPaper, ExportsThePaperWithItsAnswerSheetWhenItIsOnDisk)
     const site::Paper &shown = paper(true);
     showLocalPaper(shown, true);
     const int paperPages = page->player()->pageCount();
-    QFile answerFile(appFile("swf/" + site::AnswerSwfName(shown.fullName)));
+    QFile answerFile(appFile("swf/" + site::answerSwfName(shown.fullName)));
     ASSERT_TRUE(answerFile.open(QIODevice::ReadOnly));
     const swf::Movie answer = swf::Movie::parse(answerFile.readAll());
-    QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
+    QSignalSpy ended(page.get(), &gui::TuFrmRead::pdfExportEnded);
     const QString pdf = app.filePath("paper with answers.pdf");
     EXPECT_TRUE(exportThroughTheDialog(pdf, true, ended)) << "含答案 is offered once the answer sheet is on disk";
     EXPECT_EQ(pdfPages(pdf), paperPages + answer.frameCount());
@@ -552,7 +552,7 @@ TEST_F(ReaderOnPaper, AnExistingFileIsReplacedOnlyOnceThePersonAgrees)
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("an earlier file");
     earlier.close();
-    QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
+    QSignalSpy ended(page.get(), &gui::TuFrmRead::pdfExportEnded);
     page->exportPdf();
     auto *dialog = openedWindow(page.get(), "dlgExportPdf");
     ASSERT_NE(dialog, nullptr);
@@ -577,14 +577,14 @@ TEST_F(ReaderOnPaper, ALongExportCanBeStoppedAndLeavesNoFile)
 {
     std::vector<site::MoviePage> pages(
         84, {QStringLiteral("A long paper"), {QStringLiteral("One of its many pages.")}});
-    const std::string file = site::PagesMovie(pages);
+    const std::string file = site::pagesMovie(pages);
     QFile local(app.filePath("swf/long.swf"));
     ASSERT_TRUE(local.open(QIODevice::WriteOnly));
     local.write(file.data(), qint64(file.size()));
     local.close();
     page->OpenShiTi(appDir + "swf/long.swf", "1");
     ASSERT_EQ(page->player()->pageCount(), 84);
-    QSignalSpy ended(page.get(), &reader::TuFrmRead::pdfExportEnded);
+    QSignalSpy ended(page.get(), &gui::TuFrmRead::pdfExportEnded);
     const QString pdf = app.filePath("long.pdf");
     page->exportPdf();
     auto *dialog = openedWindow(page.get(), "dlgExportPdf");
@@ -615,7 +615,7 @@ TEST(PaperPrinting, ThePrintSettingsChooseThePages)
         QPrinter printer;
         printer.setPrintRange(c.range);
         printer.setFromTo(c.from, c.to);
-        EXPECT_EQ(reader::PrintedPages(printer, 5, 3), c.pages) << c.range << " " << c.from << "-" << c.to;
+        EXPECT_EQ(gui::printedPages(printer, 5, 3), c.pages) << c.range << " " << c.from << "-" << c.to;
     }
 }
 
@@ -638,7 +638,7 @@ TEST(PaperPrinting, EachPageFillsThePrintableAreaKeepingItsAspect)
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 3);
     printer.setCopyCount(2);
-    ASSERT_TRUE(reader::PrintPaper(printer, stage, 1));
+    ASSERT_TRUE(gui::printPaper(printer, stage, 1));
     const int sheets = printer.supportsMultipleCopies() ? 2 : 4;
     EXPECT_EQ(pdfPages(folder.filePath("printed.pdf")), sheets);
 
