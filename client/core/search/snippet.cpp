@@ -1,0 +1,188 @@
+#include "client/core/search/snippet.h"
+
+#include "client/core/search/tokenizer.h"
+
+#include <QChar>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+namespace search {
+
+namespace {
+
+// Characters shown before the first hit, so that it stands in its sentence.
+constexpr int LeadChars = 16;
+
+// One place of the cut text: the token there and the Han pair that starts there, if any.
+struct Place {
+    std::size_t token = 0, pair = 0; // hashes; 0 for none
+    int start = 0, end = 0, pairEnd = 0;
+};
+
+std::size_t hashOf(std::string_view text)
+{
+    return std::max<std::size_t>(1, std::hash<std::string_view> {}(text));
+}
+
+std::vector<Place> placesOf(std::string_view utf8)
+{
+    std::vector<Place> places;
+    forEachToken(
+        utf8, TokenizeFor::Document,
+        [](void *context, const TokenView &token) {
+            auto &places = *static_cast<std::vector<Place> *>(context);
+            if (token.samePlace && !places.empty()) {
+                places.back().pair = hashOf(token.text);
+                places.back().pairEnd = token.end;
+            } else {
+                places.push_back({hashOf(token.text), 0, token.start, token.end, 0});
+            }
+            return 0;
+        },
+        &places);
+    return places;
+}
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+size_t charLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+}
+
+} // namespace
+
+Query parseQuery(const QString &words)
+{
+    Query query;
+    for (const QString &word : words.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        std::vector<std::string> phrase;
+        const std::string utf8 = word.toStdString();
+        for (Token &token : tokensOf(utf8, TokenizeFor::Query))
+            phrase.push_back(std::move(token.text));
+        if (!phrase.empty()) {
+            query.words.push_back(utf8);
+            query.phrases.push_back(std::move(phrase));
+        }
+    }
+    return query;
+}
+
+std::string matchExpression(const Query &query)
+{
+    // Each word is quoted as it was typed: the engine cuts it with the same tokenizer.
+    std::string expression;
+    for (const std::string &word : query.words) {
+        if (!expression.empty())
+            expression += ' ';
+        expression += '"';
+        for (char c : word) {
+            expression += c;
+            if (c == '"')
+                expression += '"';
+        }
+        expression += '"';
+    }
+    return expression;
+}
+
+std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &query)
+{
+    const std::vector<Place> places = placesOf(utf8);
+    std::vector<std::pair<int, int>> hits;
+    for (const auto &phrase : query.phrases) {
+        std::vector<std::size_t> wanted;
+        for (const std::string &token : phrase)
+            wanted.push_back(hashOf(token));
+        for (size_t p = 0; p + wanted.size() <= places.size(); ++p) {
+            bool lastIsPair = false;
+            bool matches = true;
+            for (size_t k = 0; k < wanted.size() && matches; ++k) {
+                const Place &place = places[p + k];
+                lastIsPair = place.pair == wanted[k] && place.token != wanted[k];
+                matches = place.token == wanted[k] || place.pair == wanted[k];
+            }
+            if (matches) {
+                const Place &last = places[p + wanted.size() - 1];
+                hits.emplace_back(places[p].start, lastIsPair ? last.pairEnd : last.end);
+            }
+        }
+    }
+    std::sort(hits.begin(), hits.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto &hit : hits) {
+        if (!joined.empty() && hit.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, hit.second);
+        else
+            joined.push_back(hit);
+    }
+    return joined;
+}
+
+QString Snippet::marked(QStringView open, QStringView close) const
+{
+    QString result;
+    qsizetype at = 0;
+    for (const auto &[start, end] : marks) {
+        result += QStringView(text).mid(at, start - at);
+        result += open;
+        result += QStringView(text).mid(start, end - start);
+        result += close;
+        at = end;
+    }
+    result += QStringView(text).mid(at);
+    return result;
+}
+
+Snippet snippetOf(std::string_view utf8, const std::vector<std::pair<int, int>> &hits, int maxChars)
+{
+    size_t begin = hits.empty() ? 0 : size_t(hits.front().first);
+    for (int lead = 0; begin > 0 && lead < LeadChars; ++lead) {
+        do
+            --begin;
+        while (begin > 0 && isContinuation(utf8[begin]));
+        if (utf8[begin] == '\n') {
+            ++begin; // the hit's own line is enough
+            break;
+        }
+    }
+    Snippet snippet;
+    size_t hit = 0;
+    qsizetype openedAt = -1;
+    const auto closeMarks = [&](size_t at) {
+        if (openedAt >= 0 && hit < hits.size() && at >= size_t(hits[hit].second)) {
+            snippet.marks.emplace_back(openedAt, snippet.text.size());
+            openedAt = -1;
+            ++hit;
+        }
+    };
+    bool blank = false;
+    size_t at = begin;
+    while (at < utf8.size() && snippet.text.size() < maxChars) {
+        closeMarks(at);
+        const size_t length = std::min(charLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
+        const QString c = QString::fromUtf8(utf8.data() + at, qsizetype(length));
+        if (c.size() == 1 && c[0].isSpace()) {
+            blank = !snippet.text.isEmpty();
+        } else {
+            if (blank)
+                snippet.text += ' ';
+            blank = false;
+            if (openedAt < 0 && hit < hits.size() && at >= size_t(hits[hit].first))
+                openedAt = snippet.text.size();
+            snippet.text += c;
+        }
+        at += length;
+    }
+    closeMarks(at);
+    if (openedAt >= 0)
+        snippet.marks.emplace_back(openedAt, snippet.text.size());
+    return snippet;
+}
+
+} // namespace search
