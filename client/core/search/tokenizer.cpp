@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <utility>
+
 namespace search {
 
 namespace {
@@ -178,10 +181,13 @@ private:
 
     void endHanRun()
     {
-        // Indexed text gives every character; a query gives a character alone only when it is
-        // the whole run, its pairs stand for it otherwise.
-        if (m_runLength > 0 && (!m_query || m_runLength == 1))
+        // Indexed text gives every character. A query gives a lone character as itself; in a
+        // longer run its pairs stand for the characters, and the last character is given only
+        // when more of the query follows, to keep what follows at its place.
+        if (m_runLength == 1 || (m_runLength > 0 && !m_query))
             give(held(), m_held.start, m_held.end, false);
+        else if (m_runLength > 1)
+            m_lastOfRun = m_held;
         m_runLength = 0;
     }
 
@@ -197,6 +203,10 @@ private:
 
     void give(std::string_view text, int start, int end, bool samePlace)
     {
+        if (m_lastOfRun) {
+            const HanChar last = *std::exchange(m_lastOfRun, std::nullopt);
+            give(std::string_view(last.bytes, size_t(last.length)), last.start, last.end, false);
+        }
         if (m_stopped == 0)
             m_stopped = m_sink(m_context, TokenView {text, start, end, samePlace});
     }
@@ -207,6 +217,7 @@ private:
     int m_stopped = 0;
     HanChar m_held {};
     int m_runLength = 0; // Han characters in the run so far
+    std::optional<HanChar> m_lastOfRun; // a query's, given before whatever follows it
     std::string m_pair;
     std::string m_word;
     int m_wordStart = 0, m_wordEnd = 0;

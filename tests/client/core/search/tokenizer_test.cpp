@@ -40,7 +40,7 @@ const TokenCase TokenCases[] = {
     {"compatibility forms", "x² ﬁnd ①", {"x2", "find", "1"}, {"x2", "find", "1"}},
     {"case folded beyond ASCII", "Energy ΣΑΣ ÀB", {"energy", "σασ", "àb"}, {"energy", "σασ", "àb"}},
     {"punctuation parts runs", "电磁，感应。f(x)=1", {"电", "+电磁", "磁", "感", "+感应", "应", "f", "x", "1"},
-        {"电磁", "感应", "f", "x", "1"}},
+        {"电磁", "磁", "感应", "应", "f", "x", "1"}},
     {"justification spaces and line ends inside a run", "电 磁  感\n应",
         {"电", "+电磁", "磁", "+磁感", "感", "+感应", "应"}, {"电磁", "磁感", "感应"}},
     {"blanks between Han and Latin part them", "电 ab 磁", {"电", "ab", "磁"}, {"电", "ab", "磁"}},
@@ -120,6 +120,9 @@ TEST(FullTextTable, FindsHanPhrasesWhateverTheirSpacing)
         {"下列关于电磁感应现象的说法", "\"电磁 现象\"", false},
         {"下列关于电磁感应现象的说法", "\"电磁\" \"现象\"", true},
         {"Ｈ２Ｏ 的 质量", "\"h2o\"", true},
+        {"2006年 高考 真题（三）", "\"真题（三）\"", true},
+        {"2006年 高考 真题（三）", "\"2006年 高考\"", true},
+        {"2006年 高考 真题（三）", "\"真题三\"", false},
         {"The Channel Component", "\"channel component\"", true},
         {"The Channel Component", "\"component channel\"", false},
     };
