@@ -21,10 +21,11 @@ constexpr int RowsPerSecondBits = 24;
 constexpr std::int64_t LatestSecond = (std::int64_t(1) << 38) - 1;
 // Hits beyond this many in one row rank the same: more are no better result, and counting
 // them would make a frequent character slow.
-constexpr int MaxCountedHits = 1000;
+constexpr int MaxCountedHits = 100;
 constexpr int BusyWaitMs = 5000;
 // Candidates sorted beyond the results asked for, for those left out as duplicates.
 constexpr size_t PresortedSpare = 64;
+constexpr int SnippetChars = 80;
 
 const char *const Schema = R"(
 CREATE TABLE sources(
@@ -144,6 +145,8 @@ PaperDatabase::PaperDatabase(const QString &file, Role role)
 {
     if (m_role == Role::Reader) {
         open();
+        // Results read text rows all over the file: mapped, they cost no read calls.
+        m_db->exec("PRAGMA mmap_size = 268435456");
         prepare();
         return;
     }
@@ -263,11 +266,14 @@ void PaperDatabase::put(const Source &source, const std::vector<PaperText> &pape
         id = sqlite3_last_insert_rowid(m_db->handle());
 
     // Numbered backwards, so that on equal terms the first paper of a list and the first page of
-    // a movie come first.
-    std::int64_t rows = 0;
-    for (const PaperText &paper : papers)
-        rows += 1 + std::int64_t(paper.pages.size());
-    std::int64_t textId = nextTextId(source.modified) + rows;
+    // a movie come first; written in rising order, which keeps the table's pages full.
+    struct Row {
+        std::int64_t id, paper;
+        int page;
+        QString title;
+        const std::string *body;
+    };
+    std::vector<Row> rows;
     for (const PaperText &paper : papers) {
         m_statements->insertPaper.bind(1, id)
             .bind(2, paper.name)
@@ -276,10 +282,15 @@ void PaperDatabase::put(const Source &source, const std::vector<PaperText> &pape
             .bind(5, paper.path);
         m_statements->insertPaper.run();
         const std::int64_t paperId = sqlite3_last_insert_rowid(m_db->handle());
-        insertText(--textId, paperId, 0, paper.name, paper.text);
+        rows.push_back({0, paperId, 0, paper.name, &paper.text});
         for (size_t page = 0; page < paper.pages.size(); ++page)
-            insertText(--textId, paperId, int(page + 1), {}, paper.pages[page]);
+            rows.push_back({0, paperId, int(page + 1), {}, &paper.pages[page]});
     }
+    std::int64_t textId = nextTextId(source.modified) + std::int64_t(rows.size());
+    for (Row &row : rows)
+        row.id = --textId;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        insertText(row->id, row->paper, row->page, row->title, *row->body);
 }
 
 std::int64_t PaperDatabase::nextTextId(std::int64_t modified)
@@ -441,12 +452,9 @@ std::vector<SearchResult> PaperDatabase::search(const QString &words, std::size_
                 continue;
             catalogPaths.insert(result.path);
         }
-        if (candidate.textHits > 0) {
-            result.snippet = snippetOf(body, hitsIn(body, query));
-        } else {
-            const std::string title = result.name.toStdString();
-            result.snippet = snippetOf(title, hitsIn(title, query));
-        }
+        const std::string title = candidate.textHits > 0 ? std::string() : result.name.toStdString();
+        const std::string &shown = candidate.textHits > 0 ? body : title;
+        result.snippet = snippetOf(shown, hitsIn(shown, query, snippetReach(SnippetChars)), SnippetChars);
         results.push_back(std::move(result));
     }
     return results;

@@ -258,6 +258,9 @@ private:
             count(&Report::removed);
             changed = true;
         }
+        // Oldest first: the index numbers rows by their file's time, and rising numbers append.
+        std::stable_sort(
+            plan.begin(), plan.end(), [](const Source &a, const Source &b) { return a.modified < b.modified; });
         m_plan = std::move(plan);
         m_planDone = 0;
         m_planTotal = int(m_plan.size());

@@ -3,10 +3,12 @@
 #include "client/core/search/tokenizer.h"
 
 #include <QChar>
-#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace search {
 
@@ -21,29 +23,82 @@ struct Place {
     int start = 0, end = 0, pairEnd = 0;
 };
 
+// FNV-1a: tokens are a few bytes, and a snippet hashes every token before its hit.
 std::size_t hashOf(std::string_view text)
 {
-    return std::max<std::size_t>(1, std::hash<std::string_view> {}(text));
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return std::max<std::size_t>(1, std::size_t(hash));
 }
 
-std::vector<Place> placesOf(std::string_view utf8)
-{
-    std::vector<Place> places;
-    forEachToken(
-        utf8, TokenizeFor::Document,
-        [](void *context, const TokenView &token) {
-            auto &places = *static_cast<std::vector<Place> *>(context);
-            if (token.samePlace && !places.empty()) {
-                places.back().pair = hashOf(token.text);
-                places.back().pairEnd = token.end;
-            } else {
-                places.push_back({hashOf(token.text), 0, token.start, token.end, 0});
-            }
+// Finds the query's phrases while the text is cut: a place is matched once the token after it
+// shows that no pair of it is still to come.
+class Matcher {
+public:
+    Matcher(const Query &query, int reach)
+        : m_reach(reach)
+    {
+        for (const auto &phrase : query.phrases) {
+            std::vector<std::size_t> hashes;
+            for (const std::string &token : phrase)
+                hashes.push_back(hashOf(token));
+            m_wanted.push_back(std::move(hashes));
+        }
+    }
+
+    std::vector<std::pair<int, int>> run(std::string_view utf8)
+    {
+        if (forEachToken(utf8, TokenizeFor::Document, take, this) == 0 && !m_places.empty())
+            placeDone(m_places.size() - 1);
+        return std::move(m_hits);
+    }
+
+private:
+    static int take(void *context, const TokenView &token)
+    {
+        auto &matcher = *static_cast<Matcher *>(context);
+        std::vector<Place> &places = matcher.m_places;
+        if (token.samePlace && !places.empty()) {
+            places.back().pair = hashOf(token.text);
+            places.back().pairEnd = token.end;
             return 0;
-        },
-        &places);
-    return places;
-}
+        }
+        if (!places.empty())
+            matcher.placeDone(places.size() - 1);
+        if (token.start > matcher.m_limit)
+            return 1; // past what a snippet can show
+        places.push_back({hashOf(token.text), 0, token.start, token.end, 0});
+        return 0;
+    }
+
+    void placeDone(std::size_t last)
+    {
+        for (const std::vector<std::size_t> &wanted : m_wanted) {
+            if (last + 1 < wanted.size())
+                continue;
+            const std::size_t first = last + 1 - wanted.size();
+            bool lastIsPair = false;
+            bool matches = true;
+            for (std::size_t k = 0; k < wanted.size() && matches; ++k) {
+                const Place &place = m_places[first + k];
+                lastIsPair = place.pair == wanted[k] && place.token != wanted[k];
+                matches = place.token == wanted[k] || place.pair == wanted[k];
+            }
+            if (!matches)
+                continue;
+            m_hits.emplace_back(m_places[first].start, lastIsPair ? m_places[last].pairEnd : m_places[last].end);
+            if (m_reach >= 0 && m_hits.size() == 1)
+                m_limit = m_hits.front().first + m_reach;
+        }
+    }
+
+    std::vector<std::vector<std::size_t>> m_wanted;
+    std::vector<Place> m_places;
+    std::vector<std::pair<int, int>> m_hits;
+    const int m_reach;
+    int m_limit = std::numeric_limits<int>::max();
+};
 
 bool isContinuation(char c)
 {
@@ -60,7 +115,7 @@ size_t charLength(unsigned char lead)
 Query parseQuery(const QString &words)
 {
     Query query;
-    for (const QString &word : words.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString &word : words.simplified().split(' ', Qt::SkipEmptyParts)) {
         std::vector<std::string> phrase;
         const std::string utf8 = word.toStdString();
         for (Token &token : tokensOf(utf8, TokenizeFor::Query))
@@ -91,28 +146,9 @@ std::string matchExpression(const Query &query)
     return expression;
 }
 
-std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &query)
+std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &query, int reach)
 {
-    const std::vector<Place> places = placesOf(utf8);
-    std::vector<std::pair<int, int>> hits;
-    for (const auto &phrase : query.phrases) {
-        std::vector<std::size_t> wanted;
-        for (const std::string &token : phrase)
-            wanted.push_back(hashOf(token));
-        for (size_t p = 0; p + wanted.size() <= places.size(); ++p) {
-            bool lastIsPair = false;
-            bool matches = true;
-            for (size_t k = 0; k < wanted.size() && matches; ++k) {
-                const Place &place = places[p + k];
-                lastIsPair = place.pair == wanted[k] && place.token != wanted[k];
-                matches = place.token == wanted[k] || place.pair == wanted[k];
-            }
-            if (matches) {
-                const Place &last = places[p + wanted.size() - 1];
-                hits.emplace_back(places[p].start, lastIsPair ? last.pairEnd : last.end);
-            }
-        }
-    }
+    std::vector<std::pair<int, int>> hits = Matcher(query, reach).run(utf8);
     std::sort(hits.begin(), hits.end());
     std::vector<std::pair<int, int>> joined;
     for (const auto &hit : hits) {
@@ -166,7 +202,8 @@ Snippet snippetOf(std::string_view utf8, const std::vector<std::pair<int, int>> 
     while (at < utf8.size() && snippet.text.size() < maxChars) {
         closeMarks(at);
         const size_t length = std::min(charLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
-        const QString c = QString::fromUtf8(utf8.data() + at, qsizetype(length));
+        const QString c =
+            length == 1 ? QString(QChar(utf8[at])) : QString::fromUtf8(utf8.data() + at, qsizetype(length));
         if (c.size() == 1 && c[0].isSpace()) {
             blank = !snippet.text.isEmpty();
         } else {

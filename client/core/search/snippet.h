@@ -22,8 +22,9 @@ Query parseQuery(const QString &words);
 // The query as the full-text engine reads it: each word a phrase, all of them required.
 std::string matchExpression(const Query &query);
 
-// Byte ranges of the UTF-8 text that the query's phrases cover, in order, overlaps joined.
-std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &query);
+// Byte ranges of the UTF-8 text that the query's phrases cover, in order, overlaps joined. With
+// a reach, only those that start within reach bytes after the first: what a snippet can show.
+std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &query, int reach = -1);
 
 struct Snippet {
     QString text;
@@ -31,6 +32,12 @@ struct Snippet {
     // The text with each hit between open and close.
     QString marked(QStringView open, QStringView close) const;
 };
+
+// What a snippet of maxChars characters reaches beyond its first hit, in UTF-8 bytes.
+constexpr int snippetReach(int maxChars)
+{
+    return 4 * maxChars;
+}
 
 // Up to maxChars characters around the first hit (the start of the text when there is none),
 // blanks and line breaks run together into one blank.

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -46,23 +47,29 @@ char32_t decodeUtf8(const unsigned char *p, size_t size, size_t &i)
     return c;
 }
 
-void appendUtf8(std::string &out, char32_t c)
+// Writes c as UTF-8 into out (room for four bytes); returns its length.
+int encodeUtf8(char32_t c, char *out)
 {
     if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        out[0] = char(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
 }
 
 // The plain characters a character reads as, each with its class. ASCII and Han characters,
@@ -86,6 +93,10 @@ template <typename Visit> void fold(char32_t c, Visit &&visit)
     }
     if (c >= 0xFF01 && c <= 0xFF5E) { // full-width ASCII
         fold(c - 0xFEE0, visit);
+        return;
+    }
+    if (c >= 0x3000 && c <= 0x303F) { // Chinese punctuation and the ideographic space
+        visit(c, c == 0x3000 ? CharClass::Blank : c == 0x3005 || c == 0x3007 ? CharClass::Han : CharClass::Other);
         return;
     }
     const QChar::Decomposition tag = QChar::decompositionTag(c);
@@ -146,8 +157,10 @@ private:
             endHanRun();
             if (m_word.empty())
                 m_wordStart = start;
-            if (m_word.size() < MaxWordBytes)
-                appendUtf8(m_word, c);
+            if (m_word.size() < MaxWordBytes) {
+                char bytes[4];
+                m_word.append(bytes, size_t(encodeUtf8(c, bytes)));
+            }
             m_wordEnd = end;
             break;
         case CharClass::Blank:
@@ -164,16 +177,14 @@ private:
     void takeHan(char32_t c, int start, int end)
     {
         HanChar next {{}, 0, start, end};
-        std::string bytes;
-        appendUtf8(bytes, c);
-        next.length = int(bytes.size());
-        bytes.copy(next.bytes, bytes.size());
+        next.length = encodeUtf8(c, next.bytes);
         if (m_runLength > 0) {
             if (!m_query)
                 give(held(), m_held.start, m_held.end, false);
-            m_pair.assign(m_held.bytes, size_t(m_held.length));
-            m_pair.append(next.bytes, size_t(next.length));
-            give(m_pair, m_held.start, next.end, !m_query);
+            char pair[8];
+            std::copy_n(m_held.bytes, m_held.length, pair);
+            std::copy_n(next.bytes, next.length, pair + m_held.length);
+            give(std::string_view(pair, size_t(m_held.length + next.length)), m_held.start, next.end, !m_query);
         }
         m_held = next;
         ++m_runLength;
@@ -218,7 +229,6 @@ private:
     HanChar m_held {};
     int m_runLength = 0; // Han characters in the run so far
     std::optional<HanChar> m_lastOfRun; // a query's, given before whatever follows it
-    std::string m_pair;
     std::string m_word;
     int m_wordStart = 0, m_wordEnd = 0;
 };

@@ -47,6 +47,14 @@ TEST(Snippet, AHitCutByTheEndStaysMarked)
     EXPECT_EQ(markedSnippet("甲乙电磁感应", "电磁感应", 4), QString::fromUtf8("甲乙[电磁]"));
 }
 
+TEST(Snippet, HitsBeyondTheReachOfASnippetAreNotLookedFor)
+{
+    const std::string text = "电磁 " + std::string(500, 'x') + " 电磁";
+    const Query query = parseQuery(QString::fromUtf8("电磁"));
+    EXPECT_EQ(hitsIn(text, query).size(), 2u);
+    EXPECT_EQ(hitsIn(text, query, snippetReach(80)), (std::vector<std::pair<int, int>> {{0, 6}}));
+}
+
 TEST(Query, WordsWithoutTokensAreLeftOutAndQuotesAreKept)
 {
     const Query query = parseQuery(QString::fromUtf8("  电磁 ， a\"b  "));
