@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,33 +15,41 @@ namespace workers {
 
 namespace {
 
+// Threads are created by a launcher thread of their own: creating a few hundred threads at once
+// would otherwise stall the GUI thread that queues them for a noticeable time.
 class Registry {
 public:
-    ~Registry() { stopAll(); }
+    ~Registry()
+    {
+        stopAll();
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        if (m_launcher.joinable())
+            m_launcher.join();
+    }
 
     void start(std::function<void(const StopFlag &)> body)
     {
-        std::lock_guard lock(m_mutex);
-        reapEnded();
-        auto ended = std::make_shared<std::atomic_bool>(false);
-        m_workers.push_back({std::thread([this, body = std::move(body), ended] {
-                                 try {
-                                     body(m_stop);
-                                 } catch (...) {
-                                     // A worker's failure leaves what it had not done undone.
-                                 }
-                                 ended->store(true);
-                             }),
-            ended});
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back(std::move(body));
+            if (!m_launcher.joinable())
+                m_launcher = std::thread([this] { launchPending(); });
+        }
+        m_changed.notify_all();
     }
 
     void stopAll()
     {
         std::vector<Worker> running;
         {
-            std::lock_guard lock(m_mutex);
-            running.swap(m_workers);
+            std::unique_lock lock(m_mutex);
             m_stop = true;
+            m_changed.wait(lock, [this] { return m_pending.empty() && !m_launching; });
+            running.swap(m_workers);
         }
         for (Worker &worker : running)
             worker.thread.join();
@@ -51,7 +60,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         reapEnded();
-        return m_workers.size();
+        return m_workers.size() + m_pending.size() + (m_launching ? 1 : 0);
     }
 
     const StopFlag &stopFlag() const { return m_stop; }
@@ -61,6 +70,40 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic_bool> ended;
     };
+
+    void launchPending()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_quit || !m_pending.empty(); });
+            if (m_pending.empty())
+                return;
+            auto body = std::move(m_pending.front());
+            m_pending.pop_front();
+            m_launching = true;
+            lock.unlock();
+            Worker worker = launch(std::move(body));
+            lock.lock();
+            m_launching = false;
+            reapEnded();
+            m_workers.push_back(std::move(worker));
+            m_changed.notify_all();
+        }
+    }
+
+    Worker launch(std::function<void(const StopFlag &)> body)
+    {
+        auto ended = std::make_shared<std::atomic_bool>(false);
+        std::thread thread([this, body = std::move(body), ended] {
+            try {
+                body(m_stop);
+            } catch (...) {
+                // A worker's failure leaves what it had not done undone.
+            }
+            ended->store(true);
+        });
+        return {std::move(thread), ended};
+    }
 
     // Joins the threads whose bodies have returned; they are at their last statement.
     void reapEnded()
@@ -76,6 +119,11 @@ private:
     }
 
     std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void(const StopFlag &)>> m_pending;
+    bool m_launching = false;
+    bool m_quit = false;
+    std::thread m_launcher;
     std::vector<Worker> m_workers;
     StopFlag m_stop {false};
 };

@@ -12,6 +12,7 @@
 #include "formats/scraper.h"
 #include "site/pages.h"
 #include "site/testsite.h"
+#include "tests/support/recordedrequests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,20 +197,7 @@ double countsTotalMs = 0;
 size_t countsFiles = 0;
 
 // The catalog alone: no other page takes its papers.
-class NoOtherPages : public core::PageRequests {
-public:
-    bool IsDowned(const std::string &) const override { return false; }
-    void DeleteDownedByName(const std::string &) override { }
-    void AddDownload(const std::string &, int, const std::string &, const std::string &, const std::string &) override
-    {
-    }
-    void ShowDownloadingList() override { }
-    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override { }
-    void OpenShiTi(const std::string &, const std::string &, bool) override { }
-    void ShowReadPage() override { }
-    void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
-    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override { }
-};
+using NoOtherPages = testsupport::RecordedRequests;
 
 // The counts of the large site's category tree over its list cache, as the refresh left it.
 void BM_CountsTimer(benchmark::State &state)

@@ -4,12 +4,14 @@
 #include "client/core/catalog/updateclasslist.h"
 #include "client/core/updates/updatecheck.h"
 #include "client/core/windowrules.h"
+#include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/frmshiti.h"
+#include "client/gui/pages/downloads/downicons.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
-#include "client/gui/pages/downloads/frmdowntips.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/reader/frmread.h"
+#include "client/gui/pages/reader/frmreadtips.h"
 #include "client/gui/settings/frmsetup.h"
 #include "client/gui/widgets/messages.h"
 #include "client/platform/desktop.h"
@@ -42,12 +44,7 @@ Application::Application(Options options)
 {
 }
 
-Application::~Application()
-{
-    if (m_mainWindow)
-        m_mainWindow->FreeViews();
-    delete m_downTips;
-}
+Application::~Application() = default;
 
 bool Application::Start()
 {
@@ -68,8 +65,8 @@ bool Application::HandOverToRunningCopy()
 void Application::StartUp()
 {
     if (m_presence.initError() != presence::PresenceSocket::InitError::None)
-        QMessageBox::warning(
-            nullptr, gui::ApplicationTitle(), presence::PresenceSocket::initErrorMessage(m_presence.initError()));
+        gui::Ask(nullptr, QMessageBox::Warning, presence::PresenceSocket::initErrorMessage(m_presence.initError()),
+            QMessageBox::Ok, nullptr);
     try {
         m_config.load();
         if (m_config->FristRun)
@@ -89,8 +86,8 @@ void Application::StartUp()
         m_presence.SendPresence(presence::DatagramType::Start);
         m_presence.SendPresence(presence::DatagramType::Online);
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::ShiTi);
-        m_downCenter->PruneDowned();
-        m_downCenter->PruneRead();
+        m_downloads->PruneDowned();
+        m_downloads->PruneRead();
         if (m_config->AutoRun && m_config->AutoMin)
             QTimer::singleShot(0, m_mainWindow.get(), &QWidget::showMinimized);
     } catch (const std::exception &failure) {
@@ -120,41 +117,37 @@ void Application::FirstRunSetup()
 // of every leaf starts from here, on the loaded tree.
 void Application::CreateViews()
 {
-    m_catalog = new catalog::TuFrmShiTi(m_appDir, m_site, m_config, *this);
+    m_downloads = std::make_unique<downloads::DownloadCenter>(m_appDir, m_config, downloads::MakeListIcons(),
+        [this](const std::string &name) { m_presence.SendDownloaded(name); });
+    m_catalog = std::make_unique<catalog::TuFrmShiTi>(m_appDir, m_site, m_config, *this);
     m_catalog->LoadCategories();
-    m_downCenter = new downloads::TuFrmDownCenter(downCenterSetup());
-    m_read = new reader::TuFrmRead(m_appDir, m_site, *this);
-    connect(m_read, &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
-    connect(m_read, &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::ReturnReader);
+    m_downCenter = std::make_unique<downloads::TuFrmDownCenter>(*m_downloads, *this);
+    m_read = std::make_unique<reader::TuFrmRead>(m_appDir, m_site, *this);
     connect(
-        m_read, &reader::TuFrmRead::swfRead, this, [this](const std::string &name) { m_presence.SendSwfRead(name); });
-    m_myShiTi = new mypapers::TuFrmMyShiTi(m_appDir);
-    m_mainWindow->SetPages(m_catalog, m_downCenter, m_read, m_myShiTi);
+        m_read.get(), &reader::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
+    connect(m_read.get(), &reader::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::ReturnReader);
+    connect(m_read.get(), &reader::TuFrmRead::swfRead, this,
+        [this](const std::string &name) { m_presence.SendSwfRead(name); });
+    m_myShiTi = std::make_unique<mypapers::TuFrmMyShiTi>(m_appDir);
+    m_mainWindow->SetPages(m_catalog.get(), m_downCenter.get(), m_read.get(), m_myShiTi.get());
     m_catalog->StartUpRefresh();
-    m_downCenter->RebuildAllTasks();
-    m_downCenter->ShowAllTasksList();
-    m_downCenter->LoadTaskLists();
-    m_downTips = new downloads::TuFrmDownTips([this] { ShowDownloadingList(); }, m_mainWindow.get());
-    connect(m_catalog, &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips, &downloads::TuFrmDownTips::ShowNotice);
+    m_downloads->RebuildAllTasks();
+    m_downCenter->ShowTaskList(m_downloads->lists().tlDownAll);
+    m_downloads->LoadTaskLists();
+    m_downTips = std::make_unique<gui::TuFrmDownTips>([this] { ShowDownloadingList(); }, m_mainWindow.get());
+    connect(
+        m_catalog.get(), &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(), &gui::TuFrmDownTips::ShowNotice);
 }
 
-downloads::DownCenterSetup Application::downCenterSetup()
+// The pages go before the window that shows them; the download core stays until the end, as its
+// workers are stopped when the client quits.
+void Application::DestroyViews()
 {
-    downloads::DownCenterSetup setup;
-    setup.appDir = m_appDir;
-    setup.base = m_site.base;
-    setup.config = &m_config.values();
-    setup.sendDownloaded = [this](const std::string &name) { m_presence.SendDownloaded(name); };
-    setup.openListPage = [this](const std::string &address) { OpenListPage(address); };
-    setup.openShiTi = [this](
-                          const std::string &reference, const std::string &size) { OpenShiTi(reference, size, true); };
-    // values: kind, name, size, path, "0", key, as the download center's rows give them.
-    setup.addMyShiTi = [this](const std::vector<std::string> &values) {
-        if (values.size() > 3)
-            AddToMyShiTi(values[1], values[2], values[3]);
-    };
-    setup.printDoc = [this](const std::string &path) { gui::PrintDoc(path, m_mainWindow.get()); };
-    return setup;
+    m_downTips.reset();
+    m_myShiTi.reset();
+    m_read.reset();
+    m_downCenter.reset();
+    m_catalog.reset();
 }
 
 void Application::ConnectMainWindow()
@@ -164,17 +157,30 @@ void Application::ConnectMainWindow()
     connect(window, &gui::TuFrmMain::exitRequested, this, &Application::ExitApp);
     connect(window, &gui::TuFrmMain::searchRequested, this, &Application::Search);
     connect(window, &gui::TuFrmMain::settingsRequested, this, &Application::ShowSetup);
+    connect(window, &gui::TuFrmMain::readModePromptWanted, this, &Application::ShowReadModePrompt);
     connect(window, &gui::TuFrmMain::startAllRequested, this, [this] {
-        if (m_downCenter)
-            m_downCenter->StartAllTasks();
+        if (m_downloads)
+            m_downloads->StartAll();
     });
     connect(window, &gui::TuFrmMain::pauseAllRequested, this, [this] {
-        if (m_downCenter)
-            m_downCenter->PauseAllTasks();
+        if (m_downloads)
+            m_downloads->PauseAll();
     });
 }
 
-// Once per run, after start-up: the category file is refreshed in the background.
+// The window goes on while the prompt is up; its answer arrives when it closes.
+void Application::ShowReadModePrompt()
+{
+    auto *prompt = new reader::TuFrmReadTips(m_config, m_mainWindow.get());
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    connect(prompt, &reader::TuFrmReadTips::answered, m_mainWindow.get(), [window = m_mainWindow.get()](int mode) {
+        if (mode == 1)
+            window->EnterFullScreen();
+    });
+    prompt->show();
+    emit readModePromptShown(prompt);
+}
+
 // Once per run, a second after start-up: the version check in the background, then the category
 // file refresh whatever the check found, unless the client hands over to the updater.
 void Application::UpdateTimer()
@@ -207,14 +213,11 @@ void Application::Search(const QString &words)
 void Application::ExitApp()
 {
     core::RunExitSequence([this] {
-        if (m_downCenter && m_config->IsSaveFile)
-            m_downCenter->DeleteDownedFiles();
-        if (m_downCenter && m_config->CloseDelFile)
-            m_downCenter->DeleteReadFiles();
-        if (m_downCenter)
-            m_downCenter->SaveTaskLists();
-        if (m_mainWindow)
-            m_mainWindow->FreeViews();
+        if (m_downloads) {
+            m_downloads->DeleteFilesAtExit(m_config->IsSaveFile, m_config->CloseDelFile);
+            m_downloads->SaveTaskLists();
+        }
+        DestroyViews();
         m_presence.SendPresence(presence::DatagramType::Exit);
         if (m_mainWindow)
             m_mainWindow->close();
@@ -231,20 +234,20 @@ void Application::OpenListPage(const std::string &address)
 
 bool Application::IsDowned(const std::string &name) const
 {
-    return m_downCenter && m_downCenter->IsDowned(name);
+    return m_downloads && m_downloads->IsDowned(name);
 }
 
 void Application::DeleteDownedByName(const std::string &name)
 {
-    if (m_downCenter)
-        m_downCenter->DeleteDownedByName(name);
+    if (m_downloads)
+        m_downloads->DeleteDownedByName(name);
 }
 
 void Application::AddDownload(const std::string &baseAddress, int number, const std::string &name,
     const std::string &size, const std::string &fileName)
 {
-    if (m_downCenter)
-        m_downCenter->AddDownload(baseAddress, number, name, size, fileName);
+    if (m_downloads)
+        m_downloads->AddDownload(baseAddress, number, name, size, fileName);
 }
 
 void Application::ShowDownloadingList()
@@ -252,14 +255,30 @@ void Application::ShowDownloadingList()
     if (m_mainWindow)
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::DownLoadCenter);
     if (m_downCenter)
-        m_downCenter->ShowDownloadingList();
+        m_downCenter->ShowTaskList(m_downloads->lists().tlDownLoading);
 }
 
 void Application::AddRead(
     const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
 {
-    if (m_downCenter)
-        m_downCenter->AddRead(name, docUrl, path, size);
+    if (m_downloads)
+        m_downloads->AddRead(name, docUrl, path, size);
+}
+
+bool Application::FetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
+{
+    return m_downloads && m_downloads->FetchReadingFile(std::move(fetch), receiver);
+}
+
+void Application::ShowSiteList(core::SiteList list)
+{
+    const auto page = list == core::SiteList::Newest ? formats::kNewestListPage : formats::kBestListPage;
+    OpenListPage(m_site.base.soft + std::string(page));
+}
+
+void Application::PrintDocument(const std::string &path)
+{
+    gui::PrintDoc(path, m_mainWindow.get());
 }
 
 void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage)
@@ -290,9 +309,11 @@ void Application::AddToMyShiTi(const std::string &name, const std::string &size,
 
 void Application::ShowSetup()
 {
-    settings::TuFrmSetup setup(m_appDir, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
-    connect(&setup, &settings::TuFrmSetup::updateRequested, this, &Application::StartUpdater);
-    setup.exec();
+    auto *setup =
+        new settings::TuFrmSetup(m_appDir, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
+    setup->setAttribute(Qt::WA_DeleteOnClose);
+    connect(setup, &settings::TuFrmSetup::updateRequested, this, &Application::StartUpdater);
+    setup->open();
 }
 
 // The client ends without its exit sequence: the updater replaces it.

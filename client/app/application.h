@@ -5,12 +5,13 @@
 #pragma once
 
 #include "client/core/configuration.h"
+#include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
 #include "client/core/pagerequests.h"
+#include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
-#include "client/gui/pages/downloads/frmdowntips.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/platform/presencesocket.h"
@@ -18,12 +19,15 @@
 #include "formats/datagram.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace reader {
+class TuFrmReadTips;
+}
 
 namespace app {
 
@@ -51,11 +55,12 @@ public:
     const core::Site &site() const { return m_site; }
     presence::PresenceSocket &presence() { return m_presence; }
     gui::TuFrmMain *mainWindow() const { return m_mainWindow.get(); }
-    catalog::TuFrmShiTi *catalogView() const { return m_catalog; }
-    downloads::TuFrmDownCenter *downCenter() const { return m_downCenter; }
-    reader::TuFrmRead *readView() const { return m_read; }
-    mypapers::TuFrmMyShiTi *myPapersView() const { return m_myShiTi; }
-    downloads::TuFrmDownTips *downTips() const { return m_downTips; }
+    downloads::DownloadCenter *downloads() const { return m_downloads.get(); }
+    catalog::TuFrmShiTi *catalogView() const { return m_catalog.get(); }
+    downloads::TuFrmDownCenter *downCenter() const { return m_downCenter.get(); }
+    reader::TuFrmRead *readView() const { return m_read.get(); }
+    mypapers::TuFrmMyShiTi *myPapersView() const { return m_myShiTi.get(); }
+    gui::TuFrmDownTips *downTips() const { return m_downTips.get(); }
 
     // core::PageRequests
     bool IsDowned(const std::string &name) const override;
@@ -69,19 +74,27 @@ public:
     void ShowReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
     void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override;
+    void ShowSiteList(core::SiteList list) override;
+    void PrintDocument(const std::string &path) override;
+    bool FetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override;
 
     // The menu item "设置": the settings dialog, modal, a new one each time.
     void ShowSetup();
     // Starts the updater and ends the client; says so when the updater is missing.
     void StartUpdater();
 
+signals:
+    // The reading-mode prompt is up; tests answer it.
+    void readModePromptShown(reader::TuFrmReadTips *prompt);
+
 private:
     bool HandOverToRunningCopy();
     void StartUp();
     void FirstRunSetup();
     void CreateViews();
-    downloads::DownCenterSetup downCenterSetup();
+    void DestroyViews();
     void ConnectMainWindow();
+    void ShowReadModePrompt();
     void Search(const QString &words);
     void UpdateTimer();
 
@@ -93,12 +106,14 @@ private:
     platform::InstanceServer m_instanceServer;
     QTimer m_tmrHeart;
     QTimer m_tmrUpdate;
+    std::unique_ptr<downloads::DownloadCenter> m_downloads;
+    // The pages are the application's; the window shows them and they go before it.
     std::unique_ptr<gui::TuFrmMain> m_mainWindow;
-    QPointer<catalog::TuFrmShiTi> m_catalog;
-    QPointer<downloads::TuFrmDownCenter> m_downCenter;
-    QPointer<reader::TuFrmRead> m_read;
-    QPointer<mypapers::TuFrmMyShiTi> m_myShiTi;
-    QPointer<downloads::TuFrmDownTips> m_downTips;
+    std::unique_ptr<catalog::TuFrmShiTi> m_catalog;
+    std::unique_ptr<downloads::TuFrmDownCenter> m_downCenter;
+    std::unique_ptr<reader::TuFrmRead> m_read;
+    std::unique_ptr<mypapers::TuFrmMyShiTi> m_myShiTi;
+    std::unique_ptr<gui::TuFrmDownTips> m_downTips;
 };
 
 } // namespace app

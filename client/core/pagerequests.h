@@ -2,9 +2,16 @@
 // page that does the work, so no page knows another.
 #pragma once
 
+#include "client/core/downloads/downswf.h"
+
+#include <QObject>
+
 #include <string>
 
 namespace core {
+
+// The site's lists that other pages open in the catalog.
+enum class SiteList { Newest, Best };
 
 class PageRequests {
 public:
@@ -32,6 +39,14 @@ public:
     // My papers: a finished download joins the collection, with its name and size text as its
     // row shows them and the path of its file (all GBK).
     virtual void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) = 0;
+
+    // The catalog shows one of the site's lists and becomes the active page.
+    virtual void ShowSiteList(SiteList list) = 0;
+    // A downloaded document goes to the printer through the office suite (GBK path).
+    virtual void PrintDocument(const std::string &path) = 0;
+    // Fetches a reading file for the reader through the download core, which tells the rest of
+    // the client once it is in place. False when nothing was started (see TDownSwf::Start).
+    virtual bool FetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) = 0;
 };
 
 } // namespace core

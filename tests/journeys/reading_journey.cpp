@@ -106,7 +106,9 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     EXPECT_TRUE(window.isMaximized()) << "the main window keeps its own state";
     chooseFromMenuAt(player, player->rect().center(), u8("全屏模式"));
     EXPECT_TRUE(WaitUntil([&] { return player->window() != &window; }));
-    QTest::keyClick(player, Qt::Key_Escape);
+    // Through the window system, as a keyboard sends it: the full-screen window that receives
+    // the key is gone once the reader is back in its page, while the key is still delivered.
+    QTest::keyClick(player->window()->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(WaitUntil([&] { return player->window() == &window; })) << "Esc brings it back";
 
     openFromCatalog(*client, paper.name, u8("答案"));

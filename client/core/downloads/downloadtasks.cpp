@@ -115,10 +115,11 @@ void DownloadTasks::PauseAll()
     }
 }
 
-std::optional<std::string> DownloadTasks::ListenTick()
+DownloadTasks::Tick DownloadTasks::ListenTick()
 {
     GridModel &list = m_lists.tlDownLoading;
-    std::vector<TaskLists::Finished> finished;
+    Tick tick;
+    std::vector<TaskLists::Finished> &finished = tick.moved;
     {
         GridUpdate update(list);
         const std::vector<RowHandle> rows = list.children();
@@ -131,14 +132,14 @@ std::optional<std::string> DownloadTasks::ListenTick()
         }
     }
     if (finished.empty())
-        return std::nullopt;
+        return tick;
     try {
         m_lists.AddDowned(finished);
     } catch (const files::FileError &error) {
         m_lists.RebuildAllTasks();
-        return error.what();
+        tick.saveFailure = error.what();
     }
-    return std::nullopt;
+    return tick;
 }
 
 bool DownloadTasks::StillFetched(const RowHandle &row)

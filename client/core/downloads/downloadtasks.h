@@ -37,9 +37,13 @@ public:
     void PauseAll();
 
     // One tick of the scheduler: every row that reads "100.0%" moves to the downloaded list,
-    // written once per tick. Returns why the downloaded list's file could not be written; the
-    // rows move all the same.
-    std::optional<std::string> ListenTick();
+    // written once per tick. Says which rows moved, and why the downloaded list's file could not
+    // be written; the rows move all the same.
+    struct Tick {
+        std::vector<TaskLists::Finished> moved;
+        std::optional<std::string> saveFailure;
+    };
+    Tick ListenTick();
 
     // The live worker started for this very row, if any.
     std::shared_ptr<TDownThread> WorkerOf(const core::RowHandle &row) const;

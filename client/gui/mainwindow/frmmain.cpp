@@ -7,14 +7,14 @@
 #include "client/gui/dialogs/frmclose.h"
 #include "client/gui/dialogs/frmcopyright.h"
 #include "client/gui/dialogs/frmtips.h"
+#include "client/gui/mainwindow/fullscreenhost.h"
+#include "client/gui/mainwindow/trayicon.h"
 #include "client/gui/theme/artwork.h"
 #include "client/gui/widgets/hbutton.h"
 #include "client/gui/widgets/messages.h"
 #include "client/gui/widgets/titlebar.h"
 #include "common/gbk.h"
 #include "common/uitext.h"
-
-#include "client/gui/pages/reader/frmreadtips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -84,9 +83,10 @@ TuFrmMain::TuFrmMain(std::string appDir, core::Site site, core::Configuration &c
     move(QGuiApplication::primaryScreen()->availableGeometry().center() - rect().center());
 }
 
+// The fading tip is a window of its own that may outlive its fade.
 TuFrmMain::~TuFrmMain()
 {
-    FreeViews();
+    delete m_tips;
 }
 
 void TuFrmMain::buildTitleBar()
@@ -145,6 +145,7 @@ void TuFrmMain::buildPages()
         layout->setContentsMargins(0, 0, 0, 0);
         m_pcMain->addTab(m_tabPages[k], art::tabPicture(pages[k].picture), text(pages[k].caption));
     }
+    m_fullScreen = std::make_unique<FullScreenHost>(tabPage(Page::ReadCenter));
 
     m_beSearch = new QLineEdit(this);
     m_beSearch->setObjectName("beSreach");
@@ -184,25 +185,20 @@ void TuFrmMain::buildMenu()
     m_pmPop->addSeparator();
     item(
         "帮助中心", -1, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM"))); });
-    item("免责声明", -1, [this] { TuFrmCopyRight(this).exec(); });
-    item("关于佩姆", -1, [this] { TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this).exec(); });
+    item("免责声明", -1, [this] { openModal(new TuFrmCopyRight(this)); });
+    item("关于佩姆", -1, [this] { openModal(new TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this)); });
     item("退出", -1, [this] { ExitMenuClicked(); });
 }
 
 void TuFrmMain::buildTray()
 {
-    m_ctlICO = new QSystemTrayIcon(art::trayIcon(), this);
-    m_ctlICO->setToolTip(text("佩姆（Pemra）V1.0.3海量试题下载"));
-    m_ctlICO->setContextMenu(m_pmPop);
-    connect(m_ctlICO, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger)
-            return;
+    auto *tray = new TrayIcon(m_pmPop, this);
+    connect(tray, &TrayIcon::clicked, this, [this] {
         if (isVisible())
             HideToTray();
         else
             ShowFromTray();
     });
-    m_ctlICO->show();
 }
 
 void TuFrmMain::placeChrome()
@@ -238,13 +234,17 @@ void TuFrmMain::paintEvent(QPaintEvent *)
 
 // ESC in any window of the client ends full-screen reading, also while this window is hidden in
 // the tray; a modal dialog keeps its own ESC, and the focused widget still gets the key, so that
-// ESC also closes the reader's find bar. A press on the tab row's free area, beside the tabs
-// or between them, moves the window like the title bar.
+// ESC also closes the reader's find bar. The reader leaves full screen once the key has been
+// delivered: its full-screen window must not go away while the key is on its way to it. A press on the tab row's free
+// area, beside the tabs or between them, moves the window like the title bar.
 bool TuFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
         && !QApplication::activeModalWidget()) {
-        LeaveFullScreen();
+        if (m_fullScreen->isFullScreen())
+            QMetaObject::invokeMethod(this, &TuFrmMain::LeaveFullScreen, Qt::QueuedConnection);
+        else
+            LeaveFullScreen();
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress && isTabRowFreeArea(watched, *static_cast<QMouseEvent *>(event))) {
@@ -280,17 +280,10 @@ void TuFrmMain::SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader,
 {
     QWidget *views[] = {catalog, downCenter, reader, myPapers};
     for (int k = 0; k < 4; ++k) {
-        m_views[k] = views[k];
         m_tabPages[k]->layout()->addWidget(views[k]);
         views[k]->show();
     }
-}
-
-void TuFrmMain::FreeViews()
-{
-    for (QPointer<QWidget> &view : m_views)
-        delete view;
-    delete m_tips;
+    m_fullScreen->setReader(reader);
 }
 
 QWidget *TuFrmMain::tabPage(Page page) const
@@ -347,18 +340,9 @@ void TuFrmMain::TitleDoubleClicked()
     case core::ReadModeAction::EnterFullScreen:
         EnterFullScreen();
         break;
-    case core::ReadModeAction::AskWithPrompt: {
-        // The window goes on while the prompt is up; its answer arrives when it closes.
-        auto *prompt = new reader::TuFrmReadTips(m_config, this);
-        prompt->setAttribute(Qt::WA_DeleteOnClose);
-        connect(prompt, &reader::TuFrmReadTips::answered, this, [this](int mode) {
-            if (mode == 1)
-                EnterFullScreen();
-        });
-        prompt->show();
-        emit readModePromptShown(prompt);
+    case core::ReadModeAction::AskWithPrompt:
+        emit readModePromptWanted();
         break;
-    }
     case core::ReadModeAction::EnterFullScreenWithTip:
         EnterFullScreen();
         m_tips = new TuFrmTips(this);
@@ -370,11 +354,7 @@ void TuFrmMain::TitleDoubleClicked()
 
 void TuFrmMain::EnterFullScreen()
 {
-    QWidget *reader = m_views[int(Page::ReadCenter)];
-    if (!reader)
-        return;
-    reader->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    reader->showFullScreen();
+    m_fullScreen->enter();
 }
 
 void TuFrmMain::LeaveFullScreen()
@@ -385,19 +365,21 @@ void TuFrmMain::LeaveFullScreen()
 
 void TuFrmMain::ReturnReader()
 {
-    QWidget *reader = m_views[int(Page::ReadCenter)];
-    if (!reader)
-        return;
-    reader->setWindowState(Qt::WindowNoState);
-    tsReadCenter()->layout()->addWidget(reader);
-    reader->show();
+    m_fullScreen->leave();
 }
 
 void TuFrmMain::ShowClosePrompt()
 {
-    TuFrmClose prompt(m_config, this);
-    if (prompt.exec() == QDialog::Accepted)
-        emit exitRequested();
+    auto *prompt = new TuFrmClose(m_config, this);
+    connect(prompt, &QDialog::accepted, this, &TuFrmMain::exitRequested);
+    openModal(prompt);
+}
+
+// Modal to this window without a nested event loop; the dialog goes when it closes.
+void TuFrmMain::openModal(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void TuFrmMain::CloseButtonClicked()

@@ -12,21 +12,19 @@
 #include <memory>
 #include <string>
 
+class QDialog;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
-class QSystemTrayIcon;
 class QTabWidget;
 
 namespace core {
 class Configuration;
 }
-namespace reader {
-class TuFrmReadTips;
-}
 
 namespace gui {
 
+class FullScreenHost;
 class THButton;
 class TitleBar;
 
@@ -42,10 +40,9 @@ public:
     // The caption that identifies the client's main window.
     static QString MainCaption();
 
-    // Puts the four page views into their tab pages; the window owns them from then on.
+    // Puts the four page views into their tab pages. The pages stay their creator's, who
+    // deletes them before this window.
     void SetPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers);
-    // Deletes the page views (the exit sequence does it before the window closes).
-    void FreeViews();
 
     void ShowPage(Page page);
     void HideToTray();
@@ -88,8 +85,9 @@ signals:
     void startAllRequested();
     void pauseAllRequested();
     void settingsRequested();
-    // The reading-mode prompt is up; tests and the prompt's owner answer it.
-    void readModePromptShown(reader::TuFrmReadTips *prompt);
+    // The maximised reading page asks whether to go full screen; the answer may call
+    // EnterFullScreen.
+    void readModePromptWanted();
     // A press on the tab row's free area began moving the window (a move that the offscreen
     // platform of the tests cannot carry out).
     void tabRowDragged();
@@ -107,6 +105,7 @@ private:
     void buildMenu();
     void buildTray();
     void placeChrome();
+    void openModal(QDialog *dialog);
 
     std::string m_appDir;
     core::Site m_site;
@@ -123,9 +122,8 @@ private:
     QWidget *m_tabPages[4] = {};
     QLineEdit *m_beSearch = nullptr;
     QMenu *m_pmPop = nullptr;
-    QSystemTrayIcon *m_ctlICO = nullptr;
 
-    QPointer<QWidget> m_views[4];
+    std::unique_ptr<FullScreenHost> m_fullScreen;
     QPointer<TuFrmTips> m_tips;
 };
 

@@ -158,11 +158,8 @@ QWidget *TuFrmSetup::buildDownPage()
     auto *choose = new QPushButton(text("指定目录"), page);
     choose->setObjectName("btnDownDir");
     choose->setGeometry(264, 49, 72, 26);
-    connect(choose, &QPushButton::clicked, this, [this] {
-        const QString folder = chooseFolder();
-        if (!folder.isEmpty())
-            DownDirChosen(folder);
-    });
+    connect(choose, &QPushButton::clicked, this,
+        [this] { chooseFolder([this](const QString &folder) { DownDirChosen(folder); }); });
     m_chkPemraDownDir = checkBox(page, "chkPemraDownDir", "使用佩姆(Pemra)默认存储目录", 80);
     connect(m_chkPemraDownDir, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -185,11 +182,8 @@ QWidget *TuFrmSetup::buildReadPage()
     auto *choose = new QPushButton(text("指定目录"), page);
     choose->setObjectName("btnReadDir");
     choose->setGeometry(264, 49, 72, 26);
-    connect(choose, &QPushButton::clicked, this, [this] {
-        const QString folder = chooseFolder();
-        if (!folder.isEmpty())
-            ReadDirChosen(folder);
-    });
+    connect(choose, &QPushButton::clicked, this,
+        [this] { chooseFolder([this](const QString &folder) { ReadDirChosen(folder); }); });
     m_chkReadSaveDir = checkBox(page, "chkReadSaveDir", "使用佩姆(Pemra)默认存储目录", 80);
     connect(m_chkReadSaveDir, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -334,9 +328,18 @@ void TuFrmSetup::Apply()
         SetApplyEnabled(false);
 }
 
-QString TuFrmSetup::chooseFolder()
+// Opened without a nested event loop; chosen runs only when a folder was chosen.
+void TuFrmSetup::chooseFolder(std::function<void(const QString &)> chosen)
 {
-    return QFileDialog::getExistingDirectory(this, text("选择保存的目录"));
+    auto *dialog = new QFileDialog(this, text("选择保存的目录"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [chosen = std::move(chosen)](const QString &folder) {
+        if (!folder.isEmpty())
+            chosen(folder);
+    });
+    dialog->open();
 }
 
 void TuFrmSetup::DownDirChosen(const QString &folder)

@@ -5,6 +5,7 @@
 
 #include "client/gui/widgets/framelessdialog.h"
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -81,7 +82,7 @@ private:
     QWidget *buildReadPage();
     void buildButtons();
     QCheckBox *checkBox(QWidget *page, const char *name, const char *caption, int y);
-    QString chooseFolder();
+    void chooseFolder(std::function<void(const QString &)> chosen);
     // Every control paired with its field, for loading and saving alike.
     template <typename Visit> void forEachField(Visit &&visit);
 

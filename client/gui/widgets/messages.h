@@ -1,6 +1,9 @@
-// Message boxes of the client, all titled with the application's title.
+// Message boxes of the client, all titled with the application's title. Every box is opened
+// modal to its parent without waiting for it: the client runs on while it is up, and an answer
+// arrives through a callback.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 #include <exception>
@@ -15,6 +18,11 @@ namespace gui {
 QString ApplicationTitle();
 
 void ShowInformation(QWidget *parent, const QString &text);
+
+// Asks with the given buttons; answered, when given, gets the button that closed the box
+// (the escape button when the box was closed otherwise).
+void Ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+    std::function<void(QMessageBox::StandardButton)> answered);
 
 // Prints a document (GBK path). When printing cannot start or fails, the message that Microsoft
 // Word is missing is shown, and the client goes on. done, when given, runs after that.

@@ -125,6 +125,8 @@ TEST_F(MainWindowTest, CloseButtonFollowsIsCloseAndOpenCloseWnd)
                 dialog->reject();
             });
         window.CloseButtonClicked();
+        if (c.outcome == Outcome::Prompted)
+            EXPECT_TRUE(WaitUntil([&] { return prompted; }));
 
         EXPECT_EQ(prompted, c.outcome == Outcome::Prompted);
         EXPECT_EQ(window.HiddenToTray(), c.outcome == Outcome::Hidden);
@@ -206,7 +208,7 @@ TEST_F(MainWindowTest, ReadingModePromptAndItsRememberedAnswer)
     TuFrmMain &window = *started->mainWindow();
 
     int prompts = 0;
-    QObject::connect(&window, &TuFrmMain::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
+    QObject::connect(started.get(), &app::Application::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
         ++prompts;
         EXPECT_TRUE(prompt->rbCommon()->isChecked()) << "normal mode is preselected";
         prompt->rbFull()->setChecked(true);
@@ -246,7 +248,7 @@ TEST_F(MainWindowTest, CancelledPromptStaysInTheWindowAndAsksAgain)
     auto started = startedApp(installation);
     TuFrmMain &window = *started->mainWindow();
     int prompts = 0;
-    QObject::connect(&window, &TuFrmMain::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
+    QObject::connect(started.get(), &app::Application::readModePromptShown, [&](reader::TuFrmReadTips *prompt) {
         ++prompts;
         prompt->close();
     });
@@ -271,7 +273,7 @@ TEST_F(MainWindowTest, EscLeavesFullScreenFromTheReaderAlsoWhileTheWindowIsInThe
     ASSERT_TRUE(started->readView()->isWindow());
     window.hide();
     QTest::keyClick(started->readView(), Qt::Key_Escape);
-    EXPECT_FALSE(started->readView()->isWindow());
+    EXPECT_TRUE(WaitUntil([&] { return !started->readView()->isWindow(); }));
     EXPECT_TRUE(window.tsReadCenter()->isAncestorOf(started->readView()));
 }
 
@@ -340,6 +342,7 @@ TEST_F(MainWindowTest, SettingsMenuOpensTheDialogWhichSavesIntoTheOneConfigurati
         setup->findChild<QPushButton *>("btnOK")->click();
     });
     settingsItem->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return !updaterMessage.isEmpty() && !QApplication::activeModalWidget(); }));
     qunsetenv("XDG_CONFIG_HOME");
 
     EXPECT_EQ(updaterMessage, QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
@@ -356,8 +359,8 @@ TEST_F(MainWindowTest, TheReadListsSizeIsEditedInPlace)
     requests.AddRead("a", "http://site/doc/", installation.appDir() + "swf/a.swf", "1 KB");
     started->mainWindow()->ShowPage(TuFrmMain::Page::DownLoadCenter);
     downloads::TuFrmDownCenter &center = *started->downCenter();
-    center.Navigate(QString::fromUtf8("已阅读"));
-    core::GridModel &read = center.lists().tlReaded;
+    center.Navigate(downloads::TuFrmDownCenter::Entry::Read);
+    core::GridModel &read = started->downloads()->lists().tlReaded;
     const core::RowHandle row = read.childAt(0);
     for (int column = 0; column < read.columns(); ++column) {
         const bool editable = read.flags(read.indexOf(row, column)) & Qt::ItemIsEditable;

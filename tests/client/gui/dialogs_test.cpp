@@ -83,7 +83,8 @@ TEST(Dialogs, PrintDocShowsTheWordMessageWhenPrintingFailsAndOnlyThen)
         gui::PrintDoc("a.doc", nullptr, [&] { finished = true; });
         QElapsedTimer elapsed;
         elapsed.start();
-        while (!finished && elapsed.elapsed() < 20000)
+        // The message box stays up after done has run, until it is answered.
+        while ((!finished || QApplication::activeModalWidget()) && elapsed.elapsed() < 20000)
             QTest::qWait(20);
         EXPECT_TRUE(finished);
         return messages;

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -302,14 +303,20 @@ void TuFrmShiTi::DownloadFocused(bool byIcon)
     if (!m_papers->contains(paper))
         return;
     const std::string name = m_papers->cell(paper, kName);
-    if (m_requests.IsDowned(name)) {
-        const auto answer = QMessageBox::warning(
-            this, gui::ApplicationTitle(), text("试题已存在，是否重复下载？"), QMessageBox::Yes | QMessageBox::No);
-        // The question ran the event loop: a worker may have replaced the list meanwhile.
-        if (answer != QMessageBox::Yes || !m_papers->contains(paper))
-            return;
-        m_requests.DeleteDownedByName(name);
-    }
+    if (!m_requests.IsDowned(name))
+        return queueFocused(paper, byIcon);
+    gui::Ask(this, QMessageBox::Warning, text("试题已存在，是否重复下载？"), QMessageBox::Yes | QMessageBox::No,
+        [self = QPointer<TuFrmShiTi>(this), paper, name, byIcon](QMessageBox::StandardButton answer) {
+            // The window ran on while asking: a worker may have replaced the list meanwhile.
+            if (!self || answer != QMessageBox::Yes || !self->m_papers->contains(paper))
+                return;
+            self->m_requests.DeleteDownedByName(name);
+            self->queueFocused(paper, byIcon);
+        });
+}
+
+void TuFrmShiTi::queueFocused(const core::RowHandle &paper, bool byIcon)
+{
     queue(paper);
     if (byIcon && m_config->DownedTips)
         emit downloadQueuedByIcon();

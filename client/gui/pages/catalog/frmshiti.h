@@ -98,6 +98,7 @@ private:
     bool isLeaf(const core::RowHandle &category) const;
     std::vector<core::RowHandle> papersInViewOrder() const;
     void queue(const core::RowHandle &paper);
+    void queueFocused(const core::RowHandle &paper, bool byIcon);
     void queueNextChecked();
     PaperListTarget target() const;
     std::string listBase() const;

@@ -1,15 +1,12 @@
 #include "client/gui/pages/downloads/frmdowncenter.h"
 
 #include "client/core/downloads/downnames.h"
-#include "client/core/globalunit.h"
 #include "client/gui/pages/downloads/downicons.h"
 #include "client/gui/pages/downloads/rowheightdrag.h"
 #include "client/gui/widgets/iconcelldelegate.h"
 #include "client/gui/widgets/messages.h"
 #include "common/files.h"
 #include "common/gbk.h"
-#include "formats/inifiles.h"
-#include "formats/siteaddresses.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -18,26 +15,24 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <tuple>
 
 namespace downloads {
 
 namespace {
 
 using core::GridModel;
-using core::GridUpdate;
 using core::RowHandle;
-namespace names = core::listfiles;
 
 constexpr int kLeftWidth = 241;
 constexpr int kNavigationHeight = 241;
@@ -70,18 +65,19 @@ QString folderOf(const std::string &path)
     return QFileInfo(gbk::toPath(path)).absolutePath();
 }
 
+constexpr int kEntryRole = Qt::UserRole + 1;
+
 } // namespace
 
-TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
+TuFrmDownCenter::TuFrmDownCenter(DownloadCenter &center, core::PageRequests &requests, QWidget *parent)
     : QWidget(parent)
-    , m_setup(std::move(setup))
-    , m_lists(std::make_unique<TaskLists>(gbk::toPath(m_setup.appDir + "data/"), MakeListIcons()))
-    , m_tasks(std::make_unique<DownloadTasks>(*m_lists, m_setup.sendDownloaded))
+    , m_center(center)
+    , m_lists(center.lists())
+    , m_requests(requests)
 {
     setWindowTitle(QString::fromUtf8("下载中心"));
-    m_lists->setSaveFailed([this](const std::string &why) { gui::ReportFailure(this, files::FileError(why)); });
-    if (!m_setup.printDoc)
-        m_setup.printDoc = [this](const std::string &path) { gui::PrintDoc(path, this); };
+    connect(&m_center, &DownloadCenter::saveFailed, this,
+        [this](const std::string &why) { gui::ReportFailure(this, files::FileError(why)); });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -99,25 +95,18 @@ TuFrmDownCenter::TuFrmDownCenter(DownCenterSetup setup, QWidget *parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);
     using namespace downloading;
-    makeList(m_lists->tlDownAll, {alltasks::kPath});
-    QTreeView *downloading = makeList(m_lists->tlDownLoading, {kUrl, kFileName, kSavePath, kThreadNumber});
+    makeList(m_lists.tlDownAll, {alltasks::kPath});
+    QTreeView *downloading = makeList(m_lists.tlDownLoading, {kUrl, kFileName, kSavePath, kThreadNumber});
     downloading->setObjectName("tlDownLoading");
-    new RowHeightDrag(downloading, m_lists->tlDownLoading);
-    makeList(m_lists->tlDowned, {downed::kPath});
-    makeList(m_lists->tlDel, {recycled::kPath, recycled::kSource});
-    QTreeView *read = makeList(m_lists->tlReaded, {readlist::kDocUrl, readlist::kPath});
+    new RowHeightDrag(downloading, m_lists.tlDownLoading);
+    makeList(m_lists.tlDowned, {downed::kPath});
+    makeList(m_lists.tlDel, {recycled::kPath, recycled::kSource});
+    QTreeView *read = makeList(m_lists.tlReaded, {readlist::kDocUrl, readlist::kPath});
     read->header()->moveSection(read->header()->visualIndex(readlist::kSize), 2);
     read->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     connect(read, &QTreeView::clicked, this, &TuFrmDownCenter::readRowClicked);
     buildMenus();
-    ShowTaskList(m_lists->tlDownAll);
-
-    m_tmrListen.setInterval(1000);
-    connect(&m_tmrListen, &QTimer::timeout, this, &TuFrmDownCenter::ListenTick);
-    m_tmrListen.start();
-    m_tmrRefreshDownAll.setInterval(2000);
-    connect(&m_tmrRefreshDownAll, &QTimer::timeout, this, &TuFrmDownCenter::RefreshDownAllTick);
-    m_tmrRefreshDownAll.start();
+    ShowTaskList(m_lists.tlDownAll);
 }
 
 TuFrmDownCenter::~TuFrmDownCenter() = default;
@@ -126,19 +115,23 @@ void TuFrmDownCenter::buildNavigation()
 {
     m_navigation = new QStandardItemModel(this);
     m_navigation->setHorizontalHeaderLabels({QString::fromUtf8("下载管理")});
-    const auto item = [](const char *caption, int icon) {
+    const auto item = [](const char *caption, int icon, std::optional<Entry> entry) {
         auto *made = new QStandardItem(QString::fromUtf8(caption));
         made->setEditable(false);
         if (icon >= 0)
             made->setIcon(QIcon(QPixmap::fromImage(DownManagerIcon(icon))));
+        if (entry)
+            made->setData(int(*entry), kEntryRole);
         return made;
     };
-    QStandardItem *manage = item("下载管理", -1);
-    for (const auto &[caption, icon] : {std::pair {"全部任务", 2}, {"正在下载", 6}, {"已下载", 4}, {"回收站", 0}})
-        manage->appendRow(item(caption, icon));
+    QStandardItem *manage = item("下载管理", -1, std::nullopt);
+    for (const auto &[caption, icon, entry] : {std::tuple {"全部任务", 2, Entry::AllTasks},
+             {"正在下载", 6, Entry::Downloading}, {"已下载", 4, Entry::Downed}, {"回收站", 0, Entry::RecycleBin}})
+        manage->appendRow(item(caption, icon, entry));
     m_navigation->appendRow(manage);
-    for (const auto &[caption, icon] : {std::pair {"最近更新", 8}, {"已阅读", 10}, {"推荐下载", 12}})
-        m_navigation->appendRow(item(caption, icon));
+    for (const auto &[caption, icon, entry] :
+        {std::tuple {"最近更新", 8, Entry::Newest}, {"已阅读", 10, Entry::Read}, {"推荐下载", 12, Entry::Best}})
+        m_navigation->appendRow(item(caption, icon, entry));
     m_tlDownLeft = new QTreeView(this);
     m_tlDownLeft->setObjectName("tlDownLeft");
     m_tlDownLeft->setModel(m_navigation);
@@ -148,8 +141,10 @@ void TuFrmDownCenter::buildNavigation()
                                                "QTreeView::item:selected { background: #316AC5; color: white; }")
                                     .arg(kRowHeight));
     m_tlDownLeft->expandAll();
-    connect(m_tlDownLeft, &QTreeView::clicked, this,
-        [this](const QModelIndex &index) { Navigate(index.data().toString()); });
+    connect(m_tlDownLeft, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (const QVariant entry = index.data(kEntryRole); entry.isValid())
+            Navigate(Entry(entry.toInt()));
+    });
 }
 
 void TuFrmDownCenter::buildRelatedSoftware()
@@ -180,7 +175,7 @@ QTreeView *TuFrmDownCenter::makeList(GridModel &list, const std::vector<int> &hi
     auto *view = new QTreeView(m_stack);
     view->setModel(&list);
     view->setRootIsDecorated(false);
-    view->setUniformRowHeights(&list != &m_lists->tlDownLoading);
+    view->setUniformRowHeights(&list != &m_lists.tlDownLoading);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setItemDelegate(new gui::IconCellDelegate(view));
@@ -197,103 +192,106 @@ QTreeView *TuFrmDownCenter::makeList(GridModel &list, const std::vector<int> &hi
     return view;
 }
 
-void TuFrmDownCenter::buildMenus()
+std::function<void()> TuFrmDownCenter::onFocused(GridModel &list, std::function<void(const RowHandle &)> action)
 {
-    TaskLists &l = *m_lists;
-    const auto focused = [this](GridModel &list, auto action) {
-        return [this, &list, action] {
-            const RowHandle row = focusedRow(list);
-            if (row.exists())
-                action(row);
-        };
-    };
-    using namespace downloading;
-    addMenu(l.tlDownLoading,
-        {{"打开文件夹",
-             focused(
-                 l.tlDownLoading, [&](const RowHandle &row) { OpenInExplorer(l.tlDownLoading.cell(row, kSavePath)); })},
-            {"-", nullptr},
-            {"开始下载", focused(l.tlDownLoading, [this](const RowHandle &row) { m_tasks->RestartTask(row); })},
-            {"暂停任务",
-                focused(l.tlDownLoading,
-                    [this](const RowHandle &row) {
-                        if (const auto worker = m_tasks->WorkerOf(row); worker && !worker->IsPaused())
-                            m_tasks->TogglePause(row);
-                    })},
-            {"删除任务", [this] { deleteDownloading(); }}, {"全部删除", [this] { deleteAllDownloading(); }},
-            {"全部选中", [this] { m_views[&m_lists->tlDownLoading]->selectAll(); }}, {"-", nullptr},
-            {"刷新列表内容", [this] { m_views[&m_lists->tlDownLoading]->viewport()->update(); }},
-            {"保存列表内容", [this] { m_lists->SaveList(m_lists->tlDownLoading, names::DownloadingList); }}});
-    addMenu(l.tlDownAll,
-        {{"打开文件",
-             focused(l.tlDownAll,
-                 [&](const RowHandle &row) {
-                     if (l.tlDownAll.cell(row, alltasks::kProgress) != kFailedText)
-                         OpenFile(l.tlDownAll.cell(row, alltasks::kPath));
-                 })},
-            {"打开文件夹",
-                focused(l.tlDownAll,
-                    [&](const RowHandle &row) { OpenInExplorer(l.tlDownAll.cell(row, alltasks::kPath)); })},
-            {"-", nullptr}, {"删除任务", [this] { deleteAllTask(); }}, {"全部删除", [this] { deleteAllAllTasks(); }},
-            {"-", nullptr}, {"刷新列表", [this] { RebuildAllTasks(); }},
-            {"保存列表", [this] { m_lists->SaveList(m_lists->tlDownAll, names::DownAllList); }}, {"-", nullptr},
-            {"打印",
-                focused(l.tlDownAll,
-                    [&](const RowHandle &row) { m_setup.printDoc(l.tlDownAll.cell(row, alltasks::kPath)); })},
-            {"添加到我的试题", [this] { addToMyShiTi(m_lists->tlDownAll, alltasks::kPath); }}});
-    addMenu(l.tlDowned,
-        {{"打开文件",
-             focused(l.tlDowned, [&](const RowHandle &row) { OpenFile(l.tlDowned.cell(row, downed::kPath)); })},
-            {"打开文件夹",
-                focused(
-                    l.tlDowned, [&](const RowHandle &row) { OpenInExplorer(l.tlDowned.cell(row, downed::kPath)); })},
-            {"-", nullptr}, {"删除任务", [this] { deleteDowned(); }}, {"删除全部", [this] { deleteAllDowned(); }},
-            {"-", nullptr},
-            {"刷新列表",
-                [this] {
-                    QTreeView *view = m_views[&m_lists->tlDowned];
-                    view->hide();
-                    view->show();
-                }},
-            {"保存列表", [this] { m_lists->SaveList(m_lists->tlDowned, names::DownedList); }}, {"-", nullptr},
-            {"打印",
-                focused(
-                    l.tlDowned, [&](const RowHandle &row) { m_setup.printDoc(l.tlDowned.cell(row, downed::kPath)); })},
-            {"添加到我的试题", [this] { addToMyShiTi(m_lists->tlDowned, downed::kPath); }}});
-    QMenu *bin = addMenu(l.tlDel,
-        {{"还原", nullptr}, {"删除", [this] { deleteRecycled(false); }}, {"清空", [this] { deleteRecycled(true); }},
-            {"-", nullptr},
-            {"打开文件", focused(l.tlDel, [&](const RowHandle &row) { OpenFile(l.tlDel.cell(row, recycled::kFile)); })},
-            {"打开文件夹",
-                focused(l.tlDel, [&](const RowHandle &row) { OpenInExplorer(l.tlDel.cell(row, recycled::kFile)); })},
-            {"刷新列表", [this] { m_views[&m_lists->tlDel]->viewport()->update(); }}});
-    bin->actions().front()->setVisible(false);
-    addMenu(l.tlReaded,
-        {{"阅读", focused(l.tlReaded, [this](const RowHandle &row) { openRead(row); })},
-            {"下载", [this] { downloadRead(); }}, {"-", nullptr}, {"选中", [this] { toggleReadTicks(true, false); }},
-            {"全部选中", [this] { toggleReadTicks(false, true); }},
-            {"全部反选", [this] { toggleReadTicks(false, false); }}, {"-", nullptr},
-            {"删除",
-                focused(l.tlReaded,
-                    [this](
-                        const RowHandle &row) { m_lists->DeleteRowAndSave(m_lists->tlReaded, row, names::ReadList); })},
-            {"全部删除", [this] { clearRead(); }}});
-
-    connect(m_views[&l.tlDownLoading], &QTreeView::doubleClicked, this, [this] {
-        const RowHandle row = focusedRow(m_lists->tlDownLoading);
+    return [this, &list, action = std::move(action)] {
+        const RowHandle row = focusedRow(list);
         if (row.exists())
-            m_tasks->TogglePause(row);
-    });
-    connect(m_views[&l.tlDownAll], &QTreeView::doubleClicked, this,
-        [this] { menuOf(m_lists->tlDownAll)->actions().front()->trigger(); });
-    connect(m_views[&l.tlDowned], &QTreeView::doubleClicked, this,
-        [this] { menuOf(m_lists->tlDowned)->actions().front()->trigger(); });
-    connect(m_views[&l.tlReaded], &QTreeView::doubleClicked, this,
-        [this] { menuOf(m_lists->tlReaded)->actions().front()->trigger(); });
+            action(row);
+    };
 }
 
-QMenu *TuFrmDownCenter::addMenu(
-    GridModel &list, const std::vector<std::pair<const char *, std::function<void()>>> &entries)
+TuFrmDownCenter::MenuEntries TuFrmDownCenter::downloadingMenu()
+{
+    GridModel &list = m_lists.tlDownLoading;
+    return {{"打开文件夹",
+                onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloading::kSavePath)); })},
+        {"-", nullptr}, {"开始下载", onFocused(list, [this](const RowHandle &row) { m_center.RestartTask(row); })},
+        {"暂停任务", onFocused(list, [this](const RowHandle &row) { m_center.PauseTask(row); })},
+        {"删除任务", [this, &list] { m_center.DeleteDownloading(focusedRow(list)); }},
+        {"全部删除", [this] { m_center.DeleteAllDownloading(); }},
+        {"全部选中", [this, &list] { m_views[&list]->selectAll(); }}, {"-", nullptr},
+        {"刷新列表内容", [this, &list] { m_views[&list]->viewport()->update(); }},
+        {"保存列表内容", [this, &list] { m_center.SaveList(list); }}};
+}
+
+TuFrmDownCenter::MenuEntries TuFrmDownCenter::allTasksMenu()
+{
+    GridModel &list = m_lists.tlDownAll;
+    return {{"打开文件",
+                onFocused(list,
+                    [&](const RowHandle &row) {
+                        if (list.cell(row, alltasks::kProgress) != kFailedText)
+                            openFile(list.cell(row, alltasks::kPath));
+                    })},
+        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, alltasks::kPath)); })},
+        {"-", nullptr}, {"删除任务", [this, &list] { m_center.DeleteAllTask(focusedRow(list)); }},
+        {"全部删除", [this] { m_center.DeleteAllAllTasks(); }}, {"-", nullptr},
+        {"刷新列表", [this] { m_center.RebuildAllTasks(); }}, {"保存列表", [this, &list] { m_center.SaveList(list); }},
+        {"-", nullptr},
+        {"打印",
+            onFocused(list, [&](const RowHandle &row) { m_requests.PrintDocument(list.cell(row, alltasks::kPath)); })},
+        {"添加到我的试题", [this, &list] { addToMyShiTi(list, alltasks::kPath); }}};
+}
+
+TuFrmDownCenter::MenuEntries TuFrmDownCenter::downedMenu()
+{
+    GridModel &list = m_lists.tlDowned;
+    return {{"打开文件", onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, downed::kPath)); })},
+        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downed::kPath)); })},
+        {"-", nullptr}, {"删除任务", [this, &list] { m_center.DeleteDowned(focusedRow(list)); }},
+        {"删除全部", [this] { m_center.DeleteAllDowned(); }}, {"-", nullptr},
+        {"刷新列表",
+            [this, &list] {
+                QTreeView *view = m_views[&list];
+                view->hide();
+                view->show();
+            }},
+        {"保存列表", [this, &list] { m_center.SaveList(list); }}, {"-", nullptr},
+        {"打印",
+            onFocused(list, [&](const RowHandle &row) { m_requests.PrintDocument(list.cell(row, downed::kPath)); })},
+        {"添加到我的试题", [this, &list] { addToMyShiTi(list, downed::kPath); }}};
+}
+
+// "还原" is there but hidden, as the bin restores nothing.
+TuFrmDownCenter::MenuEntries TuFrmDownCenter::recycleBinMenu()
+{
+    GridModel &list = m_lists.tlDel;
+    return {{"还原", nullptr}, {"删除", [this] { deleteRecycled(false); }}, {"清空", [this] { deleteRecycled(true); }},
+        {"-", nullptr},
+        {"打开文件", onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, recycled::kFile)); })},
+        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, recycled::kFile)); })},
+        {"刷新列表", [this, &list] { m_views[&list]->viewport()->update(); }}};
+}
+
+TuFrmDownCenter::MenuEntries TuFrmDownCenter::readMenu()
+{
+    GridModel &list = m_lists.tlReaded;
+    using Ticks = DownloadCenter::Ticks;
+    return {{"阅读", onFocused(list, [this](const RowHandle &row) { openRead(row); })},
+        {"下载", [this, &list] { m_center.DownloadRead(focusedRow(list)); }}, {"-", nullptr},
+        {"选中", [this, &list] { m_center.SetReadTicks({focusedRow(list)}, Ticks::ToggleOne); }},
+        {"全部选中", [this, &list] { m_center.SetReadTicks(list.children(), Ticks::TickAll); }},
+        {"全部反选", [this, &list] { m_center.SetReadTicks(list.children(), Ticks::ToggleAll); }}, {"-", nullptr},
+        {"删除", [this, &list] { m_center.DeleteRead(focusedRow(list)); }}, {"全部删除", [this] { clearRead(); }}};
+}
+
+void TuFrmDownCenter::buildMenus()
+{
+    addMenu(m_lists.tlDownLoading, downloadingMenu());
+    addMenu(m_lists.tlDownAll, allTasksMenu());
+    addMenu(m_lists.tlDowned, downedMenu());
+    addMenu(m_lists.tlDel, recycleBinMenu())->actions().front()->setVisible(false);
+    addMenu(m_lists.tlReaded, readMenu());
+
+    connect(m_views[&m_lists.tlDownLoading], &QTreeView::doubleClicked, this,
+        [this] { m_center.TogglePause(focusedRow(m_lists.tlDownLoading)); });
+    for (GridModel *list : {&m_lists.tlDownAll, &m_lists.tlDowned, &m_lists.tlReaded})
+        connect(m_views[list], &QTreeView::doubleClicked, this,
+            [this, list] { menuOf(*list)->actions().front()->trigger(); });
+}
+
+QMenu *TuFrmDownCenter::addMenu(GridModel &list, const MenuEntries &entries)
 {
     auto *menu = new QMenu(this);
     for (const auto &[caption, action] : entries) {
@@ -307,8 +305,8 @@ QMenu *TuFrmDownCenter::addMenu(
     }
     QTreeView *view = m_views[&list];
     connect(view, &QWidget::customContextMenuRequested, this, [this, view, menu, &list](const QPoint &at) {
-        if (&list == &m_lists->tlDownAll)
-            m_tmrRefreshDownAll.stop();
+        if (&list == &m_lists.tlDownAll)
+            m_center.HoldAllTasksRefresh(true);
         menu->popup(view->viewport()->mapToGlobal(at));
     });
     m_menus[&list] = menu;
@@ -317,9 +315,9 @@ QMenu *TuFrmDownCenter::addMenu(
 
 bool TuFrmDownCenter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched == m_views[&m_lists->tlDownAll]->viewport())
-        m_tmrRefreshDownAll.start();
-    if (event->type() == QEvent::ToolTip && watched == m_views[&m_lists->tlDownLoading]->viewport())
+    if (event->type() == QEvent::MouseButtonPress && watched == m_views[&m_lists.tlDownAll]->viewport())
+        m_center.HoldAllTasksRefresh(false);
+    if (event->type() == QEvent::ToolTip && watched == m_views[&m_lists.tlDownLoading]->viewport())
         return showFailure(static_cast<QHelpEvent *>(event));
     return QWidget::eventFilter(watched, event);
 }
@@ -327,14 +325,15 @@ bool TuFrmDownCenter::eventFilter(QObject *watched, QEvent *event)
 // The progress cell of a failed row says why in its tooltip, while this run knows it.
 bool TuFrmDownCenter::showFailure(QHelpEvent *event)
 {
-    const QModelIndex index = m_views[&m_lists->tlDownLoading]->indexAt(event->pos());
-    const RowHandle row = m_lists->tlDownLoading.rowOf(index);
-    const std::string why = index.column() == downloading::kProgress ? m_tasks->failureOf(row) : std::string();
+    QTreeView *view = m_views[&m_lists.tlDownLoading];
+    const QModelIndex index = view->indexAt(event->pos());
+    const RowHandle row = m_lists.tlDownLoading.rowOf(index);
+    const std::string why = index.column() == downloading::kProgress ? m_center.failureOf(row) : std::string();
     if (why.empty()) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(event->globalPos(), QString::fromStdString(why), m_views[&m_lists->tlDownLoading]);
+        QToolTip::showText(event->globalPos(), QString::fromStdString(why), view);
     }
     return true;
 }
@@ -373,247 +372,61 @@ void TuFrmDownCenter::ShowTaskList(const GridModel &list)
     m_stack->setCurrentWidget(m_views.at(&list));
 }
 
-void TuFrmDownCenter::Navigate(const QString &caption)
+void TuFrmDownCenter::Navigate(Entry entry)
 {
-    const std::string soft = m_setup.base.soft;
-    if (caption == QString::fromUtf8("全部任务")) {
-        RebuildAllTasks();
-        ShowTaskList(m_lists->tlDownAll);
-    } else if (caption == QString::fromUtf8("正在下载")) {
-        ShowTaskList(m_lists->tlDownLoading);
-    } else if (caption == QString::fromUtf8("已下载")) {
-        ShowTaskList(m_lists->tlDowned);
-    } else if (caption == QString::fromUtf8("回收站")) {
-        ShowTaskList(m_lists->tlDel);
-    } else if (caption == QString::fromUtf8("已阅读")) {
-        ShowTaskList(m_lists->tlReaded);
-    } else if (caption == QString::fromUtf8("最近更新") && m_setup.openListPage) {
-        m_setup.openListPage(soft + std::string(formats::kNewestListPage));
-    } else if (caption == QString::fromUtf8("推荐下载") && m_setup.openListPage) {
-        m_setup.openListPage(soft + std::string(formats::kBestListPage));
+    switch (entry) {
+    case Entry::AllTasks:
+        m_center.RebuildAllTasks();
+        return ShowTaskList(m_lists.tlDownAll);
+    case Entry::Downloading:
+        return ShowTaskList(m_lists.tlDownLoading);
+    case Entry::Downed:
+        return ShowTaskList(m_lists.tlDowned);
+    case Entry::RecycleBin:
+        return ShowTaskList(m_lists.tlDel);
+    case Entry::Read:
+        return ShowTaskList(m_lists.tlReaded);
+    case Entry::Newest:
+        return m_requests.ShowSiteList(core::SiteList::Newest);
+    case Entry::Best:
+        return m_requests.ShowSiteList(core::SiteList::Best);
     }
 }
 
-void TuFrmDownCenter::ListenTick()
-{
-    m_tmrListen.stop();
-    const std::optional<std::string> failure = m_tasks->ListenTick();
-    m_tmrListen.start();
-    if (failure)
-        gui::ReportFailure(this, files::FileError(*failure));
-}
-
-void TuFrmDownCenter::RefreshDownAllTick()
-{
-    m_tmrRefreshDownAll.stop();
-    RebuildAllTasks();
-    m_tmrRefreshDownAll.start();
-}
-
-void TuFrmDownCenter::RebuildAllTasks()
-{
-    m_lists->RebuildAllTasks();
-}
-
-void TuFrmDownCenter::ShowAllTasksList()
-{
-    ShowTaskList(m_lists->tlDownAll);
-}
-
-void TuFrmDownCenter::ShowDownloadingList()
-{
-    ShowTaskList(m_lists->tlDownLoading);
-}
-
-void TuFrmDownCenter::LoadTaskLists()
-{
-    m_lists->LoadTaskLists();
-}
-
-void TuFrmDownCenter::SaveTaskLists()
-{
-    m_lists->SaveTaskLists();
-}
-
-void TuFrmDownCenter::PruneDowned()
-{
-    m_lists->PruneDowned();
-}
-
-void TuFrmDownCenter::PruneRead()
-{
-    m_lists->PruneRead();
-}
-
-void TuFrmDownCenter::DeleteDownedFiles()
-{
-    m_lists->DeleteDownedFiles();
-}
-
-void TuFrmDownCenter::DeleteReadFiles()
-{
-    m_lists->DeleteReadFiles();
-}
-
-bool TuFrmDownCenter::IsDowned(const std::string &name) const
-{
-    return m_lists->IsDowned(name);
-}
-
-void TuFrmDownCenter::DeleteDownedByName(const std::string &name)
-{
-    m_lists->DeleteDownedByName(name);
-}
-
-std::string TuFrmDownCenter::downDirPath() const
-{
-    return m_setup.config ? m_setup.config->DownDirPath : m_setup.appDir + "doc/";
-}
-
-void TuFrmDownCenter::AddDownload(const std::string &baseAddress, int number, const std::string &name,
-    const std::string &size, const std::string &fileName)
-{
-    m_tasks->AddDownload(baseAddress, number, name, size, fileName, downDirPath());
-}
-
-void TuFrmDownCenter::AddRead(
-    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
-{
-    m_lists->AddRead(name, docUrl, path, size);
-}
-
-void TuFrmDownCenter::StartAllTasks()
-{
-    m_tasks->StartAll();
-}
-
-void TuFrmDownCenter::PauseAllTasks()
-{
-    m_tasks->PauseAll();
-}
-
-void TuFrmDownCenter::deleteDownloading()
-{
-    const RowHandle row = focusedRow(m_lists->tlDownLoading);
-    if (!row.exists())
-        return;
-    m_lists->RecycleDownloading(row);
-    m_lists->DeleteRowAndSave(m_lists->tlDownLoading, row, names::DownloadingList);
-}
-
-void TuFrmDownCenter::deleteAllDownloading()
-{
-    {
-        GridUpdate update(m_lists->tlDel);
-        for (const RowHandle &row : m_lists->tlDownLoading.children())
-            m_lists->RecycleDownloading(row);
-    }
-    m_lists->ClearListAndSave(m_lists->tlDownLoading, names::DownloadingList);
-}
-
-void TuFrmDownCenter::deleteAllTask()
-{
-    const RowHandle row = focusedRow(m_lists->tlDownAll);
-    if (!row.exists())
-        return;
-    m_lists->RecycleAllTasks(row);
-    m_lists->DeleteTaskByName(m_lists->tlDownAll.cell(row, alltasks::kName));
-    m_lists->DeleteRowAndSave(m_lists->tlDownAll, row, names::DownAllList);
-}
-
-void TuFrmDownCenter::deleteAllAllTasks()
-{
-    {
-        GridUpdate update(m_lists->tlDownAll);
-        for (const RowHandle &row : m_lists->tlDownAll.children()) {
-            m_lists->RecycleAllTasks(row);
-            m_lists->DeleteTaskByName(m_lists->tlDownAll.cell(row, alltasks::kName));
-        }
-    }
-    m_lists->ClearListAndSave(m_lists->tlDownAll, names::DownAllList);
-}
-
-void TuFrmDownCenter::deleteDowned()
-{
-    const RowHandle row = focusedRow(m_lists->tlDowned);
-    if (!row.exists())
-        return;
-    m_lists->RecycleDowned(row);
-    m_lists->DeleteRowAndSave(m_lists->tlDowned, row, names::DownedList);
-}
-
-void TuFrmDownCenter::deleteAllDowned()
-{
-    {
-        GridUpdate update(m_lists->tlDel);
-        for (const RowHandle &row : m_lists->tlDowned.children())
-            m_lists->RecycleDowned(row);
-    }
-    m_lists->ClearListAndSave(m_lists->tlDowned, names::DownedList);
-}
-
-// The bin's "删除" (focused row) and "清空" (every row, last to first). Its file follows by the
-// timed save of changed lists.
+// The bin's "删除" (focused row) and "清空" (every row) ask first whether the files go too.
 void TuFrmDownCenter::deleteRecycled(bool all)
 {
-    GridModel &bin = m_lists->tlDel;
+    GridModel &bin = m_lists.tlDel;
     std::vector<RowHandle> rows = all ? bin.children() : std::vector<RowHandle> {focusedRow(bin)};
     if (rows.empty() || !rows.front().exists())
         return;
-    const auto answer = QMessageBox::warning(this, gui::ApplicationTitle(), QString::fromUtf8(kAskDeleteFiles),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel)
-        return;
-    GridUpdate update(bin);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (answer == QMessageBox::Yes)
-            QFile::remove(gbk::toPath(bin.cell(*it, recycled::kFile)));
-        bin.deleteRow(*it);
-    }
-}
-
-void TuFrmDownCenter::downloadRead()
-{
-    const GridModel &read = m_lists->tlReaded;
-    const RowHandle row = focusedRow(read);
-    if (!row.exists())
-        return;
-    const std::string swf = formats::LastUrlSegment(read.cell(row, readlist::kPath));
-    const std::string fileName = swf.substr(0, swf.find('.')) + ".doc";
-    AddDownload(read.cell(row, readlist::kDocUrl), 0, read.cell(row, readlist::kName), read.cell(row, readlist::kSize),
-        fileName);
-}
-
-void TuFrmDownCenter::toggleReadTicks(bool focusedOnly, bool setAll)
-{
-    GridModel &read = m_lists->tlReaded;
-    const std::vector<RowHandle> rows = focusedOnly ? std::vector<RowHandle> {focusedRow(read)} : read.children();
-    GridUpdate update(read);
-    for (const RowHandle &row : rows) {
-        const bool tick = setAll || read.cell(row, readlist::kChoose) == "False";
-        read.setCell(row, readlist::kChoose, tick ? "True" : "False");
-    }
+    gui::Ask(this, QMessageBox::Warning, QString::fromUtf8(kAskDeleteFiles),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        [center = QPointer<DownloadCenter>(&m_center), rows](QMessageBox::StandardButton answer) {
+            if (center && answer != QMessageBox::Cancel)
+                center->DeleteRecycled(rows, answer == QMessageBox::Yes);
+        });
 }
 
 void TuFrmDownCenter::clearRead()
 {
-    const auto answer = QMessageBox::warning(
-        this, gui::ApplicationTitle(), QString::fromUtf8(kAskClearRead), QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        m_lists->ClearListAndSave(m_lists->tlReaded, names::ReadList);
+    gui::Ask(this, QMessageBox::Warning, QString::fromUtf8(kAskClearRead), QMessageBox::Yes | QMessageBox::No,
+        [center = QPointer<DownloadCenter>(&m_center)](QMessageBox::StandardButton answer) {
+            if (center && answer == QMessageBox::Yes)
+                center->ClearRead();
+        });
 }
 
 void TuFrmDownCenter::addToMyShiTi(const GridModel &list, int pathColumn)
 {
     const RowHandle row = focusedRow(list);
-    if (!row.exists() || !m_setup.addMyShiTi)
+    if (!row.exists())
         return;
-    const std::string path = list.cell(row, pathColumn);
-    const std::string file = gbk::fromPath(QFileInfo(gbk::toPath(path)).fileName());
-    m_setup.addMyShiTi({file.substr(0, 2), list.cell(row, 1), list.cell(row, 2), path, "0", file});
+    const FinishedDocument document = DownloadCenter::DocumentOf(list, row, pathColumn);
+    m_requests.AddToMyShiTi(document.name, document.size, document.path);
 }
 
-void TuFrmDownCenter::OpenFile(const std::string &path)
+void TuFrmDownCenter::openFile(const std::string &path)
 {
     const QString local = gbk::toPath(path);
     if (!path.empty() && QFileInfo(local).isFile())
@@ -621,7 +434,7 @@ void TuFrmDownCenter::OpenFile(const std::string &path)
 }
 
 // Opens the folder a list names: the folder itself, or the one that holds the file.
-void TuFrmDownCenter::OpenInExplorer(const std::string &path)
+void TuFrmDownCenter::openFolder(const std::string &path)
 {
     const QString local = gbk::toPath(path);
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(local).isDir() ? local : folderOf(path)));
@@ -629,17 +442,18 @@ void TuFrmDownCenter::OpenInExplorer(const std::string &path)
 
 void TuFrmDownCenter::readRowClicked(const QModelIndex &index)
 {
-    const RowHandle row = m_lists->tlReaded.rowOf(index);
+    const RowHandle row = m_lists.tlReaded.rowOf(index);
     if (index.column() == readlist::kRead)
         openRead(row);
     else if (index.column() == readlist::kDownload)
-        run([this] { downloadRead(); });
+        run([this, row] { m_center.DownloadRead(row); });
 }
 
 void TuFrmDownCenter::openRead(const RowHandle &row)
 {
-    if (row.exists() && m_setup.openShiTi)
-        m_setup.openShiTi(m_lists->tlReaded.cell(row, readlist::kPath), m_lists->tlReaded.cell(row, readlist::kSize));
+    if (row.exists())
+        m_requests.OpenShiTi(
+            m_lists.tlReaded.cell(row, readlist::kPath), m_lists.tlReaded.cell(row, readlist::kSize), true);
 }
 
 } // namespace downloads

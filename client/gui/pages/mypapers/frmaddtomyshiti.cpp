@@ -107,9 +107,14 @@ void TuFrmAddToMyShiTi::buildForm()
 
 void TuFrmAddToMyShiTi::Browse()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), QString(), "*.doc (*.doc)");
-    if (!files.isEmpty())
-        FilesChosen(files);
+    auto *dialog = new QFileDialog(this, QString(), QString(), "*.doc (*.doc)");
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList &files) {
+        if (!files.isEmpty())
+            FilesChosen(files);
+    });
+    dialog->open();
 }
 
 void TuFrmAddToMyShiTi::FilesChosen(const QStringList &files)

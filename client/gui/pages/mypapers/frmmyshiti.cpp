@@ -246,8 +246,9 @@ core::RowHandle TuFrmMyShiTi::focusedPaper() const
 
 void TuFrmMyShiTi::AddPapers()
 {
-    TuFrmAddToMyShiTi dialog(m_appDir, *this, this);
-    dialog.exec();
+    auto *dialog = new TuFrmAddToMyShiTi(m_appDir, *this, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void TuFrmMyShiTi::DeleteFocused()

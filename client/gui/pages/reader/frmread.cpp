@@ -5,7 +5,7 @@
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
-#include "client/gui/pages/downloads/frmdownswftips.h"
+#include "client/gui/dialogs/frmdownswftips.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/profile.h"
@@ -38,7 +38,7 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     , m_requests(requests)
     , m_searchAddress(searchAddressOf(m_appDir))
     , m_flashShiTi(new swf::PlayerWidget(this, appFile("data/")))
-    , m_downSwfTips(new downloads::TuFrmDownSwfTips(this))
+    , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
 {
     setWindowTitle(QString::fromUtf8("佩姆（Pemra）试题阅读器"));
     setObjectName("frmRead");
@@ -137,7 +137,7 @@ void TuFrmRead::FetchShiTi(const std::string &reference, const std::string &swfN
         PlayMovie(gbk::toPath(readPath));
         m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };
-    if (!downloads::TDownSwf::Start(std::move(fetch), this)) {
+    if (!m_requests.FetchReadingFile(std::move(fetch), this)) {
         PlayMovie(appFile("data/sorry.swf"));
         return;
     }
@@ -184,7 +184,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         OpenShiTi(answerName, size);
     };
     // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
-    m_answerRunning = m_site.reachable() && downloads::TDownSwf::Start(std::move(fetch), this);
+    m_answerRunning = m_site.reachable() && m_requests.FetchReadingFile(std::move(fetch), this);
     if (!m_answerRunning)
         SearchAnswer(name);
 }

@@ -14,7 +14,7 @@ class QMenu;
 class QAction;
 class QProgressBar;
 
-namespace downloads {
+namespace gui {
 class TuFrmDownSwfTips;
 }
 
@@ -49,7 +49,7 @@ public:
 
     swf::PlayerWidget *player() const { return m_flashShiTi; }
     QMenu *flashPop() const { return m_pmFlashPop; }
-    downloads::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
+    gui::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
     QProgressBar *progressStrip() const;
     bool answerRunning() const { return m_answerRunning; }
 
@@ -72,7 +72,7 @@ private:
     core::PageRequests &m_requests;
     const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
-    downloads::TuFrmDownSwfTips *m_downSwfTips;
+    gui::TuFrmDownSwfTips *m_downSwfTips;
     QMenu *m_pmFlashPop = nullptr;
     QAction *m_n4 = nullptr;
     bool m_answerRunning = false;

@@ -259,7 +259,7 @@ TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
     ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
     EXPECT_TRUE(QFile::exists(env.site.savePathOf(name)));
 
-    EXPECT_FALSE(env.tasks.ListenTick().has_value());
+    EXPECT_FALSE(env.tasks.ListenTick().saveFailure.has_value());
 
     EXPECT_EQ(env.lists.tlDownLoading.childCount(), 0);
     ASSERT_EQ(env.lists.tlDowned.childCount(), 1);

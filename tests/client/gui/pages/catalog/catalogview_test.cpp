@@ -9,6 +9,7 @@
 #include "formats/treelistio.h"
 #include "pmcode/pmcode.hpp"
 #include "site/testsite.h"
+#include "tests/support/recordedrequests.h"
 #include "tests/support/shownpapers.h"
 #include "tests/support/sitefiles.h"
 #include "tests/support/waiting.h"
@@ -74,35 +75,7 @@ void writeCategoryFile(const QString &path)
     treelist::WriteFile(path, treelist::FromRows(2, treelist::kPlainMask, rows));
 }
 
-// The other pages as the catalog sees them: it records what it was asked.
-class RecordedRequests : public core::PageRequests {
-public:
-    std::vector<std::string> downloaded; // names the download center holds as downloaded
-    std::vector<std::string> queued; // base address + file name of each queued task
-    int readPageShown = 0;
-    std::vector<std::string> opened; // full names sent to the reader
-
-    bool IsDowned(const std::string &name) const override
-    {
-        return std::find(downloaded.begin(), downloaded.end(), name) != downloaded.end();
-    }
-    void DeleteDownedByName(const std::string &name) override { std::erase(downloaded, name); }
-    void AddDownload(const std::string &baseAddress, int, const std::string &, const std::string &,
-        const std::string &fileName) override
-    {
-        queued.push_back(baseAddress + fileName);
-    }
-    void ShowDownloadingList() override { }
-    void OpenShiTi(const std::string &fullName, const std::string &, bool showReadPage) override
-    {
-        readPageShown += showReadPage ? 1 : 0;
-        opened.push_back(fullName);
-    }
-    void ShowReadPage() override { ++readPageShown; }
-    void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
-    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override { }
-    void AddRead(const std::string &, const std::string &, const std::string &, const std::string &) override { }
-};
+using testsupport::RecordedRequests;
 
 const std::vector<std::string> kLeafPaths = {"01/011/001/", "01/011/002/", "02/", "03/031/0311/03111/"};
 const std::vector<std::string> kGroupPaths = {"01/", "01/011/", "03/", "03/031/", "03/031/0311/"};

@@ -1,12 +1,14 @@
 // The download center page offscreen: navigation, the commands of every list's context menu,
 // double clicks, the scheduler's timer, and the two notices.
+#include "client/core/configuration.h"
 #include "client/core/downloads/resumable.h"
+#include "client/gui/dialogs/frmdownswftips.h"
+#include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
-#include "client/gui/pages/downloads/frmdownswftips.h"
-#include "client/gui/pages/downloads/frmdowntips.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "tests/client/core/downloads/downloadtesting.h"
+#include "tests/support/recordedrequests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,30 +30,32 @@ using namespace downloads;
 using namespace downloadtesting;
 using core::GridModel;
 using core::RowHandle;
+using gui::TuFrmDownSwfTips;
+using gui::TuFrmDownTips;
+using testsupport::RecordedRequests;
 
 namespace {
 
 struct Page {
     DownloadSite site;
     QTemporaryDir app;
-    std::vector<std::string> listPages;
-    std::vector<std::vector<std::string>> myPapers;
-    std::vector<std::pair<std::string, std::string>> opened;
-    TuFrmDownCenter page {setup()};
-    TaskLists &lists = page.lists();
+    std::string appDir = madeInstallation();
+    RecordedRequests requests;
+    core::Configuration config {appDir};
+    DownloadCenter center {appDir, configured(), {}, nullptr};
+    TuFrmDownCenter page {center, requests};
+    TaskLists &lists = center.lists();
 
-    DownCenterSetup setup()
+    std::string madeInstallation()
     {
         QDir(app.path()).mkpath("data");
         QDir(app.path()).mkpath("doc");
-        DownCenterSetup s;
-        s.appDir = gbk::fromPath(app.path()) + "/";
-        s.base.soft = "http://h/soft/";
-        s.base.doc = site.docBase();
-        s.openListPage = [this](const std::string &address) { listPages.push_back(address); };
-        s.addMyShiTi = [this](const std::vector<std::string> &values) { myPapers.push_back(values); };
-        s.openShiTi = [this](const std::string &ref, const std::string &size) { opened.emplace_back(ref, size); };
-        return s;
+        return gbk::fromPath(app.path()) + "/";
+    }
+    const core::Configuration &configured()
+    {
+        config->DownDirPath = appDir + "doc/";
+        return config;
     }
 
     // A file in the download folder, as a GBK path.
@@ -79,17 +83,23 @@ struct Page {
     }
 };
 
-// Answers the next message box with the given button.
-void answerNextBox(QMessageBox::StandardButton button)
+// Answers the message box that a command opened with the given button; the command's answer
+// has run when this returns.
+void answerBox(QMessageBox::StandardButton button)
 {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, button] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            box->button(button)->click();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())); }));
+    box->button(button)->click();
+}
+
+// A click on an entry of the navigation tree, by its caption.
+void navigate(TuFrmDownCenter &page, const char *caption)
+{
+    QAbstractItemModel *model = page.navigation()->model();
+    const QModelIndexList found = model->match(
+        model->index(0, 0), Qt::DisplayRole, QString::fromUtf8(caption), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1) << caption;
+    emit page.navigation()->clicked(found.front());
 }
 
 std::vector<std::string> column(const GridModel &list, int at)
@@ -109,13 +119,12 @@ TEST(DownCenter, NavigationShowsOneListAtATime)
     } cases[] = {{"正在下载", &p.lists.tlDownLoading}, {"已下载", &p.lists.tlDowned}, {"回收站", &p.lists.tlDel},
         {"已阅读", &p.lists.tlReaded}, {"全部任务", &p.lists.tlDownAll}};
     for (const auto &c : cases) {
-        p.page.Navigate(QString::fromUtf8(c.caption));
+        navigate(p.page, c.caption);
         EXPECT_EQ(p.page.visibleList(), p.page.listView(*c.list)) << c.caption;
     }
-    p.page.Navigate(QString::fromUtf8("最近更新"));
-    p.page.Navigate(QString::fromUtf8("推荐下载"));
-    EXPECT_EQ(
-        p.listPages, (std::vector<std::string> {"http://h/soft/new/index_1.html", "http://h/soft/best/index_1.html"}));
+    navigate(p.page, "最近更新");
+    navigate(p.page, "推荐下载");
+    EXPECT_EQ(p.requests.siteLists, (std::vector<core::SiteList> {core::SiteList::Newest, core::SiteList::Best}));
     EXPECT_EQ(p.page.relatedSoftware()->model()->rowCount(), 11);
 }
 
@@ -124,7 +133,7 @@ TEST(DownCenter, AQueuedPaperIsFetchedAndMovedToTheDownloadedListByTheScheduler)
     Page p;
     const std::string name = "01_01_001_002_003_200_queued.doc";
     p.site.putDocument(name, DocumentBytes(200 * 1024));
-    p.page.AddDownload(p.site.docBase(), 0, "queued", "200 KB", name);
+    p.center.AddDownload(p.site.docBase(), 0, "queued", "200 KB", name);
     ASSERT_EQ(p.lists.tlDownLoading.childCount(), 1);
     const std::string saved = gbk::fromPath(p.app.path()) + "/doc/" + name;
     EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kSavePath), std::vector<std::string> {saved});
@@ -191,8 +200,8 @@ TEST(DownCenter, RecycleBinDeleteAsksWhetherToDeleteTheFile)
             p.lists.AddToRecycleBin("missing", "i", "t", gone, "s", "2", gone);
             p.lists.AddToRecycleBin("binned", "i", "t", kept, "s", "2", kept);
             p.focus(p.lists.tlDel, 1);
-            answerNextBox(c.answer);
             p.command(p.lists.tlDel, caption);
+            answerBox(c.answer);
             const int expected = c.rowGone ? (std::string_view(caption) == "清空" ? 0 : 1) : 2;
             EXPECT_EQ(p.lists.tlDel.childCount(), expected);
             EXPECT_EQ(p.exists(kept), !c.fileGone);
@@ -214,28 +223,30 @@ TEST(DownCenter, ReadListCommands)
     EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string> {"True", "True"}));
 
     p.command(p.lists.tlReaded, "阅读");
-    EXPECT_EQ(p.opened, (std::vector<std::pair<std::string, std::string>> {{"/s/01_a_b.swf", "1 KB"}}));
+    ASSERT_EQ(p.requests.opened.size(), 1u);
+    EXPECT_EQ(p.requests.opened[0].reference, "/s/01_a_b.swf");
+    EXPECT_EQ(p.requests.opened[0].size, "1 KB");
+    EXPECT_TRUE(p.requests.opened[0].showReadPage);
     p.command(p.lists.tlReaded, "下载");
     EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kFileName), std::vector<std::string> {"01_a_b.doc"});
     EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kName), std::vector<std::string> {"one"});
 
-    answerNextBox(QMessageBox::No);
     p.command(p.lists.tlReaded, "全部删除");
+    answerBox(QMessageBox::No);
     EXPECT_EQ(p.lists.tlReaded.childCount(), 2);
-    answerNextBox(QMessageBox::Yes);
     p.command(p.lists.tlReaded, "全部删除");
+    answerBox(QMessageBox::Yes);
     EXPECT_EQ(p.lists.tlReaded.childCount(), 0);
 }
 
-TEST(DownCenter, AddingAFinishedFileToMyPapersPassesItsKindAndKey)
+TEST(DownCenter, AddingAFinishedFileToMyPapersPassesItsNameSizeAndPath)
 {
     Page p;
     const std::string path = p.file("02_01_001_002_003_5_x.doc");
     p.lists.tlDowned.appendRow({"i", "x", "5 KB", "t", path});
     p.focus(p.lists.tlDowned, 0);
     p.command(p.lists.tlDowned, "添加到我的试题");
-    EXPECT_EQ(p.myPapers,
-        (std::vector<std::vector<std::string>> {{"02", "x", "5 KB", path, "0", "02_01_001_002_003_5_x.doc"}}));
+    EXPECT_EQ(p.requests.myPapers, (std::vector<RecordedRequests::Paper> {{"x", "5 KB", path}}));
 }
 
 TEST(DownCenter, DoubleClickPausesAndResumesADownload)
@@ -243,7 +254,7 @@ TEST(DownCenter, DoubleClickPausesAndResumesADownload)
     Page p;
     const std::string name = "01_01_001_002_003_300_dbl.doc";
     p.site.site->slow(p.site.putDocument(name, DocumentBytes(300 * 1024)), 100 * 1024);
-    p.page.AddDownload(p.site.docBase(), 0, "dbl", "300 KB", name);
+    p.center.AddDownload(p.site.docBase(), 0, "dbl", "300 KB", name);
     p.focus(p.lists.tlDownLoading, 0);
     QTreeView *view = p.page.listView(p.lists.tlDownLoading);
     emit view->doubleClicked(view->currentIndex());
@@ -263,9 +274,9 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
     p.site.putDocument(name, DocumentBytes(100 * 1024));
     const QString savePath = gbk::toPath(gbk::fromPath(p.app.path()) + "/doc/" + name);
     ASSERT_TRUE(QFile::link("/dev/full", PartPath(savePath)));
-    p.page.AddDownload(p.site.docBase(), 0, "full", "100 KB", name);
+    p.center.AddDownload(p.site.docBase(), 0, "full", "100 KB", name);
     const RowHandle row = p.lists.tlDownLoading.childAt(0);
-    ASSERT_TRUE(WaitUntil([&] { return !p.page.tasks().WorkerOf(row); }));
+    ASSERT_TRUE(WaitUntil([&] { return !p.center.tasks().WorkerOf(row); }));
     EXPECT_EQ(gbk::toQString(p.lists.tlDownLoading.cell(row, downloading::kProgress)), QString::fromUtf8("下载失败"));
     EXPECT_FALSE(QFileInfo(PartPath(savePath)).isSymLink());
     EXPECT_FALSE(QFile::exists(PartInfoPath(savePath)));
@@ -273,7 +284,7 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
 
     p.page.resize(800, 400);
     p.page.show();
-    p.page.ShowDownloadingList();
+    p.page.ShowTaskList(p.lists.tlDownLoading);
     QTreeView *view = p.page.listView(p.lists.tlDownLoading);
     const QPoint cell = view->visualRect(p.lists.tlDownLoading.indexOf(row, downloading::kProgress)).center();
     QHelpEvent help(QEvent::ToolTip, cell, view->viewport()->mapToGlobal(cell));
@@ -290,7 +301,7 @@ TEST(DownCenter, DraggingADownloadingRowsEdgeResizesIt)
     const RowHandle next = p.lists.tlDownLoading.appendRow({"i", "next", "1 KB", "0%", "00:00:00", "u", "g", "/q", ""});
     p.page.resize(800, 400);
     p.page.show();
-    p.page.ShowDownloadingList();
+    p.page.ShowTaskList(p.lists.tlDownLoading);
     QTreeView *view = p.page.listView(p.lists.tlDownLoading);
     view->setCurrentIndex(p.lists.tlDownLoading.indexOf(next));
     const QRect before = view->visualRect(p.lists.tlDownLoading.indexOf(row, 1));
@@ -313,7 +324,7 @@ TEST(DownTips, CountsDownAndItsButtonShowsTheDownloadingList)
     Page p;
     QWidget owner;
     bool shown = false;
-    TuFrmDownTips tips([&] { shown = true, p.page.ShowDownloadingList(); }, &owner);
+    TuFrmDownTips tips([&] { shown = true, p.page.ShowTaskList(p.lists.tlDownLoading); }, &owner);
     tips.ShowNotice();
     EXPECT_EQ(tips.btnView()->text(), QString::fromUtf8("请点击此处查看（3）"));
     for (const char *caption :

@@ -3,14 +3,15 @@
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
+#include "client/gui/dialogs/frmdownswftips.h"
 #include "client/gui/mainwindow/frmmain.h"
-#include "client/gui/pages/downloads/frmdownswftips.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "site/generator.h"
 #include "site/testsite.h"
 #include "swf/widget/swfplayerwidget.h"
+#include "tests/support/recordedrequests.h"
 #include "tests/support/waiting.h"
 
 #include <QAction>
@@ -32,32 +33,7 @@
 
 namespace {
 
-// The other pages as the reader sees them: it records what it was asked.
-class RecordedRequests : public core::PageRequests {
-public:
-    std::vector<std::string> read; // names entered into the read list
-    std::vector<std::string> queued; // base address + file name of each queued task
-    std::vector<std::string> queuedNames;
-    int readPageShown = 0;
-
-    bool IsDowned(const std::string &) const override { return false; }
-    void DeleteDownedByName(const std::string &) override { }
-    void AddDownload(const std::string &baseAddress, int, const std::string &name, const std::string &,
-        const std::string &fileName) override
-    {
-        queued.push_back(baseAddress + fileName);
-        queuedNames.push_back(name);
-    }
-    void ShowDownloadingList() override { }
-    void AddRead(const std::string &name, const std::string &, const std::string &, const std::string &) override
-    {
-        read.push_back(name);
-    }
-    void OpenShiTi(const std::string &, const std::string &, bool) override { }
-    void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
-    void ShowReadPage() override { ++readPageShown; }
-    void AddToMyShiTi(const std::string &, const std::string &, const std::string &) override { }
-};
+using testsupport::RecordedRequests;
 
 // Receives what the reader gives the default browser.
 class Browser : public QObject {
@@ -143,7 +119,7 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     std::vector<std::string> reported;
     QObject::connect(
         page.get(), &reader::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
-    downloads::TuFrmDownSwfTips &strip = *page->downSwfTips();
+    gui::TuFrmDownSwfTips &strip = *page->downSwfTips();
     EXPECT_FALSE(strip.ticking()) << "nothing is fetched yet";
     page->OpenShiTi(shown.fullName, "9");
     EXPECT_EQ(movie(), appFile("data/main.swf"));
@@ -344,7 +320,7 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     reader->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
     QTest::keyClick(reader->player(), Qt::Key_Escape);
-    EXPECT_FALSE(reader->isWindow()) << "ESC brings the reader back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reader->isWindow(); })) << "ESC brings the reader back";
     EXPECT_EQ(reader->player()->page(), 2);
     EXPECT_TRUE(reader->player()->zoomToWidth());
     EXPECT_EQ(reader->player()->movie(), appFile("swf/" + site::PaperSwfName(shown.fullName)));

@@ -11,7 +11,7 @@
 class QLabel;
 class QProgressBar;
 
-namespace downloads {
+namespace gui {
 
 class TuFrmDownSwfTips : public QWidget {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     QTimer m_tmrPosition;
 };
 
-} // namespace downloads
+} // namespace gui

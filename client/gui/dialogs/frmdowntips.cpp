@@ -1,9 +1,9 @@
-#include "client/gui/pages/downloads/frmdowntips.h"
+#include "client/gui/dialogs/frmdowntips.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-namespace downloads {
+namespace gui {
 
 namespace {
 
@@ -68,4 +68,4 @@ void TuFrmDownTips::CountDown()
     m_btnView->setText(buttonCaption(m_countdown));
 }
 
-} // namespace downloads
+} // namespace gui

@@ -1,11 +1,11 @@
-#include "client/gui/pages/downloads/frmdownswftips.h"
+#include "client/gui/dialogs/frmdownswftips.h"
 
 #include <QLabel>
 #include <QProgressBar>
 
 #include <algorithm>
 
-namespace downloads {
+namespace gui {
 
 namespace {
 
@@ -82,4 +82,4 @@ void TuFrmDownSwfTips::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-} // namespace downloads
+} // namespace gui

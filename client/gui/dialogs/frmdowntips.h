@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace downloads {
+namespace gui {
 
 class TuFrmDownTips : public QWidget {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     int m_countdown = 4;
 };
 
-} // namespace downloads
+} // namespace gui

@@ -1,0 +1,311 @@
+#include "client/core/downloads/downloadcenter.h"
+
+#include "client/core/configuration.h"
+#include "client/core/downloads/downnames.h"
+#include "client/core/global.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "formats/siteaddresses.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace downloads {
+
+using core::GridModel;
+using core::GridUpdate;
+using core::RowHandle;
+namespace names = core::listfiles;
+
+namespace {
+constexpr int kListenMs = 1000;
+constexpr int kRefreshDownAllMs = 2000;
+} // namespace
+
+DownloadCenter::DownloadCenter(std::string appDir, const core::Configuration &config, ListIcons icons,
+    DownloadedSender sendDownloaded, QObject *parent)
+    : QObject(parent)
+    , m_appDir(std::move(appDir))
+    , m_config(config)
+    , m_lists(gbk::toPath(m_appDir + "data/"), std::move(icons))
+    , m_tasks(m_lists, std::move(sendDownloaded))
+{
+    m_lists.setSaveFailed([this](const std::string &why) { emit saveFailed(why); });
+    watchFailures();
+    m_tmrListen.setInterval(kListenMs);
+    connect(&m_tmrListen, &QTimer::timeout, this, &DownloadCenter::ListenTick);
+    m_tmrListen.start();
+    m_tmrRefreshDownAll.setInterval(kRefreshDownAllMs);
+    connect(&m_tmrRefreshDownAll, &QTimer::timeout, this, &DownloadCenter::RebuildAllTasks);
+    m_tmrRefreshDownAll.start();
+}
+
+DownloadCenter::~DownloadCenter() = default;
+
+// A worker that fails writes kFailedText into its row's progress cell.
+void DownloadCenter::watchFailures()
+{
+    GridModel &list = m_lists.tlDownLoading;
+    connect(
+        &list, &QAbstractItemModel::dataChanged, this, [this, &list](const QModelIndex &from, const QModelIndex &to) {
+            if (from.column() > downloading::kProgress || to.column() < downloading::kProgress)
+                return;
+            for (int r = from.row(); r <= to.row(); ++r) {
+                const RowHandle row = list.rowOf(list.index(r, downloading::kProgress, from.parent()));
+                if (row.exists() && list.cell(row, downloading::kProgress) == kFailedText)
+                    emit downloadFailed(list.cell(row, downloading::kName));
+            }
+        });
+}
+
+void DownloadCenter::LoadTaskLists()
+{
+    m_lists.LoadTaskLists();
+}
+
+void DownloadCenter::SaveTaskLists()
+{
+    m_lists.SaveTaskLists();
+}
+
+void DownloadCenter::PruneDowned()
+{
+    m_lists.PruneDowned();
+}
+
+void DownloadCenter::PruneRead()
+{
+    m_lists.PruneRead();
+}
+
+void DownloadCenter::DeleteFilesAtExit(bool deleteDowned, bool deleteRead)
+{
+    if (deleteDowned)
+        m_lists.DeleteDownedFiles();
+    if (deleteRead)
+        m_lists.DeleteReadFiles();
+}
+
+void DownloadCenter::AddDownload(const std::string &baseAddress, int number, const std::string &name,
+    const std::string &size, const std::string &fileName)
+{
+    m_tasks.AddDownload(baseAddress, number, name, size, fileName, m_config->DownDirPath);
+    emit taskAdded(name);
+}
+
+void DownloadCenter::AddRead(
+    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
+{
+    m_lists.AddRead(name, docUrl, path, size);
+}
+
+bool DownloadCenter::IsDowned(const std::string &name) const
+{
+    return m_lists.IsDowned(name);
+}
+
+void DownloadCenter::DeleteDownedByName(const std::string &name)
+{
+    m_lists.DeleteDownedByName(name);
+}
+
+void DownloadCenter::StartAll()
+{
+    m_tasks.StartAll();
+}
+
+void DownloadCenter::PauseAll()
+{
+    m_tasks.PauseAll();
+}
+
+void DownloadCenter::RestartTask(const RowHandle &row)
+{
+    if (row.exists())
+        m_tasks.RestartTask(row);
+}
+
+void DownloadCenter::PauseTask(const RowHandle &row)
+{
+    if (!row.exists())
+        return;
+    if (const auto worker = m_tasks.WorkerOf(row); worker && !worker->IsPaused())
+        m_tasks.TogglePause(row);
+}
+
+void DownloadCenter::TogglePause(const RowHandle &row)
+{
+    if (row.exists())
+        m_tasks.TogglePause(row);
+}
+
+void DownloadCenter::DeleteDownloading(const RowHandle &row)
+{
+    if (!row.exists())
+        return;
+    m_lists.RecycleDownloading(row);
+    m_lists.DeleteRowAndSave(m_lists.tlDownLoading, row, names::DownloadingList);
+}
+
+void DownloadCenter::DeleteAllDownloading()
+{
+    {
+        GridUpdate update(m_lists.tlDel);
+        for (const RowHandle &row : m_lists.tlDownLoading.children())
+            m_lists.RecycleDownloading(row);
+    }
+    m_lists.ClearListAndSave(m_lists.tlDownLoading, names::DownloadingList);
+}
+
+void DownloadCenter::DeleteAllTask(const RowHandle &row)
+{
+    if (!row.exists())
+        return;
+    m_lists.RecycleAllTasks(row);
+    m_lists.DeleteTaskByName(m_lists.tlDownAll.cell(row, alltasks::kName));
+    m_lists.DeleteRowAndSave(m_lists.tlDownAll, row, names::DownAllList);
+}
+
+void DownloadCenter::DeleteAllAllTasks()
+{
+    {
+        GridUpdate update(m_lists.tlDownAll);
+        for (const RowHandle &row : m_lists.tlDownAll.children()) {
+            m_lists.RecycleAllTasks(row);
+            m_lists.DeleteTaskByName(m_lists.tlDownAll.cell(row, alltasks::kName));
+        }
+    }
+    m_lists.ClearListAndSave(m_lists.tlDownAll, names::DownAllList);
+}
+
+void DownloadCenter::DeleteDowned(const RowHandle &row)
+{
+    if (!row.exists())
+        return;
+    m_lists.RecycleDowned(row);
+    m_lists.DeleteRowAndSave(m_lists.tlDowned, row, names::DownedList);
+}
+
+void DownloadCenter::DeleteAllDowned()
+{
+    {
+        GridUpdate update(m_lists.tlDel);
+        for (const RowHandle &row : m_lists.tlDowned.children())
+            m_lists.RecycleDowned(row);
+    }
+    m_lists.ClearListAndSave(m_lists.tlDowned, names::DownedList);
+}
+
+// From the last row to the first; the bin's file follows by the timed save of changed lists.
+void DownloadCenter::DeleteRecycled(const std::vector<RowHandle> &rows, bool deleteFiles)
+{
+    GridModel &bin = m_lists.tlDel;
+    GridUpdate update(bin);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (!it->exists())
+            continue;
+        if (deleteFiles)
+            QFile::remove(gbk::toPath(bin.cell(*it, recycled::kFile)));
+        bin.deleteRow(*it);
+    }
+}
+
+void DownloadCenter::DownloadRead(const RowHandle &row)
+{
+    if (!row.exists())
+        return;
+    const GridModel &read = m_lists.tlReaded;
+    const std::string swf = formats::LastUrlSegment(read.cell(row, readlist::kPath));
+    AddDownload(read.cell(row, readlist::kDocUrl), 0, read.cell(row, readlist::kName), read.cell(row, readlist::kSize),
+        swf.substr(0, swf.find('.')) + ".doc");
+}
+
+void DownloadCenter::SetReadTicks(const std::vector<RowHandle> &rows, Ticks how)
+{
+    GridModel &read = m_lists.tlReaded;
+    GridUpdate update(read);
+    for (const RowHandle &row : rows) {
+        if (!row.exists())
+            continue;
+        const bool tick = how == Ticks::TickAll || read.cell(row, readlist::kChoose) == "False";
+        read.setCell(row, readlist::kChoose, tick ? "True" : "False");
+    }
+}
+
+void DownloadCenter::DeleteRead(const RowHandle &row)
+{
+    if (row.exists())
+        m_lists.DeleteRowAndSave(m_lists.tlReaded, row, names::ReadList);
+}
+
+void DownloadCenter::ClearRead()
+{
+    m_lists.ClearListAndSave(m_lists.tlReaded, names::ReadList);
+}
+
+std::string DownloadCenter::listFileOf(const GridModel &list) const
+{
+    if (&list == &m_lists.tlDownLoading)
+        return names::DownloadingList;
+    if (&list == &m_lists.tlDowned)
+        return names::DownedList;
+    if (&list == &m_lists.tlDownAll)
+        return names::DownAllList;
+    if (&list == &m_lists.tlDel)
+        return names::DelList;
+    return names::ReadList;
+}
+
+void DownloadCenter::SaveList(const GridModel &list)
+{
+    m_lists.SaveList(list, listFileOf(list));
+}
+
+void DownloadCenter::RebuildAllTasks()
+{
+    m_lists.RebuildAllTasks();
+}
+
+void DownloadCenter::HoldAllTasksRefresh(bool held)
+{
+    if (held)
+        m_tmrRefreshDownAll.stop();
+    else
+        m_tmrRefreshDownAll.start();
+}
+
+FinishedDocument DownloadCenter::DocumentOf(const GridModel &list, const RowHandle &row, int pathColumn)
+{
+    return {list.cell(row, 1), list.cell(row, 2), list.cell(row, pathColumn)};
+}
+
+std::string DownloadCenter::failureOf(const RowHandle &row) const
+{
+    return m_tasks.failureOf(row);
+}
+
+bool DownloadCenter::FetchReadingFile(SwfFetch fetch, QObject *receiver)
+{
+    const std::string path = gbk::fromPath(fetch.folder) + fetch.name;
+    fetch.finished = [self = QPointer<DownloadCenter>(this), path, finished = std::move(fetch.finished)](bool ok) {
+        if (finished)
+            finished(ok);
+        if (ok && self)
+            emit self->readingFileFetched(path);
+    };
+    return TDownSwf::Start(std::move(fetch), receiver);
+}
+
+void DownloadCenter::ListenTick()
+{
+    m_tmrListen.stop();
+    const DownloadTasks::Tick tick = m_tasks.ListenTick();
+    m_tmrListen.start();
+    for (const TaskLists::Finished &done : tick.moved)
+        emit downloadFinished(done.name, done.path);
+    if (tick.saveFailure)
+        emit saveFailed(*tick.saveFailure);
+}
+
+} // namespace downloads

@@ -1,0 +1,115 @@
+// The download center's state and rules, owned by the application: the five task lists and
+// their files, the workers of the downloading list, the scheduler that moves finished tasks,
+// the all-tasks refresh, and the fetches of reading files. The page of the same name only shows
+// the lists and forwards a person's commands; the rest of the client hears what happened
+// through the signals.
+#pragma once
+
+#include "client/core/downloads/downloadtasks.h"
+#include "client/core/downloads/downswf.h"
+#include "client/core/downloads/tasklists.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace core {
+class Configuration;
+}
+
+namespace downloads {
+
+// A finished document as my papers takes it: the name and size text its row shows, its path.
+struct FinishedDocument {
+    std::string name, size, path;
+};
+
+class DownloadCenter : public QObject {
+    Q_OBJECT
+public:
+    // appDir: the installation folder (GBK, ending in "/"); its data/ holds the list files.
+    // DownDirPath is read from config at each queuing.
+    DownloadCenter(std::string appDir, const core::Configuration &config, ListIcons icons,
+        DownloadedSender sendDownloaded, QObject *parent = nullptr);
+    ~DownloadCenter() override;
+
+    TaskLists &lists() { return m_lists; }
+    const TaskLists &lists() const { return m_lists; }
+    DownloadTasks &tasks() { return m_tasks; }
+
+    // Start-up and exit.
+    void LoadTaskLists();
+    void SaveTaskLists();
+    void PruneDowned();
+    void PruneRead();
+    // The exit's clean-up: the downloaded documents and the reading files, as the settings say.
+    void DeleteFilesAtExit(bool deleteDowned, bool deleteRead);
+
+    // Queues baseAddress + fileName into the download folder and starts it at once.
+    void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
+        const std::string &fileName);
+    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size);
+    bool IsDowned(const std::string &name) const;
+    void DeleteDownedByName(const std::string &name);
+    void StartAll();
+    void PauseAll();
+
+    // The commands of the lists, on the focused row (an empty handle does nothing) or on all.
+    void RestartTask(const core::RowHandle &row);
+    void PauseTask(const core::RowHandle &row);
+    void TogglePause(const core::RowHandle &row);
+    void DeleteDownloading(const core::RowHandle &row);
+    void DeleteAllDownloading();
+    void DeleteAllTask(const core::RowHandle &row);
+    void DeleteAllAllTasks();
+    void DeleteDowned(const core::RowHandle &row);
+    void DeleteAllDowned();
+    // The recycle bin's rows leave it, their files too when deleteFiles.
+    void DeleteRecycled(const std::vector<core::RowHandle> &rows, bool deleteFiles);
+    // The document of a read row is queued under the reading file's base name with ".doc".
+    void DownloadRead(const core::RowHandle &row);
+    enum class Ticks { ToggleOne, TickAll, ToggleAll };
+    void SetReadTicks(const std::vector<core::RowHandle> &rows, Ticks how);
+    void DeleteRead(const core::RowHandle &row);
+    void ClearRead();
+    void SaveList(const core::GridModel &list);
+    // The all-tasks list is rebuilt from the others every two seconds unless held (while its
+    // menu is open).
+    void RebuildAllTasks();
+    void HoldAllTasksRefresh(bool held);
+    // What a row of the all-tasks or downloaded list gives my papers.
+    static FinishedDocument DocumentOf(const core::GridModel &list, const core::RowHandle &row, int pathColumn);
+    // Why the row's last worker failed; empty when it did not.
+    std::string failureOf(const core::RowHandle &row) const;
+
+    // A reading file fetched for the reader; readingFileFetched follows when it is in place.
+    bool FetchReadingFile(SwfFetch fetch, QObject *receiver);
+
+    // One tick of the scheduler (the timer runs it every second).
+    void ListenTick();
+
+signals:
+    void taskAdded(const std::string &name);
+    // A task's document is in place and its row moved to the downloaded list.
+    void downloadFinished(const std::string &name, const std::string &path);
+    void downloadFailed(const std::string &name);
+    void readingFileFetched(const std::string &path);
+    // A list file could not be written; the lists go on in memory.
+    void saveFailed(const std::string &why);
+
+private:
+    void watchFailures();
+    std::string listFileOf(const core::GridModel &list) const;
+
+    std::string m_appDir;
+    const core::Configuration &m_config;
+    TaskLists m_lists;
+    DownloadTasks m_tasks;
+    QTimer m_tmrListen;
+    QTimer m_tmrRefreshDownAll;
+};
+
+} // namespace downloads

@@ -1,0 +1,25 @@
+// The client's icon in the tray: its tooltip, the main menu on the right button, and a click
+// that hides or shows the main window.
+#pragma once
+
+#include <QObject>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace gui {
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    TrayIcon(QMenu *menu, QObject *parent);
+
+signals:
+    // A click on the icon: the main window hides when it is visible and shows otherwise.
+    void clicked();
+
+private:
+    QSystemTrayIcon *m_ctlICO;
+};
+
+} // namespace gui
