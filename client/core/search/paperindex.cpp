@@ -316,8 +316,13 @@ private:
                 m_recognizing = true;
             }
             Recognized done {source, {}, false};
-            done.finished = recognizeMovie(source.path, m_places.dataDir(), m_stopFlag,
-                [&](int page, const std::string &text) { done.pages.emplace_back(page, text); });
+            try {
+                done.finished = recognizeMovie(source.path, m_places.dataDir(), m_stopFlag,
+                    [&](int page, const std::string &text) { done.pages.emplace_back(page, text); });
+            } catch (const std::exception &) {
+                // The movie keeps the text it was indexed with; it is not tried again.
+                done = Recognized {source, {}, true};
+            }
             std::lock_guard lock(m_mutex);
             m_recognizing = false;
             m_queuedForRecognition.erase(source.path);
