@@ -1,5 +1,6 @@
 #include "common/http.h"
 
+#include "common/easyhandle.h"
 #include "common/files.h"
 
 #include <QFile>
@@ -111,21 +112,10 @@ long wholeSeconds(std::chrono::milliseconds duration)
 // success. Returns the announced length of the body, -1 when none was announced.
 std::int64_t perform(const char *method, const std::string &url, const Options &options, Sink sink, Start start = {})
 {
-    initialiseOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
-    if (!handle)
-        throw Error("Cannot create an HTTP transfer for " + url);
-    Transfer transfer {handle.get(), options, std::move(sink), std::move(start)};
     char message[CURL_ERROR_SIZE] = {};
+    const EasyHandle handle = NewEasyHandle(url, options, message);
+    Transfer transfer {handle.get(), options, std::move(sink), std::move(start)};
     CURL *h = handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(options.lowSpeedLimit));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, wholeSeconds(options.lowSpeedTime));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -155,6 +145,24 @@ std::int64_t perform(const char *method, const std::string &url, const Options &
 }
 
 } // namespace
+
+EasyHandle NewEasyHandle(const std::string &url, const Limits &limits, char *errorText)
+{
+    initialiseOnce();
+    EasyHandle handle(curl_easy_init(), &curl_easy_cleanup);
+    if (!handle)
+        throw Error("Cannot create an HTTP transfer for " + url);
+    CURL *h = handle.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(limits.lowSpeedLimit));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, wholeSeconds(limits.lowSpeedTime));
+    return handle;
+}
 
 std::string get(const std::string &url, const Options &options)
 {

@@ -35,12 +35,16 @@ inline constexpr std::int64_t kPageSizeLimit = 32 * 1024 * 1024;
 inline constexpr std::int64_t kLowSpeedLimit = 100; // bytes a second
 inline constexpr std::chrono::milliseconds kLowSpeedTime {30000};
 
-struct Options {
+// How long a transfer may take to connect and how slow it may run; every transfer has them.
+struct Limits {
     std::chrono::milliseconds connectTimeout {10000};
     // The transfer fails once it ran slower than lowSpeedLimit bytes a second for lowSpeedTime
     // (counted in whole seconds).
     std::int64_t lowSpeedLimit = kLowSpeedLimit;
     std::chrono::milliseconds lowSpeedTime = kLowSpeedTime;
+};
+
+struct Options : Limits {
     // A body that is announced or grows larger fails like one cut short; nothing for no cap,
     // for files streamed to the disk, whose free space is their limit.
     std::optional<std::int64_t> sizeLimit = kPageSizeLimit;

@@ -1,8 +1,6 @@
 #include "formats/updateinifiles.h"
 
-#include "common/files.h"
 #include "common/gbk.h"
-#include "common/http.h"
 
 namespace settings {
 
@@ -31,20 +29,6 @@ void TUpdateIniFiles::Save()
     m_versionCfg.writeInteger(kCfgSection, "CurVersion", CurVersion);
     m_versionTmp.writeInteger(kTmpSection, "VersionTemp", VersionTemp);
     m_versionTmp.writeInteger(kTmpSection, "CurVersionTemp", CurVersionTemp);
-}
-
-std::optional<TUpdateIniFiles> FetchNewerVersion(const std::string &updateBase, const std::string &appDir)
-{
-    try {
-        files::writeFileAtomically(gbk::toPath(appDir + "version.tmp"), http::get(updateBase + "version.tmp"));
-        TUpdateIniFiles versions(appDir);
-        versions.Load();
-        if (versions.Version >= versions.VersionTemp)
-            return std::nullopt;
-        return versions;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
 }
 
 } // namespace settings

@@ -1,11 +1,10 @@
 // The version files "version.cfg" (the installed version) and "version.tmp"
-// (the version the site offers, copied from it by the update check), and that check.
+// (the version the site offers, copied from it by the update check).
 #pragma once
 
 #include "common/profile.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace settings {
@@ -30,11 +29,5 @@ private:
     profile::ProfileFile m_versionCfg;
     profile::ProfileFile m_versionTmp;
 };
-
-// The update check of both programs: copies the site's version.tmp (updateBase + "version.tmp")
-// into appDir and loads both version files. Their numbers when the site offers a version newer
-// than version.cfg; nothing otherwise. Any failure (no answer, an error status, a file that
-// cannot be written) means no update.
-std::optional<TUpdateIniFiles> FetchNewerVersion(const std::string &updateBase, const std::string &appDir);
 
 } // namespace settings

@@ -13,6 +13,7 @@
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/reader/frmreadtips.h"
 #include "client/gui/settings/frmsetup.h"
+#include "client/gui/updates/updateprompts.h"
 #include "client/gui/widgets/messages.h"
 #include "client/platform/desktop.h"
 #include "client/platform/hostlookup.h"

@@ -1,9 +1,8 @@
-// The client's update flow: the one check of a run, the AutoUpdate and AtoUpdate rules with
-// their question, and the hand-over to the updater. It decides; the application object ends the
-// client when the updater has started and starts the category refresh when the client goes on.
+// The client's update flow: the one check of a run and the AutoUpdate and AtoUpdate rules. It
+// decides and lets the gui's boxes ask and explain; the application object ends the client when
+// the updater has started and starts the category refresh when the client goes on.
 #pragma once
 
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -13,9 +12,6 @@
 class QWidget;
 
 namespace updates {
-
-// Starts the updater; when it is missing, says so over window and returns false.
-bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window);
 
 struct UpdateSettings {
     bool autoUpdate = true; // start the updater without asking
@@ -32,12 +28,6 @@ public:
     // made meanwhile counts.
     void Check(std::string updateBase, std::function<UpdateSettings()> settings);
 
-    // Starts the updater (updaterStarted follows) or, when it is missing, says so.
-    bool StartUpdater();
-
-    // The question box while it is up.
-    QMessageBox *question() const { return m_question; }
-
 signals:
     // The updater runs: the client ends now, without its exit sequence.
     void updaterStarted();
@@ -46,11 +36,13 @@ signals:
 
 private:
     void offer(bool newer, const UpdateSettings &settings);
-    void ask();
+    void askOrGoOn(bool ask);
+    // Starts the updater (updaterStarted follows); when it is missing, next runs once the box
+    // that says so is closed.
+    void startUpdater(std::function<void()> next);
 
     std::string m_appDir;
     QPointer<QWidget> m_window;
-    QPointer<QMessageBox> m_question;
 };
 
 } // namespace updates

@@ -86,45 +86,45 @@ const std::shared_ptr<Node> &sharedOf(const Node &node, const std::shared_ptr<No
 
 bool RowHandle::exists() const
 {
-    const auto node = node_.lock();
+    const auto node = m_node.lock();
     return node && node->owner;
 }
 
 GridModel::GridModel(int columnCount, QObject *parent)
     : QAbstractItemModel(parent)
-    , columnCount_(std::max(columnCount, 0))
-    , kinds_(size_t(columnCount_), ColumnKind::Text)
-    , editable_(size_t(columnCount_), false)
-    , captions_(size_t(columnCount_))
-    , root_(std::make_shared<Node>())
+    , m_columnCount(std::max(columnCount, 0))
+    , m_kinds(size_t(m_columnCount), ColumnKind::Text)
+    , m_editable(size_t(m_columnCount), false)
+    , m_captions(size_t(m_columnCount))
+    , m_root(std::make_shared<Node>())
 {
-    root_->owner = this;
+    m_root->owner = this;
 }
 
 GridModel::~GridModel() = default;
 
 void GridModel::setColumnKind(int column, ColumnKind kind)
 {
-    if (column >= 0 && column < columnCount_)
-        kinds_[size_t(column)] = kind;
+    if (column >= 0 && column < m_columnCount)
+        m_kinds[size_t(column)] = kind;
 }
 
 void GridModel::setColumnEditable(int column, bool editable)
 {
-    if (column >= 0 && column < columnCount_)
-        editable_[size_t(column)] = editable;
+    if (column >= 0 && column < m_columnCount)
+        m_editable[size_t(column)] = editable;
 }
 
 GridModel::ColumnKind GridModel::columnKind(int column) const
 {
-    return column >= 0 && column < columnCount_ ? kinds_[size_t(column)] : ColumnKind::Text;
+    return column >= 0 && column < m_columnCount ? m_kinds[size_t(column)] : ColumnKind::Text;
 }
 
 void GridModel::setColumnCaption(int column, std::string caption)
 {
-    if (column < 0 || column >= columnCount_)
+    if (column < 0 || column >= m_columnCount)
         return;
-    captions_[size_t(column)] = std::move(caption);
+    m_captions[size_t(column)] = std::move(caption);
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -166,8 +166,8 @@ bool GridModel::deleteRow(const RowHandle &row)
 
 void GridModel::clear()
 {
-    if (!root_->children.empty())
-        removeRows(0, int(root_->children.size()));
+    if (!m_root->children.empty())
+        removeRows(0, int(m_root->children.size()));
     sharedIcons_.clear();
 }
 
@@ -183,7 +183,7 @@ grid_detail::Cell GridModel::toCell(int column, std::string bytes)
 
 std::vector<grid_detail::Cell> GridModel::toCells(std::vector<std::string> cells)
 {
-    cells.resize(std::min(cells.size(), size_t(columnCount_)));
+    cells.resize(std::min(cells.size(), size_t(m_columnCount)));
     std::vector<Cell> converted;
     converted.reserve(cells.size());
     for (std::string &bytes : cells)
@@ -193,7 +193,7 @@ std::vector<grid_detail::Cell> GridModel::toCells(std::vector<std::string> cells
 
 bool GridModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    Node *parentNode = parent.isValid() ? nodeOf(parent) : root_.get();
+    Node *parentNode = parent.isValid() ? nodeOf(parent) : m_root.get();
     if (!parentNode || row < 0 || count <= 0 || row + count > int(parentNode->children.size()))
         return false;
     beginRemoveRows(indexOfNode(parentNode), row, row + count - 1);
@@ -241,9 +241,9 @@ std::vector<RowHandle> GridModel::children(const RowHandle &parent) const
 RowHandle GridModel::parentOf(const RowHandle &row) const
 {
     const Node *node = nodeOf(row);
-    if (!node || node->parent == root_.get())
+    if (!node || node->parent == m_root.get())
         return {};
-    return RowHandle(sharedOf(*node->parent, root_));
+    return RowHandle(sharedOf(*node->parent, m_root));
 }
 
 int GridModel::positionOf(const RowHandle &row) const
@@ -258,7 +258,7 @@ int GridModel::depthOf(const RowHandle &row) const
     if (!node)
         return -1;
     int depth = 0;
-    for (const Node *up = node->parent; up != root_.get(); up = up->parent)
+    for (const Node *up = node->parent; up != m_root.get(); up = up->parent)
         ++depth;
     return depth;
 }
@@ -274,7 +274,7 @@ template <typename Visit> void GridModel::visitRows(Visit &&visit) const
         for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
             pending.push_back({&*it, depth});
     };
-    pushChildren(*root_, 0);
+    pushChildren(*m_root, 0);
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
@@ -302,7 +302,7 @@ std::vector<std::string> GridModel::cells(const RowHandle &row) const
     if (!node)
         return {};
     std::vector<std::string> all;
-    for (int column = 0; column < columnCount_; ++column)
+    for (int column = 0; column < m_columnCount; ++column)
         all.emplace_back(cellOf(*node, column));
     return all;
 }
@@ -310,7 +310,7 @@ std::vector<std::string> GridModel::cells(const RowHandle &row) const
 bool GridModel::setCell(const RowHandle &row, int column, std::string value)
 {
     Node *node = nodeOf(row);
-    if (!node || column < 0 || column >= columnCount_)
+    if (!node || column < 0 || column >= m_columnCount)
         return false;
     if (cellOf(*node, column) == value)
         return true;
@@ -333,8 +333,8 @@ bool GridModel::setRowHeight(const RowHandle &row, std::optional<std::uint32_t> 
     if (!node)
         return false;
     node->height = height;
-    if (columnCount_ > 0)
-        cellsChanged(node, 0, columnCount_ - 1);
+    if (m_columnCount > 0)
+        cellsChanged(node, 0, m_columnCount - 1);
     return true;
 }
 
@@ -368,36 +368,36 @@ bool GridModel::setCheckState(const RowHandle &row, std::optional<std::uint8_t> 
 
 void GridModel::beginUpdate()
 {
-    ++updateDepth_;
+    ++m_updateDepth;
 }
 
 void GridModel::endUpdate()
 {
-    if (updateDepth_ == 0 || --updateDepth_ > 0)
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
         return;
-    const std::vector<std::weak_ptr<Node>> changed = std::move(changedParents_);
-    changedParents_.clear();
+    const std::vector<std::weak_ptr<Node>> changed = std::move(m_changedParents);
+    m_changedParents.clear();
     for (const auto &weak : changed) {
         const auto parent = weak.lock();
-        if (!parent || parent->owner != this || parent->children.empty() || columnCount_ == 0)
+        if (!parent || parent->owner != this || parent->children.empty() || m_columnCount == 0)
             continue;
         const QModelIndex parentIndex = indexOfNode(parent.get());
         emit dataChanged(
-            index(0, 0, parentIndex), index(int(parent->children.size()) - 1, columnCount_ - 1, parentIndex));
+            index(0, 0, parentIndex), index(int(parent->children.size()) - 1, m_columnCount - 1, parentIndex));
     }
 }
 
 void GridModel::cellsChanged(Node *node, int firstColumn, int lastColumn)
 {
-    if (updateDepth_ == 0) {
+    if (m_updateDepth == 0) {
         emit dataChanged(indexOfNode(node, firstColumn), indexOfNode(node, lastColumn));
         return;
     }
-    const std::shared_ptr<Node> &parent = sharedOf(*node->parent, root_);
-    const bool known = std::any_of(changedParents_.begin(), changedParents_.end(),
+    const std::shared_ptr<Node> &parent = sharedOf(*node->parent, m_root);
+    const bool known = std::any_of(m_changedParents.begin(), m_changedParents.end(),
         [&](const std::weak_ptr<Node> &seen) { return seen.lock() == parent; });
     if (!known)
-        changedParents_.push_back(parent);
+        m_changedParents.push_back(parent);
 }
 
 std::vector<GridRow> GridModel::snapshotRows() const
@@ -440,34 +440,34 @@ void GridModel::replaceRows(std::vector<GridRow> rows)
         parent->children.push_back(node);
         openParents.push_back(node.get());
     }
-    release(*root_);
-    root_ = std::move(fresh);
+    release(*m_root);
+    m_root = std::move(fresh);
     endResetModel();
 }
 
 RowHandle GridModel::rowOf(const QModelIndex &index) const
 {
     const Node *node = nodeOf(index);
-    return node ? RowHandle(sharedOf(*node, root_)) : RowHandle();
+    return node ? RowHandle(sharedOf(*node, m_root)) : RowHandle();
 }
 
 QModelIndex GridModel::indexOf(const RowHandle &row, int column) const
 {
     const Node *node = nodeOf(row);
-    if (!node || column < 0 || column >= columnCount_)
+    if (!node || column < 0 || column >= m_columnCount)
         return {};
     return indexOfNode(node, column);
 }
 
 GridModel::Node *GridModel::nodeOf(const RowHandle &row) const
 {
-    const auto node = row.node_.lock();
+    const auto node = row.m_node.lock();
     return node && node->owner == this ? node.get() : nullptr;
 }
 
 GridModel::Node *GridModel::nodeOrRoot(const RowHandle &parent) const
 {
-    return parent == RowHandle() ? root_.get() : nodeOf(parent);
+    return parent == RowHandle() ? m_root.get() : nodeOf(parent);
 }
 
 GridModel::Node *GridModel::nodeOf(const QModelIndex &index) const
@@ -479,7 +479,7 @@ GridModel::Node *GridModel::nodeOf(const QModelIndex &index) const
 
 QModelIndex GridModel::indexOfNode(const Node *node, int column) const
 {
-    if (node == root_.get())
+    if (node == m_root.get())
         return {};
     return createIndex(node->position, column, node);
 }
@@ -488,8 +488,8 @@ QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) con
 {
     if (parent.column() > 0)
         return {};
-    const Node *parentNode = parent.isValid() ? nodeOf(parent) : root_.get();
-    if (!parentNode || row < 0 || size_t(row) >= parentNode->children.size() || column < 0 || column >= columnCount_)
+    const Node *parentNode = parent.isValid() ? nodeOf(parent) : m_root.get();
+    if (!parentNode || row < 0 || size_t(row) >= parentNode->children.size() || column < 0 || column >= m_columnCount)
         return {};
     return createIndex(row, column, parentNode->children[size_t(row)].get());
 }
@@ -506,13 +506,13 @@ int GridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
-    const Node *node = parent.isValid() ? nodeOf(parent) : root_.get();
+    const Node *node = parent.isValid() ? nodeOf(parent) : m_root.get();
     return node ? int(node->children.size()) : 0;
 }
 
 int GridModel::columnCount(const QModelIndex &) const
 {
-    return columnCount_;
+    return m_columnCount;
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
@@ -570,16 +570,16 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     const ColumnKind kind = columnKind(index.column());
     if (kind == ColumnKind::CheckBox)
         flags |= Qt::ItemIsUserCheckable;
-    if (kind == ColumnKind::Text && editable_[size_t(index.column())])
+    if (kind == ColumnKind::Text && m_editable[size_t(index.column())])
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_columnCount)
         return {};
-    return gbk::toQString(captions_[size_t(section)]);
+    return gbk::toQString(m_captions[size_t(section)]);
 }
 
 } // namespace core

@@ -38,16 +38,16 @@ public:
 
     friend bool operator==(const RowHandle &a, const RowHandle &b)
     {
-        return !a.node_.owner_before(b.node_) && !b.node_.owner_before(a.node_);
+        return !a.m_node.owner_before(b.m_node) && !b.m_node.owner_before(a.m_node);
     }
 
 private:
     friend class GridModel;
     explicit RowHandle(std::weak_ptr<grid_detail::Node> node)
-        : node_(std::move(node))
+        : m_node(std::move(node))
     {
     }
-    std::weak_ptr<grid_detail::Node> node_;
+    std::weak_ptr<grid_detail::Node> m_node;
 };
 
 // One row with everything a tree-list file keeps of it; a list of these in flat order (each
@@ -72,7 +72,7 @@ public:
     explicit GridModel(int columnCount, QObject *parent = nullptr);
     ~GridModel() override;
 
-    int columns() const { return columnCount_; }
+    int columns() const { return m_columnCount; }
     void setColumnKind(int column, ColumnKind kind);
     ColumnKind columnKind(int column) const;
     void setColumnCaption(int column, std::string caption);
@@ -118,8 +118,8 @@ public:
     bool setStateMask(const RowHandle &row, std::uint16_t mask);
     std::optional<std::uint8_t> checkState(const RowHandle &row) const;
     bool setCheckState(const RowHandle &row, std::optional<std::uint8_t> state);
-    std::uint16_t rootStateMask() const { return rootStateMask_; }
-    void setRootStateMask(std::uint16_t mask) { rootStateMask_ = mask; }
+    std::uint16_t rootStateMask() const { return m_rootStateMask; }
+    void setRootStateMask(std::uint16_t mask) { m_rootStateMask = mask; }
 
     // Bracket for filling or changing many rows. Row insertions and removals are signalled at
     // once; cell changes inside are gathered and signalled once per parent at the outermost end.
@@ -154,14 +154,14 @@ private:
     // Cells of a new row, cut to the column count.
     std::vector<grid_detail::Cell> toCells(std::vector<std::string> cells);
 
-    int columnCount_;
-    std::vector<ColumnKind> kinds_;
-    std::vector<bool> editable_;
-    std::vector<std::string> captions_;
-    std::shared_ptr<Node> root_;
-    std::uint16_t rootStateMask_ = treelist::kPlainMask;
-    int updateDepth_ = 0;
-    std::vector<std::weak_ptr<Node>> changedParents_;
+    int m_columnCount;
+    std::vector<ColumnKind> m_kinds;
+    std::vector<bool> m_editable;
+    std::vector<std::string> m_captions;
+    std::shared_ptr<Node> m_root;
+    std::uint16_t m_rootStateMask = treelist::kPlainMask;
+    int m_updateDepth = 0;
+    std::vector<std::weak_ptr<Node>> m_changedParents;
     QSet<QByteArray> sharedIcons_; // every distinct icon the rows hold, once
 };
 
@@ -169,16 +169,16 @@ private:
 class GridUpdate {
 public:
     explicit GridUpdate(GridModel &grid)
-        : grid_(grid)
+        : m_grid(grid)
     {
-        grid_.beginUpdate();
+        m_grid.beginUpdate();
     }
-    ~GridUpdate() { grid_.endUpdate(); }
+    ~GridUpdate() { m_grid.endUpdate(); }
     GridUpdate(const GridUpdate &) = delete;
     GridUpdate &operator=(const GridUpdate &) = delete;
 
 private:
-    GridModel &grid_;
+    GridModel &m_grid;
 };
 
 } // namespace core

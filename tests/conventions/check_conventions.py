@@ -14,20 +14,23 @@ PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 
 # What each folder may include of the project, by path prefix; the longest matching folder wins.
-OURS = ('pmcode/', 'common/', 'formats/', 'client/', 'updater/', 'swf/', 'site/', 'tools/', 'tests/', 'bench/',
+OURS = ('pmcode/', 'common/', 'formats/', 'updates/', 'client/', 'updater/', 'swf/', 'site/', 'tools/', 'tests/', 'bench/',
         'fuzz/')
 BASE = ('pmcode/', 'common/', 'formats/')
 MAY_INCLUDE = {
     'pmcode/': ('pmcode/',),
     'common/': ('common/', 'pmcode/'),
     'formats/': BASE,
+    'updates/': BASE + ('updates/',),
     'client/platform/': BASE + ('client/platform/',),
-    'client/core/': BASE + ('client/platform/', 'client/core/', 'swf/'),
-    'client/gui/': BASE + ('client/platform/', 'client/core/', 'client/gui/', 'swf/'),
-    'client/app/': BASE + ('client/',  'swf/'),
-    'updater/core/': BASE + ('updater/core/',),
-    'updater/gui/': BASE + ('updater/',),
-    'updater/': BASE + ('updater/',),
+    'client/core/': BASE + ('updates/', 'client/platform/', 'client/core/', 'swf/'),
+    'client/gui/': BASE + ('updates/', 'client/platform/', 'client/core/', 'client/gui/', 'swf/'),
+    # The pictures serve the widgets and know none of them.
+    'client/gui/theme/': BASE + ('client/platform/', 'client/core/', 'client/gui/theme/'),
+    'client/app/': BASE + ('updates/', 'client/', 'swf/'),
+    'updater/core/': BASE + ('updates/', 'updater/core/'),
+    'updater/gui/': BASE + ('updates/', 'updater/'),
+    'updater/': BASE + ('updates/', 'updater/'),
     'swf/': ('common/', 'swf/'),
     'site/': BASE + ('site/', 'swf/'),
     'tools/': BASE + ('tools/', 'swf/', 'client/core/search/'),
@@ -40,7 +43,7 @@ MAY_INCLUDE = {
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|MainWindow|Application|MessageBox|AbstractButton|PushButton|Label|'
                      r'LineEdit|TreeView|TableView|Menu|SystemTrayIcon|FileDialog|StyleOption\w*|Layout|\w+Layout|'
                      r'StyledItemDelegate|ScrollArea|Splitter|ToolButton|ComboBox|CheckBox|RadioButton)$)')
-NO_WIDGETS = ('pmcode/', 'common/', 'formats/', 'client/core/', 'client/platform/', 'updater/core/')
+NO_WIDGETS = ('pmcode/', 'common/', 'formats/', 'updates/', 'client/core/', 'client/platform/', 'updater/core/')
 
 
 def folder_rule(path, table):

@@ -3,8 +3,8 @@
 #include "common/gbk.h"
 #include "common/http.h"
 #include "common/profile.h"
-#include "formats/updateinifiles.h"
 #include "pmcode/pmcode.hpp"
+#include "updates/versionfetch.h"
 
 namespace updater {
 
@@ -22,7 +22,7 @@ std::string FetchUpdateLog(const UpdateSite &site)
 
 bool CheckNewVersion(const UpdateSite &site)
 {
-    return settings::FetchNewerVersion(site.updateBase, site.appDir).has_value();
+    return updates::FetchNewerVersion(site.updateBase, site.appDir).has_value();
 }
 
 } // namespace updater

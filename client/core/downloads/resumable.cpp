@@ -1,5 +1,6 @@
 #include "client/core/downloads/resumable.h"
 
+#include "common/easyhandle.h"
 #include "common/files.h"
 
 #include <QFile>
@@ -71,15 +72,6 @@ void writePartInfo(const QString &savePath, const PartInfo &info)
     }
 }
 
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw TransferError("Cannot initialise libcurl");
-    });
-}
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
@@ -147,14 +139,16 @@ public:
 
     Outcome run()
     {
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
-        if (!handle) {
-            fail("cannot create an HTTP transfer");
+        char message[CURL_ERROR_SIZE] = {};
+        http::EasyHandle handle(nullptr, &curl_easy_cleanup);
+        try {
+            handle = http::NewEasyHandle(m_url, m_options, message);
+        } catch (const http::Error &error) {
+            fail(error.what());
             return Outcome::Failed;
         }
         m_handle = handle.get();
-        char message[CURL_ERROR_SIZE] = {};
-        configure(message);
+        configure();
         curl_slist *extra = nullptr;
         if (m_from) {
             const std::string validator = m_from->etag.empty() ? m_from->lastModified : m_from->etag;
@@ -171,16 +165,9 @@ public:
     const std::string &failure() const { return m_failure; }
 
 private:
-    void configure(char *message)
+    // The shared set-up aside: reads, the answer's head, its body and the cancel checks.
+    void configure()
     {
-        curl_easy_setopt(m_handle, CURLOPT_URL, m_url.c_str());
-        curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, message);
-        curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeout.count()));
-        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, long(m_options.lowSpeedLimit));
-        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME,
-            long(std::max<long long>(1, (m_options.lowSpeedTime.count() + 999) / 1000)));
         // Larger reads mean fewer calls per document; the command-line client reads as much.
         curl_easy_setopt(m_handle, CURLOPT_BUFFERSIZE, kReadSize);
         curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &Attempt::onHeader);
@@ -452,7 +439,6 @@ std::int64_t PartSize(const QString &savePath)
 
 Fetched FetchResumable(const std::string &url, const QString &savePath, const FetchOptions &options)
 {
-    initialiseCurlOnce();
     Claim claim(savePath, options);
     if (claim.fetchedByAnother())
         return Fetched::ByAnotherCall;

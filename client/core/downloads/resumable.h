@@ -30,12 +30,9 @@ void RemovePartFiles(const QString &savePath);
 // Bytes already in the partial file of a save path (0 when there is none).
 std::int64_t PartSize(const QString &savePath);
 
-struct FetchOptions {
-    std::chrono::milliseconds connectTimeout {10000};
-    // A connection slower than lowSpeedLimit bytes a second for lowSpeedTime counts as lost; the
-    // time spent paused does not count, as a connection lost meanwhile is continued.
-    std::int64_t lowSpeedLimit = http::kLowSpeedLimit;
-    std::chrono::milliseconds lowSpeedTime = http::kLowSpeedTime;
+// A connection slower than the limits' low speed for their low-speed time counts as lost; the
+// time spent paused does not count, as a connection lost meanwhile is continued.
+struct FetchOptions : http::Limits {
     // Bytes in the file so far (a continued part included) and the whole length, -1 while
     // unknown. Called on the fetching thread between reads of the body.
     std::function<void(std::int64_t received, std::int64_t total)> progress;

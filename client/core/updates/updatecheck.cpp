@@ -3,6 +3,7 @@
 #include "common/gbk.h"
 #include "common/workers.h"
 #include "formats/updateinifiles.h"
+#include "updates/versionfetch.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,7 +12,7 @@ namespace updates {
 
 bool CheckNewVersion(const std::string &updateBase, const std::string &appDir)
 {
-    std::optional<settings::TUpdateIniFiles> versions = settings::FetchNewerVersion(updateBase, appDir);
+    std::optional<settings::TUpdateIniFiles> versions = FetchNewerVersion(updateBase, appDir);
     if (!versions)
         return false;
     versions->CurVersion = versions->CurVersionTemp;

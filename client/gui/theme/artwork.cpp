@@ -314,21 +314,21 @@ struct CaptionLook {
     QColor top, bottom, border, ink;
 };
 
-CaptionLook captionLook(CaptionKind kind, THButton::State state)
+CaptionLook captionLook(CaptionKind kind, ButtonState state)
 {
     const bool close = kind == CaptionKind::Close;
     switch (state) {
-    case THButton::Hover:
+    case ButtonState::Hover:
         return close ? CaptionLook {colour::danger.lighter(115), colour::danger, colour::dangerDark, Qt::white}
                      : CaptionLook {colour::accentLight, colour::accent, colour::accentDark, Qt::white};
-    case THButton::Pressed:
+    case ButtonState::Pressed:
         return close ? CaptionLook {colour::dangerDark, colour::dangerDark.darker(115), colour::dangerDark.darker(130),
                    Qt::white}
                      : CaptionLook {
                          colour::accentDark, colour::accentDark.darker(115), colour::accentDark.darker(130), Qt::white};
-    case THButton::Disabled:
+    case ButtonState::Disabled:
         return {QColor(255, 255, 255, 8), QColor(255, 255, 255, 4), QColor(255, 255, 255, 14), colour::mutedInk};
-    case THButton::Normal:
+    case ButtonState::Normal:
         break;
     }
     return {QColor(255, 255, 255, 22), QColor(255, 255, 255, 10), QColor(255, 255, 255, 30), colour::ink};
@@ -396,7 +396,7 @@ void drawReadMode(QPainter &p, QSizeF size, bool fullScreen)
 
 } // namespace
 
-QPixmap captionButton(CaptionKind kind, THButton::State state, QSize size)
+QPixmap captionButton(CaptionKind kind, ButtonState state, QSize size)
 {
     const QString key = QStringLiteral("caption/%1/%2").arg(int(kind)).arg(int(state));
     return drawn(key, size, [=](QPainter &p, QSizeF area) {

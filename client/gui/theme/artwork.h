@@ -1,7 +1,7 @@
 // The client's own pictures, drawn in code in one dark style, whose colours come from the dark theme.
 #pragma once
 
-#include "client/gui/widgets/hbutton.h"
+#include "client/gui/theme/buttonstate.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -13,7 +13,7 @@ namespace gui::art {
 enum class CaptionKind { Menu, Minimise, Maximise, Restore, Close };
 
 // A caption button picture for one state of an image-state button.
-QPixmap captionButton(CaptionKind kind, THButton::State state, QSize size = QSize(36, 18));
+QPixmap captionButton(CaptionKind kind, ButtonState state, QSize size = QSize(36, 18));
 
 // The program's logo (title bars, about box).
 QPixmap logo(QSize size = QSize(50, 32));

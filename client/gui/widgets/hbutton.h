@@ -2,6 +2,8 @@
 // mouse (normal, hover, pressed, disabled). Nearly square buttons react only inside their circle.
 #pragma once
 
+#include "client/gui/theme/buttonstate.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
@@ -16,7 +18,8 @@ bool HButtonHitTest(int width, int height, int x, int y);
 class THButton : public QWidget {
     Q_OBJECT
 public:
-    enum State { Disabled = 0, Normal = 1, Hover = 2, Pressed = 3 };
+    using State = art::ButtonState;
+    using enum art::ButtonState;
 
     explicit THButton(QWidget *parent = nullptr);
 

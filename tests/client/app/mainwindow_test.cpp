@@ -345,6 +345,8 @@ TEST_F(MainWindowTest, SettingsMenuOpensTheDialogWhichSavesIntoTheOneConfigurati
     EXPECT_TRUE(WaitUntil([&] { return !updaterMessage.isEmpty() && !QApplication::activeModalWidget(); }));
     qunsetenv("XDG_CONFIG_HOME");
 
+    // The box opens without a nested event loop, so it may still be up when the dialog has closed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !updaterMessage.isEmpty(); }, 5000));
     EXPECT_EQ(updaterMessage, QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
     EXPECT_TRUE(started->config()->AutoMin) << "the application's configuration is the one saved";
     EXPECT_TRUE(installation.config().readBool("Setup", "AutoMin", false));

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace gui::art;
-using gui::THButton;
 
 namespace {
 
@@ -93,7 +92,8 @@ TEST(Artwork, CaptionButtonStatesLookDifferent)
     for (const auto kind :
         {CaptionKind::Menu, CaptionKind::Minimise, CaptionKind::Maximise, CaptionKind::Restore, CaptionKind::Close}) {
         QList<QImage> looks;
-        for (const auto state : {THButton::Disabled, THButton::Normal, THButton::Hover, THButton::Pressed}) {
+        for (const auto state :
+            {ButtonState::Disabled, ButtonState::Normal, ButtonState::Hover, ButtonState::Pressed}) {
             const QPixmap picture = captionButton(kind, state);
             expectDrawn(picture, QSize(36, 18), "caption button");
             for (const QImage &other : looks)
@@ -101,8 +101,8 @@ TEST(Artwork, CaptionButtonStatesLookDifferent)
             looks.append(picture.toImage());
         }
     }
-    EXPECT_NE(captionButton(CaptionKind::Maximise, THButton::Normal).toImage(),
-        captionButton(CaptionKind::Restore, THButton::Normal).toImage());
+    EXPECT_NE(captionButton(CaptionKind::Maximise, ButtonState::Normal).toImage(),
+        captionButton(CaptionKind::Restore, ButtonState::Normal).toImage());
 }
 
 TEST(Artwork, DarkThemeGivesADarkWindowAndAnInstalledFont)

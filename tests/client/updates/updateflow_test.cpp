@@ -42,14 +42,24 @@ protected:
         QSignalSpy checked(&flow, &updates::UpdateFlow::checked);
         flow.Check(m_site.url("/update/"), [settings] { return settings; });
         if (answer != QMessageBox::NoButton) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return flow.question() != nullptr; }, kWaitMs));
-            m_asked = flow.question() != nullptr;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, kWaitMs));
+            m_asked = question() != nullptr;
             if (m_asked)
-                flow.question()->button(answer)->click();
+                question()->button(answer)->click();
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return started.size() + checked.size() > 0; }, kWaitMs));
         EXPECT_EQ(started.size() + checked.size(), 1);
         return started.size() == 1;
+    }
+
+    // The box over the window while it is up; one answered before may wait to be deleted.
+    QMessageBox *question() const
+    {
+        for (QMessageBox *box : m_window.findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                return box;
+        }
+        return nullptr;
     }
 
     std::optional<std::string> version() const { return files::readFile(m_app.filePath("version.cfg")); }

@@ -1,0 +1,36 @@
+#include "client/gui/updates/updateprompts.h"
+
+#include "client/core/updates/updatecheck.h"
+#include "client/gui/widgets/messages.h"
+#include "common/uitext.h"
+
+#include <QMessageBox>
+
+namespace updates {
+
+namespace {
+using uitext::text;
+} // namespace
+
+bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy)
+{
+    if (StartUpdater(appDir))
+        return true;
+    gui::Ask(window, QMessageBox::Information, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"), QMessageBox::Ok,
+        [saidWhy = std::move(saidWhy)](QMessageBox::StandardButton) {
+            if (saidWhy)
+                saidWhy();
+        });
+    return false;
+}
+
+void AskToUpdate(QWidget *window, std::function<void(bool update)> answered)
+{
+    gui::Ask(window, QMessageBox::Information,
+        text("佩姆(Pemra)检测到新版本，请点击“Yes”立即升级，点击“No”取消升级，"
+             "强烈建议立即升级体验新功能。"),
+        QMessageBox::Yes | QMessageBox::No,
+        [answered = std::move(answered)](QMessageBox::StandardButton answer) { answered(answer == QMessageBox::Yes); });
+}
+
+} // namespace updates

@@ -1,0 +1,19 @@
+// The boxes of the client's updates. Each is modal to its window but opened without a nested
+// event loop: the window waits for the answer while downloads, fetches and timers go on.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace updates {
+
+// Starts the updater beside the client and returns true. When it is missing, opens a box over
+// window that says so and returns false at once; saidWhy, when given, runs once the box closes.
+bool StartUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy = {});
+
+// Asks over window whether to update now; answered follows with the answer when the box closes.
+void AskToUpdate(QWidget *window, std::function<void(bool update)> answered);
+
+} // namespace updates
