@@ -146,9 +146,25 @@ std::string matchExpression(const Query &query)
     return expression;
 }
 
-std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &query, int reach)
+namespace {
+
+// Where a snippet may start cutting the text: no hit begins before the first place where the
+// first character of one of the query's words stands, when each of them starts with a Han
+// character, nor before a character that folds into one. 0 when a word starts otherwise.
+size_t firstPossibleHit(std::string_view utf8, const Query &query)
 {
-    std::vector<std::pair<int, int>> hits = Matcher(query, reach).run(utf8);
+    size_t first = utf8.size();
+    for (const auto &phrase : query.phrases) {
+        const std::string_view lead = leadingHan(phrase.front());
+        if (lead.empty())
+            return 0;
+        first = std::min(first, std::min(utf8.find(lead), utf8.size()));
+    }
+    return firstFoldedFormBefore(utf8, first);
+}
+
+std::vector<std::pair<int, int>> joined(std::vector<std::pair<int, int>> hits)
+{
     std::sort(hits.begin(), hits.end());
     std::vector<std::pair<int, int>> joined;
     for (const auto &hit : hits) {
@@ -158,6 +174,19 @@ std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &quer
             joined.push_back(hit);
     }
     return joined;
+}
+
+} // namespace
+
+std::vector<std::pair<int, int>> hitsIn(std::string_view utf8, const Query &query, int reach)
+{
+    const size_t skipped = reach >= 0 ? firstPossibleHit(utf8, query) : 0;
+    std::vector<std::pair<int, int>> hits = Matcher(query, reach).run(utf8.substr(skipped));
+    for (auto &[start, end] : hits) {
+        start += int(skipped);
+        end += int(skipped);
+    }
+    return joined(std::move(hits));
 }
 
 QString Snippet::marked(QStringView open, QStringView close) const

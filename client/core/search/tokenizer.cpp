@@ -235,6 +235,29 @@ private:
 
 } // namespace
 
+std::string_view leadingHan(std::string_view token)
+{
+    size_t length = 0;
+    const char32_t c =
+        token.empty() ? 0 : decodeUtf8(reinterpret_cast<const unsigned char *>(token.data()), token.size(), length);
+    return isHan(c) ? token.substr(0, length) : std::string_view();
+}
+
+size_t firstFoldedFormBefore(std::string_view utf8, size_t end)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    end = std::min(end, utf8.size());
+    for (size_t i = 0; i < end;) {
+        const size_t at = i;
+        const char32_t c = decodeUtf8(bytes, utf8.size(), i);
+        const bool plain =
+            c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF5E);
+        if (!plain)
+            return at;
+    }
+    return end;
+}
+
 int forEachToken(std::string_view utf8, TokenizeFor purpose, TokenSink sink, void *context)
 {
     return Cutter(purpose, sink, context).cut(utf8);

@@ -40,6 +40,13 @@ struct Token {
 };
 std::vector<Token> tokensOf(std::string_view utf8, TokenizeFor purpose);
 
+// The first character of a token when it is a Han character (UTF-8); empty otherwise.
+std::string_view leadingHan(std::string_view token);
+
+// The first place before end where a character stands that folding might turn into a Han
+// character (a compatibility ideograph, a radical, an enclosed ideograph); end when there is none.
+size_t firstFoldedFormBefore(std::string_view utf8, size_t end);
+
 // The tokenizer's name in the database's table definition.
 inline constexpr const char *TokenizerName = "pemra";
 

@@ -55,6 +55,26 @@ TEST(Snippet, HitsBeyondTheReachOfASnippetAreNotLookedFor)
     EXPECT_EQ(hitsIn(text, query, snippetReach(80)), (std::vector<std::pair<int, int>> {{0, 6}}));
 }
 
+TEST(Snippet, ASnippetFindsHitsWhereverTheTextStartsCutting)
+{
+    // A word's first character standing alone before its hit, words in either order, a Latin
+    // word, a compatibility ideograph (U+F900) that reads as its unified character (U+8C48), also
+    // before that character itself, and a Kangxi radical (U+2F00) that reads as 一.
+    struct Case {
+        const char *text, *words, *snippet;
+    };
+    const Case cases[] = {
+        {"电 abc 电 磁", "电磁", "电 abc [电 磁]"},
+        {"abc 磁 电磁", "磁 电", "abc [磁] [电磁]"},
+        {"xyz Ab 电磁", "ab 电磁", "xyz [Ab] [电磁]"},
+        {"前文 \xEF\xA4\x80 在此", "\xE8\xB1\x88", "前文 [\xEF\xA4\x80] 在此"},
+        {"前 \xEF\xA4\x80 后 \xE8\xB1\x88", "\xE8\xB1\x88", "前 [\xEF\xA4\x80] 后 [\xE8\xB1\x88]"},
+        {"第\xE2\xBC\x80题 一", "一", "第[\xE2\xBC\x80]题 [一]"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(markedSnippet(c.text, c.words), QString::fromUtf8(c.snippet)) << c.text;
+}
+
 TEST(Query, WordsWithoutTokensAreLeftOutAndQuotesAreKept)
 {
     const Query query = parseQuery(QString::fromUtf8("  电磁 ， a\"b  "));
