@@ -129,8 +129,10 @@ void Client::search(const QString &words)
 
 void Client::exitThroughMenu()
 {
-    whenDialogOpens([](QDialog *prompt) { clickButton(prompt, QString::fromUtf8("确定")); }, Expect::MayOpen, 2000);
     chooseMainMenu(QString::fromUtf8("退出"));
+    // The close prompt opens at once when the settings ask for it; no poll may outlive the client.
+    if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        clickButton(prompt, QString::fromUtf8("确定"));
     quit();
 }
 
@@ -265,7 +267,7 @@ void clickButton(QWidget *root, const QString &text)
 
 void whenDialogOpens(std::function<void(QDialog *)> answer, Expect expect, int waitMs)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(qApp);
     poll->setInterval(20);
     auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, answer, waited, expect, waitMs] {

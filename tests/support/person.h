@@ -79,7 +79,7 @@ void type(QWidget *widget, const QString &text);
 // A click on a button of the window (or of a dialog) by its text.
 void clickButton(QWidget *root, const QString &text);
 
-// Answers the next modal dialog when it opens (a dialog's exec() runs its own loop); fails the
+// Answers the next modal dialog when it opens (dialogs open without blocking); fails the
 // journey when none opens within waitMs, unless it may not open at all.
 enum class Expect { Opens, MayOpen };
 void whenDialogOpens(std::function<void(QDialog *)> answer, Expect expect = Expect::Opens, int waitMs = 10000);

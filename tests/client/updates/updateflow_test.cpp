@@ -90,7 +90,7 @@ protected:
 // Dismisses the next modal box and records its text.
 void dismissNextModalBox(QString *text)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, [poll, text] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             *text = box->text();
