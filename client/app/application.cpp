@@ -2,6 +2,7 @@
 
 #include "client/app/updateflow.h"
 #include "client/core/catalog/updateclasslist.h"
+#include "client/core/mypapers/myshitilist.h"
 #include "client/core/updates/updatecheck.h"
 #include "client/core/windowrules.h"
 #include "client/gui/dialogs/frmdowntips.h"
@@ -138,12 +139,39 @@ void Application::CreateViews()
     m_downTips = std::make_unique<gui::TuFrmDownTips>([this] { ShowDownloadingList(); }, m_mainWindow.get());
     connect(
         m_catalog.get(), &catalog::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(), &gui::TuFrmDownTips::ShowNotice);
+    StartPaperIndex();
+}
+
+// The index scans in the background from the start; papers that arrive or leave while the client
+// runs are read again at once.
+void Application::StartPaperIndex()
+{
+    const search::Places places {m_appDir, m_config->DownDirPath};
+    m_paperIndex = std::make_unique<search::PaperIndex>(places);
+    m_localSearch = std::make_unique<search::LocalSearch>(places);
+    m_localResults = std::make_unique<search::TuFrmLocalSearch>(*m_localSearch, *this);
+    m_mainWindow->SetSearchPanel(m_localResults.get());
+
+    search::PaperIndex *index = m_paperIndex.get();
+    search::LocalSearch *local = m_localSearch.get();
+    connect(index, &search::PaperIndex::progress, local, &search::LocalSearch::setProgress);
+    connect(index, &search::PaperIndex::completed, local, &search::LocalSearch::setComplete);
+    connect(index, &search::PaperIndex::changed, local, &search::LocalSearch::refresh);
+    connect(m_mainWindow.get(), &gui::TuFrmMain::localSearchTyped, local, &search::LocalSearch::setWords);
+    connect(m_downloads.get(), &downloads::DownloadCenter::downloadFinished, index,
+        [index](const std::string &, const std::string &path) { index->noteFile(gbk::toPath(path)); });
+    connect(m_downloads.get(), &downloads::DownloadCenter::readingFileFetched, index,
+        [index](const std::string &path) { index->noteFile(gbk::toPath(path)); });
+    connect(
+        &mypapers::ListEvents::instance(), &mypapers::ListEvents::listWritten, index, &search::PaperIndex::noteFile);
+    index->scan();
 }
 
 // The pages go before the window that shows them; the download core stays until the end, as its
 // workers are stopped when the client quits.
 void Application::DestroyViews()
 {
+    m_localResults.reset();
     m_downTips.reset();
     m_myShiTi.reset();
     m_read.reset();
@@ -300,6 +328,13 @@ void Application::ShowAnswer(const std::string &name, const std::string &fullNam
 {
     if (m_read)
         m_read->ShowAnswer(name, fullName, size);
+}
+
+void Application::OpenPaperAt(const std::string &path, int page, const QString &words)
+{
+    ShowReadPage();
+    if (m_read)
+        m_read->OpenPaperAt(path, page, words);
 }
 
 void Application::AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path)

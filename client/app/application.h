@@ -8,12 +8,15 @@
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
 #include "client/core/pagerequests.h"
+#include "client/core/search/localsearch.h"
+#include "client/core/search/paperindex.h"
 #include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/reader/frmread.h"
+#include "client/gui/pages/search/frmlocalsearch.h"
 #include "client/platform/presencesocket.h"
 #include "client/platform/singleinstance.h"
 #include "formats/datagram.h"
@@ -61,6 +64,7 @@ public:
     reader::TuFrmRead *readView() const { return m_read.get(); }
     mypapers::TuFrmMyShiTi *myPapersView() const { return m_myShiTi.get(); }
     gui::TuFrmDownTips *downTips() const { return m_downTips.get(); }
+    search::PaperIndex *paperIndex() const { return m_paperIndex.get(); }
 
     // core::PageRequests
     bool IsDowned(const std::string &name) const override;
@@ -73,6 +77,7 @@ public:
     void OpenShiTi(const std::string &fullName, const std::string &size, bool showReadPage) override;
     void ShowReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
+    void OpenPaperAt(const std::string &path, int page, const QString &words) override;
     void AddToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override;
     void ShowSiteList(core::SiteList list) override;
     void PrintDocument(const std::string &path) override;
@@ -93,6 +98,7 @@ private:
     void FirstRunSetup();
     void CreateViews();
     void DestroyViews();
+    void StartPaperIndex();
     void ConnectMainWindow();
     void ShowReadModePrompt();
     void Search(const QString &words);
@@ -114,6 +120,11 @@ private:
     std::unique_ptr<reader::TuFrmRead> m_read;
     std::unique_ptr<mypapers::TuFrmMyShiTi> m_myShiTi;
     std::unique_ptr<gui::TuFrmDownTips> m_downTips;
+    // Every paper on this computer by its words, kept current in the background, and what the
+    // search box's local scope shows of it.
+    std::unique_ptr<search::PaperIndex> m_paperIndex;
+    std::unique_ptr<search::LocalSearch> m_localSearch;
+    std::unique_ptr<search::TuFrmLocalSearch> m_localResults;
 };
 
 } // namespace app
