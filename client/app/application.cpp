@@ -234,7 +234,7 @@ void Application::Search(const QString &words)
     const std::string typed = gbk::fromQString(words);
     if (!typed.empty())
         m_catalog->ShowSearchList(
-            m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed);
+            m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed, typed);
     else
         m_catalog->ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
 }
