@@ -1,6 +1,6 @@
 // Finding a sentence in every paper on this computer: the search box's scope "本地", results
-// while typing, and a double click that opens the reader at the result's page with the words
-// marked.
+// while typing, a double click that opens the reader at the result's page with the words
+// marked, and a paper that joins "我的试题" found at once.
 #include "common/files.h"
 #include "common/gbk.h"
 #include "site/catalog.h"
@@ -9,8 +9,10 @@
 #include "tests/journeys/journey.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -45,6 +47,31 @@ PhraseInPaper paperAskingLate(const QString &phrase)
     return {};
 }
 
+void searchLocally(Client &client, const QString &words)
+{
+    auto *scope = client.find<QComboBox>("cbSearchScope");
+    scope->setFocus();
+    QTest::keyClick(scope, Qt::Key_Down);
+    ASSERT_EQ(scope->currentText(), u8("本地"));
+    auto *box = client.find<QLineEdit>("beSreach");
+    box->setFocus();
+    type(box, words);
+}
+
+// The first category without sub-categories, as a person picks one in the dialog's tree.
+QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+        const QModelIndex category = tree->model()->index(row, 0, parent);
+        if (tree->model()->rowCount(category) == 0)
+            return category;
+        tree->expand(category);
+        if (const QModelIndex leaf = firstLeaf(tree, category); leaf.isValid())
+            return leaf;
+    }
+    return {};
+}
+
 } // namespace
 
 class LocalSearch : public Journey { };
@@ -57,13 +84,7 @@ TEST_F(LocalSearch, TypeAPhraseSeeItsPageAndOpenTheReaderThere)
 
     DemoSite site;
     auto client = startClient();
-    auto *scope = client->find<QComboBox>("cbSearchScope");
-    scope->setFocus();
-    QTest::keyClick(scope, Qt::Key_Down);
-    ASSERT_EQ(scope->currentText(), u8("本地"));
-    auto *box = client->find<QLineEdit>("beSreach");
-    box->setFocus();
-    type(box, phrase);
+    searchLocally(*client, phrase);
 
     auto *results = client->find<QTreeView>("tlSearchResults");
     ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, paper.name).isValid(); }, 60000ms))
@@ -84,4 +105,41 @@ TEST_F(LocalSearch, TypeAPhraseSeeItsPageAndOpenTheReaderThere)
     EXPECT_GT(player->matchCount(), 0) << "the words are marked on the page";
     EXPECT_FALSE(results->isVisible()) << "the results make way for the reader";
     keepPicture(&client->window(), "search-reader");
+}
+
+TEST_F(LocalSearch, APaperAddedToMyPapersIsFoundRightAway)
+{
+    QTemporaryDir documents;
+    const QString document = documents.filePath(u8("笔记.txt"));
+    files::writeFileAtomically(document, u8("第三题：磁悬浮列车利用同名磁极相互排斥。").toStdString());
+    const QString title = u8("物理 复习 笔记");
+
+    DemoSite site;
+    auto client = startClient();
+    searchLocally(*client, u8("磁悬浮"));
+    auto *results = client->find<QTreeView>("tlSearchResults");
+    ASSERT_TRUE(
+        WaitUntil([&] { return !client->find<QLabel>("lblSearchState")->text().contains(u8("正在")); }, 60000ms))
+        << "the start-up scan ends";
+    EXPECT_EQ(shownRows(results), 0) << "nothing holds the words yet";
+
+    client->openPage(u8("我的试题"));
+    whenDialogOpens([&](QDialog *add) {
+        whenDialogOpens([&](QDialog *files) { chooseInFileDialog(files, document); });
+        clickButton(add, "...");
+        auto *name = add->findChild<QLineEdit *>("edtShiTiName");
+        name->setFocus();
+        name->selectAll();
+        type(name, title);
+        auto *categories = add->findChild<QTreeView *>("tlAddClass");
+        click(categories, firstLeaf(categories));
+        clickButton(add, u8("添加(&A)"));
+    });
+    clickButton(&client->window(), u8("添加"));
+
+    ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, title).isValid(); }, 5000ms))
+        << "the paper is in the index as soon as it joins my papers";
+    const QModelIndex found = rowShowing(results, title);
+    EXPECT_EQ(shownText(results, found, u8("类型")), u8("我的试题"));
+    EXPECT_TRUE(shownText(results, found, u8("内容")).contains(u8("磁悬浮列车")));
 }

@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace search {
 
 namespace {
@@ -57,7 +59,9 @@ public:
         document.setDefaultStyleSheet(QString("body { color: %1; }").arg(option.palette.text().color().name()));
         document.setHtml("<body>" + index.data(kMarkedRole).toString() + "</body>");
         painter->save();
-        painter->translate(option.rect.topLeft());
+        // Middle of the row, as the other cells' text stands.
+        painter->translate(option.rect.left(),
+            option.rect.top() + std::max(0.0, (option.rect.height() - document.size().height()) / 2));
         painter->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
         document.documentLayout()->draw(painter, {});
         painter->restore();
@@ -86,7 +90,7 @@ TuFrmLocalSearch::TuFrmLocalSearch(LocalSearch &state, core::PageRequests &reque
     m_tlResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlResults->setItemDelegateForColumn(kSnippet, new SnippetDelegate(m_tlResults));
     m_tlResults->header()->setSectionsMovable(false);
-    m_tlResults->header()->resizeSection(kName, 170);
+    m_tlResults->header()->resizeSection(kName, 190);
     m_tlResults->header()->resizeSection(kKind, 70);
     m_tlResults->header()->resizeSection(kPage, 32);
     connect(m_tlResults, &QTreeView::doubleClicked, this, &TuFrmLocalSearch::open);

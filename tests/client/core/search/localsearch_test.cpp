@@ -1,5 +1,8 @@
-// What the window's local search asks for: when typing is worth a search.
+// What the window's local search asks for and says: when typing is worth a search, and the
+// line above the results.
 #include "client/core/search/localsearch.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,4 +27,20 @@ TEST(LocalSearch, TwoCharactersOrOneHanCharacterAreWorthASearch)
     };
     for (const auto &c : cases)
         EXPECT_EQ(LocalSearch::worthSearching(QString::fromUtf8(c.typed)), c.worth) << c.typed;
+}
+
+TEST(LocalSearch, TheStateLineTellsTheScanWhileItRunsThenWhatWasFound)
+{
+    QTemporaryDir installation;
+    LocalSearch local(Places {installation.path().toStdString() + "/", installation.path().toStdString() + "/doc/"});
+    EXPECT_FALSE(local.state().isEmpty()) << "says what to type";
+    local.setProgress(3, 40);
+    EXPECT_TRUE(local.indexing());
+    EXPECT_TRUE(local.state().contains("3 / 40")) << local.state().toStdString();
+    local.setWords(QString::fromUtf8("电磁"));
+    EXPECT_TRUE(local.state().contains("3 / 40")) << "the scan's progress stays in view while searching";
+    EXPECT_TRUE(local.state().contains(QString::fromUtf8("电磁"))) << "nothing found yet, and it says so";
+    local.setComplete();
+    EXPECT_FALSE(local.indexing());
+    EXPECT_FALSE(local.state().contains("3 / 40"));
 }
