@@ -146,7 +146,7 @@ void Application::CreateViews()
 // runs are read again at once.
 void Application::StartPaperIndex()
 {
-    const search::Places places {m_appDir, m_config->DownDirPath};
+    const search::Places places = search::Places::withDownloadDir(m_appDir, m_config->DownDirPath);
     m_paperIndex = std::make_unique<search::PaperIndex>(places);
     m_localSearch = std::make_unique<search::LocalSearch>(places);
     m_localResults = std::make_unique<search::TuFrmLocalSearch>(*m_localSearch, *this);

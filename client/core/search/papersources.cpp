@@ -103,7 +103,12 @@ Places Places::ofInstallation(const std::string &appDir)
 {
     settings::TIniFiles config(appDir);
     config.Load();
-    std::string downloadDir = config.DownDirPath.empty() ? appDir + "doc/" : config.DownDirPath;
+    return withDownloadDir(appDir, config.DownDirPath);
+}
+
+Places Places::withDownloadDir(const std::string &appDir, const std::string &downDirPath)
+{
+    std::string downloadDir = downDirPath.empty() ? appDir + "doc/" : downDirPath;
     if (downloadDir.back() != '/')
         downloadDir += '/';
     return {appDir, downloadDir};

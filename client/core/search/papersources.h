@@ -31,6 +31,8 @@ struct Places {
 
     // The download folder that Config.ini in appDir names (its default when it names none).
     static Places ofInstallation(const std::string &appDir);
+    // The places with the download folder a DownDirPath setting names (its default when empty).
+    static Places withDownloadDir(const std::string &appDir, const std::string &downDirPath);
 
     QString readingDir() const; // appDir + "swf/"
     QString dataDir() const; // appDir + "data/"
