@@ -22,7 +22,6 @@ namespace site {
 namespace {
 
 constexpr size_t kShortListLength = 30;
-constexpr int kQuestionsPerPage = 4;
 
 std::string lit(const char *utf8)
 {

@@ -2,6 +2,7 @@
 
 #include "client/app/updateflow.h"
 #include "client/core/catalog/updateclasslist.h"
+#include "client/core/mypapers/myshitilist.h"
 #include "client/core/updates/updatecheck.h"
 #include "client/core/windowrules.h"
 #include "client/gui/dialogs/frmdowntips.h"
@@ -136,12 +137,39 @@ void Application::createViews()
     m_downloads->LoadTaskLists();
     m_downTips = std::make_unique<gui::TuFrmDownTips>([this] { showDownloadingList(); }, m_mainWindow.get());
     connect(m_catalog.get(), &gui::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(), &gui::TuFrmDownTips::showNotice);
+    startPaperIndex();
+}
+
+// The index scans in the background from the start; papers that arrive or leave while the client
+// runs are read again at once.
+void Application::startPaperIndex()
+{
+    const search::Places places = search::Places::withDownloadDir(m_appDir, m_config->DownDirPath);
+    m_paperIndex = std::make_unique<search::PaperIndex>(places);
+    m_localSearch = std::make_unique<search::LocalSearch>(places);
+    m_localResults = std::make_unique<gui::TuFrmLocalSearch>(*m_localSearch, *this);
+    m_mainWindow->setSearchPanel(m_localResults.get());
+
+    search::PaperIndex *index = m_paperIndex.get();
+    search::LocalSearch *local = m_localSearch.get();
+    connect(index, &search::PaperIndex::progress, local, &search::LocalSearch::setProgress);
+    connect(index, &search::PaperIndex::completed, local, &search::LocalSearch::setComplete);
+    connect(index, &search::PaperIndex::changed, local, &search::LocalSearch::refresh);
+    connect(m_mainWindow.get(), &gui::TuFrmMain::localSearchTyped, local, &search::LocalSearch::setWords);
+    connect(m_downloads.get(), &downloads::DownloadCenter::downloadFinished, index,
+        [index](const std::string &, const std::string &path) { index->noteFile(gbk::toPath(path)); });
+    connect(m_downloads.get(), &downloads::DownloadCenter::readingFileFetched, index,
+        [index](const std::string &path) { index->noteFile(gbk::toPath(path)); });
+    connect(
+        &mypapers::ListEvents::instance(), &mypapers::ListEvents::listWritten, index, &search::PaperIndex::noteFile);
+    index->scan();
 }
 
 // The pages go before the window that shows them; the download core stays until the end, as its
 // workers are stopped when the client quits.
 void Application::destroyViews()
 {
+    m_localResults.reset();
     m_downTips.reset();
     m_myShiTi.reset();
     m_read.reset();
@@ -202,7 +230,7 @@ void Application::search(const QString &words)
     const std::string typed = gbk::fromQString(words);
     if (!typed.empty())
         m_catalog->ShowSearchList(
-            m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed);
+            m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed, typed);
     else
         m_catalog->ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
 }
@@ -296,6 +324,13 @@ void Application::ShowAnswer(const std::string &name, const std::string &fullNam
 {
     if (m_read)
         m_read->ShowAnswer(name, fullName, size);
+}
+
+void Application::openPaperAt(const std::string &path, int page, const QString &words)
+{
+    showReadPage();
+    if (m_read)
+        m_read->openPaperAt(path, page, words);
 }
 
 void Application::addToMyShiTi(const std::string &name, const std::string &size, const std::string &path)

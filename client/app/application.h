@@ -8,12 +8,15 @@
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
 #include "client/core/pagerequests.h"
+#include "client/core/search/localsearch.h"
+#include "client/core/search/paperindex.h"
 #include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/reader/frmread.h"
+#include "client/gui/pages/search/frmlocalsearch.h"
 #include "client/platform/presencesocket.h"
 #include "client/platform/singleinstance.h"
 #include "formats/datagram.h"
@@ -61,6 +64,7 @@ public:
     gui::TuFrmRead *readView() const { return m_read.get(); }
     gui::TuFrmMyShiTi *myPapersView() const { return m_myShiTi.get(); }
     gui::TuFrmDownTips *downTips() const { return m_downTips.get(); }
+    search::PaperIndex *paperIndex() const { return m_paperIndex.get(); }
 
     // core::PageRequests
     bool IsDowned(const std::string &name) const override;
@@ -73,6 +77,7 @@ public:
     void OpenShiTi(const std::string &fullName, const std::string &size, bool showingReadPage) override;
     void showReadPage() override;
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
+    void openPaperAt(const std::string &path, int page, const QString &words) override;
     void addToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override;
     void showSiteList(core::SiteList list) override;
     void printDocument(const std::string &path) override;
@@ -93,6 +98,7 @@ private:
     void FirstRunSetup();
     void createViews();
     void destroyViews();
+    void startPaperIndex();
     void connectMainWindow();
     void showReadModePrompt();
     void search(const QString &words);
@@ -114,6 +120,11 @@ private:
     std::unique_ptr<gui::TuFrmRead> m_read;
     std::unique_ptr<gui::TuFrmMyShiTi> m_myShiTi;
     std::unique_ptr<gui::TuFrmDownTips> m_downTips;
+    // Every paper on this computer by its words, kept current in the background, and what the
+    // search box's local scope shows of it.
+    std::unique_ptr<search::PaperIndex> m_paperIndex;
+    std::unique_ptr<search::LocalSearch> m_localSearch;
+    std::unique_ptr<gui::TuFrmLocalSearch> m_localResults;
 };
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "client/core/downloads/downswf.h"
 
 #include <QObject>
+#include <QString>
 
 #include <string>
 
@@ -35,6 +36,9 @@ public:
     // Makes "阅读中心" the active page without opening a paper.
     virtual void showReadPage() = 0;
     virtual void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) = 0;
+    // A local movie (absolute path, GBK) at a page, with words in the reader's find bar and their
+    // matches marked; "阅读中心" becomes the active page.
+    virtual void openPaperAt(const std::string &path, int page, const QString &words) = 0;
 
     // My papers: a finished download joins the collection, with its name and size text as its
     // row shows them and the path of its file (all GBK).

@@ -55,6 +55,10 @@ public:
     }
     void showReadPage() override { ++readPageShown; }
     void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
+    void openPaperAt(const std::string &path, int page, const QString &words) override
+    {
+        opened.push_back({path + "#" + std::to_string(page) + "#" + words.toStdString(), {}, true});
+    }
     void addToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override
     {
         myPapers.push_back({name, size, path});

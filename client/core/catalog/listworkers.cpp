@@ -53,7 +53,11 @@ std::string wireAddress(const std::string &address)
 void showPageOnGuiThread(const std::string &page, const PaperListTarget &target)
 {
     const formats::ParsedPage parsed = formats::ParsePage(page, kMaxPaperRows);
-    const std::span<const formats::TShiTiNode> entries(parsed.entries);
+    showEntriesOnGuiThread(parsed.entries, parsed.cut, target);
+}
+
+void showEntriesOnGuiThread(std::span<const formats::TShiTiNode> entries, bool cut, const PaperListTarget &target)
+{
     unsigned fill = 0;
     std::size_t at = 0;
     bool current = true;
@@ -71,7 +75,7 @@ void showPageOnGuiThread(const std::string &page, const PaperListTarget &target)
                 fill = target->begin();
             current = target->append(fill, batch);
             if (current && last)
-                target->end(fill, parsed.cut);
+                target->end(fill, cut);
         });
         current = current && !last;
     }
@@ -84,18 +88,21 @@ void showCacheFile(QString path, PaperListTarget target)
     });
 }
 
-TDownWeb::TDownWeb(std::string address, bool cache, std::string appDir, PaperListTarget target)
+TDownWeb::TDownWeb(
+    std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed)
     : m_address(std::move(address))
     , m_cache(cache)
     , m_appDir(std::move(appDir))
     , m_target(std::move(target))
+    , m_failed(std::move(failed))
 {
 }
 
-void TDownWeb::Start(std::string address, bool cache, std::string appDir, PaperListTarget target)
+void TDownWeb::Start(
+    std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed)
 {
-    workers::Start([worker = TDownWeb(std::move(address), cache, std::move(appDir), std::move(target))](
-                       const workers::StopFlag &stop) mutable { worker.execute(stop); });
+    workers::Start([worker = TDownWeb(std::move(address), cache, std::move(appDir), std::move(target),
+                        std::move(failed))](const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
 void TDownWeb::startAfterCache(std::string address, std::string appDir, PaperListTarget target)
@@ -111,6 +118,10 @@ void TDownWeb::startAfterCache(std::string address, std::string appDir, PaperLis
 void TDownWeb::execute(const workers::StopFlag &stop)
 {
     std::string page = GetPage(m_cache, stop);
+    if (!m_cache && page.empty() && m_failed) {
+        workers::handOff(m_failed);
+        return;
+    }
     if (m_cache) {
         const std::optional<std::string> cached = readCache(newWebPath(m_appDir));
         if (!cached)

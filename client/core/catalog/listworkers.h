@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,17 +38,22 @@ using PaperListTarget = QPointer<PaperListFill>;
 // Parses a page and fills the target's list with its first kMaxPaperRows entries, batch by
 // batch on the GUI thread, each hand-off waited for; nothing once the list is gone.
 void showPageOnGuiThread(const std::string &page, const PaperListTarget &target);
+// The same with entries found otherwise; cut: there were more than these.
+void showEntriesOnGuiThread(std::span<const formats::TShiTiNode> entries, bool cut, const PaperListTarget &target);
 // Starts a worker that shows a cached page: an unreadable file shows an empty list.
 void showCacheFile(QString path, PaperListTarget target);
 
 class TDownWeb {
 public:
     // cache: store the page in data/newweb.dat and show what that file holds afterwards (the
-    // old page when the fetch failed); otherwise show the fetched page, nothing on failure.
-    TDownWeb(std::string address, bool cache, std::string appDir, PaperListTarget target);
+    // old page when the fetch failed); otherwise show the fetched page, and on failure nothing,
+    // or run failed on the GUI thread when it is given.
+    TDownWeb(
+        std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed = {});
 
     // Creates a worker and starts it at once; it ends by itself.
-    static void Start(std::string address, bool cache, std::string appDir, PaperListTarget target);
+    static void Start(
+        std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed = {});
     // The same with the cache flag, after the worker has shown what data/newweb.dat holds.
     static void startAfterCache(std::string address, std::string appDir, PaperListTarget target);
 
@@ -63,6 +69,7 @@ private:
     bool m_cache;
     std::string m_appDir;
     PaperListTarget m_target;
+    std::function<void()> m_failed;
 };
 
 class TUpdateWeb {

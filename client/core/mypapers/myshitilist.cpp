@@ -87,12 +87,19 @@ std::vector<MyShiTiLine> readPapers(const std::string &appDir)
     return papers;
 }
 
+ListEvents &ListEvents::instance()
+{
+    static ListEvents events;
+    return events;
+}
+
 void writeList(const std::string &appDir, const std::vector<ListLine> &lines)
 {
     std::string bytes;
     for (const ListLine &line : lines)
         bytes += line.text + "\r\n";
     files::writeFileAtomically(listFilePath(appDir), bytes);
+    emit ListEvents::instance().listWritten(listFilePath(appDir));
 }
 
 void AppendMyShiTi(const std::string &appDir, const MyShiTiLine &paper)

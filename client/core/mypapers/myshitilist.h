@@ -5,6 +5,7 @@
 
 #include "client/core/gridmodel.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,17 @@ std::optional<MyShiTiLine> parseLine(const std::string &text);
 
 // appDir + "data/MyShitiList.dat" as a file-system path; appDir is GBK ending in "/".
 QString listFilePath(const std::string &appDir);
+
+// Tells the rest of the client that a list file was written: papers joined or left "我的试题".
+class ListEvents : public QObject {
+    Q_OBJECT
+public:
+    // The one object of the process; lives on the GUI thread.
+    static ListEvents &instance();
+
+signals:
+    void listWritten(const QString &file);
+};
 
 // The file's lines; a missing file reads as empty. Throws files::FileError when the file exists
 // but cannot be read.

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +43,8 @@ constexpr int kTitleHeight = 36;
 constexpr int kEdge = 5;
 constexpr QSize kCaptionButton(36, 18);
 constexpr QSize kSearchBox(227, 27);
+constexpr QSize kSearchScope(58, 27);
+constexpr QSize kSearchPanel(640, 360);
 
 THButton *captionButton(QWidget *parent, art::CaptionKind kind, const char *name)
 {
@@ -155,6 +158,44 @@ void TuFrmMain::buildPages()
     QAction *search = m_beSearch->addAction(art::menuPicture(art::MenuPicture::Catalog), QLineEdit::TrailingPosition);
     connect(search, &QAction::triggered, this, &TuFrmMain::searchClicked);
     connect(m_beSearch, &QLineEdit::returnPressed, this, &TuFrmMain::searchClicked);
+    connect(m_beSearch, &QLineEdit::textChanged, this, &TuFrmMain::searchTextEdited);
+
+    m_cbSearchScope = new QComboBox(this);
+    m_cbSearchScope->setObjectName("cbSearchScope");
+    m_cbSearchScope->addItems({text("网站"), text("本地")});
+    m_cbSearchScope->resize(kSearchScope);
+    connect(m_cbSearchScope, &QComboBox::currentIndexChanged, this, &TuFrmMain::searchTextEdited);
+}
+
+bool TuFrmMain::localScope() const
+{
+    return m_cbSearchScope->currentIndex() == 1;
+}
+
+void TuFrmMain::setSearchPanel(QWidget *panel)
+{
+    m_searchPanel = panel;
+    panel->setParent(this);
+    panel->hide();
+    placeChrome();
+}
+
+// Local results follow the typing; the site is searched only when asked.
+void TuFrmMain::searchTextEdited()
+{
+    const bool local = localScope() && !m_beSearch->text().trimmed().isEmpty();
+    if (localScope())
+        emit localSearchTyped(m_beSearch->text());
+    showSearchPanel(local);
+}
+
+void TuFrmMain::showSearchPanel(bool shown)
+{
+    if (!m_searchPanel)
+        return;
+    m_searchPanel->setVisible(shown);
+    if (shown)
+        m_searchPanel->raise();
 }
 
 void TuFrmMain::buildMenu()
@@ -218,6 +259,14 @@ void TuFrmMain::placeChrome()
     m_pcMain->setGeometry(kEdge, kTitleHeight, width() - 2 * kEdge, height() - kTitleHeight - kEdge);
     m_beSearch->move(width() - 8 - kSearchBox.width(), 56);
     m_beSearch->raise();
+    m_cbSearchScope->move(m_beSearch->x() - 2 - kSearchScope.width(), 56);
+    m_cbSearchScope->raise();
+    if (m_searchPanel) {
+        const int panelWidth = std::min(kSearchPanel.width(), width() - 2 * kEdge);
+        m_searchPanel->setGeometry(width() - 8 - panelWidth, 56 + kSearchBox.height() + 2, panelWidth,
+            std::min(kSearchPanel.height(), height() - 100));
+        m_searchPanel->raise();
+    }
 }
 
 void TuFrmMain::resizeEvent(QResizeEvent *event)
@@ -244,6 +293,7 @@ bool TuFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
         && !QApplication::activeModalWidget()) {
+        showSearchPanel(false);
         if (m_fullScreen->isFullScreen())
             QMetaObject::invokeMethod(this, &TuFrmMain::LeaveFullScreen, Qt::QueuedConnection);
         else
@@ -303,6 +353,7 @@ void TuFrmMain::closeEvent(QCloseEvent *event)
 
 void TuFrmMain::ShowPage(Page page)
 {
+    showSearchPanel(false);
     m_pcMain->setCurrentWidget(tabPage(page));
 }
 
@@ -410,6 +461,10 @@ void TuFrmMain::exitMenuClicked()
 
 void TuFrmMain::searchClicked()
 {
+    if (localScope()) {
+        searchTextEdited();
+        return;
+    }
     emit searchRequested(m_beSearch->text());
     ShowPage(Page::ShiTi);
 }

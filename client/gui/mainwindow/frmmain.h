@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class QComboBox;
 class QDialog;
 class QLineEdit;
 class QMenu;
@@ -71,6 +72,11 @@ public:
     QWidget *tsReadCenter() const { return tabPage(Page::ReadCenter); }
     QWidget *tsMyShiTi() const { return tabPage(Page::MyShiTi); }
     QLineEdit *searchBox() const { return m_beSearch; }
+    QComboBox *searchScope() const { return m_cbSearchScope; }
+    // The search box searches the papers on this computer ("本地") instead of the site.
+    bool localScope() const;
+    // The panel that shows the local results under the search box; it stays its creator's.
+    void setSearchPanel(QWidget *panel);
     QMenu *menu() const { return m_pmPop; }
     THButton *maximiseButton() const { return m_btnMMax; }
     THButton *restoreButton() const { return m_btnMRstore; }
@@ -81,6 +87,8 @@ signals:
     void exitRequested();
     // The search box: words as typed (empty for the newest papers).
     void searchRequested(const QString &words);
+    // The search box with the scope "本地": the words typed so far, at each change.
+    void localSearchTyped(const QString &words);
     // Menu items whose work lies in other pages.
     void startAllRequested();
     void pauseAllRequested();
@@ -106,6 +114,8 @@ private:
     void buildTray();
     void placeChrome();
     void openModal(QDialog *dialog);
+    void searchTextEdited();
+    void showSearchPanel(bool shown);
 
     std::string m_appDir;
     core::Site m_site;
@@ -121,6 +131,8 @@ private:
     QTabWidget *m_pcMain = nullptr;
     QWidget *m_tabPages[4] = {};
     QLineEdit *m_beSearch = nullptr;
+    QComboBox *m_cbSearchScope = nullptr;
+    QPointer<QWidget> m_searchPanel;
     QMenu *m_pmPop = nullptr;
 
     std::unique_ptr<FullScreenHost> m_fullScreen;

@@ -132,7 +132,8 @@ TEST(MainWindowCatalog, AFreshStartFetchesEveryLeafOnceAndCountsItsPapers)
 }
 
 // Without a site host nothing is requested: the catalog shows its cache and says why it stays
-// old, a search finds nothing and a paper not on disk plays the fallback movie at once.
+// old, a search finds the cached titles that hold its words and says where they come from, and a
+// paper not on disk plays the fallback movie at once.
 TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
 {
     QTemporaryDir app;
@@ -147,9 +148,14 @@ TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
     EXPECT_TRUE(catalogView.listNote()->isVisible());
     EXPECT_TRUE(catalogView.listNote()->text().startsWith(QString::fromUtf8("未设置服务器地址")));
 
-    application->mainWindow()->searchBox()->setText("x");
-    emit application->mainWindow()->searchBox()->returnPressed();
-    EXPECT_TRUE(ShownNames(catalogView).empty()) << "found nothing, without asking anyone";
+    QLineEdit *searchBox = application->mainWindow()->searchBox();
+    searchBox->setText("x");
+    emit searchBox->returnPressed();
+    EXPECT_TRUE(WaitUntil([&] { return ShownNames(catalogView).empty(); })) << "no cached title holds the word";
+    searchBox->setText("cach");
+    emit searchBox->returnPressed();
+    EXPECT_TRUE(WaitUntil([&] { return ShownNames(catalogView) == std::vector<std::string> {"Cached"}; }));
+    EXPECT_TRUE(catalogView.listNote()->text().contains(QString::fromUtf8("本地缓存")));
 
     gui::TuFrmRead &readView = *application->readView();
     readView.OpenShiTi("01_01_000_000_000_1_Absent.doc", "1 KB");

@@ -3,6 +3,7 @@
 #include "client/core/configuration.h"
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
+#include "client/core/search/cachedtitles.h"
 #include "client/core/treelistfile.h"
 #include "client/gui/theme/artwork.h"
 #include "client/gui/widgets/iconcelldelegate.h"
@@ -209,6 +210,7 @@ void TuFrmShiTi::LoadCategories()
 // Without a site only the cache can be shown.
 void TuFrmShiTi::ShowWebList(const std::string &address)
 {
+    m_listFromCache = false;
     if (!m_site.reachable()) {
         if (QFileInfo::exists(catalog::newWebPath(m_appDir)))
             showCacheFile(catalog::newWebPath(m_appDir), target());
@@ -217,18 +219,32 @@ void TuFrmShiTi::ShowWebList(const std::string &address)
     catalog::TDownWeb::startAfterCache(address, m_appDir, target());
 }
 
-// Without a site a search finds nothing, as a failed one does.
-void TuFrmShiTi::ShowSearchList(const std::string &address)
+void TuFrmShiTi::ShowSearchList(const std::string &address, const std::string &words)
 {
+    m_listFromCache = false;
     if (!m_site.reachable()) {
-        showPageOnGuiThread({}, target());
+        showCachedSearch(words);
         return;
     }
-    catalog::TDownWeb::Start(address, false, m_appDir, target());
+    catalog::TDownWeb::Start(address, false, m_appDir, target(), [self = QPointer<TuFrmShiTi>(this), words] {
+        if (self)
+            self->showCachedSearch(words);
+    });
+}
+
+// The cache files are read on a worker: there may be thousands.
+void TuFrmShiTi::showCachedSearch(const std::string &words)
+{
+    m_listFromCache = true;
+    workers::Start([appDir = m_appDir, words, fill = target()](const workers::StopFlag &) {
+        const std::vector<formats::TShiTiNode> found = search::findCachedTitles(appDir, words);
+        showEntriesOnGuiThread(found, false, fill);
+    });
 }
 
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
+    m_listFromCache = false;
     showCacheFile(catalog::listCachePath(m_appDir, categoryPath), target());
 }
 
@@ -237,9 +253,11 @@ void TuFrmShiTi::showNote(bool cut)
 {
     if (cut)
         m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(catalog::kMaxPaperRows));
+    else if (m_listFromCache)
+        m_lblListNote->setText(text("无法连接网站：以下试题来自本地缓存的列表"));
     else if (!m_site.reachable())
         m_lblListNote->setText(text("未设置服务器地址：右键菜单“刷新列表”可设置，下次启动生效"));
-    m_lblListNote->setVisible(cut || !m_site.reachable());
+    m_lblListNote->setVisible(cut || m_listFromCache || !m_site.reachable());
 }
 
 catalog::PaperListTarget TuFrmShiTi::target() const

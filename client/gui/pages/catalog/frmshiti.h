@@ -44,8 +44,9 @@ public:
     // Shows data/newweb.dat, then the page at address (newest, recommended) when it arrives;
     // address is GBK.
     void ShowWebList(const std::string &address);
-    // Shows the papers a search finds; address is GBK, the words as typed.
-    void ShowSearchList(const std::string &address);
+    // Shows the papers a search finds; address is GBK, the words as typed. When the site cannot
+    // be reached, the cached titles that hold the words (GBK) are shown, and the note says so.
+    void ShowSearchList(const std::string &address, const std::string &words);
     // Shows the cached first list page of a category.
     void ShowCachedCategory(const std::string &categoryPath);
 
@@ -93,6 +94,7 @@ private:
     void countTimerFired();
     void startUpRefreshEnded();
     void showNote(bool cut);
+    void showCachedSearch(const std::string &words);
     core::RowHandle focusedPaper() const;
     core::RowHandle focusedCategory() const;
     bool isLeaf(const core::RowHandle &category) const;
@@ -118,6 +120,8 @@ private:
     QTreeView *m_tlShiTiClass = nullptr;
     QTreeView *m_tlShiTiInfo = nullptr;
     QLabel *m_lblListNote = nullptr;
+    // The list shows the titles of the list cache that an offline search found.
+    bool m_listFromCache = false;
     QMenu *m_pmShiTiInfo = nullptr;
     QMenu *m_pmShiTiClass = nullptr;
     QTimer m_tmrRefreshCount;

@@ -165,6 +165,14 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
     fetchShiTi(fullName, swfName, size);
 }
 
+void TuFrmRead::openPaperAt(const std::string &path, int page, const QString &words)
+{
+    OpenShiTi(path, {});
+    m_flashShiTi->goToPage(page);
+    m_flashShiTi->openFindBar();
+    m_flashShiTi->find(words);
+}
+
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.
 void TuFrmRead::fetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
 {

@@ -45,6 +45,9 @@ public:
     // Plays a paper given by its full name or by the absolute path of a local copy (GBK), with
     // its size text; a paper not on disk is fetched first.
     void OpenShiTi(const std::string &fullName, const std::string &size);
+    // Plays a local movie (absolute path, GBK) at a page, its find bar open on words and their
+    // matches marked.
+    void openPaperAt(const std::string &path, int page, const QString &words);
     // Plays the answer sheet of a paper fetched from the site, or searches the web for it. An
     // answer sheet asked for while another is being fetched is refused.
     void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size);

@@ -316,7 +316,7 @@ TEST_F(CatalogView, AHugePageIsCutAndTheListSaysSo)
     EXPECT_FALSE(view->listNote()->isVisible());
 }
 
-TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheList)
+TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureShowsTheCachedTitlesThatMatch)
 {
     auto view = loadedView();
     QTemporaryDir searchDir;
@@ -327,14 +327,36 @@ TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureEmptiesTheL
     const std::string address = "http://" + searchSite.host() + "/soft/search.asp?act=topic&keyword=";
 
     const std::string words = lit("高考 数学&1+1#%");
-    view->ShowSearchList(address + words);
+    view->ShowSearchList(address + words, words);
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {lit("高考数学&1+1#%真题")}; }));
     const site::RequestRecord search = searchSite.requests().back();
     EXPECT_EQ(search.rawQuery, "act=topic&keyword=%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25");
 
+    EXPECT_FALSE(view->listNote()->isVisibleTo(view.get()));
+
     searchSite.failWith("/soft/search.asp", 500);
-    view->ShowSearchList(address + "x");
-    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view).empty(); }));
+    view->ShowSearchList(address + "x", "x");
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view).empty(); })) << "nothing cached holds the words";
+
+    cache("01/011/001/", {paper("Cached X paper"), paper("Other")});
+    view->ShowSearchList(address + "x", "x");
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Cached X paper"}; }));
+    EXPECT_TRUE(view->listNote()->text().contains(QString::fromUtf8("本地缓存")));
+    EXPECT_TRUE(view->listNote()->isVisibleTo(view.get()));
+
+    put("soft/new/index_1.html", Page({paper("Fresh")}));
+    view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Fresh"}; }));
+    EXPECT_FALSE(view->listNote()->isVisibleTo(view.get())) << "a list from the site says nothing of the cache";
+}
+
+TEST_F(CatalogView, WithoutASiteASearchShowsTheCachedTitlesThatMatch)
+{
+    cache("01/011/001/", {paper("Cached X paper"), paper("Other")});
+    auto view = std::make_unique<TuFrmShiTi>(appDir, core::Site {}, config, requests);
+    view->ShowSearchList({}, "x");
+    ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Cached X paper"}; }));
+    EXPECT_TRUE(view->listNote()->text().contains(QString::fromUtf8("本地缓存")));
 }
 
 TEST_F(CatalogView, CountsGoIntoTheCategoryNames)

@@ -1,0 +1,329 @@
+// The paper index on a generated set, run by hand: build/default/bench/search_bench [FILES].
+// FILES (2,000 unless given) reading files of 10 pages each, every page about 1,500 characters of
+// exam text, Chinese with Latin words, formulas and numbers, every glyph with a code. Prints:
+//  1. indexing throughput against text extraction alone (the same reading of the movies), as a ratio;
+//  2. the median and worst time of 100 queries of 1 to 6 characters against a linear scan of the
+//     same extracted texts in memory, as ratios;
+//  3. the database's size against the extracted text (UTF-8);
+//  4. peak memory while indexing several numbers of files, each in a process of its own.
+#include "bench/swf/rss.h"
+#include "client/core/search/paperindex.h"
+#include "client/core/search/papersearch.h"
+#include "client/core/search/sourcetext.h"
+#include "common/gbk.h"
+#include "tests/swf/swfbuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <set>
+#include <string_view>
+
+namespace {
+
+using swftest::Bits;
+using swftest::tag;
+
+constexpr int PagesPerFile = 10;
+constexpr int CharsPerPage = 1500;
+constexpr int CharsPerLine = 38;
+constexpr int Queries = 100;
+constexpr size_t ResultsShown = 50; // what the window lists
+
+// Text shaped like exam papers: words drawn by frequency (a few very common, most rare) from a
+// vocabulary of one to four Han characters taken from the 3,755 common characters of GB2312,
+// sentences closed by Chinese punctuation, numbered questions, and Latin words, formulas and
+// numbers among them.
+class ExamText {
+public:
+    ExamText()
+        : m_random(2008)
+    {
+        std::vector<QChar> common;
+        for (int high = 0xB0; high <= 0xD7; ++high) {
+            for (int low = 0xA1; low <= 0xFE; ++low) {
+                const char bytes[] = {char(high), char(low)};
+                const QString c = gbk::toQString(std::string_view(bytes, 2));
+                if (c.size() == 1 && c[0].unicode() >= 0x4E00)
+                    common.push_back(c[0]);
+            }
+        }
+        std::shuffle(common.begin(), common.end(), m_random);
+        std::discrete_distribution<int> character = zipf(int(common.size()));
+        std::uniform_int_distribution<int> length(1, 10);
+        for (int i = 0; i < 12000; ++i) {
+            const int l = length(m_random);
+            const int chars = l <= 2 ? 1 : l <= 8 ? 2 : l == 9 ? 3 : 4;
+            QString word;
+            for (int k = 0; k < chars; ++k)
+                word += common[size_t(character(m_random))];
+            m_words << word;
+        }
+        m_word = zipf(int(m_words.size()));
+    }
+
+    QString page(int number)
+    {
+        QString text = QString::fromUtf8("第%1页 共%2页 ").arg(number).arg(PagesPerFile);
+        int question = (number - 1) * 4;
+        while (text.size() < CharsPerPage) {
+            text += QString::number(++question) + ". ";
+            text += sentence();
+        }
+        return text;
+    }
+
+private:
+    static std::discrete_distribution<int> zipf(int count)
+    {
+        std::vector<double> weights(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            weights[size_t(i)] = 1.0 / (i + 1);
+        return std::discrete_distribution<int>(weights.begin(), weights.end());
+    }
+
+    QString sentence()
+    {
+        static const QStringList latin = {"f(x)=x²+2ax+3", "H2O", "CO2", "sin α", "v=at", "F=ma", "2023", "3.14", "60%",
+            "Read the passage and answer", "the river rose slowly", "which of the following is true", "energy", "DNA",
+            "km/h", "10 m/s²"};
+        static const QStringList endings = {QString::fromUtf8("。"), QString::fromUtf8("？"), QString::fromUtf8("，"),
+            QString::fromUtf8("；"), QString::fromUtf8("（　　）")};
+        QString text;
+        std::uniform_int_distribution<int> length(8, 40), roll(0, 99);
+        const int wanted = length(m_random);
+        while (text.size() < wanted) {
+            if (roll(m_random) < 8)
+                text += ' ' + latin[roll(m_random) % latin.size()] + ' ';
+            else
+                text += m_words[size_t(m_word(m_random))];
+        }
+        return text + endings[roll(m_random) % endings.size()] + ' ';
+    }
+
+    std::mt19937 m_random;
+    QStringList m_words;
+    std::discrete_distribution<int> m_word;
+};
+
+// One page of text as static text: a line every 300 twips, Han characters 240 twips wide and
+// others 120, in a font whose glyphs carry their characters' codes.
+QByteArray pageText(int id, int fontId, const QString &text, const std::map<char16_t, int> &glyphs)
+{
+    Bits body;
+    body.u16(id).rect(0, 12000, 0, 16000).translate(0, 0).u8(16).u8(16);
+    for (qsizetype start = 0, line = 0; start < text.size(); start += CharsPerLine, ++line) {
+        const QString part = text.mid(start, CharsPerLine);
+        body.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01).u16(fontId).u8(0).u8(0).u8(0);
+        body.u16(400).u16(int(600 + 300 * line)).u16(240);
+        body.u8(int(part.size()));
+        for (QChar c : part)
+            body.ubits(16, uint32_t(glyphs.at(c.unicode()))).sbits(16, c.unicode() >= 0x2E80 ? 240 : 120);
+        body.align();
+    }
+    body.u8(0);
+    return tag(11, body.data());
+}
+
+QByteArray readingFile(ExamText &exam)
+{
+    std::vector<QString> pages;
+    std::set<char16_t> used;
+    for (int p = 1; p <= PagesPerFile; ++p) {
+        pages.push_back(exam.page(p));
+        for (QChar c : pages.back())
+            used.insert(c.unicode());
+    }
+    std::map<char16_t, int> glyphs;
+    std::vector<uint16_t> codes;
+    for (char16_t c : used) {
+        glyphs[c] = int(codes.size());
+        codes.push_back(c);
+    }
+    QByteArray tags = swftest::wideFont(1, codes);
+    for (int p = 0; p < PagesPerFile; ++p) {
+        tags += pageText(2 + p, 1, pages[size_t(p)], glyphs);
+        if (p > 0)
+            tags += tag(28, Bits().u16(1).data()); // RemoveObject2 of the page before
+        tags += swftest::placeObject2(1, 2 + p) + swftest::showFrame();
+    }
+    return swftest::movie(tags, swftest::Form::Zlib, 600, 800, PagesPerFile);
+}
+
+QString installationIn(const QString &folder)
+{
+    for (const char *sub : {"swf", "data", "doc", "list"})
+        QDir(folder).mkpath(sub);
+    return folder;
+}
+
+search::Places placesOf(const QString &folder)
+{
+    return search::Places::ofInstallation(gbk::fromPath(folder) + "/");
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void indexAll(const QString &folder)
+{
+    search::PaperIndex index(placesOf(folder), {false});
+    index.scan();
+    index.waitUntilComplete(std::chrono::hours(24));
+    if (!index.report().error.isEmpty())
+        std::fprintf(stderr, "index: %s\n", qPrintable(index.report().error));
+}
+
+// Run as a child: indexes the first count files of the set into a fresh installation and prints
+// the peak resident memory.
+int indexChild(const QString &set, int count, const QString &folder)
+{
+    installationIn(folder);
+    const QStringList names = QDir(set).entryList({"*.swf"}, QDir::Files, QDir::Name).mid(0, count);
+    for (const QString &name : names)
+        QFile::link(set + '/' + name, folder + "/swf/" + name);
+    resetPeakRss();
+    indexAll(folder);
+    std::printf("%.1f\n", peakRssMb());
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The reference: every page text searched in memory for the query, hits counted, the best kept.
+size_t linearScan(const std::vector<std::string> &pages, const std::string &query)
+{
+    std::vector<std::pair<int, size_t>> hits;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        int count = 0;
+        const std::string_view page = pages[p];
+        for (size_t at = page.find(query); at != std::string_view::npos; at = page.find(query, at + query.size()))
+            ++count;
+        if (count > 0)
+            hits.emplace_back(count, p);
+    }
+    const size_t kept = std::min(hits.size(), ResultsShown);
+    std::partial_sort(hits.begin(), hits.begin() + std::ptrdiff_t(kept), hits.end(), std::greater<>());
+    return hits.size();
+}
+
+std::vector<QString> sampleQueries(const std::vector<std::string> &pages)
+{
+    std::mt19937 random(7);
+    std::vector<QString> queries;
+    while (int(queries.size()) < Queries) {
+        const QString page = QString::fromStdString(pages[random() % pages.size()]);
+        const int length = 1 + int(queries.size()) % 6;
+        const qsizetype at = qsizetype(random() % uint32_t(page.size()));
+        const QString candidate = page.mid(at, length);
+        const bool han = std::all_of(
+            candidate.begin(), candidate.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+        if (candidate.size() == length && han)
+            queries.push_back(candidate);
+    }
+    return queries;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == "--index")
+        return indexChild(args[2], args[3].toInt(), args[4]);
+    const int files = args.size() > 1 ? args[1].toInt() : 2000;
+
+    QTemporaryDir work;
+    const QString set = work.filePath("set");
+    QDir().mkpath(set);
+    QElapsedTimer timer;
+    timer.start();
+    ExamText exam;
+    for (int i = 0; i < files; ++i) {
+        QFile file(
+            QStringLiteral("%1/01_01_011_000_000_60_%2年 模拟试卷 第%3套.swf").arg(set).arg(2000 + i % 20).arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write(readingFile(exam));
+    }
+    std::printf("generated %d reading files of %d pages in %.1f s\n", files, PagesPerFile, seconds(timer));
+
+    // 1. Extraction alone, then indexing (which extracts again), on warm files.
+    const QString folder = installationIn(work.filePath("app"));
+    for (const QString &name : QDir(set).entryList({"*.swf"}, QDir::Files))
+        QFile::link(set + '/' + name, folder + "/swf/" + name);
+    const search::Places places = placesOf(folder);
+    std::vector<std::string> pages;
+    size_t textBytes = 0;
+    timer.restart();
+    for (const search::Source &source : search::allSources(places)) {
+        const search::SourceText text = search::readSource(source, places.dataDir());
+        for (const std::string &page : text.papers.front().pages) {
+            textBytes += page.size();
+            pages.push_back(page);
+        }
+    }
+    const double extraction = seconds(timer);
+    timer.restart();
+    indexAll(folder);
+    const double indexing = seconds(timer);
+    std::printf("text extraction alone: %d files in %.2f s (%.0f files/s)\n", files, extraction, files / extraction);
+    std::printf("indexing:              %d files in %.2f s (%.0f files/s)\n", files, indexing, files / indexing);
+    std::printf("indexing throughput / extraction throughput: %.2f (aim >= 0.5)\n", extraction / indexing);
+
+    // 3. Size.
+    const qint64 database = QFileInfo(places.databaseFile()).size() + QFileInfo(places.databaseFile() + "-wal").size();
+    std::printf("extracted text %.1f MB (UTF-8), database %.1f MB: %.2f times the text (aim <= 2)\n",
+        textBytes / 1048576.0, database / 1048576.0, double(database) / double(textBytes));
+
+    // 2. Queries: the index as the window asks it, against a scan of the texts in memory.
+    for (std::string &page : pages)
+        page = QString::fromStdString(page).toCaseFolded().toStdString();
+    const std::vector<QString> queries = sampleQueries(pages);
+    search::PaperSearch search(places);
+    search.find(queries.front(), ResultsShown); // opens the connection
+    std::vector<double> indexMs, scanMs;
+    size_t indexFound = 0, scanFound = 0;
+    for (const QString &query : queries) {
+        timer.restart();
+        indexFound += search.find(query, ResultsShown).size();
+        indexMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        scanFound += std::min(linearScan(pages, query.toStdString()), ResultsShown);
+        scanMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("%d queries of 1-6 characters over %zu pages (results found: index %zu, scan %zu)\n", Queries,
+        pages.size(), indexFound, scanFound);
+    std::printf("query median: index %.3f ms, linear scan %.3f ms: %.0f times faster (aim >= 50)\n", median(indexMs),
+        median(scanMs), median(scanMs) / median(indexMs));
+    const double indexWorst = *std::max_element(indexMs.begin(), indexMs.end());
+    const double scanWorst = *std::max_element(scanMs.begin(), scanMs.end());
+    std::printf("query worst:  index %.3f ms, linear scan %.3f ms: %.0f times faster (aim >= 50)\n", indexWorst,
+        scanWorst, scanWorst / indexWorst);
+
+    // 4. Peak memory, each count in a process of its own.
+    for (int count : {files / 8, files / 4, files / 2, files}) {
+        QProcess child;
+        child.start(app.applicationFilePath(),
+            {"--index", set, QString::number(count), work.filePath(QStringLiteral("memory-%1").arg(count))});
+        child.waitForFinished(-1);
+        std::printf("peak memory while indexing %5d files: %s MB\n", count,
+            child.readAllStandardOutput().trimmed().constData());
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "client/core/search/localsearch.h"
+
+#include "client/core/search/papersearch.h"
+
+namespace search {
+
+namespace {
+// More than a person scrolls through while typing.
+constexpr std::size_t kShownResults = 200;
+} // namespace
+
+LocalSearch::LocalSearch(const Places &places, QObject *parent)
+    : QObject(parent)
+    , m_search(std::make_unique<PaperSearch>(places))
+{
+}
+
+LocalSearch::~LocalSearch() = default;
+
+bool LocalSearch::worthSearching(const QString &words)
+{
+    int characters = 0;
+    for (const char32_t c : words.toUcs4()) {
+        if (QChar::isSpace(c))
+            continue;
+        if (QChar::script(c) == QChar::Script_Han)
+            return true;
+        ++characters;
+    }
+    return characters >= 2;
+}
+
+void LocalSearch::setWords(const QString &words)
+{
+    m_words = words;
+    refresh();
+}
+
+void LocalSearch::refresh()
+{
+    if (worthSearching(m_words))
+        m_results = m_search->find(m_words, kShownResults);
+    else
+        m_results.clear();
+    emit resultsChanged();
+    emit stateChanged();
+}
+
+void LocalSearch::setProgress(int done, int total)
+{
+    m_done = done;
+    m_total = total;
+    emit stateChanged();
+}
+
+void LocalSearch::setComplete()
+{
+    m_done = m_total;
+    emit stateChanged();
+}
+
+QString LocalSearch::state() const
+{
+    QString state;
+    if (indexing())
+        state = QString::fromUtf8("正在建立索引：%1 / %2 个文件").arg(m_done).arg(m_total);
+    if (!worthSearching(m_words))
+        return state.isEmpty() ? QString::fromUtf8("输入两个字符或一个汉字开始查找") : state;
+    const QString found = m_results.empty() ? QString::fromUtf8("没有找到“%1”").arg(m_words.trimmed())
+                                            : QString::fromUtf8("找到 %1 条结果").arg(m_results.size());
+    return state.isEmpty() ? found : found + QString::fromUtf8("（") + state + QString::fromUtf8("）");
+}
+
+} // namespace search

@@ -1,0 +1,235 @@
+#include "client/core/search/papersources.h"
+
+#include "client/core/mypapers/myshitilist.h"
+#include "client/core/mypapers/paperkeys.h"
+#include "common/gbk.h"
+#include "formats/inifiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace search {
+
+namespace {
+
+const QString ListCacheSuffix = QStringLiteral(".dat");
+const QString PartialSuffix = QStringLiteral(".part");
+const QString PartialInfoSuffix = QStringLiteral(".part.info");
+
+QString folderPath(const std::string &gbkFolder)
+{
+    QString path = gbk::toPath(gbkFolder);
+    if (!path.endsWith('/'))
+        path += '/';
+    return path;
+}
+
+std::optional<Source> sourceOfFile(const QString &path, Kind kind)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return std::nullopt;
+    return Source {file.absoluteFilePath(), kind, file.size(), file.lastModified().toMSecsSinceEpoch(), {}, {}};
+}
+
+bool isAnswerSheet(const QString &fileName)
+{
+    return fileName.startsWith(QLatin1String("14_")) || fileName.startsWith(QLatin1String("15_"));
+}
+
+bool isReadingFile(const QFileInfo &file)
+{
+    return file.isFile() && file.suffix().compare(QLatin1String("swf"), Qt::CaseInsensitive) == 0;
+}
+
+// What the download center leaves beside a document while it fetches it.
+bool isPartial(const QString &fileName)
+{
+    return fileName.endsWith(PartialSuffix) || fileName.endsWith(PartialInfoSuffix) || fileName.startsWith('.');
+}
+
+Kind readingKind(const QString &fileName)
+{
+    return isAnswerSheet(fileName) ? Kind::Answers : Kind::Reading;
+}
+
+QFileInfoList filesIn(const QString &folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool isIn(const QString &folder, const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+} // namespace
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Reading:
+        return "reading";
+    case Kind::Answers:
+        return "answers";
+    case Kind::Document:
+        return "document";
+    case Kind::MyPaper:
+        return "mypapers";
+    case Kind::Catalog:
+        return "catalog";
+    }
+    return "";
+}
+
+QString kindCaption(Kind kind)
+{
+    switch (kind) {
+    case Kind::Reading:
+        return QStringLiteral("阅读文件");
+    case Kind::Answers:
+        return QStringLiteral("答案");
+    case Kind::Document:
+        return QStringLiteral("下载的试题");
+    case Kind::MyPaper:
+        return QStringLiteral("我的试题");
+    case Kind::Catalog:
+        return QStringLiteral("试题库");
+    }
+    return {};
+}
+
+Places Places::ofInstallation(const std::string &appDir)
+{
+    settings::TIniFiles config(appDir);
+    config.Load();
+    return withDownloadDir(appDir, config.DownDirPath);
+}
+
+Places Places::withDownloadDir(const std::string &appDir, const std::string &downDirPath)
+{
+    std::string downloadDir = downDirPath.empty() ? appDir + "doc/" : downDirPath;
+    if (downloadDir.back() != '/')
+        downloadDir += '/';
+    return {appDir, downloadDir};
+}
+
+QString Places::readingDir() const
+{
+    return folderPath(appDir) + QStringLiteral("swf/");
+}
+
+QString Places::dataDir() const
+{
+    return folderPath(appDir) + QStringLiteral("data/");
+}
+
+QString Places::listDir() const
+{
+    return folderPath(appDir) + QStringLiteral("list/");
+}
+
+QString Places::newestListFile() const
+{
+    return dataDir() + QStringLiteral("newweb.dat");
+}
+
+QString Places::myPapersFile() const
+{
+    return mypapers::listFilePath(appDir);
+}
+
+QString Places::databaseFile() const
+{
+    return dataDir() + QStringLiteral("paperindex.db");
+}
+
+std::vector<Source> myPaperSources(const Places &places)
+{
+    std::vector<Source> sources;
+    std::vector<mypapers::MyShiTiLine> papers;
+    try {
+        papers = mypapers::readPapers(places.appDir);
+    } catch (const std::exception &) {
+        return sources; // an unreadable list holds no papers for the index
+    }
+    for (const mypapers::MyShiTiLine &paper : papers) {
+        std::optional<Source> source = sourceOfFile(gbk::toPath(paper.path), Kind::MyPaper);
+        if (!source)
+            continue;
+        source->name = gbk::toQString(paper.name);
+        source->category = gbk::toQString(mypapers::CategoryCodesOf(paper.key));
+        sources.push_back(*source);
+    }
+    return sources;
+}
+
+std::vector<Source> allSources(const Places &places)
+{
+    std::vector<Source> sources = myPaperSources(places);
+    std::vector<QString> myPaths;
+    for (const Source &source : sources)
+        myPaths.push_back(source.path);
+    const auto add = [&](const QFileInfo &file, Kind kind) {
+        const QString path = file.absoluteFilePath();
+        if (std::find(myPaths.begin(), myPaths.end(), path) == myPaths.end())
+            sources.push_back({path, kind, file.size(), file.lastModified().toMSecsSinceEpoch(), {}, {}});
+    };
+    for (const QFileInfo &file : filesIn(places.readingDir())) {
+        if (isReadingFile(file))
+            add(file, readingKind(file.fileName()));
+    }
+    for (const QFileInfo &file : filesIn(folderPath(places.downloadDir))) {
+        if (!isPartial(file.fileName()))
+            add(file, Kind::Document);
+    }
+    for (const QFileInfo &file : filesIn(places.listDir())) {
+        if (file.fileName().endsWith(ListCacheSuffix))
+            add(file, Kind::Catalog);
+    }
+    if (QFileInfo newest(places.newestListFile()); newest.isFile())
+        add(newest, Kind::Catalog);
+    return sources;
+}
+
+std::optional<Source> sourceAt(const Places &places, const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const Source &mine : myPaperSources(places)) {
+        if (mine.path == absolute)
+            return mine;
+    }
+    const QFileInfo file(absolute);
+    const QString name = file.fileName();
+    if (isIn(places.readingDir(), absolute) && isReadingFile(file))
+        return sourceOfFile(absolute, readingKind(name));
+    if (isIn(folderPath(places.downloadDir), absolute) && !isPartial(name))
+        return sourceOfFile(absolute, Kind::Document);
+    if ((isIn(places.listDir(), absolute) && name.endsWith(ListCacheSuffix))
+        || absolute == QFileInfo(places.newestListFile()).absoluteFilePath())
+        return sourceOfFile(absolute, Kind::Catalog);
+    return std::nullopt;
+}
+
+QString paperNameOf(const QString &fileName, Kind kind)
+{
+    const int fieldsBeforeName = kind == Kind::Answers ? 5 : 6;
+    if (fileName.count('_') >= fieldsBeforeName) {
+        QString name = fileName.section('_', fieldsBeforeName).section('.', 0, 0);
+        if (kind == Kind::Answers)
+            name.replace(QLatin1String("%20"), QLatin1String(" "));
+        if (!name.isEmpty())
+            return name;
+    }
+    const QString base = QFileInfo(fileName).completeBaseName();
+    return base.isEmpty() ? fileName : base;
+}
+
+QString categoryOf(const QString &fileName)
+{
+    if (fileName.count('_') < 5)
+        return {};
+    return gbk::toQString(mypapers::CategoryCodesOf(gbk::fromQString(fileName)));
+}
+
+} // namespace search

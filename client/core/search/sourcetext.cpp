@@ -1,0 +1,139 @@
+#include "client/core/search/sourcetext.h"
+
+#include "client/core/search/documenttext.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "formats/scraper.h"
+#include "swf/movie.h"
+#include "swf/pagetext.h"
+#include "swf/recognition/textreader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace search {
+
+namespace {
+
+std::string pageText(const std::vector<swf::TextLine> &lines)
+{
+    return utf8Head(swf::joinedText(lines).toStdString(), MaxPageText);
+}
+
+struct OpenMovie {
+    std::shared_ptr<const swf::Movie> movie;
+    std::unique_ptr<swf::recognition::TextReader> reader;
+};
+
+std::optional<OpenMovie> openMovie(const QString &path, const QString &recognitionFolder)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    try {
+        auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(bytes));
+        auto reader =
+            std::make_unique<swf::recognition::TextReader>(movie, swf::recognition::movieKey(bytes), recognitionFolder);
+        return OpenMovie {std::move(movie), std::move(reader)};
+    } catch (const std::exception &) {
+        return std::nullopt; // not a movie this player can read: found by its name only
+    }
+}
+
+SourceText movieText(const Source &source, const QString &recognitionFolder)
+{
+    const QString fileName = QFileInfo(source.path).fileName();
+    PaperText paper {paperNameOf(fileName, source.kind), source.path, categoryOf(fileName), {}, {}};
+    SourceText text;
+    if (std::optional<OpenMovie> open = openMovie(source.path, recognitionFolder)) {
+        for (int frame = 0; frame < open->movie->frameCount(); ++frame) {
+            if (std::optional<swf::recognition::PageText> known = open->reader->knownText(frame)) {
+                paper.pages.push_back(pageText(known->lines));
+            } else {
+                paper.pages.push_back(pageText(swf::frameText(*open->movie, frame)));
+                text.complete = false;
+            }
+        }
+    }
+    text.papers.push_back(std::move(paper));
+    return text;
+}
+
+SourceText documentTextOf(const Source &source)
+{
+    const QString fileName = QFileInfo(source.path).fileName();
+    PaperText paper {source.name.isEmpty() ? paperNameOf(fileName, source.kind) : source.name, source.path,
+        source.category.isEmpty() ? categoryOf(fileName) : source.category, documentText(source.path), {}};
+    return {{std::move(paper)}, true};
+}
+
+SourceText cachedTitles(const Source &source)
+{
+    SourceText text;
+    const std::optional<std::string> page = files::readFile(source.path);
+    if (!page)
+        return text;
+    QSet<QString> seen;
+    for (const formats::TShiTiNode &entry : formats::ParsePage(*page)) {
+        const QString fullName = gbk::toQString(entry.ShiTiFullName);
+        if (entry.ShiTiName.empty() || seen.contains(fullName))
+            continue;
+        seen.insert(fullName);
+        text.papers.push_back({gbk::toQString(entry.ShiTiName), fullName, categoryOf(fullName), {}, {}});
+    }
+    return text;
+}
+
+} // namespace
+
+SourceText readSource(const Source &source, const QString &recognitionFolder)
+{
+    switch (source.kind) {
+    case Kind::Reading:
+    case Kind::Answers:
+        return movieText(source, recognitionFolder);
+    case Kind::Document:
+    case Kind::MyPaper:
+        return documentTextOf(source);
+    case Kind::Catalog:
+        return cachedTitles(source);
+    }
+    return {};
+}
+
+bool recognizeMovie(const QString &path, const QString &recognitionFolder, const std::atomic_bool &stop,
+    const std::function<void(int page, const std::string &text)> &page)
+{
+    std::optional<OpenMovie> open = openMovie(path, recognitionFolder);
+    if (!open)
+        return true;
+    std::map<int, std::string> unfinished; // pages whose recognition ran out of its budget
+    for (int frame = 0; frame < open->movie->frameCount(); ++frame) {
+        if (stop)
+            return false;
+        if (open->reader->knownText(frame))
+            continue;
+        const swf::recognition::PageText text = open->reader->read(frame, &stop);
+        if (stop)
+            return false;
+        if (!text.complete)
+            unfinished[frame] = pageText(text.lines);
+    }
+    // Glyphs named on later pages name them on earlier ones too: every page is given as it
+    // reads now.
+    for (int frame = 0; frame < open->movie->frameCount(); ++frame) {
+        if (std::optional<swf::recognition::PageText> known = open->reader->knownText(frame))
+            page(frame + 1, pageText(known->lines));
+        else if (unfinished.count(frame))
+            page(frame + 1, unfinished[frame]);
+    }
+    return true;
+}
+
+} // namespace search

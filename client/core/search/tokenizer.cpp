@@ -1,0 +1,322 @@
+#include "client/core/search/tokenizer.h"
+
+#include "client/core/search/sqlite.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace search {
+
+namespace {
+
+// A word longer than this is cut here: nobody types it, and it would only bloat the index.
+constexpr size_t MaxWordBytes = 100;
+
+enum class CharClass { Blank, Han, Word, Other };
+
+bool isHan(char32_t c)
+{
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0x20000 && c <= 0x3134F) || c == 0x3005 || c == 0x3007;
+}
+
+char32_t decodeUtf8(const unsigned char *p, size_t size, size_t &i)
+{
+    const unsigned char lead = p[i];
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + size_t(length) > size) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((p[i + size_t(k)] & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (p[i + size_t(k)] & 0x3F);
+    }
+    i += size_t(length);
+    return c;
+}
+
+// Writes c as UTF-8 into out (room for four bytes); returns its length.
+int encodeUtf8(char32_t c, char *out)
+{
+    if (c < 0x80) {
+        out[0] = char(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// The plain characters a character reads as, each with its class. ASCII and Han characters,
+// nearly all of the text, take the short ways.
+template <typename Visit> void fold(char32_t c, Visit &&visit)
+{
+    if (c < 0x80) {
+        if (c >= 'A' && c <= 'Z')
+            visit(c + 32, CharClass::Word);
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            visit(c, CharClass::Word);
+        else if (c == ' ' || (c >= '\t' && c <= '\r'))
+            visit(c, CharClass::Blank);
+        else
+            visit(c, CharClass::Other);
+        return;
+    }
+    if (c >= 0x4E00 && c <= 0x9FFF) {
+        visit(c, CharClass::Han);
+        return;
+    }
+    if (c >= 0xFF01 && c <= 0xFF5E) { // full-width ASCII
+        fold(c - 0xFEE0, visit);
+        return;
+    }
+    if (c >= 0x3000 && c <= 0x303F) { // Chinese punctuation and the ideographic space
+        visit(c, c == 0x3000 ? CharClass::Blank : c == 0x3005 || c == 0x3007 ? CharClass::Han : CharClass::Other);
+        return;
+    }
+    const QChar::Decomposition tag = QChar::decompositionTag(c);
+    if (tag != QChar::NoDecomposition && (tag != QChar::Canonical || (c >= 0xF900 && c <= 0xFAFF))) {
+        for (char32_t part : QChar::decomposition(c).toUcs4())
+            fold(part, visit);
+        return;
+    }
+    if (isHan(c))
+        visit(c, CharClass::Han);
+    else if (QChar::isSpace(c))
+        visit(c, CharClass::Blank);
+    else if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
+        visit(QChar::toCaseFolded(c), CharClass::Word);
+    else
+        visit(c, CharClass::Other);
+}
+
+class Cutter {
+public:
+    Cutter(TokenizeFor purpose, TokenSink sink, void *context)
+        : m_query(purpose == TokenizeFor::Query)
+        , m_sink(sink)
+        , m_context(context)
+    {
+    }
+
+    int cut(std::string_view utf8)
+    {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+        size_t i = 0;
+        while (i < utf8.size() && m_stopped == 0) {
+            const int start = int(i);
+            const char32_t c = decodeUtf8(bytes, utf8.size(), i);
+            const int end = int(i);
+            fold(c, [&](char32_t plain, CharClass kind) { take(plain, kind, start, end); });
+        }
+        endWord();
+        endHanRun();
+        return m_stopped;
+    }
+
+private:
+    struct HanChar {
+        char bytes[4];
+        int length;
+        int start, end;
+    };
+
+    void take(char32_t c, CharClass kind, int start, int end)
+    {
+        switch (kind) {
+        case CharClass::Han:
+            endWord();
+            takeHan(c, start, end);
+            break;
+        case CharClass::Word:
+            endHanRun();
+            if (m_word.empty())
+                m_wordStart = start;
+            if (m_word.size() < MaxWordBytes) {
+                char bytes[4];
+                m_word.append(bytes, size_t(encodeUtf8(c, bytes)));
+            }
+            m_wordEnd = end;
+            break;
+        case CharClass::Blank:
+            endWord(); // a Han run goes on across blanks
+            break;
+        case CharClass::Other:
+            endWord();
+            endHanRun();
+            break;
+        }
+    }
+
+    // A Han character is held until the next one shows whether it starts a pair.
+    void takeHan(char32_t c, int start, int end)
+    {
+        HanChar next {{}, 0, start, end};
+        next.length = encodeUtf8(c, next.bytes);
+        if (m_runLength > 0) {
+            if (!m_query)
+                give(held(), m_held.start, m_held.end, false);
+            char pair[8];
+            std::copy_n(m_held.bytes, m_held.length, pair);
+            std::copy_n(next.bytes, next.length, pair + m_held.length);
+            give(std::string_view(pair, size_t(m_held.length + next.length)), m_held.start, next.end, !m_query);
+        }
+        m_held = next;
+        ++m_runLength;
+    }
+
+    void endHanRun()
+    {
+        // Indexed text gives every character. A query gives a lone character as itself; in a
+        // longer run its pairs stand for the characters, and the last character is given only
+        // when more of the query follows, to keep what follows at its place.
+        if (m_runLength == 1 || (m_runLength > 0 && !m_query))
+            give(held(), m_held.start, m_held.end, false);
+        else if (m_runLength > 1)
+            m_lastOfRun = m_held;
+        m_runLength = 0;
+    }
+
+    std::string_view held() const { return std::string_view(m_held.bytes, size_t(m_held.length)); }
+
+    void endWord()
+    {
+        if (m_word.empty())
+            return;
+        give(m_word, m_wordStart, m_wordEnd, false);
+        m_word.clear();
+    }
+
+    void give(std::string_view text, int start, int end, bool samePlace)
+    {
+        if (m_lastOfRun) {
+            const HanChar last = *std::exchange(m_lastOfRun, std::nullopt);
+            give(std::string_view(last.bytes, size_t(last.length)), last.start, last.end, false);
+        }
+        if (m_stopped == 0)
+            m_stopped = m_sink(m_context, TokenView {text, start, end, samePlace});
+    }
+
+    const bool m_query;
+    const TokenSink m_sink;
+    void *const m_context;
+    int m_stopped = 0;
+    HanChar m_held {};
+    int m_runLength = 0; // Han characters in the run so far
+    std::optional<HanChar> m_lastOfRun; // a query's, given before whatever follows it
+    std::string m_word;
+    int m_wordStart = 0, m_wordEnd = 0;
+};
+
+} // namespace
+
+std::string_view leadingHan(std::string_view token)
+{
+    size_t length = 0;
+    const char32_t c =
+        token.empty() ? 0 : decodeUtf8(reinterpret_cast<const unsigned char *>(token.data()), token.size(), length);
+    return isHan(c) ? token.substr(0, length) : std::string_view();
+}
+
+size_t firstFoldedFormBefore(std::string_view utf8, size_t end)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    end = std::min(end, utf8.size());
+    for (size_t i = 0; i < end;) {
+        const size_t at = i;
+        const char32_t c = decodeUtf8(bytes, utf8.size(), i);
+        const bool plain =
+            c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF5E);
+        if (!plain)
+            return at;
+    }
+    return end;
+}
+
+int forEachToken(std::string_view utf8, TokenizeFor purpose, TokenSink sink, void *context)
+{
+    return Cutter(purpose, sink, context).cut(utf8);
+}
+
+std::vector<Token> tokensOf(std::string_view utf8, TokenizeFor purpose)
+{
+    std::vector<Token> tokens;
+    forEachToken(
+        utf8, purpose,
+        [](void *context, const TokenView &token) {
+            static_cast<std::vector<Token> *>(context)->push_back(
+                {std::string(token.text), token.start, token.end, token.samePlace});
+            return 0;
+        },
+        &tokens);
+    return tokens;
+}
+
+namespace {
+
+struct Fts5Call {
+    void *context;
+    int (*xToken)(void *, int, const char *, int, int, int);
+};
+
+int createTokenizer(void *, const char **, int, Fts5Tokenizer **out)
+{
+    static int instance; // the tokenizer holds no state: every table shares one
+    *out = reinterpret_cast<Fts5Tokenizer *>(&instance);
+    return SQLITE_OK;
+}
+
+void deleteTokenizer(Fts5Tokenizer *)
+{
+}
+
+int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int size,
+    int (*xToken)(void *, int, const char *, int, int, int))
+{
+    Fts5Call call {context, xToken};
+    const TokenizeFor purpose = (flags & FTS5_TOKENIZE_QUERY) ? TokenizeFor::Query : TokenizeFor::Document;
+    return forEachToken(
+        std::string_view(text, size_t(size > 0 ? size : 0)), purpose,
+        [](void *context, const TokenView &token) {
+            auto *call = static_cast<Fts5Call *>(context);
+            return call->xToken(call->context, token.samePlace ? FTS5_TOKEN_COLOCATED : 0, token.text.data(),
+                int(token.text.size()), token.start, token.end);
+        },
+        &call);
+}
+
+} // namespace
+
+void registerTokenizer(sqlite3 *db)
+{
+    fts5_api *api = sql::fts5Of(db);
+    static fts5_tokenizer tokenizer {createTokenizer, deleteTokenizer, tokenize};
+    sql::check(db, api->xCreateTokenizer(api, TokenizerName, nullptr, &tokenizer, nullptr), "register the tokenizer");
+}
+
+} // namespace search

@@ -1,0 +1,157 @@
+#include "client/gui/pages/search/frmlocalsearch.h"
+
+#include "client/core/pagerequests.h"
+#include "client/core/search/localsearch.h"
+#include "common/gbk.h"
+#include "common/uitext.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace gui {
+
+namespace {
+
+using uitext::text;
+
+enum Column { kName, kKind, kPage, kSnippet, kColumns };
+enum Role { kPathRole = Qt::UserRole + 1, kKindRole, kMarkedRole };
+
+QString markedHtml(const search::Snippet &snippet)
+{
+    QString html;
+    qsizetype from = 0;
+    for (const auto &[start, end] : snippet.marks) {
+        html += snippet.text.mid(from, start - from).toHtmlEscaped();
+        html += "<span style=\"background-color:#f5c542;color:#000000;\">"
+            + snippet.text.mid(start, end - start).toHtmlEscaped() + "</span>";
+        from = end;
+    }
+    return html + snippet.text.mid(from).toHtmlEscaped();
+}
+
+// Draws the snippet with its hits marked; the cell's plain text stays for reading and copying.
+class SnippetDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+
+        QTextDocument document;
+        document.setDefaultFont(option.font);
+        document.setDocumentMargin(2);
+        document.setDefaultStyleSheet(QString("body { color: %1; }").arg(option.palette.text().color().name()));
+        document.setHtml("<body>" + index.data(kMarkedRole).toString() + "</body>");
+        painter->save();
+        // Middle of the row, as the other cells' text stands.
+        painter->translate(option.rect.left(),
+            option.rect.top() + std::max(0.0, (option.rect.height() - document.size().height()) / 2));
+        painter->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
+        document.documentLayout()->draw(painter, {});
+        painter->restore();
+    }
+};
+
+} // namespace
+
+TuFrmLocalSearch::TuFrmLocalSearch(search::LocalSearch &state, core::PageRequests &requests, QWidget *parent)
+    : QFrame(parent)
+    , m_state(state)
+    , m_requests(requests)
+    , m_lblState(new QLabel(this))
+    , m_tlResults(new QTreeView(this))
+    , m_model(new QStandardItemModel(0, kColumns, this))
+{
+    setObjectName("frmLocalSearch");
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    m_lblState->setObjectName("lblSearchState");
+    m_model->setHorizontalHeaderLabels({text("试题名称"), text("类型"), text("页"), text("内容")});
+    m_tlResults->setObjectName("tlSearchResults");
+    m_tlResults->setModel(m_model);
+    m_tlResults->setRootIsDecorated(false);
+    m_tlResults->setUniformRowHeights(true);
+    m_tlResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tlResults->setItemDelegateForColumn(kSnippet, new SnippetDelegate(m_tlResults));
+    m_tlResults->header()->setSectionsMovable(false);
+    m_tlResults->header()->resizeSection(kName, 190);
+    m_tlResults->header()->resizeSection(kKind, 70);
+    m_tlResults->header()->resizeSection(kPage, 32);
+    connect(m_tlResults, &QTreeView::doubleClicked, this, &TuFrmLocalSearch::open);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_lblState);
+    layout->addWidget(m_tlResults);
+
+    connect(&m_state, &search::LocalSearch::resultsChanged, this, &TuFrmLocalSearch::showResults);
+    connect(&m_state, &search::LocalSearch::stateChanged, this, &TuFrmLocalSearch::showState);
+    showResults();
+    showState();
+}
+
+void TuFrmLocalSearch::showResults()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const search::SearchResult &result : m_state.results()) {
+        QList<QStandardItem *> row;
+        for (int column = 0; column < kColumns; ++column)
+            row.push_back(new QStandardItem);
+        row[kName]->setText(result.name);
+        row[kName]->setToolTip(result.path);
+        row[kName]->setData(result.path, kPathRole);
+        row[kName]->setData(int(result.kind), kKindRole);
+        row[kKind]->setText(kindCaption(result.kind));
+        row[kPage]->setText(result.page > 0 ? QString::number(result.page) : QString());
+        row[kSnippet]->setText(result.snippet.text);
+        row[kSnippet]->setData(markedHtml(result.snippet), kMarkedRole);
+        m_model->appendRow(row);
+    }
+}
+
+void TuFrmLocalSearch::showState()
+{
+    m_lblState->setText(m_state.state());
+}
+
+// A movie opens in the reader at the page with the first word found there; a catalog title opens
+// as the catalog opens it; a document opens as its own program opens it.
+void TuFrmLocalSearch::open(const QModelIndex &index)
+{
+    const QModelIndex first = index.siblingAtColumn(kName);
+    const QString path = first.data(kPathRole).toString();
+    const auto kind = search::Kind(first.data(kKindRole).toInt());
+    const int page = index.siblingAtColumn(kPage).data().toInt();
+    switch (kind) {
+    case search::Kind::Reading:
+    case search::Kind::Answers:
+        m_requests.openPaperAt(
+            gbk::fromPath(path), std::max(page, 1), m_state.words().split(' ', Qt::SkipEmptyParts).value(0));
+        break;
+    case search::Kind::Catalog:
+        m_requests.OpenShiTi(gbk::fromQString(path), {}, true);
+        break;
+    case search::Kind::Document:
+    case search::Kind::MyPaper:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        break;
+    }
+}
+
+} // namespace gui

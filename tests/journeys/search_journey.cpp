@@ -1,0 +1,145 @@
+// Finding a sentence in every paper on this computer: the search box's scope "本地", results
+// while typing, a double click that opens the reader at the result's page with the words
+// marked, and a paper that joins "我的试题" found at once.
+#include "common/files.h"
+#include "common/gbk.h"
+#include "site/catalog.h"
+#include "site/generator.h"
+#include "swf/widget/swfplayerwidget.h"
+#include "tests/journeys/journey.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+using namespace journey;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A paper of the demo site whose movie asks about the phrase on a later page only.
+struct PhraseInPaper {
+    QString name; // the paper's display name
+    QString movie; // its reading file's name
+    int page = 0;
+};
+
+PhraseInPaper paperAskingLate(const QString &phrase)
+{
+    const site::Catalog catalog = site::buildCatalog(site::Profile::Demo);
+    for (const site::Paper *paper : catalog.papers()) {
+        if (paper->hasFigure)
+            continue;
+        const QStringList questions = site::questionsOf(*paper, site::Profile::Demo);
+        qsizetype first = 0;
+        while (first < questions.size() && !questions[first].contains(phrase))
+            ++first;
+        if (first >= site::kQuestionsPerPage && first < questions.size())
+            return {gbk::toQString(paper->name), gbk::toPath(site::paperSwfName(paper->fullName)),
+                int(first / site::kQuestionsPerPage) + 1};
+    }
+    ADD_FAILURE() << "no paper of the demo site asks about the phrase on a later page";
+    return {};
+}
+
+void searchLocally(Client &client, const QString &words)
+{
+    auto *scope = client.find<QComboBox>("cbSearchScope");
+    scope->setFocus();
+    QTest::keyClick(scope, Qt::Key_Down);
+    ASSERT_EQ(scope->currentText(), u8("本地"));
+    auto *box = client.find<QLineEdit>("beSreach");
+    box->setFocus();
+    type(box, words);
+}
+
+// The first category without sub-categories, as a person picks one in the dialog's tree.
+QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+        const QModelIndex category = tree->model()->index(row, 0, parent);
+        if (tree->model()->rowCount(category) == 0)
+            return category;
+        tree->expand(category);
+        if (const QModelIndex leaf = firstLeaf(tree, category); leaf.isValid())
+            return leaf;
+    }
+    return {};
+}
+
+} // namespace
+
+class LocalSearch : public Journey { };
+
+TEST_F(LocalSearch, TypeAPhraseSeeItsPageAndOpenTheReaderThere)
+{
+    const QString phrase = u8("电磁感应");
+    const PhraseInPaper paper = paperAskingLate(phrase);
+    ASSERT_TRUE(QFile::copy(DemoSite::generated() + "/swf/" + paper.movie, appFile("swf/" + paper.movie)));
+
+    DemoSite site;
+    auto client = startClient();
+    searchLocally(*client, phrase);
+
+    auto *results = client->find<QTreeView>("tlSearchResults");
+    ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, paper.name).isValid(); }, 60000ms))
+        << "the paper read at start-up is found while typing";
+    const QModelIndex found = rowShowing(results, paper.name);
+    EXPECT_EQ(shownText(results, found, u8("页")), QString::number(paper.page));
+    EXPECT_EQ(shownText(results, found, u8("类型")), u8("阅读文件"));
+    EXPECT_TRUE(shownText(results, found, u8("内容")).contains(phrase));
+    keepPicture(&client->window(), "search-local");
+
+    doubleClick(results, found);
+    auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(player->movie()).fileName() == paper.movie; }));
+    EXPECT_TRUE(player->isVisible()) << "the reading page is shown";
+    EXPECT_EQ(player->page(), paper.page);
+    EXPECT_TRUE(player->findBarOpen());
+    EXPECT_EQ(player->findText(), phrase);
+    EXPECT_GT(player->matchCount(), 0) << "the words are marked on the page";
+    EXPECT_FALSE(results->isVisible()) << "the results make way for the reader";
+    keepPicture(&client->window(), "search-reader");
+}
+
+TEST_F(LocalSearch, APaperAddedToMyPapersIsFoundRightAway)
+{
+    QTemporaryDir documents;
+    const QString document = documents.filePath(u8("笔记.txt"));
+    files::writeFileAtomically(document, u8("第三题：磁悬浮列车利用同名磁极相互排斥。").toStdString());
+    const QString title = u8("物理 复习 笔记");
+
+    DemoSite site;
+    auto client = startClient();
+    searchLocally(*client, u8("磁悬浮"));
+    auto *results = client->find<QTreeView>("tlSearchResults");
+    ASSERT_TRUE(
+        WaitUntil([&] { return !client->find<QLabel>("lblSearchState")->text().contains(u8("正在")); }, 60000ms))
+        << "the start-up scan ends";
+    EXPECT_EQ(shownRows(results), 0) << "nothing holds the words yet";
+
+    client->openPage(u8("我的试题"));
+    whenDialogOpens([&](QDialog *add) {
+        whenDialogOpens([&](QDialog *files) { chooseInFileDialog(files, document); });
+        clickButton(add, "...");
+        auto *name = add->findChild<QLineEdit *>("edtShiTiName");
+        name->setFocus();
+        name->selectAll();
+        type(name, title);
+        auto *categories = add->findChild<QTreeView *>("tlAddClass");
+        click(categories, firstLeaf(categories));
+        clickButton(add, u8("添加(&A)"));
+    });
+    clickButton(&client->window(), u8("添加"));
+
+    ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, title).isValid(); }, 5000ms))
+        << "the paper is in the index as soon as it joins my papers";
+    const QModelIndex found = rowShowing(results, title);
+    EXPECT_EQ(shownText(results, found, u8("类型")), u8("我的试题"));
+    EXPECT_TRUE(shownText(results, found, u8("内容")).contains(u8("磁悬浮列车")));
+}
