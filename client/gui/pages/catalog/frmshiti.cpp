@@ -401,13 +401,21 @@ void TuFrmShiTi::answerFocused()
     m_requests.ShowAnswer(name, fullName, m_papers->cell(paper, catalog::kSize));
 }
 
-// The new address counts from the next start. A cancelled or empty entry keeps the stored one.
+// The prompt opens without a nested event loop; only its accepted entry reaches the settings.
 void TuFrmShiTi::askServerAddress()
 {
-    bool accepted = false;
-    const QString entered = QInputDialog::getText(
-        this, text("服务器IP设置"), text("请输入服务器IP"), QLineEdit::Normal, QString(), &accepted);
-    if (!accepted || entered.trimmed().isEmpty())
+    auto *prompt = new QInputDialog(this);
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowTitle(text("服务器IP设置"));
+    prompt->setLabelText(text("请输入服务器IP"));
+    connect(prompt, &QInputDialog::textValueSelected, this, &TuFrmShiTi::storeServerAddress);
+    prompt->open();
+}
+
+// The new address counts from the next start. An empty entry keeps the stored one.
+void TuFrmShiTi::storeServerAddress(const QString &entered)
+{
+    if (entered.trimmed().isEmpty())
         return;
     m_config->ServerIP = pmcode::base64Encode(gbk::fromQString(entered.trimmed()));
     try {

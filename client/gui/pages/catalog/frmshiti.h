@@ -57,6 +57,7 @@ public:
     void downloadChecked();
     void checkAll();
     void askServerAddress();
+    void storeServerAddress(const QString &entered);
 
     // Commands of the category tree, on its focused category.
     void expandFocused(bool expand);

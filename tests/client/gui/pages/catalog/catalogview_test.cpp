@@ -513,15 +513,13 @@ TEST_F(CatalogView, ServerPromptStoresOnlyAnAcceptedAddress)
         {"10.0.0.2:8080", true, pmcode::base64Encode("10.0.0.2:8080")},
     };
     for (const auto &c : cases) {
-        QTimer::singleShot(0, [&] {
-            auto *prompt = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(prompt, nullptr);
-            EXPECT_EQ(prompt->windowTitle(), QString::fromUtf8("服务器IP设置"));
-            EXPECT_EQ(prompt->labelText(), QString::fromUtf8("请输入服务器IP"));
-            prompt->setTextValue(QString::fromUtf8(c.typed));
-            c.accept ? prompt->accept() : prompt->reject();
-        });
         trigger(view->pmShiTiInfo(), "N5");
+        auto *prompt = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(prompt, nullptr) << "the prompt is open while the window runs on";
+        EXPECT_EQ(prompt->windowTitle(), QString::fromUtf8("服务器IP设置"));
+        EXPECT_EQ(prompt->labelText(), QString::fromUtf8("请输入服务器IP"));
+        prompt->setTextValue(QString::fromUtf8(c.typed));
+        c.accept ? prompt->accept() : prompt->reject();
         EXPECT_EQ(config->ServerIP, c.expected) << c.typed;
         EXPECT_EQ(profile::ProfileFile(app.filePath("Config.ini")).readString("Config", "ServerIP", ""),
             c.expected == stored ? "" : c.expected)
