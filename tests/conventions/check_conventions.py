@@ -76,6 +76,19 @@ def include_breaches(path, text):
                 yield f'{path}: no Widgets header below the gui (<{name}>)'
 
 
+# Calls that run an event loop inside another: the programs' own loop in main.cpp is the only one.
+NESTED_LOOP = re.compile(r'(?:\.|->)exec\(\)|\bQ(?:InputDialog|FileDialog)::get\w+\(|'
+                         r'\bQMessageBox::(?:information|warning|question|critical|about)\(|\bQEventLoop\b')
+
+
+def nested_loop_breaches(path, text):
+    if not path.startswith(('client/', 'updater/')) or path.endswith('/main.cpp'):
+        return
+    for number, line in enumerate(text.split('\n'), 1):
+        if NESTED_LOOP.search(line):
+            yield f'{path}:{number}: a nested event loop (open the dialog and answer in its signal)'
+
+
 def network_breaches(root):
     cmake = open(os.path.join(root, 'formats', 'CMakeLists.txt'), encoding='utf-8').read()
     if re.search(r'pemra_http|CURL|Qt6?::Network', cmake):
@@ -105,7 +118,9 @@ def main():
     breaches = []
     for path in paths:
         with open(os.path.join(root, path), encoding='utf-8') as f:
-            breaches += include_breaches(path, f.read())
+            text = f.read()
+        breaches += include_breaches(path, text)
+        breaches += nested_loop_breaches(path, text)
     breaches += network_breaches(root)
     breaches += format_breaches(root, clang_format, paths)
     for b in breaches:
