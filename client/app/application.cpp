@@ -144,18 +144,34 @@ void Application::createViews()
 // runs are read again at once.
 void Application::startPaperIndex()
 {
-    const search::Places places = search::Places::withDownloadDir(m_appDir, m_config->DownDirPath);
-    m_paperIndex = std::make_unique<search::PaperIndex>(places);
-    m_localSearch = std::make_unique<search::LocalSearch>(places);
+    m_localSearch = std::make_unique<search::LocalSearch>(indexedPlaces());
     m_localResults = std::make_unique<gui::TuFrmLocalSearch>(*m_localSearch, *this);
     m_mainWindow->setSearchPanel(m_localResults.get());
+    connect(m_mainWindow.get(), &gui::TuFrmMain::localSearchTyped, m_localSearch.get(), &search::LocalSearch::setWords);
+    makePaperIndex();
+    // A download folder chosen in the settings is the index's from then on, not from the next start.
+    connect(&m_config, &core::Configuration::changed, this, [this] {
+        if (m_paperIndex && m_config->DownDirPath != m_indexedDownDir)
+            makePaperIndex();
+    });
+}
 
+search::Places Application::indexedPlaces() const
+{
+    return search::Places::withDownloadDir(m_appDir, m_config->DownDirPath);
+}
+
+void Application::makePaperIndex()
+{
+    // The old index's threads end before the new one opens the database.
+    m_paperIndex.reset();
+    m_indexedDownDir = m_config->DownDirPath;
+    m_paperIndex = std::make_unique<search::PaperIndex>(indexedPlaces());
     search::PaperIndex *index = m_paperIndex.get();
     search::LocalSearch *local = m_localSearch.get();
     connect(index, &search::PaperIndex::progress, local, &search::LocalSearch::setProgress);
     connect(index, &search::PaperIndex::completed, local, &search::LocalSearch::setComplete);
     connect(index, &search::PaperIndex::changed, local, &search::LocalSearch::refresh);
-    connect(m_mainWindow.get(), &gui::TuFrmMain::localSearchTyped, local, &search::LocalSearch::setWords);
     connect(m_downloads.get(), &downloads::DownloadCenter::downloadFinished, index,
         [index](const std::string &, const std::string &path) { index->noteFile(gbk::toPath(path)); });
     connect(m_downloads.get(), &downloads::DownloadCenter::readingFileFetched, index,

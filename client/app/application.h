@@ -99,6 +99,8 @@ private:
     void createViews();
     void destroyViews();
     void startPaperIndex();
+    void makePaperIndex();
+    search::Places indexedPlaces() const;
     void connectMainWindow();
     void showReadModePrompt();
     void search(const QString &words);
@@ -123,6 +125,7 @@ private:
     // Every paper on this computer by its words, kept current in the background, and what the
     // search box's local scope shows of it.
     std::unique_ptr<search::PaperIndex> m_paperIndex;
+    std::string m_indexedDownDir;
     std::unique_ptr<search::LocalSearch> m_localSearch;
     std::unique_ptr<gui::TuFrmLocalSearch> m_localResults;
 };

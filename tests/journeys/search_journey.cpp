@@ -143,3 +143,29 @@ TEST_F(LocalSearch, APaperAddedToMyPapersIsFoundRightAway)
     EXPECT_EQ(shownText(results, found, u8("类型")), u8("我的试题"));
     EXPECT_TRUE(shownText(results, found, u8("内容")).contains(u8("磁悬浮列车")));
 }
+
+TEST_F(LocalSearch, ADownloadFolderChosenInTheSettingsIsSearchedAtOnce)
+{
+    QTemporaryDir folders;
+    const QString downloads = folders.filePath(u8("新的下载"));
+    QDir().mkpath(downloads);
+    files::writeFileAtomically(downloads + u8("/物理复习.txt"), u8("第五题：超导体的迈斯纳效应是什么？").toStdString());
+
+    DemoSite site;
+    auto client = startClient();
+    whenDialogOpens([&](QDialog *settings) {
+        showSettingsPage(settings, u8("下载设置"));
+        whenDialogOpens([&](QDialog *chooser) { chooseInFileDialog(chooser, downloads); });
+        clickButton(settings, u8("指定目录"));
+        clickButton(settings, u8("确定"));
+    });
+    client->chooseMainMenu(u8("设置"));
+
+    searchLocally(*client, u8("迈斯纳"));
+    auto *results = client->find<QTreeView>("tlSearchResults");
+    ASSERT_TRUE(WaitUntil([&] { return shownRows(results) == 1; }, 60000ms))
+        << "the document in the new folder is found without a restart";
+    const QModelIndex found = results->model()->index(0, 0);
+    EXPECT_EQ(shownText(results, found, u8("类型")), u8("下载的试题"));
+    EXPECT_TRUE(shownText(results, found, u8("内容")).contains(u8("超导体")));
+}

@@ -15,19 +15,6 @@ using namespace journey;
 
 namespace {
 
-// The settings dialog's page under a group of its navigation bar ("下载设置" › "常规").
-void showSettingsPage(QDialog *settings, const QString &group)
-{
-    auto *navigation = settings->findChild<QTreeWidget *>("dxNavBar1");
-    ASSERT_NE(navigation, nullptr);
-    QTreeWidgetItem *groupItem = navigation->findItems(group, Qt::MatchExactly).value(0);
-    ASSERT_NE(groupItem, nullptr) << "no group " << group.toStdString();
-    groupItem->setExpanded(true);
-    QTreeWidgetItem *page = groupItem->child(0);
-    const QRect place = navigation->visualItemRect(page);
-    QTest::mouseClick(navigation->viewport(), Qt::LeftButton, {}, place.center());
-}
-
 QString autostartEntry()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

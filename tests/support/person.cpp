@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <cstdlib>
 
@@ -251,6 +252,18 @@ void type(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &release);
     }
     settle();
+}
+
+void showSettingsPage(QDialog *settings, const QString &group)
+{
+    auto *navigation = settings->findChild<QTreeWidget *>("dxNavBar1");
+    ASSERT_NE(navigation, nullptr);
+    QTreeWidgetItem *groupItem = navigation->findItems(group, Qt::MatchExactly).value(0);
+    ASSERT_NE(groupItem, nullptr) << "no group " << group.toStdString();
+    groupItem->setExpanded(true);
+    QTreeWidgetItem *page = groupItem->child(0);
+    const QRect place = navigation->visualItemRect(page);
+    QTest::mouseClick(navigation->viewport(), Qt::LeftButton, {}, place.center());
 }
 
 void clickButton(QWidget *root, const QString &text)
