@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     app::Application application({core::AppDir()});
     if (!application.Start())
         return 0;
-    // Created with the program as the window list has it; nothing ever shows it.
+    // The program makes its welcome window at start, and nothing ever shows it.
     gui::TuFrmWelcome welcome;
     return qtApp.exec();
 }
