@@ -58,20 +58,6 @@ void searchLocally(Client &client, const QString &words)
     type(box, words);
 }
 
-// The first category without sub-categories, as a person picks one in the dialog's tree.
-QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
-        const QModelIndex category = tree->model()->index(row, 0, parent);
-        if (tree->model()->rowCount(category) == 0)
-            return category;
-        tree->expand(category);
-        if (const QModelIndex leaf = firstLeaf(tree, category); leaf.isValid())
-            return leaf;
-    }
-    return {};
-}
-
 } // namespace
 
 class LocalSearch : public Journey { };

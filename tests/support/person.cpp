@@ -254,6 +254,19 @@ void type(QWidget *widget, const QString &text)
     settle();
 }
 
+QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent)
+{
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+        const QModelIndex category = tree->model()->index(row, 0, parent);
+        if (tree->model()->rowCount(category) == 0)
+            return category;
+        tree->expand(category);
+        if (const QModelIndex leaf = firstLeaf(tree, category); leaf.isValid())
+            return leaf;
+    }
+    return {};
+}
+
 void showSettingsPage(QDialog *settings, const QString &group)
 {
     auto *navigation = settings->findChild<QTreeWidget *>("dxNavBar1");

@@ -76,6 +76,8 @@ void chooseFromMenuAt(QWidget *widget, QPoint at, const QString &caption);
 // Types text into the focused widget as a keyboard with an input method does, one character
 // after another (QTest's typing knows only Latin-1 keys).
 void type(QWidget *widget, const QString &text);
+// The first category without sub-categories, as a person picks one in a tree, expanding on the way.
+QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {});
 // In the settings dialog: shows the first page of a group of its navigation, as a click does.
 void showSettingsPage(QDialog *settings, const QString &group);
 // A click on a button of the window (or of a dialog) by its text.
