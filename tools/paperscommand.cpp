@@ -50,7 +50,8 @@ int find(const QString &appDir, const QStringList &words)
     const std::vector<search::SearchResult> results = search.find(words.join(' '), 0);
     for (const search::SearchResult &result : results) {
         const QString line = oneLine(result.name) + '\t' + search::kindName(result.kind) + '\t'
-            + QString::number(result.page) + '\t' + oneLine(result.snippet.marked(MarkOpen, MarkClose)) + '\n';
+            + QString::number(result.page) + '\t'
+            + oneLine(search.snippet(result, words.join(' ')).marked(MarkOpen, MarkClose)) + '\n';
         std::fputs(line.toUtf8().constData(), stdout);
     }
     return results.empty() ? 1 : 0;

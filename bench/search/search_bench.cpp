@@ -2,11 +2,13 @@
 // FILES (2,000 unless given) reading files of 10 pages each, every page about 1,500 characters of
 // exam text, Chinese with Latin words, formulas and numbers, every glyph with a code. Prints:
 //  1. indexing throughput against text extraction alone (the same reading of the movies), as a ratio;
-//  2. the median and worst time of 100 queries of 1 to 6 characters against a linear scan of the
-//     same extracted texts in memory, as ratios;
+//  2. the median and worst time of 100 queries of 1 to 6 characters (the results the window asks
+//     for, ranked and named) against a linear scan of the same extracted texts in memory, as
+//     ratios; and the time the snippets of a screenful of results take, made as their rows are drawn;
 //  3. the database's size against the extracted text (UTF-8);
 //  4. peak memory while indexing several numbers of files, each in a process of its own.
 #include "bench/swf/rss.h"
+#include "client/core/search/localsearch.h"
 #include "client/core/search/paperindex.h"
 #include "client/core/search/papersearch.h"
 #include "client/core/search/sourcetext.h"
@@ -37,7 +39,8 @@ constexpr int PagesPerFile = 10;
 constexpr int CharsPerPage = 1500;
 constexpr int CharsPerLine = 38;
 constexpr int Queries = 100;
-constexpr size_t ResultsShown = 50; // what the window lists
+constexpr size_t ResultsAsked = search::LocalSearch::kShownResults;
+constexpr size_t RowsOnScreen = 20;
 
 // Text shaped like exam papers: words drawn by frequency (a few very common, most rare) from a
 // vocabulary of one to four Han characters taken from the 3,755 common characters of GB2312,
@@ -217,7 +220,7 @@ size_t linearScan(const std::vector<std::string> &pages, const std::string &quer
         if (count > 0)
             hits.emplace_back(count, p);
     }
-    const size_t kept = std::min(hits.size(), ResultsShown);
+    const size_t kept = std::min(hits.size(), ResultsAsked);
     std::partial_sort(hits.begin(), hits.begin() + std::ptrdiff_t(kept), hits.end(), std::greater<>());
     return hits.size();
 }
@@ -296,15 +299,20 @@ int main(int argc, char **argv)
         page = QString::fromStdString(page).toCaseFolded().toStdString();
     const std::vector<QString> queries = sampleQueries(pages);
     search::PaperSearch search(places);
-    search.find(queries.front(), ResultsShown); // opens the connection
-    std::vector<double> indexMs, scanMs;
+    search.find(queries.front(), ResultsAsked); // opens the connection
+    std::vector<double> indexMs, scanMs, snippetMs;
     size_t indexFound = 0, scanFound = 0;
     for (const QString &query : queries) {
         timer.restart();
-        indexFound += search.find(query, ResultsShown).size();
+        const std::vector<search::SearchResult> results = search.find(query, ResultsAsked);
         indexMs.push_back(timer.nsecsElapsed() / 1e6);
+        indexFound += results.size();
         timer.restart();
-        scanFound += std::min(linearScan(pages, query.toStdString()), ResultsShown);
+        for (size_t row = 0; row < std::min(results.size(), RowsOnScreen); ++row)
+            search.snippet(results[row], query);
+        snippetMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        scanFound += std::min(linearScan(pages, query.toStdString()), ResultsAsked);
         scanMs.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("%d queries of 1-6 characters over %zu pages (results found: index %zu, scan %zu)\n", Queries,
@@ -315,6 +323,8 @@ int main(int argc, char **argv)
     const double scanWorst = *std::max_element(scanMs.begin(), scanMs.end());
     std::printf("query worst:  index %.3f ms, linear scan %.3f ms: %.0f times faster (aim >= 50)\n", indexWorst,
         scanWorst, scanWorst / indexWorst);
+    std::printf("snippets of the first %zu results, as their rows are drawn: median %.3f ms, worst %.3f ms\n",
+        RowsOnScreen, median(snippetMs), *std::max_element(snippetMs.begin(), snippetMs.end()));
 
     // 4. Peak memory, each count in a process of its own.
     for (int count : {files / 8, files / 4, files / 2, files}) {

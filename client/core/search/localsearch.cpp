@@ -4,11 +4,6 @@
 
 namespace search {
 
-namespace {
-// More than a person scrolls through while typing.
-constexpr std::size_t kShownResults = 200;
-} // namespace
-
 LocalSearch::LocalSearch(const Places &places, QObject *parent)
     : QObject(parent)
     , m_search(std::make_unique<PaperSearch>(places))
@@ -42,8 +37,17 @@ void LocalSearch::refresh()
         m_results = m_search->find(m_words, kShownResults);
     else
         m_results.clear();
+    m_snippets.assign(m_results.size(), std::nullopt);
     emit resultsChanged();
     emit stateChanged();
+}
+
+const Snippet &LocalSearch::snippet(std::size_t result)
+{
+    std::optional<Snippet> &snippet = m_snippets.at(result);
+    if (!snippet)
+        snippet = m_search->snippet(m_results.at(result), m_words);
+    return *snippet;
 }
 
 void LocalSearch::setProgress(int done, int total)

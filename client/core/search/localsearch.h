@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace search {
@@ -18,6 +19,9 @@ class PaperSearch;
 class LocalSearch : public QObject {
     Q_OBJECT
 public:
+    // More than a person scrolls through while typing.
+    static constexpr std::size_t kShownResults = 200;
+
     explicit LocalSearch(const Places &places, QObject *parent = nullptr);
     ~LocalSearch() override;
 
@@ -30,6 +34,8 @@ public:
     // The index changed: the results are looked up again.
     void refresh();
     const std::vector<SearchResult> &results() const { return m_results; }
+    // The snippet of a result, made the first time it is asked for: a list shows only some.
+    const Snippet &snippet(std::size_t result);
 
     // The index's scan has read done of total files.
     void setProgress(int done, int total);
@@ -47,6 +53,7 @@ private:
     std::unique_ptr<PaperSearch> m_search;
     QString m_words;
     std::vector<SearchResult> m_results;
+    std::vector<std::optional<Snippet>> m_snippets; // one for each result
     int m_done = 0, m_total = 0;
 };
 

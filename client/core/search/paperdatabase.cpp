@@ -1,5 +1,6 @@
 #include "client/core/search/paperdatabase.h"
 
+#include "client/core/search/textmatch.h"
 #include "client/core/search/tokenizer.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace search {
 
@@ -16,16 +18,15 @@ namespace {
 // "PPIX" in the file's header: the file is a paper index.
 constexpr std::int64_t ApplicationId = 0x50504958;
 // Text rows are numbered from their file's time, so that newer rows have higher numbers and
-// ranking by time needs nothing but the number the full-text table gives.
-constexpr int RowsPerSecondBits = 24;
-constexpr std::int64_t LatestSecond = (std::int64_t(1) << 38) - 1;
-// Hits beyond this many in one row rank the same: more are no better result, and counting
-// them would make a frequent character slow.
-constexpr int MaxCountedHits = 100;
+// ranking by time needs nothing but the number the full-text table gives. Each second has room
+// for a few thousand rows: the full-text table stores the differences between the numbers of
+// the rows that hold a token, which then stay short.
+constexpr int RowsPerSecondBits = 12;
+constexpr std::int64_t LatestSecond = (std::int64_t(1) << (62 - RowsPerSecondBits)) - 1;
 constexpr int BusyWaitMs = 5000;
-// Candidates sorted beyond the results asked for, for those left out as duplicates.
-constexpr size_t PresortedSpare = 64;
 constexpr int SnippetChars = 80;
+// Hits of every phrase of a query counted.
+constexpr int AllPhrases = 1000;
 
 const char *const Schema = R"(
 CREATE TABLE sources(
@@ -54,35 +55,27 @@ CREATE INDEX texts_of_paper ON texts(paper);
 CREATE VIRTUAL TABLE words USING fts5(body, title, tokenize='pemra', content='', columnsize=0);
 )";
 
-QByteArray packed(const std::string &text)
+// A title as the full-text table is given it, so that the tokenizer stores its words uncounted.
+QString markedTitle(const QString &title)
 {
-    return text.empty() ? QByteArray()
-                        : qCompress(reinterpret_cast<const uchar *>(text.data()), qsizetype(text.size()));
+    return QChar(TitleMark) + title;
 }
 
-std::string unpacked(const QByteArray &bytes)
+// hits(words, phrases): how often the first phrases of the query stand in the row, up to MaxCount.
+void hitCount(
+    const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *result, int arguments, sqlite3_value **values)
 {
-    return bytes.isEmpty() ? std::string() : qUncompress(bytes).toStdString();
-}
-
-// hits(words): the hits of the row's title in the high 32 bits, of its text in the low ones.
-void hitCount(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *result, int, sqlite3_value **)
-{
-    std::int64_t counts[2] = {0, 0}; // body, title: the table's column order
-    int total = 0;
-    const int phrases = api->xPhraseCount(fts);
-    for (int phrase = 0; phrase < phrases && total < MaxCountedHits; ++phrase) {
+    const int counted = arguments == 1 ? sqlite3_value_int(values[0]) : 0;
+    int hits = 0;
+    const int phrases = std::min(api->xPhraseCount(fts), counted);
+    for (int phrase = 0; phrase < phrases && hits < MaxCount; ++phrase) {
         Fts5PhraseIter iterator;
         int column = 0, offset = 0;
-        for (api->xPhraseFirst(fts, phrase, &iterator, &column, &offset); column >= 0 && total < MaxCountedHits;
-             api->xPhraseNext(fts, &iterator, &column, &offset)) {
-            if (column < 2) {
-                ++counts[column];
-                ++total;
-            }
-        }
+        for (api->xPhraseFirst(fts, phrase, &iterator, &column, &offset); column >= 0 && hits < MaxCount;
+             api->xPhraseNext(fts, &iterator, &column, &offset))
+            ++hits;
     }
-    sqlite3_result_int64(result, (counts[1] << 32) | counts[0]);
+    sqlite3_result_int(result, hits);
 }
 
 void registerHitCount(sqlite3 *db)
@@ -91,9 +84,27 @@ void registerHitCount(sqlite3 *db)
     sql::check(db, api->xCreateFunction(api, "hits", nullptr, hitCount, nullptr), "register hits()");
 }
 
-struct Candidate {
-    std::int64_t id;
-    int titleHits, textHits;
+// Reads within it see one state of the file.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sql::Connection &db)
+        : m_db(db)
+        , m_own(sqlite3_get_autocommit(db.handle()) != 0)
+    {
+        if (m_own)
+            m_db.exec("BEGIN");
+    }
+    ~ReadTransaction()
+    {
+        if (m_own && !sqlite3_get_autocommit(m_db.handle()))
+            sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr); // a read has nothing to lose
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    sql::Connection &m_db;
+    const bool m_own;
 };
 
 bool better(const Candidate &a, const Candidate &b)
@@ -129,14 +140,17 @@ struct PaperDatabase::Statements {
         , pageRow(db.prepare("SELECT t.id, t.body FROM texts t JOIN papers p ON p.id = t.paper "
                              "JOIN sources s ON s.id = p.source WHERE s.path = ?1 AND t.page = ?2"))
         , updateBody(db.prepare("UPDATE texts SET body = ?2 WHERE id = ?1"))
-        , match(db.prepare("SELECT rowid, hits(words) FROM words WHERE words MATCH ?1"))
-        , result(db.prepare("SELECT t.page, t.body, p.name, p.kind, p.category, p.path FROM texts t "
-                            "JOIN papers p ON p.id = t.paper WHERE t.id = ?1"))
+        , counted(db.prepare("SELECT rowid, hits(words, ?2) FROM words WHERE words MATCH ?1"))
+        , newestFirst(db.prepare("SELECT rowid, hits(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid DESC"))
+        , textRow(db.prepare("SELECT page, paper FROM texts WHERE id = ?1"))
+        , paper(db.prepare("SELECT name, kind, category, path FROM papers WHERE id = ?1"))
+        , body(db.prepare("SELECT body FROM texts WHERE id = ?1"))
     {
     }
 
     sql::Statement sourceId, source, insertSource, updateSource, markComplete, deleteSource, insertPaper, rowsOfSource,
-        deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, pageRow, updateBody, match, result;
+        deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, pageRow, updateBody, counted,
+        newestFirst, textRow, paper, body;
 };
 
 PaperDatabase::PaperDatabase(const QString &file, Role role)
@@ -286,37 +300,42 @@ void PaperDatabase::put(const Source &source, const std::vector<PaperText> &pape
         for (size_t page = 0; page < paper.pages.size(); ++page)
             rows.push_back({0, paperId, int(page + 1), {}, &paper.pages[page]});
     }
-    std::int64_t textId = nextTextId(source.modified) + std::int64_t(rows.size());
+    std::int64_t textId = firstTextId(source.modified, std::int64_t(rows.size())) + std::int64_t(rows.size());
     for (Row &row : rows)
         row.id = --textId;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row)
         insertText(row->id, row->paper, row->page, row->title, *row->body);
 }
 
-std::int64_t PaperDatabase::nextTextId(std::int64_t modified)
+std::int64_t PaperDatabase::firstTextId(std::int64_t modified, std::int64_t rows)
 {
     const std::int64_t second = std::clamp<std::int64_t>(modified / 1000, 0, LatestSecond);
     const std::int64_t first = second << RowsPerSecondBits;
+    const std::int64_t end = first + (std::int64_t(1) << RowsPerSecondBits);
     sql::Statement &last = m_statements->lastTextId;
-    last.bind(1, first).bind(2, first + (std::int64_t(1) << RowsPerSecondBits));
+    last.bind(1, first).bind(2, end);
     const std::int64_t found = last.step() ? last.integer(0) : 0; // nothing there reads as 0
     last.reset();
-    return found >= first ? found + 1 : first;
+    const std::int64_t next = found >= first ? found + 1 : first;
+    if (next + rows <= end)
+        return next;
+    // More rows than its second has room for: after every other row.
+    return std::max<std::int64_t>(m_db->scalar("SELECT max(id) FROM texts") + 1, end);
 }
 
 void PaperDatabase::insertText(
     std::int64_t id, std::int64_t paperId, int page, const QString &title, const std::string &body)
 {
-    m_statements->insertText.bind(1, id).bind(2, paperId).bind(3, std::int64_t(page)).bindBlob(4, packed(body));
+    m_statements->insertText.bind(1, id).bind(2, paperId).bind(3, std::int64_t(page)).bindBlob(4, m_packer.pack(body));
     m_statements->insertText.run();
-    m_statements->insertWords.bind(1, id).bind(2, std::string_view(body)).bind(3, title);
+    m_statements->insertWords.bind(1, id).bind(2, std::string_view(body)).bind(3, markedTitle(title));
     m_statements->insertWords.run();
 }
 
 void PaperDatabase::removeText(std::int64_t textId, const QString &title, const std::string &body)
 {
     // The full-text table keeps no copy of the text: it is told what the row held.
-    m_statements->deleteWords.bind(1, textId).bind(2, std::string_view(body)).bind(3, title);
+    m_statements->deleteWords.bind(1, textId).bind(2, std::string_view(body)).bind(3, markedTitle(title));
     m_statements->deleteWords.run();
 }
 
@@ -355,9 +374,9 @@ bool PaperDatabase::putPage(const QString &path, int page, const std::string &te
     if (old == text)
         return false;
     removeText(id, {}, old);
-    m_statements->insertWords.bind(1, id).bind(2, std::string_view(text)).bind(3, QString());
+    m_statements->insertWords.bind(1, id).bind(2, std::string_view(text)).bind(3, markedTitle({}));
     m_statements->insertWords.run();
-    m_statements->updateBody.bind(1, id).bindBlob(2, packed(text));
+    m_statements->updateBody.bind(1, id).bindBlob(2, m_packer.pack(text));
     m_statements->updateBody.run();
     return true;
 }
@@ -400,64 +419,243 @@ void PaperDatabase::optimize()
     m_db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
+std::vector<Candidate> PaperDatabase::countedRows(const std::string &expression, int phrases)
+{
+    std::vector<Candidate> found;
+    sql::Statement &rows = m_statements->counted;
+    rows.bind(1, expression).bind(2, std::int64_t(phrases));
+    while (rows.step())
+        found.push_back({rows.integer(0), 0, int(rows.integer(1))});
+    rows.reset();
+    return found;
+}
+
+// Rows of the expression with the hits of its first phrases, newest first, as long as more(id,
+// hits) says so; true when every row was read.
+template <typename More> bool PaperDatabase::newestRows(const std::string &expression, int phrases, More more)
+{
+    sql::Statement &rows = m_statements->newestFirst;
+    rows.bind(1, expression).bind(2, std::int64_t(phrases));
+    bool whole = true;
+    while (rows.step()) {
+        if (!more(rows.integer(0), int(rows.integer(1)))) {
+            whole = false;
+            break;
+        }
+    }
+    rows.reset();
+    return whole;
+}
+
+namespace {
+
+// The texts found so far, read in rounds. A round reads newest first the texts that hold the
+// query at most `most` times, every text holding it more often having been found before it; it
+// can stop as soon as the best wanted texts of all are known.
+class BestTexts {
+public:
+    BestTexts(std::size_t wanted, const std::unordered_set<std::int64_t> &titled)
+        : m_wanted(wanted)
+        , m_seen(titled)
+    {
+    }
+
+    // A text taken without a round.
+    void take(std::int64_t id, int hits)
+    {
+        if (m_seen.insert(id).second && hits > 0)
+            m_found.push_back({id, 0, hits});
+    }
+
+    // False when the texts found are enough already.
+    bool startRound(int most)
+    {
+        m_most = most;
+        m_above = 0;
+        m_tied.clear();
+        for (const Candidate &text : m_found) {
+            if (text.textHits > most)
+                ++m_above;
+            else if (text.textHits == most)
+                m_tied.push_back(text.id);
+        }
+        std::sort(m_tied.rbegin(), m_tied.rend());
+        m_tiedNewer = 0;
+        m_tiedNow = 0;
+        return !enough();
+    }
+
+    // A text of the round; false when the texts found are enough.
+    bool read(std::int64_t id, int hits)
+    {
+        if (m_seen.insert(id).second && hits > 0) {
+            m_found.push_back({id, 0, hits});
+            if (hits == m_most)
+                ++m_tiedNow;
+        }
+        while (m_tiedNewer < m_tied.size() && m_tied[m_tiedNewer] > id)
+            ++m_tiedNewer;
+        return !enough();
+    }
+
+    std::size_t seen() const { return m_seen.size(); }
+    std::vector<Candidate> found() { return std::move(m_found); }
+
+private:
+    // Texts still unread hold the query at most m_most times and are older than the last one read.
+    bool enough() const { return m_wanted != 0 && m_above + m_tiedNow + m_tiedNewer >= m_wanted; }
+
+    const std::size_t m_wanted;
+    std::unordered_set<std::int64_t> m_seen;
+    std::vector<Candidate> m_found;
+    int m_most = MaxCount;
+    std::size_t m_above = 0, m_tiedNow = 0, m_tiedNewer = 0;
+    std::vector<std::int64_t> m_tied; // found before the round with the query m_most times, newest first
+};
+
+// Texts a word is looked for in newest first before its counted tokens are asked: a word that
+// few texts hold is then found whole at once.
+constexpr std::size_t FirstLookTexts = 500;
+
+} // namespace
+
+// Texts are read best first where the query is a single word: a token is counted in the texts
+// that hold it more than once, and a word of several tokens can only stand in a text as often as
+// each of its tokens.
+std::vector<Candidate> PaperDatabase::textCandidates(
+    const Query &query, std::size_t wanted, const std::unordered_set<std::int64_t> &titled)
+{
+    const TextMatch match(query);
+    BestTexts texts(wanted, titled);
+    if (!match.singleWord()) {
+        for (const Candidate &row : countedRows(match.inTexts(), AllPhrases))
+            texts.take(row.id, row.textHits);
+        return texts.found();
+    }
+    if (match.singleToken()) {
+        for (int count = MaxCount; count >= 2; --count) {
+            if (!texts.startRound(count) || !newestRows(match.tokenCounted(count), 0, [&](std::int64_t id, int) {
+                    return texts.read(id, count);
+                }))
+                return texts.found();
+        }
+    } else {
+        const std::size_t before = texts.seen();
+        const bool whole = newestRows(match.inTexts(), 1, [&](std::int64_t id, int hits) {
+            texts.take(id, hits);
+            return texts.seen() - before < FirstLookTexts;
+        });
+        if (whole)
+            return texts.found();
+        for (int most = MaxCount; most >= 2; --most) {
+            if (!texts.startRound(most) || !newestRows(match.wordCounted(most), 1, [&](std::int64_t id, int hits) {
+                    return texts.read(id, hits);
+                }))
+                return texts.found();
+        }
+    }
+    if (texts.startRound(1))
+        newestRows(match.inTexts(), 0, [&](std::int64_t id, int) { return texts.read(id, 1); });
+    return texts.found();
+}
+
+std::string PaperDatabase::unpacked(const QByteArray &packed)
+{
+    try {
+        return m_packer.unpack(packed);
+    } catch (const std::runtime_error &error) {
+        throw sql::DatabaseDamaged("the paper index " + m_file.toStdString() + ": " + error.what(), 0);
+    }
+}
+
 std::vector<SearchResult> PaperDatabase::search(const QString &words, std::size_t limit)
 {
     const Query query = parseQuery(words);
     if (query.empty())
         return {};
-    std::vector<Candidate> candidates;
-    sql::Statement &match = m_statements->match;
-    match.bind(1, matchExpression(query));
-    while (match.step()) {
-        const std::int64_t hits = match.integer(1);
-        candidates.push_back({match.integer(0), int(hits >> 32), int(hits & 0xFFFFFFFF)});
+    // One read of the file for the whole search: each statement would otherwise lock it anew.
+    ReadTransaction reading(*m_db);
+    const std::int64_t version = m_db->scalar("PRAGMA data_version");
+    if (version != m_papersVersion) {
+        m_papers.clear(); // papers may have been removed and their numbers given to others
+        m_papersVersion = version;
     }
-    match.reset();
-    // Only the best need an order; more are sorted when titles cached twice were left out.
-    size_t sorted = 0;
-    const auto sortNext = [&](size_t count) {
-        const size_t end = std::min(candidates.size(), sorted + count);
-        std::partial_sort(
-            candidates.begin() + qsizetype(sorted), candidates.begin() + qsizetype(end), candidates.end(), better);
-        sorted = end;
-    };
-    sortNext(limit == 0 ? candidates.size() : limit + PresortedSpare);
+    std::vector<Candidate> candidates;
+    std::unordered_set<std::int64_t> titled;
+    for (const Candidate &row : countedRows(TextMatch(query).inTitles(), AllPhrases)) {
+        candidates.push_back({row.id, row.textHits, 0});
+        titled.insert(row.id);
+    }
+    for (const Candidate &candidate : textCandidates(query, limit, titled))
+        candidates.push_back(candidate);
+    std::sort(candidates.begin(), candidates.end(), better);
 
     std::vector<SearchResult> results;
     QSet<QString> catalogPaths; // a title cached in two lists is one result
-    for (size_t next = 0; next < candidates.size(); ++next) {
+    for (const Candidate &candidate : candidates) {
         if (limit != 0 && results.size() >= limit)
             break;
-        if (next == sorted)
-            sortNext(limit);
-        const Candidate &candidate = candidates[next];
-        sql::Statement &row = m_statements->result;
-        row.bind(1, candidate.id);
-        if (!row.step()) {
-            row.reset();
+        std::optional<SearchResult> result = resultAt(candidate);
+        if (!result)
             continue;
-        }
-        SearchResult result;
-        result.page = int(row.integer(0));
-        const std::string body = unpacked(row.blob(1));
-        result.name = row.text(2);
-        result.kind = Kind(row.integer(3));
-        result.category = row.text(4);
-        result.path = row.text(5);
-        row.reset();
-        result.titleHits = candidate.titleHits;
-        result.textHits = candidate.textHits;
-        if (result.kind == Kind::Catalog) {
-            if (catalogPaths.contains(result.path))
+        if (result->kind == Kind::Catalog) {
+            if (catalogPaths.contains(result->path))
                 continue;
-            catalogPaths.insert(result.path);
+            catalogPaths.insert(result->path);
         }
-        const std::string title = candidate.textHits > 0 ? std::string() : result.name.toStdString();
-        const std::string &shown = candidate.textHits > 0 ? body : title;
-        result.snippet = snippetOf(shown, hitsIn(shown, query, snippetReach(SnippetChars)), SnippetChars);
-        results.push_back(std::move(result));
+        results.push_back(std::move(*result));
     }
     return results;
+}
+
+std::optional<SearchResult> PaperDatabase::resultAt(const Candidate &candidate)
+{
+    sql::Statement &text = m_statements->textRow;
+    text.bind(1, candidate.id);
+    if (!text.step()) {
+        text.reset();
+        return std::nullopt;
+    }
+    SearchResult result;
+    result.page = int(text.integer(0));
+    const std::int64_t paperId = text.integer(1);
+    text.reset();
+    auto known = m_papers.find(paperId);
+    if (known == m_papers.end()) {
+        sql::Statement &paper = m_statements->paper;
+        paper.bind(1, paperId);
+        if (!paper.step()) {
+            paper.reset();
+            return std::nullopt;
+        }
+        known = m_papers.emplace(paperId, Paper {paper.text(0), Kind(paper.integer(1)), paper.text(2), paper.text(3)})
+                    .first;
+        paper.reset();
+    }
+    result.name = known->second.name;
+    result.kind = known->second.kind;
+    result.category = known->second.category;
+    result.path = known->second.path;
+    result.row = candidate.id;
+    result.titleHits = candidate.titleHits;
+    result.textHits = candidate.textHits;
+    return result;
+}
+
+Snippet PaperDatabase::snippet(const SearchResult &result, const QString &words)
+{
+    std::string text;
+    if (result.textHits > 0) {
+        sql::Statement &body = m_statements->body;
+        body.bind(1, result.row);
+        if (body.step())
+            text = unpacked(body.blob(0));
+        body.reset();
+    } else {
+        text = result.name.toStdString();
+    }
+    const Query query = parseQuery(words);
+    return snippetOf(text, hitsIn(text, query, snippetReach(SnippetChars)), SnippetChars);
 }
 
 } // namespace search

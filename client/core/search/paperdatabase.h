@@ -11,6 +11,7 @@
 #include "client/core/search/papersources.h"
 #include "client/core/search/snippet.h"
 #include "client/core/search/sqlite.h"
+#include "client/core/search/textpacking.h"
 
 #include <QString>
 
@@ -19,12 +20,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace search {
 
 // The schema this client writes; a file of any other version is rebuilt.
-inline constexpr int SchemaVersion = 1;
+inline constexpr int SchemaVersion = 2;
 
 // A paper with its text, as a source gives it.
 struct PaperText {
@@ -48,10 +51,16 @@ struct SearchResult {
     QString name;
     Kind kind = Kind::Document;
     int page = 0; // 0 when not a movie's page
-    Snippet snippet;
+    std::int64_t row = 0; // where its text is, for its snippet
     QString path;
     QString category;
     int titleHits = 0, textHits = 0;
+};
+
+// A row that the query stands in, before it is read.
+struct Candidate {
+    std::int64_t id;
+    int titleHits, textHits;
 };
 
 class PaperDatabase {
@@ -83,8 +92,12 @@ public:
     void optimize();
 
     // The best results for the words, best first: title hits before text hits, more hits before
-    // fewer, newer before older; limit 0 gives all.
+    // fewer (up to MaxCount), newer before older; limit 0 gives all.
     std::vector<SearchResult> search(const QString &words, std::size_t limit);
+    // The piece of a result's text, or of its name when only the name holds the words, around
+    // the first of the words, with each of them marked. Made apart from the search, so that a
+    // list makes only the snippets it shows.
+    Snippet snippet(const SearchResult &result, const QString &words);
 
 private:
     struct Statements;
@@ -95,14 +108,29 @@ private:
     std::int64_t sourceId(const QString &path);
     void removeRows(std::int64_t sourceId);
     void removeText(std::int64_t textId, const QString &title, const std::string &body);
-    std::int64_t nextTextId(std::int64_t modified);
+    std::int64_t firstTextId(std::int64_t modified, std::int64_t rows);
     void insertText(std::int64_t id, std::int64_t paperId, int page, const QString &title, const std::string &body);
+    std::string unpacked(const QByteArray &packed);
+    std::optional<SearchResult> resultAt(const Candidate &candidate);
+    std::vector<Candidate> countedRows(const std::string &expression, int phrases);
+    template <typename More> bool newestRows(const std::string &expression, int phrases, More more);
+    std::vector<Candidate> textCandidates(
+        const Query &query, std::size_t wanted, const std::unordered_set<std::int64_t> &titled);
 
     const QString m_file;
     const Role m_role;
     bool m_rebuilt = false;
     std::unique_ptr<sql::Connection> m_db;
     std::unique_ptr<Statements> m_statements;
+    TextPacker m_packer;
+    // Papers of results, known from searches before while the file has not changed.
+    struct Paper {
+        QString name;
+        Kind kind;
+        QString category, path;
+    };
+    std::unordered_map<std::int64_t, Paper> m_papers;
+    std::int64_t m_papersVersion = -1;
 };
 
 } // namespace search

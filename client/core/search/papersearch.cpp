@@ -44,4 +44,16 @@ std::vector<SearchResult> PaperSearch::find(const QString &words, std::size_t li
     }
 }
 
+Snippet PaperSearch::snippet(const SearchResult &result, const QString &words)
+{
+    if (!connect())
+        return {};
+    try {
+        return m_db->snippet(result, words);
+    } catch (const sql::DatabaseError &) {
+        m_db.reset();
+        return {};
+    }
+}
+
 } // namespace search

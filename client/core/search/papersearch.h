@@ -21,6 +21,8 @@ public:
     // The best results for the words (blank-separated, all required), best first; limit 0
     // gives all. Nothing while there is no index yet.
     std::vector<SearchResult> find(const QString &words, std::size_t limit = 200);
+    // The snippet of a result that find() gave for the words; empty when the index has gone since.
+    Snippet snippet(const SearchResult &result, const QString &words);
 
 private:
     bool connect();

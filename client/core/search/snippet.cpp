@@ -128,24 +128,6 @@ Query parseQuery(const QString &words)
     return query;
 }
 
-std::string matchExpression(const Query &query)
-{
-    // Each word is quoted as it was typed: the engine cuts it with the same tokenizer.
-    std::string expression;
-    for (const std::string &word : query.words) {
-        if (!expression.empty())
-            expression += ' ';
-        expression += '"';
-        for (char c : word) {
-            expression += c;
-            if (c == '"')
-                expression += '"';
-        }
-        expression += '"';
-    }
-    return expression;
-}
-
 namespace {
 
 // Where a snippet may start cutting the text: no hit begins before the first place where the

@@ -19,8 +19,6 @@ struct Query {
     bool empty() const { return phrases.empty(); }
 };
 Query parseQuery(const QString &words);
-// The query as the full-text engine reads it: each word a phrase, all of them required.
-std::string matchExpression(const Query &query);
 
 // Byte ranges of the UTF-8 text that the query's phrases cover, in order, overlaps joined. With
 // a reach, only those that start within reach bytes after the first: what a snippet can show.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace search {
@@ -258,6 +259,31 @@ size_t firstFoldedFormBefore(std::string_view utf8, size_t end)
     return end;
 }
 
+namespace {
+
+// A stored token with a mark after it: '|' is never part of a token.
+std::string marked(std::string_view token, char mark)
+{
+    std::string stored;
+    stored.reserve(token.size() + 2);
+    stored.append(token);
+    stored += '|';
+    stored += mark;
+    return stored;
+}
+
+} // namespace
+
+std::string countedToken(std::string_view token, int count)
+{
+    return marked(token, char('0' + std::clamp(count, 2, MaxCount)));
+}
+
+std::string titleToken(std::string_view token)
+{
+    return marked(token, 't');
+}
+
 int forEachToken(std::string_view utf8, TokenizeFor purpose, TokenSink sink, void *context)
 {
     return Cutter(purpose, sink, context).cut(utf8);
@@ -279,11 +305,6 @@ std::vector<Token> tokensOf(std::string_view utf8, TokenizeFor purpose)
 
 namespace {
 
-struct Fts5Call {
-    void *context;
-    int (*xToken)(void *, int, const char *, int, int, int);
-};
-
 int createTokenizer(void *, const char **, int, Fts5Tokenizer **out)
 {
     static int instance; // the tokenizer holds no state: every table shares one
@@ -295,19 +316,72 @@ void deleteTokenizer(Fts5Tokenizer *)
 {
 }
 
-int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int size,
-    int (*xToken)(void *, int, const char *, int, int, int))
+using Fts5TokenCallback = int (*)(void *, int, const char *, int, int, int);
+
+// A query's tokens, straight to the engine.
+int giveQueryTokens(std::string_view text, void *context, Fts5TokenCallback xToken)
 {
-    Fts5Call call {context, xToken};
-    const TokenizeFor purpose = (flags & FTS5_TOKENIZE_QUERY) ? TokenizeFor::Query : TokenizeFor::Document;
+    struct Call {
+        void *context;
+        Fts5TokenCallback xToken;
+    } call {context, xToken};
     return forEachToken(
-        std::string_view(text, size_t(size > 0 ? size : 0)), purpose,
+        text, TokenizeFor::Query,
         [](void *context, const TokenView &token) {
-            auto *call = static_cast<Fts5Call *>(context);
+            auto *call = static_cast<Call *>(context);
             return call->xToken(call->context, token.samePlace ? FTS5_TOKEN_COLOCATED : 0, token.text.data(),
                 int(token.text.size()), token.start, token.end);
         },
         &call);
+}
+
+// A title's tokens, apart from those of texts. Offsets are into what the engine gave, mark and all.
+int giveTitleTokens(std::string_view title, void *context, Fts5TokenCallback xToken)
+{
+    for (const Token &token : tokensOf(title, TokenizeFor::Document)) {
+        const std::string stored = titleToken(token.text);
+        const int result = xToken(context, token.samePlace ? FTS5_TOKEN_COLOCATED : 0, stored.data(),
+            int(stored.size()), token.start + 1, token.end + 1);
+        if (result != SQLITE_OK)
+            return result;
+    }
+    return SQLITE_OK;
+}
+
+// A text's tokens, and at its first place each token that stands there more than once, counted:
+// all of them are cut before the first is given.
+int giveTextTokens(std::string_view text, void *context, Fts5TokenCallback xToken)
+{
+    const std::vector<Token> tokens = tokensOf(text, TokenizeFor::Document);
+    std::unordered_map<std::string_view, int> counts;
+    for (const Token &token : tokens)
+        ++counts[token.text];
+    for (const Token &token : tokens) {
+        int result = xToken(context, token.samePlace ? FTS5_TOKEN_COLOCATED : 0, token.text.data(),
+            int(token.text.size()), token.start, token.end);
+        int &count = counts[token.text];
+        if (result == SQLITE_OK && count > 1) {
+            const std::string counted = countedToken(token.text, count);
+            result = xToken(context, FTS5_TOKEN_COLOCATED, counted.data(), int(counted.size()), token.start, token.end);
+            count = 0; // given
+        }
+        if (result != SQLITE_OK)
+            return result;
+    }
+    return SQLITE_OK;
+}
+
+int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int size, Fts5TokenCallback xToken)
+{
+    const std::string_view all(text, size_t(size > 0 ? size : 0));
+    if (flags & FTS5_TOKENIZE_QUERY) {
+        if (!all.empty() && all.front() == VerbatimMark)
+            return xToken(context, 0, text + 1, size - 1, 1, size);
+        return giveQueryTokens(all, context, xToken);
+    }
+    if (!all.empty() && all.front() == TitleMark)
+        return giveTitleTokens(all.substr(1), context, xToken);
+    return giveTextTokens(all, context, xToken);
 }
 
 } // namespace

@@ -47,6 +47,19 @@ std::string_view leadingHan(std::string_view token);
 // character (a compatibility ideograph, a radical, an enclosed ideograph); end when there is none.
 size_t firstFoldedFormBefore(std::string_view utf8, size_t end);
 
+// How the index stores tokens. A title is given with TitleMark before it, and its tokens are
+// stored as titleToken() makes them, apart from the text's. A text's tokens are stored as they
+// are; a token that stands there more than once is also stored once counted, at its first place:
+// with how often it stands there, up to MaxCount. So the texts that hold a word most often are
+// found without reading every text that holds it. A query token with VerbatimMark before it is
+// looked up as it stands.
+inline constexpr char TitleMark = '\x02';
+inline constexpr char VerbatimMark = '\x01';
+inline constexpr int MaxCount = 8;
+// A token as a text stores it when it stands there count (2 or more) times.
+std::string countedToken(std::string_view token, int count);
+std::string titleToken(std::string_view token);
+
 // The tokenizer's name in the database's table definition.
 inline constexpr const char *TokenizerName = "pemra";
 

@@ -5,12 +5,12 @@
 #include "common/gbk.h"
 #include "common/uitext.h"
 
+#include <QAbstractTableModel>
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTreeView>
@@ -40,6 +40,75 @@ QString markedHtml(const search::Snippet &snippet)
     }
     return html + snippet.text.mid(from).toHtmlEscaped();
 }
+
+// The results of the core's local search as rows. A snippet is asked for only when its row
+// is drawn: of two hundred results, a screenful.
+class ResultsModel : public QAbstractTableModel {
+public:
+    ResultsModel(search::LocalSearch &state, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_state(state)
+    {
+        connect(&m_state, &search::LocalSearch::resultsChanged, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+    }
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : int(m_state.results().size());
+    }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : kColumns; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const captions[kColumns] = {"试题名称", "类型", "页", "内容"};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+            return {};
+        return text(captions[section]);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || size_t(index.row()) >= m_state.results().size())
+            return {};
+        const search::SearchResult &result = m_state.results()[size_t(index.row())];
+        switch (role) {
+        case kPathRole:
+            return result.path;
+        case kKindRole:
+            return int(result.kind);
+        case kMarkedRole:
+            return index.column() == kSnippet ? markedHtml(m_state.snippet(size_t(index.row()))) : QVariant();
+        case Qt::ToolTipRole:
+            return index.column() == kName ? result.path : QVariant();
+        case Qt::DisplayRole:
+            return display(result, index);
+        default:
+            return {};
+        }
+    }
+
+private:
+    QVariant display(const search::SearchResult &result, const QModelIndex &index) const
+    {
+        switch (index.column()) {
+        case kName:
+            return result.name;
+        case kKind:
+            return search::kindCaption(result.kind);
+        case kPage:
+            return result.page > 0 ? QString::number(result.page) : QString();
+        case kSnippet:
+            return m_state.snippet(size_t(index.row())).text;
+        default:
+            return {};
+        }
+    }
+
+    search::LocalSearch &m_state;
+};
 
 // Draws the snippet with its hits marked; the cell's plain text stays for reading and copying.
 class SnippetDelegate : public QStyledItemDelegate {
@@ -76,15 +145,13 @@ TuFrmLocalSearch::TuFrmLocalSearch(search::LocalSearch &state, core::PageRequest
     , m_requests(requests)
     , m_lblState(new QLabel(this))
     , m_tlResults(new QTreeView(this))
-    , m_model(new QStandardItemModel(0, kColumns, this))
 {
     setObjectName("frmLocalSearch");
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     m_lblState->setObjectName("lblSearchState");
-    m_model->setHorizontalHeaderLabels({text("试题名称"), text("类型"), text("页"), text("内容")});
     m_tlResults->setObjectName("tlSearchResults");
-    m_tlResults->setModel(m_model);
+    m_tlResults->setModel(new ResultsModel(m_state, this));
     m_tlResults->setRootIsDecorated(false);
     m_tlResults->setUniformRowHeights(true);
     m_tlResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,29 +167,8 @@ TuFrmLocalSearch::TuFrmLocalSearch(search::LocalSearch &state, core::PageRequest
     layout->addWidget(m_lblState);
     layout->addWidget(m_tlResults);
 
-    connect(&m_state, &search::LocalSearch::resultsChanged, this, &TuFrmLocalSearch::showResults);
     connect(&m_state, &search::LocalSearch::stateChanged, this, &TuFrmLocalSearch::showState);
-    showResults();
     showState();
-}
-
-void TuFrmLocalSearch::showResults()
-{
-    m_model->removeRows(0, m_model->rowCount());
-    for (const search::SearchResult &result : m_state.results()) {
-        QList<QStandardItem *> row;
-        for (int column = 0; column < kColumns; ++column)
-            row.push_back(new QStandardItem);
-        row[kName]->setText(result.name);
-        row[kName]->setToolTip(result.path);
-        row[kName]->setData(result.path, kPathRole);
-        row[kName]->setData(int(result.kind), kKindRole);
-        row[kKind]->setText(kindCaption(result.kind));
-        row[kPage]->setText(result.page > 0 ? QString::number(result.page) : QString());
-        row[kSnippet]->setText(result.snippet.text);
-        row[kSnippet]->setData(markedHtml(result.snippet), kMarkedRole);
-        m_model->appendRow(row);
-    }
 }
 
 void TuFrmLocalSearch::showState()

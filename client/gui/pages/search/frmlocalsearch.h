@@ -8,7 +8,6 @@
 
 class QLabel;
 class QModelIndex;
-class QStandardItemModel;
 class QTreeView;
 
 namespace core {
@@ -29,7 +28,6 @@ public:
     QTreeView *results() const { return m_tlResults; }
 
 private:
-    void showResults();
     void showState();
     void open(const QModelIndex &index);
 
@@ -37,7 +35,6 @@ private:
     core::PageRequests &m_requests;
     QLabel *m_lblState;
     QTreeView *m_tlResults;
-    QStandardItemModel *m_model;
 };
 
 } // namespace gui

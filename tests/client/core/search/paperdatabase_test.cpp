@@ -2,12 +2,17 @@
 // are damaged, foreign or of another version.
 #include "client/core/search/paperdatabase.h"
 #include "client/core/search/sqlite.h"
+#include "client/core/search/tokenizer.h"
 #include "common/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <tuple>
 
 using namespace search;
 
@@ -31,19 +36,15 @@ PaperText movie(const char *name, const char *path, std::vector<std::string> pag
     return {QString::fromUtf8(name), QString::fromUtf8(path), {}, {}, std::move(pages)};
 }
 
-// One result as a line: name, kind, page, marked snippet.
-std::string line(const SearchResult &result)
-{
-    return (result.name + ' ' + kindName(result.kind) + ' ' + QString::number(result.page) + ' '
-        + result.snippet.marked(u"[", u"]"))
-        .toStdString();
-}
-
-std::vector<std::string> lines(const std::vector<SearchResult> &results)
+// Each result as a line: name, kind, page, marked snippet.
+std::vector<std::string> lines(PaperDatabase &db, const char *words, std::size_t limit = 0)
 {
     std::vector<std::string> shown;
-    for (const SearchResult &result : results)
-        shown.push_back(line(result));
+    for (const SearchResult &result : db.search(QString::fromUtf8(words), limit)) {
+        shown.push_back((result.name + ' ' + kindName(result.kind) + ' ' + QString::number(result.page) + ' '
+            + db.snippet(result, QString::fromUtf8(words)).marked(u"[", u"]"))
+                            .toStdString());
+    }
     return shown;
 }
 
@@ -83,9 +84,8 @@ TEST_F(Index, RanksTitleHitsThenMoreHitsThenNewer)
         "综合 mypapers 0 [电磁感应]",
         "物理 reading 3 又见[电磁感应]",
     };
-    EXPECT_EQ(lines(db.search(QString::fromUtf8("电磁感应"), 0)), expected);
-    EXPECT_EQ(lines(db.search(QString::fromUtf8("电磁感应"), 3)),
-        std::vector<std::string>(expected.begin(), expected.begin() + 3));
+    EXPECT_EQ(lines(db, "电磁感应"), expected);
+    EXPECT_EQ(lines(db, "电磁感应", 3), std::vector<std::string>(expected.begin(), expected.begin() + 3));
 
     PaperDatabase reader(file(), PaperDatabase::Role::Reader);
     const std::vector<SearchResult> movieHits = reader.search(QString::fromUtf8("又见"), 0);
@@ -93,6 +93,96 @@ TEST_F(Index, RanksTitleHitsThenMoreHitsThenNewer)
     EXPECT_EQ(movieHits[0].path, "/p/m.swf");
     EXPECT_EQ(movieHits[0].textHits, 1);
     EXPECT_TRUE(reader.search(QString::fromUtf8("，。"), 0).empty());
+}
+
+// Texts of a few characters drawn at random hold each query from none to a dozen times, with
+// many ties, and a word of several tokens in more texts than a first look reads: the results
+// asked for are the first of what ranking every text would give.
+TEST_F(Index, TheFirstResultsAreTheFirstOfAllResultsRanked)
+{
+    const std::vector<std::string> characters = {"电", "磁", "感", "应"};
+    struct Page {
+        QString path;
+        int page;
+        std::string text;
+        int newness; // file time, then the order files were put
+    };
+    std::vector<Page> pages;
+    std::mt19937 random(11);
+    PaperDatabase db(file(), PaperDatabase::Role::Writer);
+    db.begin();
+    for (int file = 0; file < 150; ++file) {
+        const std::string path = "/p/" + std::to_string(file) + ".swf";
+        const int day = file % 7;
+        std::vector<std::string> texts;
+        for (int page = 1; page <= 10; ++page) {
+            std::string text;
+            for (int length = int(random() % 80); length > 0; --length)
+                text += characters[random() % characters.size()];
+            texts.push_back(text);
+            pages.push_back({QString::fromStdString(path), page, text, day * 1000 + file});
+        }
+        db.put(source(path.c_str(), Kind::Reading, Start + day * Day), {movie("卷", path.c_str(), texts)}, true);
+    }
+    db.commit();
+
+    const auto occurrences = [](const std::string &text, const std::string &word) {
+        int count = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++count;
+        return count;
+    };
+    for (const char *words : {"电", "磁感", "电磁感", "磁感应电", "感感", "电 应感"}) {
+        struct Expected {
+            int hits, newness, page;
+            QString path;
+        };
+        std::vector<Expected> all;
+        for (const Page &page : pages) {
+            int hits = 0;
+            bool every = true;
+            for (const QString &word : QString::fromUtf8(words).split(' ')) {
+                const int count = occurrences(page.text, word.toStdString());
+                every = every && count > 0;
+                hits += count;
+            }
+            if (every)
+                all.push_back({std::min(hits, MaxCount), page.newness, page.page, page.path});
+        }
+        std::sort(all.begin(), all.end(), [](const Expected &a, const Expected &b) {
+            return std::tie(b.hits, b.newness, a.page) < std::tie(a.hits, a.newness, b.page);
+        });
+        ASSERT_GT(all.size(), 3u) << words;
+        for (size_t limit : {size_t(1), size_t(3), size_t(10), size_t(200), size_t(0)}) {
+            std::vector<std::string> shown, wanted;
+            for (const SearchResult &result : db.search(QString::fromUtf8(words), limit))
+                shown.push_back(result.path.toStdString() + " page " + std::to_string(result.page) + " hits "
+                    + std::to_string(result.textHits));
+            for (size_t k = 0; k < (limit == 0 ? all.size() : std::min(limit, all.size())); ++k)
+                wanted.push_back(all[k].path.toStdString() + " page " + std::to_string(all[k].page) + " hits "
+                    + std::to_string(all[k].hits));
+            EXPECT_EQ(shown, wanted) << words << ", limit " << limit;
+        }
+    }
+}
+
+TEST_F(Index, SourcesOfOneSecondWithMoreRowsThanItHasRoomForAreAllFound)
+{
+    const auto titles = [](const char *word, int count) {
+        std::vector<PaperText> papers;
+        for (int k = 0; k < count; ++k)
+            papers.push_back({QString::fromUtf8(word) + QString::number(k), "p" + QString::number(k), {}, {}, {}});
+        return papers;
+    };
+    PaperDatabase db(file(), PaperDatabase::Role::Writer);
+    db.begin();
+    db.put(source("/list/a.dat", Kind::Catalog, Start), titles("物理", 5000), true);
+    db.put(source("/p/a.doc", Kind::Document, Start), {document("练习", "/p/a.doc", "物理 化学")}, true);
+    db.put(source("/list/b.dat", Kind::Catalog, Start), titles("化学", 5000), true);
+    db.put(source("/p/b.doc", Kind::Document, Start), {document("综合", "/p/b.doc", "化学")}, true);
+    db.commit();
+    EXPECT_EQ(db.search(QString::fromUtf8("物理"), 0).size(), 5001u);
+    EXPECT_EQ(db.search(QString::fromUtf8("化学"), 0).size(), 5002u);
 }
 
 TEST_F(Index, ASourceIsReplacedRemovedAndItsPagesUpdatedAlone)
@@ -108,7 +198,7 @@ TEST_F(Index, ASourceIsReplacedRemovedAndItsPagesUpdatedAlone)
     db.markComplete("/p/m.swf");
     db.commit();
 
-    EXPECT_EQ(lines(db.search(QString::fromUtf8("光合作用"), 0)),
+    EXPECT_EQ(lines(db, "光合作用"),
         (std::vector<std::string> {"练习 document 0 [光合作用]", "物理 reading 1 第一页 [光合作用]"}));
     EXPECT_EQ(db.search(QString::fromUtf8("电磁感应"), 0).size(), 4u) << "b.doc and c.doc no longer hold it";
     EXPECT_TRUE(db.search(QString::fromUtf8("第一页"), 0).size() == 1);

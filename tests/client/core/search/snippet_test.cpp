@@ -75,11 +75,11 @@ TEST(Snippet, ASnippetFindsHitsWhereverTheTextStartsCutting)
         EXPECT_EQ(markedSnippet(c.text, c.words), QString::fromUtf8(c.snippet)) << c.text;
 }
 
-TEST(Query, WordsWithoutTokensAreLeftOutAndQuotesAreKept)
+TEST(Query, WordsWithoutTokensAreLeftOutAndOthersAreCutIntoTheirTokens)
 {
     const Query query = parseQuery(QString::fromUtf8("  电磁 ， a\"b  "));
     ASSERT_EQ(query.words.size(), 2u);
-    EXPECT_EQ(matchExpression(query), "\"电磁\" \"a\"\"b\"");
+    EXPECT_EQ(query.phrases, (std::vector<std::vector<std::string>> {{"电磁"}, {"a", "b"}}));
     EXPECT_TRUE(parseQuery(QString::fromUtf8("，。 ")).empty());
 }
 

@@ -1,7 +1,9 @@
 // The tokenizer on its own and inside SQLite's full-text engine: what text becomes, and which
 // queries then find it.
-#include "client/core/search/sqlite.h"
+#include "client/core/search/paperdatabase.h"
 #include "client/core/search/tokenizer.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -79,27 +81,25 @@ TEST(Tokens, BrokenUtf8IsPassedOver)
         (std::vector<std::string> {"ab", "cd"}));
 }
 
-// A full-text table over the tokenizer, as the index makes it.
+// The index over the tokenizer, with each text as a document of its own.
 class FullText {
 public:
     FullText()
-        : m_db(":memory:", true)
+        : m_db(m_dir.filePath("paperindex.db"), PaperDatabase::Role::Writer)
     {
-        registerTokenizer(m_db.handle());
-        m_db.exec("CREATE VIRTUAL TABLE t USING fts5(body, tokenize='pemra')");
     }
 
-    void add(const char *text) { m_db.prepare("INSERT INTO t(body) VALUES(?1)").bind(1, std::string_view(text)).run(); }
-
-    bool finds(const char *quotedWords)
+    void add(const char *text)
     {
-        sql::Statement query = m_db.prepare("SELECT count(*) FROM t WHERE t MATCH ?1");
-        query.bind(1, std::string_view(quotedWords));
-        return query.step() && query.integer(0) > 0;
+        const QString path = m_dir.filePath("paper.txt");
+        m_db.put({path, Kind::Document, 1, 1, {}, {}}, {{"x", path, {}, text, {}}}, true);
     }
+
+    bool finds(const char *words) { return !m_db.search(QString::fromUtf8(words), 0).empty(); }
 
 private:
-    sql::Connection m_db;
+    QTemporaryDir m_dir;
+    PaperDatabase m_db;
 };
 
 struct MatchCase {
@@ -111,20 +111,20 @@ struct MatchCase {
 TEST(FullTextTable, FindsHanPhrasesWhateverTheirSpacing)
 {
     const MatchCase cases[] = {
-        {"下列关于电磁感应现象的说法", "\"电磁感应\"", true},
-        {"下列关于电 磁 感 应现象的说法", "\"电磁感应\"", true},
-        {"下列关于电磁\n感应现象的说法", "\"电磁感应\"", true},
-        {"下列关于电磁感应现象的说法", "\"磁\"", true},
-        {"下列关于电磁感应现象的说法", "\"感电\"", false},
-        {"下列关于电磁，感应现象的说法", "\"电磁感应\"", false},
-        {"下列关于电磁感应现象的说法", "\"电磁 现象\"", false},
-        {"下列关于电磁感应现象的说法", "\"电磁\" \"现象\"", true},
-        {"Ｈ２Ｏ 的 质量", "\"h2o\"", true},
-        {"2006年 高考 真题（三）", "\"真题（三）\"", true},
-        {"2006年 高考 真题（三）", "\"2006年 高考\"", true},
-        {"2006年 高考 真题（三）", "\"真题三\"", false},
-        {"The Channel Component", "\"channel component\"", true},
-        {"The Channel Component", "\"component channel\"", false},
+        {"下列关于电磁感应现象的说法", "电磁感应", true},
+        {"下列关于电 磁 感 应现象的说法", "电磁感应", true},
+        {"下列关于电磁\n感应现象的说法", "电磁感应", true},
+        {"下列关于电磁感应现象的说法", "磁", true},
+        {"下列关于电磁感应现象的说法", "感电", false},
+        {"下列关于电磁，感应现象的说法", "电磁感应", false},
+        {"下列关于电磁感应现象的说法", "电磁 现象", true},
+        {"下列关于电磁感应现象的说法", "电磁 光合", false},
+        {"Ｈ２Ｏ 的 质量", "h2o", true},
+        {"2006年 高考 真题（三）", "真题（三）", true},
+        {"2006年 高考 真题（三）", "2006年高考", true},
+        {"2006年 高考 真题（三）", "真题三", false},
+        {"The Channel Component", "channel-component", true},
+        {"The Channel Component", "component-channel", false},
     };
     for (const MatchCase &c : cases) {
         FullText table;
