@@ -201,6 +201,8 @@ void PaperDatabase::check()
 
 void PaperDatabase::createSchema()
 {
+    // Merging the full-text table frees many pages: the file gives them back (optimize()).
+    m_db->exec("PRAGMA auto_vacuum = INCREMENTAL");
     m_db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
     m_db->exec("BEGIN");
     m_db->exec(Schema);
@@ -416,6 +418,7 @@ void PaperDatabase::rollback()
 void PaperDatabase::optimize()
 {
     m_db->exec("INSERT INTO words(words) VALUES('optimize')");
+    m_db->exec("PRAGMA incremental_vacuum");
     m_db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 

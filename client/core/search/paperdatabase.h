@@ -88,7 +88,7 @@ public:
     void begin();
     void commit();
     void rollback();
-    // Merges the full-text table into its most compact form.
+    // Merges the full-text table into its most compact form and gives the pages it freed back.
     void optimize();
 
     // The best results for the words, best first: title hits before text hits, more hits before

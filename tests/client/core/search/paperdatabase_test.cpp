@@ -185,6 +185,29 @@ TEST_F(Index, SourcesOfOneSecondWithMoreRowsThanItHasRoomForAreAllFound)
     EXPECT_EQ(db.search(QString::fromUtf8("化学"), 0).size(), 5002u);
 }
 
+TEST_F(Index, OptimizingGivesTheFreedPagesBack)
+{
+    std::string text;
+    for (int k = 0; k < 3000; ++k)
+        text += "第" + std::to_string(k) + "题 电磁感应现象的说法 ";
+    {
+        PaperDatabase db(file(), PaperDatabase::Role::Writer);
+        for (int round = 0; round < 3; ++round) {
+            db.begin();
+            for (int k = 0; k < 20; ++k) {
+                const std::string path = "/p/" + std::to_string(k) + ".doc";
+                db.put(source(path.c_str(), Kind::Document, Start + round * Day),
+                    {document("练习", path.c_str(), text.c_str())}, true);
+            }
+            db.commit();
+        }
+        db.optimize();
+    }
+    sql::Connection check(file(), false);
+    EXPECT_GT(check.scalar("PRAGMA page_count"), 100);
+    EXPECT_EQ(check.scalar("PRAGMA freelist_count"), 0);
+}
+
 TEST_F(Index, ASourceIsReplacedRemovedAndItsPagesUpdatedAlone)
 {
     PaperDatabase db(file(), PaperDatabase::Role::Writer);
