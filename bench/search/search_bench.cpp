@@ -2,9 +2,9 @@
 // FILES (2,000 unless given) reading files of 10 pages each, every page about 1,500 characters of
 // exam text, Chinese with Latin words, formulas and numbers, every glyph with a code. Prints:
 //  1. indexing throughput against text extraction alone (the same reading of the movies), as a ratio;
-//  2. the median and worst time of 100 queries of 1 to 6 characters (the results the window asks
-//     for, ranked and named) against a linear scan of the same extracted texts in memory, as
-//     ratios; and the time the snippets of a screenful of results take, made as their rows are drawn;
+//  2. the median and worst time of 100 queries of 1 to 6 characters (the best results the window
+//     asks for, ranked) against a linear scan of the same extracted texts in memory (the best
+//     pages, ranked), as ratios; and the time a screenful of results takes to read, with snippets;
 //  3. the database's size against the extracted text (UTF-8);
 //  4. peak memory while indexing several numbers of files, each in a process of its own.
 #include "bench/swf/rss.h"
@@ -299,18 +299,18 @@ int main(int argc, char **argv)
         page = QString::fromStdString(page).toCaseFolded().toStdString();
     const std::vector<QString> queries = sampleQueries(pages);
     search::PaperSearch search(places);
-    search.find(queries.front(), ResultsAsked); // opens the connection
-    std::vector<double> indexMs, scanMs, snippetMs;
+    search.findRows(queries.front(), ResultsAsked); // opens the connection
+    std::vector<double> indexMs, scanMs, screenMs;
     size_t indexFound = 0, scanFound = 0;
     for (const QString &query : queries) {
         timer.restart();
-        const std::vector<search::SearchResult> results = search.find(query, ResultsAsked);
+        const std::vector<search::Candidate> found = search.findRows(query, ResultsAsked);
         indexMs.push_back(timer.nsecsElapsed() / 1e6);
-        indexFound += results.size();
+        indexFound += found.size();
         timer.restart();
-        for (size_t row = 0; row < std::min(results.size(), RowsOnScreen); ++row)
-            search.snippet(results[row], query);
-        snippetMs.push_back(timer.nsecsElapsed() / 1e6);
+        for (size_t row = 0; row < std::min(found.size(), RowsOnScreen); ++row)
+            search.snippet(search.describe(found[row]).value(), query);
+        screenMs.push_back(timer.nsecsElapsed() / 1e6);
         timer.restart();
         scanFound += std::min(linearScan(pages, query.toStdString()), ResultsAsked);
         scanMs.push_back(timer.nsecsElapsed() / 1e6);
@@ -323,8 +323,9 @@ int main(int argc, char **argv)
     const double scanWorst = *std::max_element(scanMs.begin(), scanMs.end());
     std::printf("query worst:  index %.3f ms, linear scan %.3f ms: %.0f times faster (aim >= 50)\n", indexWorst,
         scanWorst, scanWorst / indexWorst);
-    std::printf("snippets of the first %zu results, as their rows are drawn: median %.3f ms, worst %.3f ms\n",
-        RowsOnScreen, median(snippetMs), *std::max_element(snippetMs.begin(), snippetMs.end()));
+    std::printf("the first %zu results read with their snippets, as their rows are drawn: median %.3f ms, worst "
+                "%.3f ms\n",
+        RowsOnScreen, median(screenMs), *std::max_element(screenMs.begin(), screenMs.end()));
 
     // 4. Peak memory, each count in a process of its own.
     for (int count : {files / 8, files / 4, files / 2, files}) {

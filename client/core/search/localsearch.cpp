@@ -34,19 +34,28 @@ void LocalSearch::setWords(const QString &words)
 void LocalSearch::refresh()
 {
     if (worthSearching(m_words))
-        m_results = m_search->find(m_words, kShownResults);
+        m_found = m_search->findRows(m_words, kShownResults);
     else
-        m_results.clear();
-    m_snippets.assign(m_results.size(), std::nullopt);
+        m_found.clear();
+    m_results.assign(m_found.size(), std::nullopt);
+    m_snippets.assign(m_found.size(), std::nullopt);
     emit resultsChanged();
     emit stateChanged();
 }
 
-const Snippet &LocalSearch::snippet(std::size_t result)
+const SearchResult &LocalSearch::result(std::size_t row)
 {
-    std::optional<Snippet> &snippet = m_snippets.at(result);
+    std::optional<SearchResult> &result = m_results.at(row);
+    if (!result)
+        result = m_search->describe(m_found.at(row)).value_or(SearchResult());
+    return *result;
+}
+
+const Snippet &LocalSearch::snippet(std::size_t row)
+{
+    std::optional<Snippet> &snippet = m_snippets.at(row);
     if (!snippet)
-        snippet = m_search->snippet(m_results.at(result), m_words);
+        snippet = m_search->snippet(result(row), m_words);
     return *snippet;
 }
 
@@ -70,8 +79,8 @@ QString LocalSearch::state() const
         state = QString::fromUtf8("正在建立索引：%1 / %2 个文件").arg(m_done).arg(m_total);
     if (!worthSearching(m_words))
         return state.isEmpty() ? QString::fromUtf8("输入两个字符或一个汉字开始查找") : state;
-    const QString found = m_results.empty() ? QString::fromUtf8("没有找到“%1”").arg(m_words.trimmed())
-                                            : QString::fromUtf8("找到 %1 条结果").arg(m_results.size());
+    const QString found = m_found.empty() ? QString::fromUtf8("没有找到“%1”").arg(m_words.trimmed())
+                                          : QString::fromUtf8("找到 %1 条结果").arg(m_found.size());
     return state.isEmpty() ? found : found + QString::fromUtf8("（") + state + QString::fromUtf8("）");
 }
 

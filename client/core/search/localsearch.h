@@ -33,9 +33,11 @@ public:
     QString words() const { return m_words; }
     // The index changed: the results are looked up again.
     void refresh();
-    const std::vector<SearchResult> &results() const { return m_results; }
-    // The snippet of a result, made the first time it is asked for: a list shows only some.
-    const Snippet &snippet(std::size_t result);
+    // The results are read the first time they are asked for: a list shows only some.
+    std::size_t resultCount() const { return m_found.size(); }
+    // Empty when the result has left the index since it was found.
+    const SearchResult &result(std::size_t row);
+    const Snippet &snippet(std::size_t row);
 
     // The index's scan has read done of total files.
     void setProgress(int done, int total);
@@ -52,8 +54,9 @@ signals:
 private:
     std::unique_ptr<PaperSearch> m_search;
     QString m_words;
-    std::vector<SearchResult> m_results;
-    std::vector<std::optional<Snippet>> m_snippets; // one for each result
+    std::vector<Candidate> m_found;
+    std::vector<std::optional<SearchResult>> m_results; // one for each row found
+    std::vector<std::optional<Snippet>> m_snippets;
     int m_done = 0, m_total = 0;
 };
 

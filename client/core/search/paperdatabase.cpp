@@ -145,12 +145,13 @@ struct PaperDatabase::Statements {
         , textRow(db.prepare("SELECT page, paper FROM texts WHERE id = ?1"))
         , paper(db.prepare("SELECT name, kind, category, path FROM papers WHERE id = ?1"))
         , body(db.prepare("SELECT body FROM texts WHERE id = ?1"))
+        , dataVersion(db.prepare("PRAGMA data_version"))
     {
     }
 
     sql::Statement sourceId, source, insertSource, updateSource, markComplete, deleteSource, insertPaper, rowsOfSource,
         deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, pageRow, updateBody, counted,
-        newestFirst, textRow, paper, body;
+        newestFirst, textRow, paper, body, dataVersion;
 };
 
 PaperDatabase::PaperDatabase(const QString &file, Role role)
@@ -571,48 +572,63 @@ std::string PaperDatabase::unpacked(const QByteArray &packed)
     }
 }
 
-std::vector<SearchResult> PaperDatabase::search(const QString &words, std::size_t limit)
+std::vector<Candidate> PaperDatabase::find(const QString &words, std::size_t limit)
 {
     const Query query = parseQuery(words);
     if (query.empty())
         return {};
     // One read of the file for the whole search: each statement would otherwise lock it anew.
     ReadTransaction reading(*m_db);
-    const std::int64_t version = m_db->scalar("PRAGMA data_version");
-    if (version != m_papersVersion) {
-        m_papers.clear(); // papers may have been removed and their numbers given to others
-        m_papersVersion = version;
-    }
-    std::vector<Candidate> candidates;
+    std::vector<Candidate> titles;
     std::unordered_set<std::int64_t> titled;
     for (const Candidate &row : countedRows(TextMatch(query).inTitles(), AllPhrases)) {
-        candidates.push_back({row.id, row.textHits, 0});
+        titles.push_back({row.id, row.textHits, 0});
         titled.insert(row.id);
     }
-    for (const Candidate &candidate : textCandidates(query, limit, titled))
-        candidates.push_back(candidate);
-    std::sort(candidates.begin(), candidates.end(), better);
-
-    std::vector<SearchResult> results;
+    std::sort(titles.begin(), titles.end(), better);
+    std::vector<Candidate> found;
     QSet<QString> catalogPaths; // a title cached in two lists is one result
-    for (const Candidate &candidate : candidates) {
-        if (limit != 0 && results.size() >= limit)
-            break;
-        std::optional<SearchResult> result = resultAt(candidate);
-        if (!result)
-            continue;
-        if (result->kind == Kind::Catalog) {
+    for (const Candidate &title : titles) {
+        const std::optional<SearchResult> result = describe(title);
+        if (result && result->kind == Kind::Catalog) {
             if (catalogPaths.contains(result->path))
                 continue;
             catalogPaths.insert(result->path);
         }
-        results.push_back(std::move(*result));
+        found.push_back(title);
+    }
+    std::vector<Candidate> texts = textCandidates(query, limit, titled);
+    std::sort(texts.begin(), texts.end(), better);
+    found.insert(found.end(), texts.begin(), texts.end());
+    if (limit != 0 && found.size() > limit)
+        found.resize(limit);
+    return found;
+}
+
+std::vector<SearchResult> PaperDatabase::search(const QString &words, std::size_t limit)
+{
+    std::vector<SearchResult> results;
+    for (const Candidate &found : find(words, limit)) {
+        if (std::optional<SearchResult> result = describe(found))
+            results.push_back(std::move(*result));
     }
     return results;
 }
 
-std::optional<SearchResult> PaperDatabase::resultAt(const Candidate &candidate)
+void PaperDatabase::forgetPapersWhenChanged()
 {
+    sql::Statement &dataVersion = m_statements->dataVersion;
+    const std::int64_t version = dataVersion.step() ? dataVersion.integer(0) : -1;
+    dataVersion.reset();
+    if (version != m_papersVersion) {
+        m_papers.clear(); // papers may have been removed and their numbers given to others
+        m_papersVersion = version;
+    }
+}
+
+std::optional<SearchResult> PaperDatabase::describe(const Candidate &candidate)
+{
+    forgetPapersWhenChanged();
     sql::Statement &text = m_statements->textRow;
     text.bind(1, candidate.id);
     if (!text.step()) {

@@ -57,7 +57,7 @@ struct SearchResult {
     int titleHits = 0, textHits = 0;
 };
 
-// A row that the query stands in, before it is read.
+// A row that the query stands in: what a search finds before the row is read.
 struct Candidate {
     std::int64_t id;
     int titleHits, textHits;
@@ -94,6 +94,10 @@ public:
     // The best results for the words, best first: title hits before text hits, more hits before
     // fewer (up to MaxCount), newer before older; limit 0 gives all.
     std::vector<SearchResult> search(const QString &words, std::size_t limit);
+    // The same in two steps, for a list that reads only the rows it shows: the rows, best first,
+    // then what one of them is (nothing when it has gone since).
+    std::vector<Candidate> find(const QString &words, std::size_t limit);
+    std::optional<SearchResult> describe(const Candidate &found);
     // The piece of a result's text, or of its name when only the name holds the words, around
     // the first of the words, with each of them marked. Made apart from the search, so that a
     // list makes only the snippets it shows.
@@ -111,7 +115,7 @@ private:
     std::int64_t firstTextId(std::int64_t modified, std::int64_t rows);
     void insertText(std::int64_t id, std::int64_t paperId, int page, const QString &title, const std::string &body);
     std::string unpacked(const QByteArray &packed);
-    std::optional<SearchResult> resultAt(const Candidate &candidate);
+    void forgetPapersWhenChanged();
     std::vector<Candidate> countedRows(const std::string &expression, int phrases);
     template <typename More> bool newestRows(const std::string &expression, int phrases, More more);
     std::vector<Candidate> textCandidates(

@@ -32,28 +32,37 @@ bool PaperSearch::connect()
     return true;
 }
 
-std::vector<SearchResult> PaperSearch::find(const QString &words, std::size_t limit)
+// Runs a read of the index; what it gives when there is no index to read.
+template <typename Read, typename Result> Result PaperSearch::reading(Read read, Result none)
 {
     if (!connect())
-        return {};
+        return none;
     try {
-        return m_db->search(words, limit);
+        return read(*m_db);
     } catch (const sql::DatabaseError &) {
-        m_db.reset(); // being rebuilt, or not made yet: the next search looks again
-        return {};
+        m_db.reset(); // being rebuilt, or not made yet: the next read looks again
+        return none;
     }
+}
+
+std::vector<SearchResult> PaperSearch::find(const QString &words, std::size_t limit)
+{
+    return reading([&](PaperDatabase &db) { return db.search(words, limit); }, std::vector<SearchResult>());
+}
+
+std::vector<Candidate> PaperSearch::findRows(const QString &words, std::size_t limit)
+{
+    return reading([&](PaperDatabase &db) { return db.find(words, limit); }, std::vector<Candidate>());
+}
+
+std::optional<SearchResult> PaperSearch::describe(const Candidate &found)
+{
+    return reading([&](PaperDatabase &db) { return db.describe(found); }, std::optional<SearchResult>());
 }
 
 Snippet PaperSearch::snippet(const SearchResult &result, const QString &words)
 {
-    if (!connect())
-        return {};
-    try {
-        return m_db->snippet(result, words);
-    } catch (const sql::DatabaseError &) {
-        m_db.reset();
-        return {};
-    }
+    return reading([&](PaperDatabase &db) { return db.snippet(result, words); }, Snippet());
 }
 
 } // namespace search

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace search {
@@ -21,11 +22,16 @@ public:
     // The best results for the words (blank-separated, all required), best first; limit 0
     // gives all. Nothing while there is no index yet.
     std::vector<SearchResult> find(const QString &words, std::size_t limit = 200);
-    // The snippet of a result that find() gave for the words; empty when the index has gone since.
+    // The same in two steps, for a list that reads only the rows it shows: the rows found, then
+    // what one of them is (nothing when it, or the index, has gone since).
+    std::vector<Candidate> findRows(const QString &words, std::size_t limit);
+    std::optional<SearchResult> describe(const Candidate &found);
+    // The snippet of a result found for the words; empty when the index has gone since.
     Snippet snippet(const SearchResult &result, const QString &words);
 
 private:
     bool connect();
+    template <typename Read, typename Result> Result reading(Read read, Result none);
 
     QString m_file;
     std::unique_ptr<PaperDatabase> m_db;

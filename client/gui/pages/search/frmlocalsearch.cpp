@@ -41,8 +41,8 @@ QString markedHtml(const search::Snippet &snippet)
     return html + snippet.text.mid(from).toHtmlEscaped();
 }
 
-// The results of the core's local search as rows. A snippet is asked for only when its row
-// is drawn: of two hundred results, a screenful.
+// The results of the core's local search as rows. A result is read, and its snippet made, only
+// when its row is drawn: of two hundred results, a screenful.
 class ResultsModel : public QAbstractTableModel {
 public:
     ResultsModel(search::LocalSearch &state, QObject *parent)
@@ -55,10 +55,7 @@ public:
         });
     }
 
-    int rowCount(const QModelIndex &parent) const override
-    {
-        return parent.isValid() ? 0 : int(m_state.results().size());
-    }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_state.resultCount()); }
     int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : kColumns; }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -71,9 +68,9 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || size_t(index.row()) >= m_state.results().size())
+        if (!index.isValid() || size_t(index.row()) >= m_state.resultCount())
             return {};
-        const search::SearchResult &result = m_state.results()[size_t(index.row())];
+        const search::SearchResult &result = m_state.result(size_t(index.row()));
         switch (role) {
         case kPathRole:
             return result.path;
