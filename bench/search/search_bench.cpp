@@ -304,7 +304,7 @@ int main(int argc, char **argv)
     size_t indexFound = 0, scanFound = 0;
     for (const QString &query : queries) {
         timer.restart();
-        const std::vector<search::Candidate> found = search.findRows(query, ResultsAsked);
+        const std::vector<search::FoundRow> found = search.findRows(query, ResultsAsked);
         indexMs.push_back(timer.nsecsElapsed() / 1e6);
         indexFound += found.size();
         timer.restart();

@@ -54,7 +54,7 @@ signals:
 private:
     std::unique_ptr<PaperSearch> m_search;
     QString m_words;
-    std::vector<Candidate> m_found;
+    std::vector<FoundRow> m_found;
     std::vector<std::optional<SearchResult>> m_results; // one for each row found
     std::vector<std::optional<Snippet>> m_snippets;
     int m_done = 0, m_total = 0;

@@ -107,7 +107,7 @@ private:
     const bool m_own;
 };
 
-bool better(const Candidate &a, const Candidate &b)
+bool better(const FoundRow &a, const FoundRow &b)
 {
     if ((a.titleHits > 0) != (b.titleHits > 0))
         return a.titleHits > 0;
@@ -423,9 +423,9 @@ void PaperDatabase::optimize()
     m_db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
-std::vector<Candidate> PaperDatabase::countedRows(const std::string &expression, int phrases)
+std::vector<FoundRow> PaperDatabase::countedRows(const std::string &expression, int phrases)
 {
-    std::vector<Candidate> found;
+    std::vector<FoundRow> found;
     sql::Statement &rows = m_statements->counted;
     rows.bind(1, expression).bind(2, std::int64_t(phrases));
     while (rows.step())
@@ -477,7 +477,7 @@ public:
         m_most = most;
         m_above = 0;
         m_tied.clear();
-        for (const Candidate &text : m_found) {
+        for (const FoundRow &text : m_found) {
             if (text.textHits > most)
                 ++m_above;
             else if (text.textHits == most)
@@ -503,7 +503,7 @@ public:
     }
 
     std::size_t seen() const { return m_seen.size(); }
-    std::vector<Candidate> found() { return std::move(m_found); }
+    std::vector<FoundRow> found() { return std::move(m_found); }
 
 private:
     // Texts still unread hold the query at most m_most times and are older than the last one read.
@@ -511,7 +511,7 @@ private:
 
     const std::size_t m_wanted;
     std::unordered_set<std::int64_t> m_seen;
-    std::vector<Candidate> m_found;
+    std::vector<FoundRow> m_found;
     int m_most = MaxCount;
     std::size_t m_above = 0, m_tiedNow = 0, m_tiedNewer = 0;
     std::vector<std::int64_t> m_tied; // found before the round with the query m_most times, newest first
@@ -526,13 +526,13 @@ constexpr std::size_t FirstLookTexts = 500;
 // Texts are read best first where the query is a single word: a token is counted in the texts
 // that hold it more than once, and a word of several tokens can only stand in a text as often as
 // each of its tokens.
-std::vector<Candidate> PaperDatabase::textCandidates(
+std::vector<FoundRow> PaperDatabase::textCandidates(
     const Query &query, std::size_t wanted, const std::unordered_set<std::int64_t> &titled)
 {
     const TextMatch match(query);
     BestTexts texts(wanted, titled);
     if (!match.singleWord()) {
-        for (const Candidate &row : countedRows(match.inTexts(), AllPhrases))
+        for (const FoundRow &row : countedRows(match.inTexts(), AllPhrases))
             texts.take(row.id, row.textHits);
         return texts.found();
     }
@@ -572,23 +572,23 @@ std::string PaperDatabase::unpacked(const QByteArray &packed)
     }
 }
 
-std::vector<Candidate> PaperDatabase::find(const QString &words, std::size_t limit)
+std::vector<FoundRow> PaperDatabase::find(const QString &words, std::size_t limit)
 {
     const Query query = parseQuery(words);
     if (query.empty())
         return {};
     // One read of the file for the whole search: each statement would otherwise lock it anew.
     ReadTransaction reading(*m_db);
-    std::vector<Candidate> titles;
+    std::vector<FoundRow> titles;
     std::unordered_set<std::int64_t> titled;
-    for (const Candidate &row : countedRows(TextMatch(query).inTitles(), AllPhrases)) {
+    for (const FoundRow &row : countedRows(TextMatch(query).inTitles(), AllPhrases)) {
         titles.push_back({row.id, row.textHits, 0});
         titled.insert(row.id);
     }
     std::sort(titles.begin(), titles.end(), better);
-    std::vector<Candidate> found;
+    std::vector<FoundRow> found;
     QSet<QString> catalogPaths; // a title cached in two lists is one result
-    for (const Candidate &title : titles) {
+    for (const FoundRow &title : titles) {
         const std::optional<SearchResult> result = describe(title);
         if (result && result->kind == Kind::Catalog) {
             if (catalogPaths.contains(result->path))
@@ -597,7 +597,7 @@ std::vector<Candidate> PaperDatabase::find(const QString &words, std::size_t lim
         }
         found.push_back(title);
     }
-    std::vector<Candidate> texts = textCandidates(query, limit, titled);
+    std::vector<FoundRow> texts = textCandidates(query, limit, titled);
     std::sort(texts.begin(), texts.end(), better);
     found.insert(found.end(), texts.begin(), texts.end());
     if (limit != 0 && found.size() > limit)
@@ -608,7 +608,7 @@ std::vector<Candidate> PaperDatabase::find(const QString &words, std::size_t lim
 std::vector<SearchResult> PaperDatabase::search(const QString &words, std::size_t limit)
 {
     std::vector<SearchResult> results;
-    for (const Candidate &found : find(words, limit)) {
+    for (const FoundRow &found : find(words, limit)) {
         if (std::optional<SearchResult> result = describe(found))
             results.push_back(std::move(*result));
     }
@@ -626,7 +626,7 @@ void PaperDatabase::forgetPapersWhenChanged()
     }
 }
 
-std::optional<SearchResult> PaperDatabase::describe(const Candidate &candidate)
+std::optional<SearchResult> PaperDatabase::describe(const FoundRow &candidate)
 {
     forgetPapersWhenChanged();
     sql::Statement &text = m_statements->textRow;

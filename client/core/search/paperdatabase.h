@@ -58,7 +58,7 @@ struct SearchResult {
 };
 
 // A row that the query stands in: what a search finds before the row is read.
-struct Candidate {
+struct FoundRow {
     std::int64_t id;
     int titleHits, textHits;
 };
@@ -96,8 +96,8 @@ public:
     std::vector<SearchResult> search(const QString &words, std::size_t limit);
     // The same in two steps, for a list that reads only the rows it shows: the rows, best first,
     // then what one of them is (nothing when it has gone since).
-    std::vector<Candidate> find(const QString &words, std::size_t limit);
-    std::optional<SearchResult> describe(const Candidate &found);
+    std::vector<FoundRow> find(const QString &words, std::size_t limit);
+    std::optional<SearchResult> describe(const FoundRow &found);
     // The piece of a result's text, or of its name when only the name holds the words, around
     // the first of the words, with each of them marked. Made apart from the search, so that a
     // list makes only the snippets it shows.
@@ -116,9 +116,9 @@ private:
     void insertText(std::int64_t id, std::int64_t paperId, int page, const QString &title, const std::string &body);
     std::string unpacked(const QByteArray &packed);
     void forgetPapersWhenChanged();
-    std::vector<Candidate> countedRows(const std::string &expression, int phrases);
+    std::vector<FoundRow> countedRows(const std::string &expression, int phrases);
     template <typename More> bool newestRows(const std::string &expression, int phrases, More more);
-    std::vector<Candidate> textCandidates(
+    std::vector<FoundRow> textCandidates(
         const Query &query, std::size_t wanted, const std::unordered_set<std::int64_t> &titled);
 
     const QString m_file;

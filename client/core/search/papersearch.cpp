@@ -50,12 +50,12 @@ std::vector<SearchResult> PaperSearch::find(const QString &words, std::size_t li
     return reading([&](PaperDatabase &db) { return db.search(words, limit); }, std::vector<SearchResult>());
 }
 
-std::vector<Candidate> PaperSearch::findRows(const QString &words, std::size_t limit)
+std::vector<FoundRow> PaperSearch::findRows(const QString &words, std::size_t limit)
 {
-    return reading([&](PaperDatabase &db) { return db.find(words, limit); }, std::vector<Candidate>());
+    return reading([&](PaperDatabase &db) { return db.find(words, limit); }, std::vector<FoundRow>());
 }
 
-std::optional<SearchResult> PaperSearch::describe(const Candidate &found)
+std::optional<SearchResult> PaperSearch::describe(const FoundRow &found)
 {
     return reading([&](PaperDatabase &db) { return db.describe(found); }, std::optional<SearchResult>());
 }

@@ -24,8 +24,8 @@ public:
     std::vector<SearchResult> find(const QString &words, std::size_t limit = 200);
     // The same in two steps, for a list that reads only the rows it shows: the rows found, then
     // what one of them is (nothing when it, or the index, has gone since).
-    std::vector<Candidate> findRows(const QString &words, std::size_t limit);
-    std::optional<SearchResult> describe(const Candidate &found);
+    std::vector<FoundRow> findRows(const QString &words, std::size_t limit);
+    std::optional<SearchResult> describe(const FoundRow &found);
     // The snippet of a result found for the words; empty when the index has gone since.
     Snippet snippet(const SearchResult &result, const QString &words);
 
