@@ -1,6 +1,7 @@
 #include "site/server.h"
 
 #include "common/gbk.h"
+#include "common/hex.h"
 #include "formats/siteaddresses.h"
 #include "site/pages.h"
 
@@ -161,17 +162,6 @@ private:
         return false;
     }
 };
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string contentTypeOf(const fs::path &file)
 {
@@ -364,8 +354,8 @@ std::string percentDecode(std::string_view text, bool plusIsBlank)
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const int high = c == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        const int high = c == '%' && i + 2 < text.size() ? hex::digitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hex::digitValue(text[i + 2]) : -1;
         if (low >= 0) {
             out += char(high * 16 + low);
             i += 2;

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
@@ -32,20 +31,7 @@ TEST_F(MyPapers, AddAChineseNamedDocumentKeepItAcrossARestartAndDeleteIt)
 
     DemoSite site;
     auto client = startClient();
-    client->openPage(u8("我的试题"));
-    whenDialogOpens([&](QDialog *add) {
-        whenDialogOpens([&](QDialog *files) { chooseInFileDialog(files, document); });
-        clickButton(add, "...");
-        auto *name = add->findChild<QLineEdit *>("edtShiTiName");
-        name->setFocus();
-        name->selectAll();
-        type(name, title);
-        auto *categories = add->findChild<QTreeView *>("tlAddClass");
-        click(categories, firstLeaf(categories));
-        keepPicture(add, "add-paper");
-        clickButton(add, u8("添加(&A)"));
-    });
-    clickButton(&client->window(), u8("添加"));
+    addToMyPapers(*client, document, title, [](QDialog *add) { keepPicture(add, "add-paper"); });
 
     showAllPapers(*client);
     auto *papers = client->find<QTreeView>("tlMyShiTi");

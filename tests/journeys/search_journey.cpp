@@ -109,19 +109,7 @@ TEST_F(LocalSearch, APaperAddedToMyPapersIsFoundRightAway)
         << "the start-up scan ends";
     EXPECT_EQ(shownRows(results), 0) << "nothing holds the words yet";
 
-    client->openPage(u8("我的试题"));
-    whenDialogOpens([&](QDialog *add) {
-        whenDialogOpens([&](QDialog *files) { chooseInFileDialog(files, document); });
-        clickButton(add, "...");
-        auto *name = add->findChild<QLineEdit *>("edtShiTiName");
-        name->setFocus();
-        name->selectAll();
-        type(name, title);
-        auto *categories = add->findChild<QTreeView *>("tlAddClass");
-        click(categories, firstLeaf(categories));
-        clickButton(add, u8("添加(&A)"));
-    });
-    clickButton(&client->window(), u8("添加"));
+    addToMyPapers(*client, document, title);
 
     ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, title).isValid(); }, 5000ms))
         << "the paper is in the index as soon as it joins my papers";

@@ -267,6 +267,26 @@ QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent)
     return {};
 }
 
+void addToMyPapers(
+    Client &client, const QString &document, const QString &title, std::function<void(QDialog *)> beforeAdding)
+{
+    client.openPage(QString::fromUtf8("我的试题"));
+    whenDialogOpens([&](QDialog *add) {
+        whenDialogOpens([&](QDialog *files) { chooseInFileDialog(files, document); });
+        clickButton(add, "...");
+        auto *name = add->findChild<QLineEdit *>("edtShiTiName");
+        name->setFocus();
+        name->selectAll();
+        type(name, title);
+        auto *categories = add->findChild<QTreeView *>("tlAddClass");
+        click(categories, firstLeaf(categories));
+        if (beforeAdding)
+            beforeAdding(add);
+        clickButton(add, QString::fromUtf8("添加(&A)"));
+    });
+    clickButton(&client.window(), QString::fromUtf8("添加"));
+}
+
 void showSettingsPage(QDialog *settings, const QString &group)
 {
     auto *navigation = settings->findChild<QTreeWidget *>("dxNavBar1");

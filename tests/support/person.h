@@ -91,6 +91,11 @@ void whenDialogOpens(std::function<void(QDialog *)> answer, Expect expect = Expe
 // In an open file or folder dialog: pastes the path into its name box and presses its accept button.
 void chooseInFileDialog(QDialog *dialog, const QString &path);
 
+// "我的试题" → "添加": the document chosen through the dialog's file chooser, named title, in the
+// first category; beforeAdding sees the filled dialog.
+void addToMyPapers(
+    Client &client, const QString &document, const QString &title, std::function<void(QDialog *)> beforeAdding = {});
+
 // Keeps a picture of a widget as NAME.png in the folder PEMRA_JOURNEY_PICTURES names, when set;
 // scripts/pictures makes the README's pictures this way.
 void keepPicture(QWidget *widget, const QString &name);

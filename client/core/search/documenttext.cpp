@@ -1,5 +1,7 @@
 #include "client/core/search/documenttext.h"
 
+#include "common/hex.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -29,17 +31,6 @@ bool isLetter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string rtfFileText(QFile &file, std::string_view head)
@@ -174,12 +165,12 @@ void RtfText::take(char c)
         }
         break;
     case State::Hex:
-        if (hexValue(c) < 0) {
+        if (hex::digitValue(c) < 0) {
             m_state = State::Text;
             take(c);
             break;
         }
-        m_hex = m_hex * 16 + hexValue(c);
+        m_hex = m_hex * 16 + hex::digitValue(c);
         if (++m_hexDigits == 2) {
             m_state = State::Text;
             if (!group().skip) {

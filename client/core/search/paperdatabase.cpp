@@ -579,6 +579,7 @@ std::vector<FoundRow> PaperDatabase::find(const QString &words, std::size_t limi
         return {};
     // One read of the file for the whole search: each statement would otherwise lock it anew.
     ReadTransaction reading(*m_db);
+    forgetPapersWhenChanged();
     std::vector<FoundRow> titles;
     std::unordered_set<std::int64_t> titled;
     for (const FoundRow &row : countedRows(TextMatch(query).inTitles(), AllPhrases)) {
@@ -589,7 +590,7 @@ std::vector<FoundRow> PaperDatabase::find(const QString &words, std::size_t limi
     std::vector<FoundRow> found;
     QSet<QString> catalogPaths; // a title cached in two lists is one result
     for (const FoundRow &title : titles) {
-        const std::optional<SearchResult> result = describe(title);
+        const std::optional<SearchResult> result = describeRow(title);
         if (result && result->kind == Kind::Catalog) {
             if (catalogPaths.contains(result->path))
                 continue;
@@ -607,9 +608,10 @@ std::vector<FoundRow> PaperDatabase::find(const QString &words, std::size_t limi
 
 std::vector<SearchResult> PaperDatabase::search(const QString &words, std::size_t limit)
 {
+    ReadTransaction reading(*m_db); // the rows are read as they were found
     std::vector<SearchResult> results;
     for (const FoundRow &found : find(words, limit)) {
-        if (std::optional<SearchResult> result = describe(found))
+        if (std::optional<SearchResult> result = describeRow(found))
             results.push_back(std::move(*result));
     }
     return results;
@@ -626,11 +628,16 @@ void PaperDatabase::forgetPapersWhenChanged()
     }
 }
 
-std::optional<SearchResult> PaperDatabase::describe(const FoundRow &candidate)
+std::optional<SearchResult> PaperDatabase::describe(const FoundRow &found)
 {
     forgetPapersWhenChanged();
+    return describeRow(found);
+}
+
+std::optional<SearchResult> PaperDatabase::describeRow(const FoundRow &found)
+{
     sql::Statement &text = m_statements->textRow;
-    text.bind(1, candidate.id);
+    text.bind(1, found.id);
     if (!text.step()) {
         text.reset();
         return std::nullopt;
@@ -655,9 +662,9 @@ std::optional<SearchResult> PaperDatabase::describe(const FoundRow &candidate)
     result.kind = known->second.kind;
     result.category = known->second.category;
     result.path = known->second.path;
-    result.row = candidate.id;
-    result.titleHits = candidate.titleHits;
-    result.textHits = candidate.textHits;
+    result.row = found.id;
+    result.titleHits = found.titleHits;
+    result.textHits = found.textHits;
     return result;
 }
 

@@ -116,6 +116,7 @@ private:
     void insertText(std::int64_t id, std::int64_t paperId, int page, const QString &title, const std::string &body);
     std::string unpacked(const QByteArray &packed);
     void forgetPapersWhenChanged();
+    std::optional<SearchResult> describeRow(const FoundRow &found); // with the papers known current
     std::vector<FoundRow> countedRows(const std::string &expression, int phrases);
     template <typename More> bool newestRows(const std::string &expression, int phrases, More more);
     std::vector<FoundRow> textCandidates(
