@@ -53,9 +53,10 @@ CREATE TABLE texts(
   body BLOB);
 CREATE INDEX texts_of_paper ON texts(paper);
 CREATE VIRTUAL TABLE words USING fts5(body, title, tokenize='pemra', content='', columnsize=0);
+CREATE VIRTUAL TABLE counts USING fts5(body, tokenize='pemra counts', content='', detail=none, columnsize=0);
 )";
 
-// A title as the full-text table is given it, so that the tokenizer stores its words uncounted.
+// A title as the table of words is given it, so that the tokenizer stores its words as a title's.
 QString markedTitle(const QString &title)
 {
     return QChar(TitleMark) + title;
@@ -137,11 +138,15 @@ struct PaperDatabase::Statements {
         , insertText(db.prepare("INSERT INTO texts(id, paper, page, body) VALUES(?1, ?2, ?3, ?4)"))
         , insertWords(db.prepare("INSERT INTO words(rowid, body, title) VALUES(?1, ?2, ?3)"))
         , deleteWords(db.prepare("INSERT INTO words(words, rowid, body, title) VALUES('delete', ?1, ?2, ?3)"))
+        , insertCounts(db.prepare("INSERT INTO counts(rowid, body) VALUES(?1, ?2)"))
+        , deleteCounts(db.prepare("INSERT INTO counts(counts, rowid, body) VALUES('delete', ?1, ?2)"))
         , pageRow(db.prepare("SELECT t.id, t.body FROM texts t JOIN papers p ON p.id = t.paper "
                              "JOIN sources s ON s.id = p.source WHERE s.path = ?1 AND t.page = ?2"))
         , updateBody(db.prepare("UPDATE texts SET body = ?2 WHERE id = ?1"))
         , counted(db.prepare("SELECT rowid, hits(words, ?2) FROM words WHERE words MATCH ?1"))
         , newestFirst(db.prepare("SELECT rowid, hits(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid DESC"))
+        , hitsOfRow(db.prepare("SELECT hits(words, 1) FROM words WHERE words MATCH ?1 AND rowid = ?2"))
+        , newestCounted(db.prepare("SELECT rowid FROM counts WHERE counts MATCH ?1 ORDER BY rowid DESC"))
         , textRow(db.prepare("SELECT page, paper FROM texts WHERE id = ?1"))
         , paper(db.prepare("SELECT name, kind, category, path FROM papers WHERE id = ?1"))
         , body(db.prepare("SELECT body FROM texts WHERE id = ?1"))
@@ -150,8 +155,8 @@ struct PaperDatabase::Statements {
     }
 
     sql::Statement sourceId, source, insertSource, updateSource, markComplete, deleteSource, insertPaper, rowsOfSource,
-        deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, pageRow, updateBody, counted,
-        newestFirst, textRow, paper, body, dataVersion;
+        deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, insertCounts, deleteCounts,
+        pageRow, updateBody, counted, newestFirst, hitsOfRow, newestCounted, textRow, paper, body, dataVersion;
 };
 
 PaperDatabase::PaperDatabase(const QString &file, Role role)
@@ -331,15 +336,24 @@ void PaperDatabase::insertText(
 {
     m_statements->insertText.bind(1, id).bind(2, paperId).bind(3, std::int64_t(page)).bindBlob(4, m_packer.pack(body));
     m_statements->insertText.run();
-    m_statements->insertWords.bind(1, id).bind(2, std::string_view(body)).bind(3, markedTitle(title));
+    insertWords(id, title, body);
+}
+
+void PaperDatabase::insertWords(std::int64_t textId, const QString &title, const std::string &body)
+{
+    m_statements->insertWords.bind(1, textId).bind(2, std::string_view(body)).bind(3, markedTitle(title));
     m_statements->insertWords.run();
+    m_statements->insertCounts.bind(1, textId).bind(2, std::string_view(body));
+    m_statements->insertCounts.run();
 }
 
 void PaperDatabase::removeText(std::int64_t textId, const QString &title, const std::string &body)
 {
-    // The full-text table keeps no copy of the text: it is told what the row held.
+    // The full-text tables keep no copy of the text: they are told what the row held.
     m_statements->deleteWords.bind(1, textId).bind(2, std::string_view(body)).bind(3, markedTitle(title));
     m_statements->deleteWords.run();
+    m_statements->deleteCounts.bind(1, textId).bind(2, std::string_view(body));
+    m_statements->deleteCounts.run();
 }
 
 void PaperDatabase::removeRows(std::int64_t sourceId)
@@ -377,8 +391,7 @@ bool PaperDatabase::putPage(const QString &path, int page, const std::string &te
     if (old == text)
         return false;
     removeText(id, {}, old);
-    m_statements->insertWords.bind(1, id).bind(2, std::string_view(text)).bind(3, markedTitle({}));
-    m_statements->insertWords.run();
+    insertWords(id, {}, text);
     m_statements->updateBody.bind(1, id).bindBlob(2, m_packer.pack(text));
     m_statements->updateBody.run();
     return true;
@@ -419,6 +432,7 @@ void PaperDatabase::rollback()
 void PaperDatabase::optimize()
 {
     m_db->exec("INSERT INTO words(words) VALUES('optimize')");
+    m_db->exec("INSERT INTO counts(counts) VALUES('optimize')");
     m_db->exec("PRAGMA incremental_vacuum");
     m_db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
@@ -517,49 +531,101 @@ private:
     std::vector<std::int64_t> m_tied; // found before the round with the query m_most times, newest first
 };
 
-// Texts a word is looked for in newest first before its counted tokens are asked: a word that
-// few texts hold is then found whole at once.
-constexpr std::size_t FirstLookTexts = 500;
-
 } // namespace
 
-// Texts are read best first where the query is a single word: a token is counted in the texts
-// that hold it more than once, and a word of several tokens can only stand in a text as often as
-// each of its tokens.
+// Rows of the table of counts, newest first, as long as more(id) says so; true when every row was read.
+template <typename More> bool PaperDatabase::newestCounted(const std::string &expression, More more)
+{
+    sql::Statement &rows = m_statements->newestCounted;
+    rows.bind(1, expression);
+    bool whole = true;
+    while (rows.step()) {
+        if (!more(rows.integer(0))) {
+            whole = false;
+            break;
+        }
+    }
+    rows.reset();
+    return whole;
+}
+
+int PaperDatabase::hitsOfRow(const std::string &expression, std::int64_t id)
+{
+    sql::Statement &row = m_statements->hitsOfRow;
+    row.bind(1, expression).bind(2, id);
+    const int hits = row.step() ? int(row.integer(0)) : 0;
+    row.reset();
+    return hits;
+}
+
+// Every text that holds all the words, with their hits.
+std::vector<FoundRow> PaperDatabase::textsWithAllWords(const TextMatch &match)
+{
+    std::unordered_map<std::int64_t, int> hits;
+    bool first = true;
+    const auto meet = [&](const std::unordered_map<std::int64_t, int> &more) {
+        if (first) {
+            hits = more;
+            first = false;
+            return;
+        }
+        for (auto row = hits.begin(); row != hits.end();) {
+            const auto also = more.find(row->first);
+            if (also == more.end()) {
+                row = hits.erase(row);
+            } else {
+                row->second += also->second;
+                ++row;
+            }
+        }
+    };
+    const std::string phrases = match.inTexts();
+    if (!phrases.empty()) {
+        std::unordered_map<std::int64_t, int> rows;
+        for (const FoundRow &row : countedRows(phrases, AllPhrases))
+            rows[row.id] = row.textHits;
+        meet(rows);
+    }
+    for (const std::string &character : match.loneCharacters()) {
+        std::unordered_map<std::int64_t, int> rows;
+        for (int count = 1; count <= MaxCount; ++count) {
+            newestCounted(TextMatch::characterCounted(character, count), [&](std::int64_t id) {
+                rows[id] = count;
+                return true;
+            });
+        }
+        meet(rows);
+    }
+    std::vector<FoundRow> found;
+    for (const auto &[id, count] : hits)
+        found.push_back({id, 0, std::min(count, MaxCount)});
+    return found;
+}
+
+// A single word is read best first: the table of counts bounds how often each text holds it,
+// exactly for a word it counts whole, and the texts that can hold it most often are read first.
 std::vector<FoundRow> PaperDatabase::textCandidates(
     const Query &query, std::size_t wanted, const std::unordered_set<std::int64_t> &titled)
 {
     const TextMatch match(query);
     BestTexts texts(wanted, titled);
     if (!match.singleWord()) {
-        for (const FoundRow &row : countedRows(match.inTexts(), AllPhrases))
+        for (const FoundRow &row : textsWithAllWords(match))
             texts.take(row.id, row.textHits);
         return texts.found();
     }
-    if (match.singleToken()) {
-        for (int count = MaxCount; count >= 2; --count) {
-            if (!texts.startRound(count) || !newestRows(match.tokenCounted(count), 0, [&](std::int64_t id, int) {
-                    return texts.read(id, count);
-                }))
-                return texts.found();
-        }
-    } else {
-        const std::size_t before = texts.seen();
-        const bool whole = newestRows(match.inTexts(), 1, [&](std::int64_t id, int hits) {
-            texts.take(id, hits);
-            return texts.seen() - before < FirstLookTexts;
+    const std::string phrase = match.inTexts();
+    const int fewestCounted = match.everyCountIsKept() ? 1 : 2;
+    for (int most = MaxCount; most >= fewestCounted; --most) {
+        const bool whole = texts.startRound(most) && newestCounted(match.wordCounted(most), [&](std::int64_t id) {
+            return texts.read(id, match.countsAreExact() ? most : hitsOfRow(phrase, id));
         });
-        if (whole)
+        if (!whole)
             return texts.found();
-        for (int most = MaxCount; most >= 2; --most) {
-            if (!texts.startRound(most) || !newestRows(match.wordCounted(most), 1, [&](std::int64_t id, int hits) {
-                    return texts.read(id, hits);
-                }))
-                return texts.found();
-        }
     }
-    if (texts.startRound(1))
-        newestRows(match.inTexts(), 0, [&](std::int64_t id, int) { return texts.read(id, 1); });
+    // Texts the word stands in once: the rest of those that hold it.
+    if (fewestCounted == 2 && texts.startRound(1))
+        newestRows(phrase, 0, [&](std::int64_t id, int) { return texts.read(id, 1); });
     return texts.found();
 }
 

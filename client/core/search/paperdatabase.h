@@ -27,7 +27,7 @@
 namespace search {
 
 // The schema this client writes; a file of any other version is rebuilt.
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
 
 // A paper with its text, as a source gives it.
 struct PaperText {
@@ -58,6 +58,8 @@ struct SearchResult {
 };
 
 // A row that the query stands in: what a search finds before the row is read.
+class TextMatch;
+
 struct FoundRow {
     std::int64_t id;
     int titleHits, textHits;
@@ -114,11 +116,15 @@ private:
     void removeText(std::int64_t textId, const QString &title, const std::string &body);
     std::int64_t firstTextId(std::int64_t modified, std::int64_t rows);
     void insertText(std::int64_t id, std::int64_t paperId, int page, const QString &title, const std::string &body);
+    void insertWords(std::int64_t textId, const QString &title, const std::string &body);
     std::string unpacked(const QByteArray &packed);
     void forgetPapersWhenChanged();
     std::optional<SearchResult> describeRow(const FoundRow &found); // with the papers known current
     std::vector<FoundRow> countedRows(const std::string &expression, int phrases);
     template <typename More> bool newestRows(const std::string &expression, int phrases, More more);
+    template <typename More> bool newestCounted(const std::string &expression, More more);
+    int hitsOfRow(const std::string &expression, std::int64_t id);
+    std::vector<FoundRow> textsWithAllWords(const TextMatch &match);
     std::vector<FoundRow> textCandidates(
         const Query &query, std::size_t wanted, const std::unordered_set<std::int64_t> &titled);
 

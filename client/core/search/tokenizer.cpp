@@ -28,10 +28,16 @@ bool isHan(char32_t c)
         || (c >= 0x20000 && c <= 0x3134F) || c == 0x3005 || c == 0x3007;
 }
 
+// The length of the UTF-8 character that starts with this byte; 0 when no character starts so.
+int utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+}
+
 char32_t decodeUtf8(const unsigned char *p, size_t size, size_t &i)
 {
     const unsigned char lead = p[i];
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const int length = utf8Length(lead);
     if (length == 0 || i + size_t(length) > size) {
         ++i;
         return 0xFFFD;
@@ -119,7 +125,8 @@ template <typename Visit> void fold(char32_t c, Visit &&visit)
 class Cutter {
 public:
     Cutter(TokenizeFor purpose, TokenSink sink, void *context)
-        : m_query(purpose == TokenizeFor::Query)
+        : m_purpose(purpose)
+        , m_query(purpose == TokenizeFor::Query)
         , m_sink(sink)
         , m_context(context)
     {
@@ -180,12 +187,14 @@ private:
         HanChar next {{}, 0, start, end};
         next.length = encodeUtf8(c, next.bytes);
         if (m_runLength > 0) {
-            if (!m_query)
+            const bool withCharacter =
+                m_purpose == TokenizeFor::Document || (m_purpose == TokenizeFor::IndexedText && m_runLength == 1);
+            if (withCharacter)
                 give(held(), m_held.start, m_held.end, false);
             char pair[8];
             std::copy_n(m_held.bytes, m_held.length, pair);
             std::copy_n(next.bytes, next.length, pair + m_held.length);
-            give(std::string_view(pair, size_t(m_held.length + next.length)), m_held.start, next.end, !m_query);
+            give(std::string_view(pair, size_t(m_held.length + next.length)), m_held.start, next.end, withCharacter);
         }
         m_held = next;
         ++m_runLength;
@@ -193,9 +202,9 @@ private:
 
     void endHanRun()
     {
-        // Indexed text gives every character. A query gives a lone character as itself; in a
-        // longer run its pairs stand for the characters, and the last character is given only
-        // when more of the query follows, to keep what follows at its place.
+        // A document and an indexed text give the last character. A query gives a lone character
+        // as itself; in a longer run its pairs stand for the characters, and the last character
+        // is given only when more of the query follows, to keep what follows at its place.
         if (m_runLength == 1 || (m_runLength > 0 && !m_query))
             give(held(), m_held.start, m_held.end, false);
         else if (m_runLength > 1)
@@ -223,6 +232,7 @@ private:
             m_stopped = m_sink(m_context, TokenView {text, start, end, samePlace});
     }
 
+    const TokenizeFor m_purpose;
     const bool m_query;
     const TokenSink m_sink;
     void *const m_context;
@@ -276,12 +286,72 @@ std::string marked(std::string_view token, char mark)
 
 std::string countedToken(std::string_view token, int count)
 {
-    return marked(token, char('0' + std::clamp(count, 2, MaxCount)));
+    return marked(token, char('0' + std::clamp(count, 1, MaxCount)));
 }
 
 std::string titleToken(std::string_view token)
 {
     return marked(token, 't');
+}
+
+std::vector<Piece> piecesOf(std::string_view utf8)
+{
+    // A document's tokens: a character followed by the pair it starts goes on with the run.
+    struct Cutting {
+        std::vector<Piece> pieces;
+        bool runGoesOn = false;
+    } cutting;
+    forEachToken(
+        utf8, TokenizeFor::Document,
+        [](void *context, const TokenView &token) {
+            auto &cutting = *static_cast<Cutting *>(context);
+            if (token.samePlace) {
+                cutting.runGoesOn = true;
+                return 0;
+            }
+            const bool han = !leadingHan(token.text).empty();
+            if (han && cutting.runGoesOn)
+                cutting.pieces.back().text.append(token.text);
+            else
+                cutting.pieces.push_back({std::string(token.text), han});
+            cutting.runGoesOn = false;
+            return 0;
+        },
+        &cutting);
+    return std::move(cutting.pieces);
+}
+
+std::vector<std::string> countedTokensOf(std::string_view utf8)
+{
+    const std::vector<Piece> pieces = piecesOf(utf8);
+    struct Count {
+        int times = 0;
+        bool single = false; // a character or a word, counted wherever it stands
+    };
+    std::unordered_map<std::string_view, Count> counts;
+    for (const Piece &piece : pieces) {
+        if (!piece.han) {
+            counts[piece.text] = {counts[piece.text].times + 1, true};
+            continue;
+        }
+        const std::string_view run = piece.text;
+        for (size_t start = 0; start < run.size();
+             start += size_t(utf8Length(static_cast<unsigned char>(run[start])))) {
+            size_t end = start;
+            for (int chars = 1; chars <= LongestCountedRun && end < run.size(); ++chars) {
+                end += size_t(utf8Length(static_cast<unsigned char>(run[end])));
+                Count &count = counts[run.substr(start, end - start)];
+                ++count.times;
+                count.single = chars == 1;
+            }
+        }
+    }
+    std::vector<std::string> tokens;
+    for (const auto &[token, count] : counts) {
+        if (count.single || count.times > 1)
+            tokens.push_back(countedToken(token, count.times));
+    }
+    return tokens;
 }
 
 int forEachToken(std::string_view utf8, TokenizeFor purpose, TokenSink sink, void *context)
@@ -305,11 +375,16 @@ std::vector<Token> tokensOf(std::string_view utf8, TokenizeFor purpose)
 
 namespace {
 
-int createTokenizer(void *, const char **, int, Fts5Tokenizer **out)
+// What a table's tokenizer gives for its texts: their words, or their counted tokens.
+enum class Table { Words, Counts };
+Table wordsTable = Table::Words;
+Table countsTable = Table::Counts;
+
+int createTokenizer(void *, const char **arguments, int count, Fts5Tokenizer **out)
 {
-    static int instance; // the tokenizer holds no state: every table shares one
-    *out = reinterpret_cast<Fts5Tokenizer *>(&instance);
-    return SQLITE_OK;
+    const bool counts = count == 1 && std::string_view(arguments[0]) == CountsArgument;
+    *out = reinterpret_cast<Fts5Tokenizer *>(counts ? &countsTable : &wordsTable);
+    return count == 0 || counts ? SQLITE_OK : SQLITE_ERROR;
 }
 
 void deleteTokenizer(Fts5Tokenizer *)
@@ -318,15 +393,15 @@ void deleteTokenizer(Fts5Tokenizer *)
 
 using Fts5TokenCallback = int (*)(void *, int, const char *, int, int, int);
 
-// A query's tokens, straight to the engine.
-int giveQueryTokens(std::string_view text, void *context, Fts5TokenCallback xToken)
+// A query's or an indexed text's tokens, straight to the engine.
+int giveTokens(std::string_view text, TokenizeFor purpose, void *context, Fts5TokenCallback xToken)
 {
     struct Call {
         void *context;
         Fts5TokenCallback xToken;
     } call {context, xToken};
     return forEachToken(
-        text, TokenizeFor::Query,
+        text, purpose,
         [](void *context, const TokenView &token) {
             auto *call = static_cast<Call *>(context);
             return call->xToken(call->context, token.samePlace ? FTS5_TOKEN_COLOCATED : 0, token.text.data(),
@@ -348,40 +423,30 @@ int giveTitleTokens(std::string_view title, void *context, Fts5TokenCallback xTo
     return SQLITE_OK;
 }
 
-// A text's tokens, and at its first place each token that stands there more than once, counted:
-// all of them are cut before the first is given.
-int giveTextTokens(std::string_view text, void *context, Fts5TokenCallback xToken)
+// A text's counted tokens: the table keeps no places, so every token is given at the start.
+int giveCountedTokens(std::string_view text, void *context, Fts5TokenCallback xToken)
 {
-    const std::vector<Token> tokens = tokensOf(text, TokenizeFor::Document);
-    std::unordered_map<std::string_view, int> counts;
-    for (const Token &token : tokens)
-        ++counts[token.text];
-    for (const Token &token : tokens) {
-        int result = xToken(context, token.samePlace ? FTS5_TOKEN_COLOCATED : 0, token.text.data(),
-            int(token.text.size()), token.start, token.end);
-        int &count = counts[token.text];
-        if (result == SQLITE_OK && count > 1) {
-            const std::string counted = countedToken(token.text, count);
-            result = xToken(context, FTS5_TOKEN_COLOCATED, counted.data(), int(counted.size()), token.start, token.end);
-            count = 0; // given
-        }
+    for (const std::string &token : countedTokensOf(text)) {
+        const int result = xToken(context, 0, token.data(), int(token.size()), 0, 0);
         if (result != SQLITE_OK)
             return result;
     }
     return SQLITE_OK;
 }
 
-int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int size, Fts5TokenCallback xToken)
+int tokenize(Fts5Tokenizer *tokenizer, void *context, int flags, const char *text, int size, Fts5TokenCallback xToken)
 {
     const std::string_view all(text, size_t(size > 0 ? size : 0));
     if (flags & FTS5_TOKENIZE_QUERY) {
         if (!all.empty() && all.front() == VerbatimMark)
             return xToken(context, 0, text + 1, size - 1, 1, size);
-        return giveQueryTokens(all, context, xToken);
+        return giveTokens(all, TokenizeFor::Query, context, xToken);
     }
+    if (*reinterpret_cast<const Table *>(tokenizer) == Table::Counts)
+        return giveCountedTokens(all, context, xToken);
     if (!all.empty() && all.front() == TitleMark)
         return giveTitleTokens(all.substr(1), context, xToken);
-    return giveTextTokens(all, context, xToken);
+    return giveTokens(all, TokenizeFor::IndexedText, context, xToken);
 }
 
 } // namespace

@@ -95,12 +95,12 @@ TEST_F(Index, RanksTitleHitsThenMoreHitsThenNewer)
     EXPECT_TRUE(reader.search(QString::fromUtf8("，。"), 0).empty());
 }
 
-// Texts of a few characters drawn at random hold each query from none to a dozen times, with
-// many ties, and a word of several tokens in more texts than a first look reads: the results
+// Texts of a few characters and a Latin word drawn at random hold each query from none to a dozen
+// times, with many ties; words are as long as counted pieces of runs and longer: the results
 // asked for are the first of what ranking every text would give.
 TEST_F(Index, TheFirstResultsAreTheFirstOfAllResultsRanked)
 {
-    const std::vector<std::string> characters = {"电", "磁", "感", "应"};
+    const std::vector<std::string> characters = {"电", "电", "电", "磁", "感", "应", "ab，"};
     struct Page {
         QString path;
         int page;
@@ -132,7 +132,8 @@ TEST_F(Index, TheFirstResultsAreTheFirstOfAllResultsRanked)
             ++count;
         return count;
     };
-    for (const char *words : {"电", "磁感", "电磁感", "磁感应电", "感感", "电 应感"}) {
+    for (const char *words : {"电", "磁感", "电磁感", "磁感应电", "感感", "电电电电电电", "电电电电电电电",
+             "电电磁电电电电电", "ab", "电 ab", "应ab", "电 应感", "电 磁", "ab 电电"}) {
         struct Expected {
             int hits, newness, page;
             QString path;
@@ -215,6 +216,8 @@ TEST_F(Index, ASourceIsReplacedRemovedAndItsPagesUpdatedAlone)
     db.begin();
     db.put(source("/p/b.doc", Kind::Document, Start + 5 * Day), {document("练习", "/p/b.doc", "光合作用")}, true);
     db.remove("/p/c.doc");
+    // Of the same second as c.doc: its rows take the numbers c.doc's had.
+    db.put(source("/p/d.doc", Kind::Document, Start + 3 * Day), {document("生物", "/p/d.doc", "叶绿体")}, true);
     EXPECT_TRUE(db.putPage("/p/m.swf", 1, "第一页 光合作用"));
     EXPECT_FALSE(db.putPage("/p/m.swf", 1, "第一页 光合作用")) << "the same text again changes nothing";
     EXPECT_FALSE(db.putPage("/p/m.swf", 9, "no such page"));
@@ -223,10 +226,12 @@ TEST_F(Index, ASourceIsReplacedRemovedAndItsPagesUpdatedAlone)
 
     EXPECT_EQ(lines(db, "光合作用"),
         (std::vector<std::string> {"练习 document 0 [光合作用]", "物理 reading 1 第一页 [光合作用]"}));
-    EXPECT_EQ(db.search(QString::fromUtf8("电磁感应"), 0).size(), 4u) << "b.doc and c.doc no longer hold it";
+    for (const char *words : {"电磁感应", "感", "感 应"})
+        EXPECT_EQ(db.search(QString::fromUtf8(words), 0).size(), 4u) << words << ": b.doc and c.doc no longer hold it";
+    EXPECT_EQ(lines(db, "绿"), (std::vector<std::string> {"生物 document 0 叶[绿]体"}));
     EXPECT_TRUE(db.search(QString::fromUtf8("第一页"), 0).size() == 1);
     const std::map<QString, StoredSource> sources = db.sources();
-    EXPECT_EQ(sources.size(), 5u);
+    EXPECT_EQ(sources.size(), 6u);
     EXPECT_EQ(sources.at("/p/b.doc").modified, Start + 5 * Day);
     EXPECT_FALSE(sources.count("/p/c.doc"));
 }

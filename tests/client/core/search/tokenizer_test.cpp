@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,35 +27,40 @@ std::vector<std::string> cut(const char *utf8, TokenizeFor purpose)
 struct TokenCase {
     const char *name;
     const char *text;
-    std::vector<std::string> indexed;
+    std::vector<std::string> document;
+    std::vector<std::string> indexed; // where it differs from the document's
     std::vector<std::string> asked;
 };
 
 const TokenCase TokenCases[] = {
-    {"one Han character", "电", {"电"}, {"电"}},
-    {"two Han characters", "电磁", {"电", "+电磁", "磁"}, {"电磁"}},
-    {"many Han characters", "电磁感应", {"电", "+电磁", "磁", "+磁感", "感", "+感应", "应"}, {"电磁", "磁感", "感应"}},
-    {"Latin and digits mixed", "CO2 与 H2O 在 2023 年", {"co2", "与", "h2o", "在", "2023", "年"},
+    {"one Han character", "电", {"电"}, {}, {"电"}},
+    {"two Han characters", "电磁", {"电", "+电磁", "磁"}, {}, {"电磁"}},
+    {"many Han characters", "电磁感应", {"电", "+电磁", "磁", "+磁感", "感", "+感应", "应"},
+        {"电", "+电磁", "磁感", "感应", "应"}, {"电磁", "磁感", "感应"}},
+    {"Latin and digits mixed", "CO2 与 H2O 在 2023 年", {"co2", "与", "h2o", "在", "2023", "年"}, {},
         {"co2", "与", "h2o", "在", "2023", "年"}},
-    {"digits between Han characters", "第3秒内", {"第", "3", "秒", "+秒内", "内"}, {"第", "3", "秒内"}},
-    {"full-width letters, digits and space", "ＡＢＣ１２３　电　磁", {"abc123", "电", "+电磁", "磁"},
+    {"digits between Han characters", "第3秒内", {"第", "3", "秒", "+秒内", "内"}, {}, {"第", "3", "秒内"}},
+    {"full-width letters, digits and space", "ＡＢＣ１２３　电　磁", {"abc123", "电", "+电磁", "磁"}, {},
         {"abc123", "电磁"}},
-    {"compatibility forms", "x² ﬁnd ①", {"x2", "find", "1"}, {"x2", "find", "1"}},
-    {"case folded beyond ASCII", "Energy ΣΑΣ ÀB", {"energy", "σασ", "àb"}, {"energy", "σασ", "àb"}},
-    {"punctuation parts runs", "电磁，感应。f(x)=1", {"电", "+电磁", "磁", "感", "+感应", "应", "f", "x", "1"},
+    {"compatibility forms", "x² ﬁnd ①", {"x2", "find", "1"}, {}, {"x2", "find", "1"}},
+    {"case folded beyond ASCII", "Energy ΣΑΣ ÀB", {"energy", "σασ", "àb"}, {}, {"energy", "σασ", "àb"}},
+    {"punctuation parts runs", "电磁，感应。f(x)=1", {"电", "+电磁", "磁", "感", "+感应", "应", "f", "x", "1"}, {},
         {"电磁", "磁", "感应", "应", "f", "x", "1"}},
     {"justification spaces and line ends inside a run", "电 磁  感\n应",
-        {"电", "+电磁", "磁", "+磁感", "感", "+感应", "应"}, {"电磁", "磁感", "感应"}},
-    {"blanks between Han and Latin part them", "电 ab 磁", {"电", "ab", "磁"}, {"电", "ab", "磁"}},
-    {"nothing to index", " ，。！\n", {}, {}},
+        {"电", "+电磁", "磁", "+磁感", "感", "+感应", "应"}, {"电", "+电磁", "磁感", "感应", "应"},
+        {"电磁", "磁感", "感应"}},
+    {"blanks between Han and Latin part them", "电 ab 磁", {"电", "ab", "磁"}, {}, {"电", "ab", "磁"}},
+    {"nothing to index", " ，。！\n", {}, {}, {}},
 };
 
 class Tokens : public testing::TestWithParam<TokenCase> { };
 
-TEST_P(Tokens, IndexedAndAsked)
+TEST_P(Tokens, OfDocumentsIndexedTextsAndQueries)
 {
-    EXPECT_EQ(cut(GetParam().text, TokenizeFor::Document), GetParam().indexed);
-    EXPECT_EQ(cut(GetParam().text, TokenizeFor::Query), GetParam().asked);
+    const TokenCase &c = GetParam();
+    EXPECT_EQ(cut(c.text, TokenizeFor::Document), c.document);
+    EXPECT_EQ(cut(c.text, TokenizeFor::IndexedText), c.indexed.empty() ? c.document : c.indexed);
+    EXPECT_EQ(cut(c.text, TokenizeFor::Query), c.asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Tokens, testing::ValuesIn(TokenCases), [](const auto &info) {
@@ -63,6 +69,22 @@ INSTANTIATE_TEST_SUITE_P(Table, Tokens, testing::ValuesIn(TokenCases), [](const 
         c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
+
+TEST(Tokens, CountedAreEveryCharacterAndWordAndTheRunPiecesThatStandTwice)
+{
+    std::vector<std::string> counted = countedTokensOf("电磁电 磁，AB ab x");
+    std::sort(counted.begin(), counted.end());
+    EXPECT_EQ(counted, (std::vector<std::string> {"ab|2", "x|1", "电|2", "电磁|2", "磁|2"}));
+
+    // A run longer than the longest piece counted: its pieces are, and it is not.
+    const std::vector<std::string> longRun = countedTokensOf("一二三四五六七，一二三四五六七");
+    const auto holds = [&](const char *token) {
+        return std::find(longRun.begin(), longRun.end(), token) != longRun.end();
+    };
+    EXPECT_TRUE(holds("一二三四五六|2"));
+    EXPECT_TRUE(holds("二三四五六七|2"));
+    EXPECT_FALSE(holds("一二三四五六七|2"));
+}
 
 TEST(Tokens, OffsetsNameTheCharactersOfTheText)
 {
@@ -123,6 +145,15 @@ TEST(FullTextTable, FindsHanPhrasesWhateverTheirSpacing)
         {"2006年 高考 真题（三）", "真题（三）", true},
         {"2006年 高考 真题（三）", "2006年高考", true},
         {"2006年 高考 真题（三）", "真题三", false},
+        {"见第3题目", "第3题", true},
+        {"问题1", "题1", true},
+        {"题目1", "题1", false},
+        {"1问题", "1题", false},
+        {"下列关于电磁感应现象的说法", "电 说", true},
+        {"下列关于电磁感应现象的说法", "电 光", false},
+        {"下列关于电磁感应现象的说法", "磁 感应现象", true},
+        {"下列关于电磁感应现象的说法", "关于电磁感应现象的", true},
+        {"下列关于电磁感应现象的说法", "关于电磁感应现像的", false},
         {"The Channel Component", "channel-component", true},
         {"The Channel Component", "component-channel", false},
     };
