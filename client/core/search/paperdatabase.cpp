@@ -616,7 +616,10 @@ std::vector<FoundRow> PaperDatabase::textCandidates(
     }
     const std::string phrase = match.inTexts();
     const int fewestCounted = match.everyCountIsKept() ? 1 : 2;
-    for (int most = MaxCount; most >= fewestCounted; --most) {
+    // Most words stand at most once in most texts: one look tells whether any text may hold it more often.
+    const bool anyCounted = fewestCounted == 1
+        || !newestCounted(match.wordCountedAtLeast(fewestCounted), [](std::int64_t) { return false; });
+    for (int most = MaxCount; anyCounted && most >= fewestCounted; --most) {
         const bool whole = texts.startRound(most) && newestCounted(match.wordCounted(most), [&](std::int64_t id) {
             return texts.read(id, match.countsAreExact() ? most : hitsOfRow(phrase, id));
         });

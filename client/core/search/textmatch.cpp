@@ -96,7 +96,7 @@ std::string TextMatch::characterCounted(const std::string &character, int count)
     return verbatim(countedToken(character, count));
 }
 
-std::string TextMatch::wordCounted(int fewest) const
+std::string TextMatch::wordCountedAtLeast(int fewest) const
 {
     std::string expression;
     for (const std::string &token : m_bounds) {
@@ -105,6 +105,12 @@ std::string TextMatch::wordCounted(int fewest) const
             expression += (count > fewest ? " OR " : "") + verbatim(countedToken(token, count));
         expression += ')';
     }
+    return expression;
+}
+
+std::string TextMatch::wordCounted(int fewest) const
+{
+    std::string expression = wordCountedAtLeast(fewest);
     if (fewest < MaxCount && m_bounds.size() > 1) {
         expression += " AND (";
         for (size_t token = 0; token < m_bounds.size(); ++token)

@@ -32,6 +32,8 @@ public:
     // fewest times (from 1 or 2 up to MaxCount): they can hold the word at most that often, and
     // no text is in two of them. An expression for the table of counts.
     std::string wordCounted(int fewest) const;
+    // The texts where each of the single word's counted tokens stands at least fewest times.
+    std::string wordCountedAtLeast(int fewest) const;
 
 private:
     const Query &m_query;
