@@ -69,13 +69,13 @@ void showEntriesOnGuiThread(std::span<const formats::TShiTiNode> entries, bool c
         const bool last = at == entries.size();
         current = false;
         workers::handOff([&] {
-            if (!target)
+            if (!target.list)
                 return;
             if (first)
-                fill = target->begin();
-            current = target->append(fill, batch);
+                fill = target.list->begin(target.asked);
+            current = target.list->append(fill, batch);
             if (current && last)
-                target->end(fill, cut);
+                target.list->end(fill, cut);
         });
         current = current && !last;
     }

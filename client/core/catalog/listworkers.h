@@ -32,8 +32,11 @@ std::optional<std::string> readCache(const QString &path);
 // GBK bytes, so every character arrives as typed. Other addresses are unchanged.
 std::string wireAddress(const std::string &address);
 
-// The paper list a worker fills; gone with its view.
-using PaperListTarget = QPointer<PaperListFill>;
+// The paper list a worker fills (gone with its view), and the list asked for that it brings.
+struct PaperListTarget {
+    QPointer<PaperListFill> list;
+    unsigned asked = 0;
+};
 
 // Parses a page and fills the target's list with its first kMaxPaperRows entries, batch by
 // batch on the GUI thread, each hand-off waited for; nothing once the list is gone.

@@ -43,15 +43,22 @@ PaperListFill::PaperListFill(core::GridModel &papers, SmallIcons icons, QObject 
 {
 }
 
-unsigned PaperListFill::begin()
+unsigned PaperListFill::ask()
 {
+    return ++m_asked;
+}
+
+unsigned PaperListFill::begin(unsigned asked)
+{
+    if (asked != m_asked)
+        return 0;
     m_papers.clear();
     return ++m_newest;
 }
 
 bool PaperListFill::append(unsigned fill, std::span<const formats::TShiTiNode> entries)
 {
-    if (fill != m_newest)
+    if (fill == 0 || fill != m_newest)
         return false;
     core::GridUpdate update(m_papers);
     for (const formats::TShiTiNode &entry : entries)
@@ -62,7 +69,7 @@ bool PaperListFill::append(unsigned fill, std::span<const formats::TShiTiNode> e
 
 void PaperListFill::end(unsigned fill, bool cut)
 {
-    if (fill == m_newest)
+    if (fill != 0 && fill == m_newest)
         emit filled(cut);
 }
 

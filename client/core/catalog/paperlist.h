@@ -50,16 +50,22 @@ constexpr std::size_t kMaxPaperRows = 5000;
 // Rows that reach the paper list in one hand-off to the GUI thread.
 constexpr std::size_t kPaperRowsPerBatch = 500;
 
-// The paper list as workers fill it, batch by batch on the GUI thread. A fill empties the list
-// and appends its rows; a newer fill takes the list over, and what an older one still brings is
-// dropped, so the list never mixes two pages.
+// The paper list as workers fill it, batch by batch on the GUI thread. Every list asked for gets
+// a number (ask()); a fill for it empties the list and appends its rows. The list shows what was
+// asked for last: a fill for a list asked for before is dropped whole, however late it comes; and
+// a newer fill takes the list over from an older one, so the list never mixes two pages.
 class PaperListFill : public QObject {
     Q_OBJECT
 public:
     PaperListFill(core::GridModel &papers, SmallIcons icons, QObject *parent = nullptr);
 
-    // Empties the list for a new fill and gives its number.
-    unsigned begin();
+    // A list is asked for: its number.
+    unsigned ask();
+    // The number of the list asked for last.
+    unsigned asked() const { return m_asked; }
+    // Empties the list for a fill of the list asked for as `asked` and gives the fill's number;
+    // 0, the list left as it is, when another list was asked for since.
+    unsigned begin(unsigned asked);
     // Appends one root row per entry while fill is the newest; false once it was overtaken.
     bool append(unsigned fill, std::span<const formats::TShiTiNode> entries);
     // The fill is complete; cut: its page held more entries than the list takes.
@@ -71,6 +77,7 @@ signals:
 private:
     core::GridModel &m_papers;
     SmallIcons m_icons;
+    unsigned m_asked = 0;
     unsigned m_newest = 0;
 };
 

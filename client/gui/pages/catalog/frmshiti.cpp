@@ -211,32 +211,36 @@ void TuFrmShiTi::LoadCategories()
 void TuFrmShiTi::ShowWebList(const std::string &address)
 {
     m_listFromCache = false;
+    const catalog::PaperListTarget target = askForList();
     if (!m_site.reachable()) {
         if (QFileInfo::exists(catalog::newWebPath(m_appDir)))
-            showCacheFile(catalog::newWebPath(m_appDir), target());
+            showCacheFile(catalog::newWebPath(m_appDir), target);
         return;
     }
-    catalog::TDownWeb::startAfterCache(address, m_appDir, target());
+    catalog::TDownWeb::startAfterCache(address, m_appDir, target);
 }
 
 void TuFrmShiTi::ShowSearchList(const std::string &address, const std::string &words)
 {
     m_listFromCache = false;
+    const catalog::PaperListTarget target = askForList();
     if (!m_site.reachable()) {
-        showCachedSearch(words);
+        showCachedSearch(words, target);
         return;
     }
-    catalog::TDownWeb::Start(address, false, m_appDir, target(), [self = QPointer<TuFrmShiTi>(this), words] {
+    catalog::TDownWeb::Start(address, false, m_appDir, target, [self = QPointer<TuFrmShiTi>(this), words, target] {
         if (self)
-            self->showCachedSearch(words);
+            self->showCachedSearch(words, target);
     });
 }
 
 // The cache files are read on a worker: there may be thousands.
-void TuFrmShiTi::showCachedSearch(const std::string &words)
+void TuFrmShiTi::showCachedSearch(const std::string &words, const catalog::PaperListTarget &target)
 {
+    if (target.asked != m_fill->asked())
+        return; // another list was asked for while the site failed
     m_listFromCache = true;
-    workers::Start([appDir = m_appDir, words, fill = target()](const workers::StopFlag &) {
+    workers::Start([appDir = m_appDir, words, fill = target](const workers::StopFlag &) {
         const std::vector<formats::TShiTiNode> found = search::findCachedTitles(appDir, words);
         showEntriesOnGuiThread(found, false, fill);
     });
@@ -245,7 +249,7 @@ void TuFrmShiTi::showCachedSearch(const std::string &words)
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
     m_listFromCache = false;
-    showCacheFile(catalog::listCachePath(m_appDir, categoryPath), target());
+    showCacheFile(catalog::listCachePath(m_appDir, categoryPath), askForList());
 }
 
 // A page cut short says so above the list; without a site the list says why it stays old.
@@ -260,9 +264,9 @@ void TuFrmShiTi::showNote(bool cut)
     m_lblListNote->setVisible(cut || m_listFromCache || !m_site.reachable());
 }
 
-catalog::PaperListTarget TuFrmShiTi::target() const
+catalog::PaperListTarget TuFrmShiTi::askForList()
 {
-    return m_fill;
+    return {m_fill, m_fill->ask()};
 }
 
 std::string TuFrmShiTi::listBase() const
@@ -454,13 +458,13 @@ void TuFrmShiTi::refreshFocusedCategory()
     const core::RowHandle category = focusedCategory();
     if (isLeaf(category) && m_site.reachable())
         catalog::TUpdateWeb::Start(
-            m_categories->cell(category, catalog::kCategoryPath), {}, listBase(), m_appDir, target());
+            m_categories->cell(category, catalog::kCategoryPath), {}, listBase(), m_appDir, askForList());
 }
 
 void TuFrmShiTi::refreshAllCategories()
 {
     if (m_site.reachable())
-        catalog::TUpdateWeb::Start({}, catalog::leafPaths(*m_categories), listBase(), m_appDir, target());
+        catalog::TUpdateWeb::Start({}, catalog::leafPaths(*m_categories), listBase(), m_appDir, {});
 }
 
 void TuFrmShiTi::startUpRefresh()
@@ -469,7 +473,7 @@ void TuFrmShiTi::startUpRefresh()
         return;
     m_startUpRefreshRunning = true;
     catalog::TUpdateWeb::Start(
-        {}, catalog::leafPaths(*m_categories), listBase(), m_appDir, target(), [self = QPointer<TuFrmShiTi>(this)] {
+        {}, catalog::leafPaths(*m_categories), listBase(), m_appDir, {}, [self = QPointer<TuFrmShiTi>(this)] {
             if (self)
                 self->startUpRefreshEnded();
         });

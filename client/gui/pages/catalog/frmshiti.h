@@ -95,7 +95,7 @@ private:
     void countTimerFired();
     void startUpRefreshEnded();
     void showNote(bool cut);
-    void showCachedSearch(const std::string &words);
+    void showCachedSearch(const std::string &words, const catalog::PaperListTarget &target);
     core::RowHandle focusedPaper() const;
     core::RowHandle focusedCategory() const;
     bool isLeaf(const core::RowHandle &category) const;
@@ -103,7 +103,8 @@ private:
     void queue(const core::RowHandle &paper);
     void queueFocused(const core::RowHandle &paper, bool byIcon);
     void queueNextChecked();
-    catalog::PaperListTarget target() const;
+    // Every list shown is asked for here: what was asked for before and arrives later is dropped.
+    catalog::PaperListTarget askForList();
     std::string listBase() const;
 
     std::string m_appDir;

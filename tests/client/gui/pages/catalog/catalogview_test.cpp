@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using gui::TuFrmShiTi;
 
 namespace {
@@ -216,6 +218,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     for (const auto &fault : faults) {
         fault();
         view->ShowCachedCategory("02/");
+        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; })) << "the list shows 02/ before the refresh";
         trigger(view->pmShiTiClass(), "N11");
         ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "a failed refresh leaves the list";
@@ -348,6 +351,29 @@ TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureShowsTheCac
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Fresh"}; }));
     EXPECT_FALSE(view->listNote()->isVisibleTo(view.get())) << "a list from the site says nothing of the cache";
+}
+
+// The site answers the newest page, or fails a search, only after the user asked for a category.
+TEST_F(CatalogView, TheListAskedForLastStaysWhateverArrivesLater)
+{
+    using namespace std::chrono_literals;
+    auto view = loadedView();
+    cache("02/", {paper("Asked last")});
+    cache("01/011/001/", {paper("Cached X paper")});
+    put("soft/new/index_1.html", Page({paper("Late")}));
+    site.delay("/soft/new/index_1.html", 500ms);
+    site.delay("/soft/search.asp", 500ms); // no such page: the search fails
+    const std::function<void()> lateLists[] = {
+        [&] { view->ShowWebList(siteInfo.base.soft + "new/index_1.html"); },
+        [&] { view->ShowSearchList(site.url("/soft/search.asp?act=topic&keyword=x"), "x"); },
+    };
+    for (const auto &askLate : lateLists) {
+        askLate();
+        view->ShowCachedCategory("02/");
+        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+        EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Asked last"});
+        EXPECT_FALSE(view->listNote()->isVisibleTo(view.get()));
+    }
 }
 
 TEST_F(CatalogView, WithoutASiteASearchShowsTheCachedTitlesThatMatch)
