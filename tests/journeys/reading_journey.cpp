@@ -192,7 +192,7 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
     const QString pdf = appFile("exported/" + paper.name + ".pdf");
     ASSERT_TRUE(QDir().mkpath(appFile("exported")));
     bool answerOffered = false;
-    QString told;
+    QString told, okCaption;
     whenDialogOpens([&](QDialog *dialog) {
         auto *withAnswer = dialog->findChild<QCheckBox *>("chkWithAnswer");
         answerOffered = withAnswer->isEnabled() && withAnswer->isChecked();
@@ -205,6 +205,7 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
         whenMessageBoxOpens(
             [&](QMessageBox *done) {
                 told = done->text();
+                okCaption = done->button(QMessageBox::Ok)->text();
                 press(done->button(QMessageBox::Ok));
             },
             120000);
@@ -214,6 +215,7 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
     ASSERT_TRUE(WaitUntil([&] { return !told.isEmpty(); }, 120000ms));
     EXPECT_TRUE(answerOffered) << "含答案 is offered and ticked once the answer sheet is on disk";
     EXPECT_TRUE(told.contains(u8("试题已导出"))) << told.toStdString();
+    EXPECT_EQ(okCaption, u8("确定")) << "the box's button speaks the client's language";
     EXPECT_EQ(pdfPages(pdf), paperPages + answerPages) << "the paper's pages, then the answer sheet's";
 
     // Without a printer the reader offers the preview beside the PDF; with one it previews at once.

@@ -216,6 +216,7 @@ TEST_F(UpdaterWindow, NoNewerVersionSaysSoAndCloses)
     QMessageBox *box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = window->findChild<QMessageBox *>()) != nullptr, kWaitMs);
     EXPECT_EQ(box->text(), QString::fromUtf8("佩姆(Pemra)当前版本已经是最新版本"));
+    EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
     EXPECT_TRUE(window->isVisible());
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kWaitMs);

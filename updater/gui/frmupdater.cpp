@@ -281,6 +281,7 @@ void TuFrmMain::noUpdateTimer()
     auto *box = new QMessageBox(
         QMessageBox::Information, title(), text("佩姆(Pemra)当前版本已经是最新版本"), QMessageBox::Ok, this);
     box->setObjectName("noUpdateBox");
+    box->button(QMessageBox::Ok)->setText(text("确定")); // Qt's own caption is English
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, &QWidget::close);
     box->open();

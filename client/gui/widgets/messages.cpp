@@ -2,6 +2,7 @@
 
 #include "client/platform/desktop.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -12,11 +13,30 @@ QString applicationTitle()
     return QString::fromUtf8("佩姆（Pemra）");
 }
 
+namespace {
+
+// The captions a Chinese system gives its message boxes' buttons; Qt's own are English.
+void nameButtons(QMessageBox &box)
+{
+    const struct {
+        QMessageBox::StandardButton button;
+        const char *caption;
+    } captions[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}};
+    for (const auto &[button, caption] : captions) {
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(QString::fromUtf8(caption));
+    }
+}
+
+} // namespace
+
 void ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
     std::function<void(QMessageBox::StandardButton)> answered)
 {
     auto *box = new QMessageBox(icon, applicationTitle(), text, buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    nameButtons(*box);
     if (answered)
         QObject::connect(box, &QMessageBox::finished, box,
             [answered = std::move(answered)](int button) { answered(QMessageBox::StandardButton(button)); });

@@ -1,6 +1,7 @@
-// Message boxes of the client, all titled with the application's title. Every box is opened
-// modal to its parent without waiting for it: the client runs on while it is up, and an answer
-// arrives through a callback.
+// Message boxes of the client, all titled with the application's title, their buttons captioned
+// as a Chinese system captions them ("确定", "是", "否", "取消"). Every box is opened modal to its
+// parent without waiting for it: the client runs on while it is up, and an answer arrives
+// through a callback.
 #pragma once
 
 #include <QMessageBox>
