@@ -329,9 +329,14 @@ std::vector<std::string> countedTokensOf(std::string_view utf8)
         bool single = false; // a character or a word, counted wherever it stands
     };
     std::unordered_map<std::string_view, Count> counts;
+    const auto tally = [&counts](std::string_view token, bool single) {
+        Count &count = counts[token];
+        ++count.times;
+        count.single = single;
+    };
     for (const Piece &piece : pieces) {
         if (!piece.han) {
-            counts[piece.text] = {counts[piece.text].times + 1, true};
+            tally(piece.text, true);
             continue;
         }
         const std::string_view run = piece.text;
@@ -340,9 +345,7 @@ std::vector<std::string> countedTokensOf(std::string_view utf8)
             size_t end = start;
             for (int chars = 1; chars <= LongestCountedRun && end < run.size(); ++chars) {
                 end += size_t(utf8Length(static_cast<unsigned char>(run[end])));
-                Count &count = counts[run.substr(start, end - start)];
-                ++count.times;
-                count.single = chars == 1;
+                tally(run.substr(start, end - start), chars == 1);
             }
         }
     }
