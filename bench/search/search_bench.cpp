@@ -1,4 +1,5 @@
-// The paper index on a generated set, run by hand: build/default/bench/search_bench [FILES].
+// The paper index on a generated set, run by hand:
+//   build/default/bench/search_bench [FILES] [--keep DIR] [--each]
 // FILES (2,000 unless given) reading files of 10 pages each, every page about 1,500 characters of
 // exam text, Chinese with Latin words, formulas and numbers, every glyph with a code. Prints:
 //  1. indexing throughput against text extraction alone (the same reading of the movies), as a ratio;
@@ -7,6 +8,9 @@
 //     pages, ranked), as ratios; and the time a screenful of results takes to read, with snippets;
 //  3. the database's size against the extracted text (UTF-8);
 //  4. peak memory while indexing several numbers of files, each in a process of its own.
+// --keep DIR keeps the set, its texts and its index in DIR; a later run with the same DIR reads
+// them back and measures size and queries only, for work on how queries are read (remove DIR to
+// start over). --each prints every query's time.
 #include "bench/swf/rss.h"
 #include "client/core/search/localsearch.h"
 #include "client/core/search/paperindex.h"
@@ -242,68 +246,100 @@ std::vector<QString> sampleQueries(const std::vector<std::string> &pages)
     return queries;
 }
 
-} // namespace
+// What a run measures on: the installation with its index, and every page's extracted text.
+struct Prepared {
+    QString set; // the generated reading files
+    search::Places places;
+    std::vector<std::string> pages;
+    size_t textBytes = 0;
+};
 
-int main(int argc, char **argv)
+// The texts of every page, kept beside a set so that a later run need not extract them again.
+void keepTexts(const QString &file, const std::vector<std::string> &pages)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 5 && args[1] == "--index")
-        return indexChild(args[2], args[3].toInt(), args[4]);
-    const int files = args.size() > 1 ? args[1].toInt() : 2000;
+    QFile kept(file);
+    kept.open(QIODevice::WriteOnly);
+    for (const std::string &page : pages)
+        kept.write(page.c_str(), qint64(page.size() + 1));
+}
 
-    QTemporaryDir work;
-    const QString set = work.filePath("set");
-    QDir().mkpath(set);
+std::vector<std::string> keptTexts(const QString &file)
+{
+    QFile kept(file);
+    kept.open(QIODevice::ReadOnly);
+    std::vector<std::string> pages;
+    for (const QByteArray &page : kept.readAll().split('\0'))
+        if (!page.isEmpty())
+            pages.push_back(page.toStdString());
+    return pages;
+}
+
+// 1. Generates the set in folder, then extraction alone and indexing (which extracts again), on
+// warm files.
+Prepared generateAndIndex(const QString &folder, int files)
+{
+    Prepared prepared {QDir(folder).filePath("set"), placesOf(installationIn(QDir(folder).filePath("app"))), {}, 0};
+    QDir().mkpath(prepared.set);
     QElapsedTimer timer;
     timer.start();
     ExamText exam;
     for (int i = 0; i < files; ++i) {
-        QFile file(
-            QStringLiteral("%1/01_01_011_000_000_60_%2年 模拟试卷 第%3套.swf").arg(set).arg(2000 + i % 20).arg(i));
+        QFile file(QStringLiteral("%1/01_01_011_000_000_60_%2年 模拟试卷 第%3套.swf")
+                       .arg(prepared.set)
+                       .arg(2000 + i % 20)
+                       .arg(i));
         file.open(QIODevice::WriteOnly);
         file.write(readingFile(exam));
     }
     std::printf("generated %d reading files of %d pages in %.1f s\n", files, PagesPerFile, seconds(timer));
 
-    // 1. Extraction alone, then indexing (which extracts again), on warm files.
-    const QString folder = installationIn(work.filePath("app"));
-    for (const QString &name : QDir(set).entryList({"*.swf"}, QDir::Files))
-        QFile::link(set + '/' + name, folder + "/swf/" + name);
-    const search::Places places = placesOf(folder);
-    std::vector<std::string> pages;
-    size_t textBytes = 0;
+    const QString app = QDir(folder).filePath("app");
+    for (const QString &name : QDir(prepared.set).entryList({"*.swf"}, QDir::Files))
+        QFile::link(prepared.set + '/' + name, app + "/swf/" + name);
     timer.restart();
-    for (const search::Source &source : search::allSources(places)) {
-        const search::SourceText text = search::readSource(source, places.dataDir());
+    for (const search::Source &source : search::allSources(prepared.places)) {
+        const search::SourceText text = search::readSource(source, prepared.places.dataDir());
         for (const std::string &page : text.papers.front().pages) {
-            textBytes += page.size();
-            pages.push_back(page);
+            prepared.textBytes += page.size();
+            prepared.pages.push_back(page);
         }
     }
     const double extraction = seconds(timer);
     timer.restart();
-    indexAll(folder);
+    indexAll(app);
     const double indexing = seconds(timer);
     std::printf("text extraction alone: %d files in %.2f s (%.0f files/s)\n", files, extraction, files / extraction);
     std::printf("indexing:              %d files in %.2f s (%.0f files/s)\n", files, indexing, files / indexing);
     std::printf("indexing throughput / extraction throughput: %.2f (aim >= 0.5)\n", extraction / indexing);
+    keepTexts(QDir(folder).filePath("texts"), prepared.pages);
+    return prepared;
+}
 
-    // 3. Size.
-    const qint64 database = QFileInfo(places.databaseFile()).size() + QFileInfo(places.databaseFile() + "-wal").size();
-    std::printf("extracted text %.1f MB (UTF-8), database %.1f MB: %.2f times the text (aim <= 2)\n",
-        textBytes / 1048576.0, database / 1048576.0, double(database) / double(textBytes));
+// A set and index an earlier run kept in folder.
+Prepared kept(const QString &folder)
+{
+    Prepared prepared {QDir(folder).filePath("set"), placesOf(QDir(folder).filePath("app")),
+        keptTexts(QDir(folder).filePath("texts")), 0};
+    for (const std::string &page : prepared.pages)
+        prepared.textBytes += page.size();
+    std::printf("the set, its texts and its index kept in %s\n", qPrintable(folder));
+    return prepared;
+}
 
-    // 2. Queries: the index as the window asks it, against a scan of the texts in memory.
+// 2. Queries: the index as the window asks it, against a scan of the texts in memory.
+void measureQueries(const Prepared &prepared, bool each)
+{
+    std::vector<std::string> pages = prepared.pages;
     for (std::string &page : pages)
         page = QString::fromStdString(page).toCaseFolded().toStdString();
     const std::vector<QString> queries = sampleQueries(pages);
-    search::PaperSearch search(places);
+    search::PaperSearch search(prepared.places);
     search.findRows(queries.front(), ResultsAsked); // opens the connection
+    QElapsedTimer timer;
     std::vector<double> indexMs, scanMs, screenMs;
     size_t indexFound = 0, scanFound = 0;
     for (const QString &query : queries) {
-        timer.restart();
+        timer.start();
         const std::vector<search::FoundRow> found = search.findRows(query, ResultsAsked);
         indexMs.push_back(timer.nsecsElapsed() / 1e6);
         indexFound += found.size();
@@ -314,6 +350,8 @@ int main(int argc, char **argv)
         timer.restart();
         scanFound += std::min(linearScan(pages, query.toStdString()), ResultsAsked);
         scanMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (each)
+            std::printf("  %-8s index %7.3f ms, %3zu results\n", qPrintable(query), indexMs.back(), found.size());
     }
     std::printf("%d queries of 1-6 characters over %zu pages (results found: index %zu, scan %zu)\n", Queries,
         pages.size(), indexFound, scanFound);
@@ -326,15 +364,50 @@ int main(int argc, char **argv)
     std::printf("the first %zu results read with their snippets, as their rows are drawn: median %.3f ms, worst "
                 "%.3f ms\n",
         RowsOnScreen, median(screenMs), *std::max_element(screenMs.begin(), screenMs.end()));
+}
 
-    // 4. Peak memory, each count in a process of its own.
+// 4. Peak memory, each count in a process of its own.
+void measureMemory(const QString &program, const QString &set, const QString &folder, int files)
+{
     for (int count : {files / 8, files / 4, files / 2, files}) {
         QProcess child;
-        child.start(app.applicationFilePath(),
-            {"--index", set, QString::number(count), work.filePath(QStringLiteral("memory-%1").arg(count))});
+        child.start(program,
+            {"--index", set, QString::number(count), QDir(folder).filePath(QStringLiteral("memory-%1").arg(count))});
         child.waitForFinished(-1);
         std::printf("peak memory while indexing %5d files: %s MB\n", count,
             child.readAllStandardOutput().trimmed().constData());
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == "--index")
+        return indexChild(args[2], args[3].toInt(), args[4]);
+    const bool each = args.removeAll("--each") > 0;
+    QString keep;
+    if (const qsizetype at = args.indexOf("--keep"); at > 0 && at + 1 < args.size()) {
+        keep = args[at + 1];
+        args.remove(at, 2);
+    }
+    const int files = args.size() > 1 ? args[1].toInt() : 2000;
+
+    QTemporaryDir temporary;
+    const QString folder = keep.isEmpty() ? temporary.path() : keep;
+    const bool reuse = !keep.isEmpty() && QFile::exists(QDir(keep).filePath("texts"));
+    const Prepared prepared = reuse ? kept(folder) : generateAndIndex(folder, files);
+
+    // 3. Size.
+    const QString databaseFile = prepared.places.databaseFile();
+    const qint64 database = QFileInfo(databaseFile).size() + QFileInfo(databaseFile + "-wal").size();
+    std::printf("extracted text %.1f MB (UTF-8), database %.1f MB: %.2f times the text (aim <= 2)\n",
+        prepared.textBytes / 1048576.0, database / 1048576.0, double(database) / double(prepared.textBytes));
+
+    measureQueries(prepared, each);
+    if (!reuse)
+        measureMemory(app.applicationFilePath(), prepared.set, temporary.path(), files);
     return 0;
 }
