@@ -278,7 +278,8 @@ std::vector<std::string> keptTexts(const QString &file)
 // warm files.
 Prepared generateAndIndex(const QString &folder, int files)
 {
-    Prepared prepared {QDir(folder).filePath("set"), placesOf(installationIn(QDir(folder).filePath("app"))), {}, 0};
+    const QString app = installationIn(QDir(folder).filePath("app"));
+    Prepared prepared {QDir(folder).filePath("set"), placesOf(app), {}, 0};
     QDir().mkpath(prepared.set);
     QElapsedTimer timer;
     timer.start();
@@ -293,7 +294,6 @@ Prepared generateAndIndex(const QString &folder, int files)
     }
     std::printf("generated %d reading files of %d pages in %.1f s\n", files, PagesPerFile, seconds(timer));
 
-    const QString app = QDir(folder).filePath("app");
     for (const QString &name : QDir(prepared.set).entryList({"*.swf"}, QDir::Files))
         QFile::link(prepared.set + '/' + name, app + "/swf/" + name);
     timer.restart();

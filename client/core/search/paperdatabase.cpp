@@ -144,9 +144,9 @@ struct PaperDatabase::Statements {
                              "JOIN sources s ON s.id = p.source WHERE s.path = ?1 AND t.page = ?2"))
         , updateBody(db.prepare("UPDATE texts SET body = ?2 WHERE id = ?1"))
         , counted(db.prepare("SELECT rowid, hits(words, ?2) FROM words WHERE words MATCH ?1"))
-        , newestFirst(db.prepare("SELECT rowid, hits(words, ?2) FROM words WHERE words MATCH ?1 ORDER BY rowid DESC"))
+        , newestWords(db.prepare("SELECT rowid FROM words WHERE words MATCH ?1 ORDER BY rowid DESC"))
         , hitsOfRow(db.prepare("SELECT hits(words, 1) FROM words WHERE words MATCH ?1 AND rowid = ?2"))
-        , newestCounted(db.prepare("SELECT rowid FROM counts WHERE counts MATCH ?1 ORDER BY rowid DESC"))
+        , newestCounts(db.prepare("SELECT rowid FROM counts WHERE counts MATCH ?1 ORDER BY rowid DESC"))
         , textRow(db.prepare("SELECT page, paper FROM texts WHERE id = ?1"))
         , paper(db.prepare("SELECT name, kind, category, path FROM papers WHERE id = ?1"))
         , body(db.prepare("SELECT body FROM texts WHERE id = ?1"))
@@ -156,7 +156,7 @@ struct PaperDatabase::Statements {
 
     sql::Statement sourceId, source, insertSource, updateSource, markComplete, deleteSource, insertPaper, rowsOfSource,
         deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, insertCounts, deleteCounts,
-        pageRow, updateBody, counted, newestFirst, hitsOfRow, newestCounted, textRow, paper, body, dataVersion;
+        pageRow, updateBody, counted, newestWords, hitsOfRow, newestCounts, textRow, paper, body, dataVersion;
 };
 
 PaperDatabase::PaperDatabase(const QString &file, Role role)
@@ -448,15 +448,14 @@ std::vector<FoundRow> PaperDatabase::countedRows(const std::string &expression, 
     return found;
 }
 
-// Rows of the expression with the hits of its first phrases, newest first, as long as more(id,
-// hits) says so; true when every row was read.
-template <typename More> bool PaperDatabase::newestRows(const std::string &expression, int phrases, More more)
+// Rows of the expression in the table the statement reads, newest first, as long as more(id)
+// says so; true when every row was read.
+template <typename More> bool PaperDatabase::newestRows(sql::Statement &rows, const std::string &expression, More more)
 {
-    sql::Statement &rows = m_statements->newestFirst;
-    rows.bind(1, expression).bind(2, std::int64_t(phrases));
+    rows.bind(1, expression);
     bool whole = true;
     while (rows.step()) {
-        if (!more(rows.integer(0), int(rows.integer(1)))) {
+        if (!more(rows.integer(0))) {
             whole = false;
             break;
         }
@@ -516,7 +515,6 @@ public:
         return !enough();
     }
 
-    std::size_t seen() const { return m_seen.size(); }
     std::vector<FoundRow> found() { return std::move(m_found); }
 
 private:
@@ -532,22 +530,6 @@ private:
 };
 
 } // namespace
-
-// Rows of the table of counts, newest first, as long as more(id) says so; true when every row was read.
-template <typename More> bool PaperDatabase::newestCounted(const std::string &expression, More more)
-{
-    sql::Statement &rows = m_statements->newestCounted;
-    rows.bind(1, expression);
-    bool whole = true;
-    while (rows.step()) {
-        if (!more(rows.integer(0))) {
-            whole = false;
-            break;
-        }
-    }
-    rows.reset();
-    return whole;
-}
 
 int PaperDatabase::hitsOfRow(const std::string &expression, std::int64_t id)
 {
@@ -589,7 +571,7 @@ std::vector<FoundRow> PaperDatabase::textsWithAllWords(const TextMatch &match)
     for (const std::string &character : match.loneCharacters()) {
         std::unordered_map<std::int64_t, int> rows;
         for (int count = 1; count <= MaxCount; ++count) {
-            newestCounted(TextMatch::characterCounted(character, count), [&](std::int64_t id) {
+            newestRows(m_statements->newestCounts, TextMatch::characterCounted(character, count), [&](std::int64_t id) {
                 rows[id] = count;
                 return true;
             });
@@ -618,17 +600,18 @@ std::vector<FoundRow> PaperDatabase::textCandidates(
     const int fewestCounted = match.everyCountIsKept() ? 1 : 2;
     // Most words stand at most once in most texts: one look tells whether any text may hold it more often.
     const bool anyCounted = fewestCounted == 1
-        || !newestCounted(match.wordCountedAtLeast(fewestCounted), [](std::int64_t) { return false; });
+        || !newestRows(
+            m_statements->newestCounts, match.wordCountedAtLeast(fewestCounted), [](std::int64_t) { return false; });
     for (int most = MaxCount; anyCounted && most >= fewestCounted; --most) {
-        const bool whole = texts.startRound(most) && newestCounted(match.wordCounted(most), [&](std::int64_t id) {
-            return texts.read(id, match.countsAreExact() ? most : hitsOfRow(phrase, id));
-        });
+        const bool whole = texts.startRound(most)
+            && newestRows(m_statements->newestCounts, match.wordCounted(most),
+                [&](std::int64_t id) { return texts.read(id, match.countsAreExact() ? most : hitsOfRow(phrase, id)); });
         if (!whole)
             return texts.found();
     }
     // Texts the word stands in once: the rest of those that hold it.
     if (fewestCounted == 2 && texts.startRound(1))
-        newestRows(phrase, 0, [&](std::int64_t id, int) { return texts.read(id, 1); });
+        newestRows(m_statements->newestWords, phrase, [&](std::int64_t id) { return texts.read(id, 1); });
     return texts.found();
 }
 

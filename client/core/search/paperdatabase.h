@@ -57,9 +57,9 @@ struct SearchResult {
     int titleHits = 0, textHits = 0;
 };
 
-// A row that the query stands in: what a search finds before the row is read.
 class TextMatch;
 
+// A row that the query stands in: what a search finds before the row is read.
 struct FoundRow {
     std::int64_t id;
     int titleHits, textHits;
@@ -121,8 +121,7 @@ private:
     void forgetPapersWhenChanged();
     std::optional<SearchResult> describeRow(const FoundRow &found); // with the papers known current
     std::vector<FoundRow> countedRows(const std::string &expression, int phrases);
-    template <typename More> bool newestRows(const std::string &expression, int phrases, More more);
-    template <typename More> bool newestCounted(const std::string &expression, More more);
+    template <typename More> bool newestRows(sql::Statement &rows, const std::string &expression, More more);
     int hitsOfRow(const std::string &expression, std::int64_t id);
     std::vector<FoundRow> textsWithAllWords(const TextMatch &match);
     std::vector<FoundRow> textCandidates(

@@ -282,4 +282,20 @@ TEST_F(Index, DamagedForeignOrOtherVersionFilesAreRebuiltAndNothingElseIsTouched
     EXPECT_EQ(whole.sources().size(), 6u);
 }
 
+// The file is whole, but a stored text no longer inflates: reading it, for a snippet or to take
+// its words out of the index, reports the index damaged, so that its owner rebuilds it.
+TEST_F(Index, AStoredTextThatNoLongerInflatesIsDamage)
+{
+    PaperDatabase db(file(), PaperDatabase::Role::Writer);
+    fillFixedSet(db);
+    const std::vector<SearchResult> results = db.search(QString::fromUtf8("又见"), 0);
+    ASSERT_EQ(results.size(), 1u);
+    {
+        sql::Connection scribbler(file(), true);
+        scribbler.exec("UPDATE texts SET body = x'0500000001020304FF'");
+    }
+    EXPECT_THROW(db.snippet(results.front(), QString::fromUtf8("又见")), sql::DatabaseDamaged);
+    EXPECT_THROW(db.putPage("/p/m.swf", 3, "又见"), sql::DatabaseDamaged);
+}
+
 } // namespace
