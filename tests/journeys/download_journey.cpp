@@ -275,9 +275,11 @@ TEST_F(Downloading, TickedPapersAreQueuedOneAfterAnother)
     const QModelIndex chinese = rowShowing(tree, u8("语文(3)"));
     tree->expand(chinese);
     const QModelIndex leaf = tree->model()->index(0, 0, chinese);
+    ASSERT_TRUE(WaitUntil([&] { return papersCounted(leaf) > 1; })) << "the category shows its papers' count";
+    const int ticked = papersCounted(leaf);
     doubleClick(tree, leaf);
-    ASSERT_TRUE(WaitUntil([&] { return shownRows(papers) > 1; }));
-    const int ticked = shownRows(papers);
+    // The newest papers are listed until the category's come: a person ticks what the category lists.
+    ASSERT_TRUE(WaitUntil([&] { return shownRows(papers) == ticked; }));
     chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("全部选中"));
     chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("下载选中"));
     QTreeView *all = showList(*client, u8("全部任务"));

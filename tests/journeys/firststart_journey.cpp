@@ -81,7 +81,7 @@ TEST_F(FirstStart, TreeWithCountsNewestPapersCategoryAndSearch)
     EXPECT_EQ(config.readString("Setup", "DownDirPath", ""), (appDir() + "/doc/").toStdString());
 
     const QModelIndex leaf = rowShowing(tree, leafNames(tree).front());
-    const int expected = QRegularExpression("\\((\\d+)\\)$").match(leaf.data().toString()).captured(1).toInt();
+    const int expected = papersCounted(leaf);
     doubleClick(tree, leaf);
     EXPECT_TRUE(WaitUntil([&] { return shownRows(papers) == expected; }))
         << "the leaf's papers: " << expected << " expected, " << shownRows(papers) << " shown";

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -265,6 +266,12 @@ QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent)
             return leaf;
     }
     return {};
+}
+
+int papersCounted(const QModelIndex &category)
+{
+    static const QRegularExpression counted("\\((\\d+)\\)$");
+    return counted.match(category.data().toString()).captured(1).toInt();
 }
 
 void addToMyPapers(

@@ -78,6 +78,8 @@ void chooseFromMenuAt(QWidget *widget, QPoint at, const QString &caption);
 void type(QWidget *widget, const QString &text);
 // The first category without sub-categories, as a person picks one in a tree, expanding on the way.
 QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {});
+// The number of papers a category's name shows: "全国(6)" gives 6, a name without one 0.
+int papersCounted(const QModelIndex &category);
 // In the settings dialog: shows the first page of a group of its navigation, as a click does.
 void showSettingsPage(QDialog *settings, const QString &group);
 // A click on a button of the window (or of a dialog) by its text.
