@@ -1,10 +1,10 @@
 // The journeys' program: the client's own look, and a home folder of the run's own, so that the
 // autostart and desktop entries the client writes never reach the user's.
 #include "common/theme/darktheme.h"
+#include "tests/support/person.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,11 +28,7 @@ void closeUnansweredDialogs()
         seen = modal;
         if (!modal || checks * 1000 < kUnansweredMs)
             return;
-        QStringList texts;
-        for (const auto *label : modal->findChildren<QLabel *>())
-            texts << label->text();
-        ADD_FAILURE() << "a dialog stayed unanswered: " << modal->windowTitle().toStdString() << ": "
-                      << texts.join(" | ").toStdString();
+        ADD_FAILURE() << "a dialog stayed unanswered: " << journey::describeDialog(modal).toStdString();
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
         else

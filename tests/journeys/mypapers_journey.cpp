@@ -31,7 +31,8 @@ TEST_F(MyPapers, AddAChineseNamedDocumentKeepItAcrossARestartAndDeleteIt)
 
     DemoSite site;
     auto client = startClient();
-    addToMyPapers(*client, document, title, [](QDialog *add) { keepPicture(add, "add-paper"); });
+    ASSERT_NO_FATAL_FAILURE(
+        addToMyPapers(*client, document, title, [](QDialog *add) { keepPicture(add, "add-paper"); }));
 
     showAllPapers(*client);
     auto *papers = client->find<QTreeView>("tlMyShiTi");

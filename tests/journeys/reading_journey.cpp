@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -66,19 +67,6 @@ int pdfPages(const QString &pdf)
 void press(QWidget *button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
-
-// Answers the next message box; a progress window that stands meanwhile is left to its work.
-void whenMessageBoxOpens(std::function<void(QMessageBox *)> answer, int waitMs)
-{
-    whenDialogOpens(
-        [answer, waitMs](QDialog *dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
-                answer(box);
-            else
-                whenMessageBoxOpens(answer, waitMs);
-        },
-        Expect::Opens, waitMs);
 }
 
 } // namespace
@@ -192,27 +180,24 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
     const QString pdf = appFile("exported/" + paper.name + ".pdf");
     ASSERT_TRUE(QDir().mkpath(appFile("exported")));
     bool answerOffered = false;
-    QString told, okCaption;
-    whenDialogOpens([&](QDialog *dialog) {
-        auto *withAnswer = dialog->findChild<QCheckBox *>("chkWithAnswer");
-        answerOffered = withAnswer->isEnabled() && withAnswer->isChecked();
-        auto *file = dialog->findChild<QLineEdit *>("edtPdfFile");
-        press(file);
-        QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
-        type(file, pdf);
-        keepPicture(dialog, "reader-export");
-        // The reader says where the file went once it is written.
-        whenMessageBoxOpens(
-            [&](QMessageBox *done) {
-                told = done->text();
-                okCaption = done->button(QMessageBox::Ok)->text();
-                press(done->button(QMessageBox::Ok));
-            },
-            120000);
-        clickButton(dialog, u8("导出(&E)"));
-    });
-    chooseFromMenuAt(player, player->rect().center(), u8("导出PDF"));
-    ASSERT_TRUE(WaitUntil([&] { return !told.isEmpty(); }, 120000ms));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(
+        "dlgExportPdf", [player] { chooseFromMenuAt(player, player->rect().center(), u8("导出PDF")); },
+        [&answerOffered, pdf](QDialog *dialog) {
+            auto *withAnswer = dialog->findChild<QCheckBox *>("chkWithAnswer");
+            answerOffered = withAnswer->isEnabled() && withAnswer->isChecked();
+            auto *file = dialog->findChild<QLineEdit *>("edtPdfFile");
+            press(file);
+            QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
+            type(file, pdf);
+            keepPicture(dialog, "reader-export");
+            clickButton(dialog, u8("导出(&E)"));
+        }));
+    // The reader says where the file went once it is written; its progress window stands meanwhile.
+    auto *done = qobject_cast<QMessageBox *>(dialogOpened("msgInformation", 120s));
+    ASSERT_NE(done, nullptr);
+    const QString told = done->text();
+    const QString okCaption = done->button(QMessageBox::Ok)->text();
+    press(done->button(QMessageBox::Ok));
     EXPECT_TRUE(answerOffered) << "含答案 is offered and ticked once the answer sheet is on disk";
     EXPECT_TRUE(told.contains(u8("试题已导出"))) << told.toStdString();
     EXPECT_EQ(okCaption, u8("确定")) << "the box's button speaks the client's language";
@@ -220,22 +205,23 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
 
     // Without a printer the reader offers the preview beside the PDF; with one it previews at once.
     int previewed = -1;
-    auto preview = [&](QDialog *dialog) {
+    const auto preview = [&previewed](QDialog *dialog) {
         previewed = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
         keepPicture(dialog, "reader-print-preview");
         dialog->reject();
     };
-    whenDialogOpens([&](QDialog *dialog) {
-        if (!qobject_cast<QMessageBox *>(dialog)) {
-            preview(dialog);
-            return;
-        }
-        whenDialogOpens(preview);
-        clickButton(dialog, u8("打印预览"));
-    });
-    player->setFocus();
-    QTest::keyClick(player, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(WaitUntil([&] { return previewed >= 0; }));
+    const auto pressCtrlP = [player] {
+        player->setFocus();
+        QTest::keyClick(player, Qt::Key_P, Qt::ControlModifier);
+    };
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        answerDialog("msgNoPrinter", pressCtrlP, [&preview](QDialog *offer) {
+            answerDialog(
+                "dlgPrintPreview", [offer] { clickButton(offer, u8("打印预览")); }, preview);
+        });
+    } else {
+        answerDialog("dlgPrintPreview", pressCtrlP, preview);
+    }
     EXPECT_EQ(previewed, paperPages) << "every page of the paper in the preview";
 }
 

@@ -109,7 +109,7 @@ TEST_F(LocalSearch, APaperAddedToMyPapersIsFoundRightAway)
         << "the start-up scan ends";
     EXPECT_EQ(shownRows(results), 0) << "nothing holds the words yet";
 
-    addToMyPapers(*client, document, title);
+    ASSERT_NO_FATAL_FAILURE(addToMyPapers(*client, document, title));
 
     ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, title).isValid(); }, 5000ms))
         << "the paper is in the index as soon as it joins my papers";
@@ -127,13 +127,15 @@ TEST_F(LocalSearch, ADownloadFolderChosenInTheSettingsIsSearchedAtOnce)
 
     DemoSite site;
     auto client = startClient();
-    whenDialogOpens([&](QDialog *settings) {
-        showSettingsPage(settings, u8("下载设置"));
-        whenDialogOpens([&](QDialog *chooser) { chooseInFileDialog(chooser, downloads); });
-        clickButton(settings, u8("指定目录"));
-        clickButton(settings, u8("确定"));
-    });
-    client->chooseMainMenu(u8("设置"));
+    answerDialog(
+        "frmSetup", [&] { client->chooseMainMenu(u8("设置")); },
+        [downloads](QDialog *settings) {
+            showSettingsPage(settings, u8("下载设置"));
+            ASSERT_NO_FATAL_FAILURE(answerDialog(
+                "dlgChooseDownDir", [settings] { clickButton(settings, u8("指定目录")); },
+                [downloads](QDialog *chooser) { chooseInFileDialog(chooser, downloads); }));
+            clickButton(settings, u8("确定"));
+        });
 
     searchLocally(*client, u8("迈斯纳"));
     auto *results = client->find<QTreeView>("tlSearchResults");

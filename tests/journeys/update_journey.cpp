@@ -10,9 +10,9 @@
 #include "tests/journeys/journey.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <csignal>
 
@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kOfferedVersion = 3;
 constexpr qint64 kLargePackage = 36 << 20; // beyond the 32 MB a list page may have
+// The package arrives over some seconds, as from a real site, so that the updater's window stands
+// long enough to be seen; it closes itself within a second of running the package.
+constexpr int kPackageRateKb = 6 << 10;
+constexpr auto kLookEvery = std::chrono::milliseconds(200);
 
 QString packageName()
 {
@@ -63,16 +67,17 @@ public:
     }
     QString name() const { return m_name; }
 
-    // The id of a visible window whose title is title, waiting up to timeoutMs; empty when none shows.
-    QString windowTitled(const QString &title, int timeoutMs) const
+    // The id of a visible window whose title is title, waiting up to limit; empty when none shows.
+    QString windowTitled(const QString &title, std::chrono::milliseconds limit) const
     {
-        for (int waited = 0; waited < timeoutMs; waited += 200) {
-            const QString ids = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
-            if (!ids.isEmpty())
-                return ids.section('\n', 0, 0);
-            QThread::msleep(200);
-        }
-        return {};
+        QString found;
+        lookUntil([&] { return !(found = visibleWindow(title)).isEmpty(); }, limit);
+        return found;
+    }
+    // True once no visible window is titled title, waiting up to limit.
+    bool windowGone(const QString &title, std::chrono::milliseconds limit) const
+    {
+        return lookUntil([&] { return visibleWindow(title).isEmpty(); }, limit);
     }
     void pressKey(const QString &window, const QString &key) const
     {
@@ -98,6 +103,23 @@ public:
     }
 
 private:
+    QString visibleWindow(const QString &title) const
+    {
+        return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+    }
+    // Looks at the display every kLookEvery until seen holds, the event loop running in between.
+    static bool lookUntil(const std::function<bool()> &seen, std::chrono::milliseconds limit)
+    {
+        QElapsedTimer sinceLook;
+        return WaitUntil(
+            [&] {
+                if (sinceLook.isValid() && sinceLook.elapsed() < kLookEvery.count())
+                    return false;
+                sinceLook.start();
+                return seen();
+            },
+            limit);
+    }
     QString xdotool(const QStringList &arguments) const
     {
         QProcess tool;
@@ -156,60 +178,66 @@ protected:
     // up, as a person does when a key press went to a window that was not yet ready for it.
     void answerYes()
     {
-        QString question = display.windowTitled(u8("佩姆（Pemra）"), 30000);
+        const QString question = display.windowTitled(kQuestionTitle, 30s);
         ASSERT_FALSE(question.isEmpty()) << "the client asks about the new version";
-        for (int press = 0; press < 10 && !question.isEmpty(); ++press) {
+        bool closed = false;
+        for (int press = 0; press < 10 && !closed; ++press) {
             display.pressKey(question, "Return");
-            question = display.windowTitled(u8("佩姆（Pemra）"), 1000);
+            closed = display.windowGone(kQuestionTitle, 1s);
         }
-        EXPECT_TRUE(question.isEmpty()) << "the question closes on Enter";
+        EXPECT_TRUE(closed) << "the question closes on Enter";
     }
 
-    bool updaterRuns() const { return !display.windowTitled(u8("佩姆（Pemra）升级更新工具"), 100).isEmpty(); }
+    bool updaterRuns() const { return !display.windowTitled(kUpdaterTitle, 100ms).isEmpty(); }
     std::optional<std::string> version() const { return files::readFile(appFile("version.cfg")); }
 
     Display display;
+    const QString kQuestionTitle = u8("佩姆（Pemra）");
+    const QString kUpdaterTitle = u8("佩姆（Pemra）升级更新工具");
 };
 
 TEST_F(Updating, ALargeSignedPackageIsInstalledAndTheClientComesBackAtTheNewVersion)
 {
     QTemporaryDir folder;
-    DemoSite site(siteWithLargePackage(folder, true), 0);
+    DemoSite site(siteWithLargePackage(folder, true), kPackageRateKb);
     PresenceReceiver statistics(presence::kPort);
     QProcess client;
     startClient(client);
     answerYes();
-    const QString updater = display.windowTitled(u8("佩姆（Pemra）升级更新工具"), 60000);
+    const QString updater = display.windowTitled(kUpdaterTitle, 60s);
     ASSERT_FALSE(updater.isEmpty()) << "the updater shows its window";
     display.keepPicture(updater, "updater");
 
     const std::string offered = std::to_string(kOfferedVersion);
     EXPECT_TRUE(WaitUntil(
-        [&] { return version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n"; }, 120000ms))
+        [&] { return version() == "[Update]\r\nVersion=" + offered + "\r\nCurVersion=" + offered + "\r\n"; }, 120s))
         << "the package records the new version";
-    bool restarted = false;
+    // The first client says Start once, and a second copy started while it runs hands over to it
+    // and says nothing: a second Start, with the first client gone, is the client come back.
+    // QProcess learns of the end through the event loop, which WaitUntil runs.
+    ASSERT_TRUE(WaitUntil([&] { return client.state() == QProcess::NotRunning; }, 60s))
+        << "the first client ends once the updater runs";
+    int starts = 0;
     WaitUntil(
         [&] {
             while (const auto datagram = statistics.next(0))
-                restarted = restarted
-                    || (datagram->type == presence::DatagramType::Start && client.state() == QProcess::NotRunning);
-            return restarted;
+                starts += datagram->type == presence::DatagramType::Start;
+            return starts >= 2;
         },
-        60000ms);
-    EXPECT_TRUE(restarted) << "the client started again after the first one ended";
+        60s);
+    EXPECT_EQ(starts, 2) << "the client started again after the first one ended";
     EXPECT_EQ(site.count(("/update/" + packageName()).toStdString()), 1u);
 }
 
 TEST_F(Updating, APackageWhoseSignatureDoesNotMatchIsRefusedAndNothingRuns)
 {
     QTemporaryDir folder;
-    DemoSite site(siteWithLargePackage(folder, false), 0);
+    DemoSite site(siteWithLargePackage(folder, false), kPackageRateKb);
     QProcess client;
     startClient(client);
     answerYes();
-    ASSERT_TRUE(
-        WaitUntil([&] { return site.count(("/update/" + packageName() + ".sig").toStdString()) > 0; }, 120000ms));
-    WaitUntil([] { return false; }, 3000ms);
+    ASSERT_TRUE(WaitUntil([&] { return site.count(("/update/" + packageName() + ".sig").toStdString()) > 0; }, 120s));
+    WaitUntil([] { return false; }, 3s);
     EXPECT_NE(version().value_or("").find("\r\nVersion=2\r\n"), std::string::npos) << "nothing was installed";
     EXPECT_TRUE(QDir(appDir()).entryList({packageName() + "*"}).isEmpty()) << "the refused package is not kept";
     EXPECT_TRUE(updaterRuns()) << "the updater stays open to say why";

@@ -1,13 +1,13 @@
 #include "tests/support/demosite.h"
 
 #include "common/files.h"
+#include "tests/support/waiting.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace journey {
 
 namespace {
 
-constexpr int kServeWaitMs = 20000;
+constexpr auto kServeWait = std::chrono::seconds(20);
 
 int freePort()
 {
@@ -138,13 +138,12 @@ void DemoSite::start(int rateKb)
     m_server.setStandardErrorFile(m_logDir.filePath("site.err"));
     m_server.start(PEMRA_SITE_PROGRAM,
         {"serve", m_root, "--port", QString::number(sitePort()), "--rate", QString::number(rateKb)});
-    for (int waited = 0; waited < kServeWaitMs; waited += 20) {
-        if (files::readFile(m_logDir.filePath("site.log")).value_or("").find("serving") != std::string::npos)
-            return;
-        if (m_server.state() == QProcess::NotRunning)
-            break;
-        QThread::msleep(20);
-    }
+    const auto serving = [this] {
+        return files::readFile(m_logDir.filePath("site.log")).value_or("").find("serving") != std::string::npos;
+    };
+    WaitUntil([&] { return serving() || m_server.state() == QProcess::NotRunning; }, kServeWait);
+    if (serving())
+        return;
     throw std::runtime_error(
         "pemra-site serve did not start: " + files::readFile(m_logDir.filePath("site.err")).value_or(""));
 }

@@ -4,6 +4,7 @@
 #include "common/gbk.h"
 #include "common/workers.h"
 #include "tests/support/testinstance.h"
+#include "tests/support/waiting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,13 +16,14 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -132,8 +134,9 @@ void Client::search(const QString &words)
 void Client::exitThroughMenu()
 {
     chooseMainMenu(QString::fromUtf8("退出"));
-    // The close prompt opens at once when the settings ask for it; no poll may outlive the client.
-    if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+    // The close prompt opens at once when the settings ask for it.
+    auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (prompt && prompt->objectName() == QLatin1String("frmClose"))
         clickButton(prompt, QString::fromUtf8("确定"));
     quit();
 }
@@ -277,21 +280,27 @@ int papersCounted(const QModelIndex &category)
 void addToMyPapers(
     Client &client, const QString &document, const QString &title, std::function<void(QDialog *)> beforeAdding)
 {
-    client.openPage(QString::fromUtf8("我的试题"));
-    whenDialogOpens([&](QDialog *add) {
-        whenDialogOpens([&](QDialog *files) { chooseInFileDialog(files, document); });
-        clickButton(add, "...");
-        auto *name = add->findChild<QLineEdit *>("edtShiTiName");
-        name->setFocus();
-        name->selectAll();
-        type(name, title);
-        auto *categories = add->findChild<QTreeView *>("tlAddClass");
-        click(categories, firstLeaf(categories));
-        if (beforeAdding)
-            beforeAdding(add);
-        clickButton(add, QString::fromUtf8("添加(&A)"));
-    });
-    clickButton(&client.window(), QString::fromUtf8("添加"));
+    ASSERT_NO_FATAL_FAILURE(client.openPage(QString::fromUtf8("我的试题")));
+    QWidget *window = &client.window();
+    answerDialog(
+        "frmAddToMyShiTi", [window] { clickButton(window, QString::fromUtf8("添加")); },
+        [document, title, beforeAdding](QDialog *add) {
+            // The chooser fills in the file's own name, so the title is typed only once it has closed.
+            ASSERT_NO_FATAL_FAILURE(answerDialog(
+                "dlgChooseShiTiFile", [add] { clickButton(add, "..."); },
+                [document](QDialog *files) { chooseInFileDialog(files, document); }));
+            auto *name = add->findChild<QLineEdit *>("edtShiTiName");
+            ASSERT_NE(name, nullptr) << "the add dialog has no name box";
+            name->setFocus();
+            name->selectAll();
+            type(name, title);
+            auto *categories = add->findChild<QTreeView *>("tlAddClass");
+            ASSERT_NE(categories, nullptr) << "the add dialog has no categories";
+            ASSERT_NO_FATAL_FAILURE(click(categories, firstLeaf(categories)));
+            if (beforeAdding)
+                beforeAdding(add);
+            clickButton(add, QString::fromUtf8("添加(&A)"));
+        });
 }
 
 void showSettingsPage(QDialog *settings, const QString &group)
@@ -318,24 +327,68 @@ void clickButton(QWidget *root, const QString &text)
     FAIL() << "no button " << text.toStdString();
 }
 
-void whenDialogOpens(std::function<void(QDialog *)> answer, Expect expect, int waitMs)
+QString describeDialog(const QWidget *dialog)
 {
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(20);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer, waited, expect, waitMs] {
+    QStringList texts;
+    for (const auto *label : dialog->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return QStringLiteral("\"%1\" (%2): %3")
+        .arg(dialog->windowTitle(), dialog->objectName(), texts.join(QStringLiteral(" | ")));
+}
+
+QDialog *dialogOpened(const QString &objectName, std::chrono::milliseconds limit)
+{
+    const auto named = [&objectName] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        *waited += poll->interval();
-        if (!dialog && *waited < waitMs)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (dialog)
-            answer(dialog);
-        else if (expect == Expect::Opens)
-            ADD_FAILURE() << "a dialog was expected";
-    });
-    poll->start();
+        return dialog && dialog->objectName() == objectName ? dialog : nullptr;
+    };
+    // A progress window may stand before the dialog that follows it, so another dialog is
+    // judged only once the wait is over.
+    if (WaitUntil([&] { return named() != nullptr; }, limit))
+        return named();
+    QWidget *standing = QApplication::activeModalWidget();
+    [&] {
+        FAIL() << "the dialog " << objectName.toStdString() << " did not open; "
+               << (standing ? "open instead: " + describeDialog(standing).toStdString() : "no dialog is open");
+    }();
+    return nullptr;
+}
+
+namespace {
+
+// Closes the modal dialogs that stand over dialog, and dialog itself, saying what each says.
+void closeLeftOpen(const QPointer<QDialog> &dialog)
+{
+    while (dialog && dialog->isVisible()) {
+        QWidget *top = QApplication::activeModalWidget();
+        ADD_FAILURE() << "the answer left a dialog open: " << describeDialog(top ? top : dialog.data()).toStdString();
+        if (auto *modal = qobject_cast<QDialog *>(top))
+            modal->reject();
+        else
+            dialog->reject();
+        settle();
+    }
+}
+
+} // namespace
+
+void answerDialog(const QString &objectName, const std::function<void()> &act,
+    const std::function<void(QDialog *)> &answer, std::chrono::milliseconds limit)
+{
+    const bool failedBefore = ::testing::Test::HasFatalFailure();
+    act();
+    if (!failedBefore && ::testing::Test::HasFatalFailure())
+        return;
+    const QPointer<QDialog> dialog = dialogOpened(objectName, limit);
+    if (!dialog)
+        return;
+    answer(dialog);
+    if (!WaitUntil([&] { return !dialog || !dialog->isVisible(); }, std::chrono::seconds(5))) {
+        closeLeftOpen(dialog);
+        FAIL() << "the dialog " << objectName.toStdString() << " was not answered";
+    }
 }
 
 void chooseInFileDialog(QDialog *dialog, const QString &path)

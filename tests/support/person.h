@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,16 +86,27 @@ void showSettingsPage(QDialog *settings, const QString &group);
 // A click on a button of the window (or of a dialog) by its text.
 void clickButton(QWidget *root, const QString &text);
 
-// Answers the next modal dialog when it opens (dialogs open without blocking); fails the
-// journey when none opens within waitMs, unless it may not open at all.
-enum class Expect { Opens, MayOpen };
-void whenDialogOpens(std::function<void(QDialog *)> answer, Expect expect = Expect::Opens, int waitMs = 10000);
+// What a dialog says: its title and the texts of its labels.
+QString describeDialog(const QWidget *dialog);
+
+// The client's dialogs open without blocking, so a step that meets one acts, waits for it and
+// answers it before it returns: no answer outlives its step.
+//
+// The modal dialog named objectName once it is the active one, the event loop running meanwhile;
+// nullptr and a fatal failure that says what stands instead when it does not open within limit.
+QDialog *dialogOpened(const QString &objectName, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Does act (the click, key or menu entry that opens the dialog), answers the dialog named
+// objectName once it is open, and returns when the answer has run and the dialog has closed.
+// Fails fatally when another dialog stands instead, or when the answer leaves the dialog open
+// (which is then closed, so that the journey goes on).
+void answerDialog(const QString &objectName, const std::function<void()> &act,
+    const std::function<void(QDialog *)> &answer, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // In an open file or folder dialog: pastes the path into its name box and presses its accept button.
 void chooseInFileDialog(QDialog *dialog, const QString &path);
 
 // "我的试题" → "添加": the document chosen through the dialog's file chooser, named title, in the
-// first category; beforeAdding sees the filled dialog.
+// first category; beforeAdding sees the filled dialog. Returns once the dialog has added it.
 void addToMyPapers(
     Client &client, const QString &document, const QString &title, std::function<void(QDialog *)> beforeAdding = {});
 

@@ -15,6 +15,7 @@ TuFrmClose::TuFrmClose(core::Configuration &config, QWidget *parent)
     , m_config(config)
     , m_neverAsk(new QCheckBox(QString::fromUtf8("退出时，不再提示该窗口"), body()))
 {
+    setObjectName("frmClose");
     auto *icon = new QLabel(body());
     icon->setPixmap(art::questionIcon());
     icon->setGeometry(14, 14, 33, 33);

@@ -59,6 +59,7 @@ TuFrmSetup::TuFrmSetup(std::string appDir, core::Configuration &config, const QS
     , m_appDir(std::move(appDir))
     , m_config(config)
 {
+    setObjectName("frmSetup");
     addMinimiseButton();
     buildNavBar();
     m_pages = new QStackedWidget(body());
@@ -332,6 +333,7 @@ void TuFrmSetup::apply()
 void TuFrmSetup::chooseFolder(std::function<void(const QString &)> chosen)
 {
     auto *dialog = new QFileDialog(this, text("选择保存的目录"));
+    dialog->setObjectName("dlgChooseDownDir");
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -29,12 +29,32 @@ void nameButtons(QMessageBox &box)
     }
 }
 
+// Boxes are named by their kind ("msgInformation", "msgQuestion", …), so that style sheets and
+// tests tell them from the client's other dialogs.
+QString objectNameOf(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Information:
+        return QStringLiteral("msgInformation");
+    case QMessageBox::Question:
+        return QStringLiteral("msgQuestion");
+    case QMessageBox::Warning:
+        return QStringLiteral("msgWarning");
+    case QMessageBox::Critical:
+        return QStringLiteral("msgCritical");
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return QStringLiteral("msgBox");
+}
+
 } // namespace
 
 void ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
     std::function<void(QMessageBox::StandardButton)> answered)
 {
     auto *box = new QMessageBox(icon, applicationTitle(), text, buttons, parent);
+    box->setObjectName(objectNameOf(icon));
     box->setAttribute(Qt::WA_DeleteOnClose);
     nameButtons(*box);
     if (answered)

@@ -32,6 +32,7 @@ TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(std::string appDir, TuFrmMyShiTi &view, QWi
     , m_view(view)
     , m_categories(new core::GridModel(mypapers::kCategoryColumns, this))
 {
+    setObjectName("frmAddToMyShiTi");
     connect(addMinimiseButton(), &gui::THButton::clicked, this, &QWidget::showMinimized);
     buildForm();
     core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "data/AddClass.dat"));
@@ -108,6 +109,7 @@ void TuFrmAddToMyShiTi::buildForm()
 void TuFrmAddToMyShiTi::browse()
 {
     auto *dialog = new QFileDialog(this, QString(), QString(), "*.doc (*.doc)");
+    dialog->setObjectName("dlgChooseShiTiFile");
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList &files) {

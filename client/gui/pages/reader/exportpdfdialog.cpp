@@ -106,6 +106,7 @@ void ExportPdfDialog::browse()
 {
     auto *chooser =
         new QFileDialog(this, QStringLiteral("导出PDF"), m_edtPdfFile->text(), QStringLiteral("PDF 文件 (*.pdf)"));
+    chooser->setObjectName("dlgChoosePdfFile");
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     connect(chooser, &QFileDialog::fileSelected, this,
