@@ -5,8 +5,10 @@
 #include <QLinearGradient>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace swf {
 
@@ -19,33 +21,6 @@ constexpr double GradientHalfSize = 16384;
 // stops that share a place.
 constexpr double Step = 1e-6;
 
-// Flash draws a gradient's colour ramp by taking its stops in file order, each drawn from the
-// colour reached so far up to its own ratio: a stop whose ratio lies behind the ramp's end adds
-// nothing, one at the very ratio reached starts a sharp step there, and below the first stop
-// and beyond the last the ramp keeps their colours, which repeat and reflect spread then
-// carry along with the rest of the ramp. However many stops the file has, all are taken.
-QGradientStops flashRamp(const Gradient &g, const ColorTransform &cx)
-{
-    QGradientStops ramp;
-    if (g.stops.empty())
-        return ramp;
-    double reached = g.stops.front().ratio;
-    const QColor first = toQColor(cx.apply(g.stops.front().color));
-    ramp.append({0, first});
-    if (reached > 0)
-        ramp.append({reached, first});
-    for (size_t i = 1; i < g.stops.size(); ++i) {
-        const GradientStop &stop = g.stops[i];
-        if (stop.ratio < reached || (stop.ratio == reached && reached + Step > 1))
-            continue;
-        ramp.append({stop.ratio == reached ? reached + Step : stop.ratio, toQColor(cx.apply(stop.color))});
-        reached = ramp.back().first;
-    }
-    if (reached < 1)
-        ramp.append({1, ramp.back().second});
-    return ramp;
-}
-
 // sRGB's transfer functions, between a stored value and its light.
 double toLight(double v)
 {
@@ -57,11 +32,47 @@ double fromLight(double v)
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }
 
-QColor mixedInLight(const QColor &a, const QColor &b, double t)
+// The colour a part t of the way from a to b, mixed in light or straight in the stored values.
+QColor mixed(const QColor &a, const QColor &b, double t, bool inLight)
 {
-    auto mix = [t](float u, float v) { return float(fromLight(toLight(u) + (toLight(v) - toLight(u)) * t)); };
+    auto mix = [t, inLight](float u, float v) {
+        return inLight ? float(fromLight(toLight(u) + (toLight(v) - toLight(u)) * t)) : float(u + (v - u) * t);
+    };
     return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
         float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// A stretch of a ramp over which the colour runs evenly (in the gradient's colour space) from
+// one colour to another.
+struct RampPiece {
+    double from, to;
+    QColor fromColor, toColor;
+};
+
+// Flash colours a place of the ramp from the first stop in file order whose ratio reaches it,
+// mixed with the stop just before that one in the file, whatever its ratio: a stop out of order
+// still starts the stretch that follows it, and of stops sharing a ratio the first ends the
+// stretch up to it while the last starts the next. Below the first stop's ratio the ramp keeps
+// its colour, and beyond every ratio the last stop's colour, padding that repeat and reflect
+// spreads carry along with the rest of the ramp. However many stops the file has, all are taken.
+std::vector<RampPiece> flashRamp(const Gradient &g, const ColorTransform &cx, bool inLight)
+{
+    if (g.stops.empty())
+        return {};
+    auto colorOf = [&](size_t i) { return toQColor(cx.apply(g.stops[i].color)); };
+    double reached = g.stops.front().ratio;
+    std::vector<RampPiece> pieces {{0, reached, colorOf(0), colorOf(0)}};
+    for (size_t i = 1; i < g.stops.size(); ++i) {
+        const double before = g.stops[i - 1].ratio, ratio = g.stops[i].ratio;
+        if (ratio <= reached)
+            continue;
+        const double t = (reached - before) / (ratio - before);
+        pieces.push_back({reached, ratio, mixed(colorOf(i - 1), colorOf(i), t, inLight), colorOf(i)});
+        reached = ratio;
+    }
+    const QColor last = colorOf(g.stops.size() - 1);
+    pieces.push_back({reached, 1, last, last});
+    return pieces;
 }
 
 // The stops after from up to to of a linear-RGB ramp: as few as keep the device's straight mix
@@ -72,7 +83,7 @@ void appendMixedInLight(QGradientStops &ramp, const QGradientStop &from, const Q
     constexpr double Tolerance = 0.5 / 255;
     std::array<QColor, Samples + 1> exact;
     for (int k = 0; k <= Samples; ++k)
-        exact[size_t(k)] = mixedInLight(from.second, to.second, double(k) / Samples);
+        exact[size_t(k)] = mixed(from.second, to.second, double(k) / Samples, true);
     auto straightEnough = [&exact](int a, int b) {
         for (int k = a + 1; k < b; ++k) {
             const double t = double(k - a) / (b - a);
@@ -149,13 +160,23 @@ std::pair<int, int> cyclesOver(const FillStyle &f, const QRectF &square)
 
 QGradientStops gradientStops(const Gradient &gradient, const ColorTransform &cx)
 {
-    QGradientStops stops = flashRamp(gradient, cx);
-    if (gradient.interpolation != 1 || stops.size() < 2)
-        return stops;
-    QGradientStops inLight {stops.front()};
-    for (qsizetype i = 0; i + 1 < stops.size(); ++i)
-        appendMixedInLight(inLight, stops[i], stops[i + 1]);
-    return inLight;
+    const bool inLight = gradient.interpolation == 1;
+    const std::vector<RampPiece> pieces = flashRamp(gradient, cx, inLight);
+    if (pieces.empty())
+        return {};
+    QGradientStops stops {{0, pieces.front().fromColor}};
+    for (const RampPiece &piece : pieces) {
+        if (piece.to <= piece.from)
+            continue;
+        if (piece.fromColor != stops.back().second)
+            stops.append({std::min(piece.from + Step, piece.to), piece.fromColor});
+        const QGradientStop start {piece.from, piece.fromColor}, end {piece.to, piece.toColor};
+        if (inLight)
+            appendMixedInLight(stops, start, end);
+        else
+            stops.append(end);
+    }
+    return stops;
 }
 
 QBrush gradientBrush(const FillStyle &fill, const ColorTransform &cx, const QRectF &area)

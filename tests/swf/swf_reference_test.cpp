@@ -28,7 +28,7 @@ struct Reference {
     QString name;
     QString movie;
     QString picture;
-    bool onMovieBackground; // visual tests show the movie's own background, documents white
+    bool onMovieBackground; // the suite's movies show their own background, documents white
 };
 
 std::vector<Reference> references()
@@ -44,9 +44,12 @@ std::vector<Reference> references()
             all.push_back({prefix + base, dir.filePath(file), dir.filePath(base + ".png"), false});
         }
     }
-    const QDir visual(root.filePath("visual"));
-    for (const QString &dir : visual.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        all.push_back({dir, visual.filePath(dir + "/test.swf"), visual.filePath(dir + "/expected.png"), true});
+    // Small movies of the visual suite, and those that pin Flash's rules, each in its own folder.
+    for (const char *folder : {"visual", "rules"}) {
+        const QDir suite(root.filePath(folder));
+        for (const QString &dir : suite.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            all.push_back({dir, suite.filePath(dir + "/test.swf"), suite.filePath(dir + "/expected.png"), true});
+    }
     return all;
 }
 
