@@ -15,16 +15,22 @@ constexpr const char *kSetUp = "SetUp";
 } // namespace
 
 TIniFiles::TIniFiles(const std::string &appDir)
-    : DownDirPath(appDir + "doc/")
-    , ReadDirPath(appDir + "swf/")
-    , m_appDir(appDir)
-    , m_file(gbk::toPath(appDir + "Config.ini"))
+    : TIniFiles(gbk::toPath(appDir + "Config.ini"), appDir + "doc/", appDir + "swf/")
+{
+}
+
+TIniFiles::TIniFiles(const QString &path, std::string defaultDownDir, std::string defaultReadDir)
+    : DownDirPath(defaultDownDir)
+    , ReadDirPath(defaultReadDir)
+    , m_defaultDownDir(std::move(defaultDownDir))
+    , m_defaultReadDir(std::move(defaultReadDir))
+    , m_file(path)
 {
 }
 
 void TIniFiles::Load()
 {
-    const TIniFiles defaults(m_appDir);
+    const TIniFiles defaults(m_file.path(), m_defaultDownDir, m_defaultReadDir);
     ServerIP = m_file.readString(kConfig, "ServerIP", defaults.ServerIP);
     ServerListURL = m_file.readString(kConfig, "ServerListURL", defaults.ServerListURL);
     ShowMode = m_file.readInteger(kRead, "ShowMode", defaults.ShowMode);

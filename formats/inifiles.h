@@ -4,6 +4,8 @@
 
 #include "common/profile.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,9 @@ public:
     // Binds appDir + "Config.ini"; reads nothing. appDir is GBK bytes ending in "/".
     // The fields start with the defaults that Load gives for a missing file.
     explicit TIniFiles(const std::string &appDir);
+    // Binds the file at path; the download and reading folders default to the two given (GBK,
+    // ending in "/").
+    TIniFiles(const QString &path, std::string defaultDownDir, std::string defaultReadDir);
 
     // Reads every key, a missing one as its default; ServerListURL is decoded.
     void Load();
@@ -50,7 +55,8 @@ public:
     bool AtoUpdate = false;
 
 private:
-    std::string m_appDir;
+    std::string m_defaultDownDir;
+    std::string m_defaultReadDir;
     std::string m_softBase;
     profile::ProfileFile m_file;
 };

@@ -19,7 +19,7 @@ const QString MarkClose = QStringLiteral("»");
 
 search::Places placesOf(const QString &appDir)
 {
-    return search::Places::ofInstallation(gbk::fromPath(QDir(appDir).absolutePath()) + "/");
+    return search::Places::ofInstallation(core::Installation::portable(QDir(appDir).absolutePath()));
 }
 
 QString oneLine(QString text)

@@ -142,9 +142,9 @@ QTemporaryDir &installation()
     return dir;
 }
 
-std::string appDir()
+core::Installation paths()
 {
-    return gbk::fromPath(installation().path()) + "/";
+    return core::Installation::portable(installation().path());
 }
 
 struct RefreshFigures {
@@ -162,7 +162,7 @@ void refreshAgainst(benchmark::State &state, const std::string &name, const std:
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, appDir(), {}).execute(std::atomic_bool {false});
+        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, paths(), {}).execute(std::atomic_bool {false});
         figures.refreshMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(figures.refreshMs.back() / 1e3);
     }
@@ -205,10 +205,10 @@ void BM_CountsTimer(benchmark::State &state)
     files::writeFileAtomically(installation().filePath("PMClass.pmk"),
         files::readFile(largeSite().site.installDir() + "/PMClass.pmk").value_or(""));
     if (QDir(installation().filePath("list")).isEmpty())
-        catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", appDir(), {})
+        catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", paths(), {})
             .execute(std::atomic_bool {false});
     countsFiles = size_t(QDir(installation().filePath("list")).count() - 2);
-    core::Configuration config(appDir());
+    core::Configuration config(paths());
     NoOtherPages noOtherPages;
     for (auto _ : state) {
         QElapsedTimer read;
@@ -216,11 +216,11 @@ void BM_CountsTimer(benchmark::State &state)
         size_t papers = 0;
         for (const std::string &leaf : largeSite().leafPaths)
             papers +=
-                formats::CountCachedPapers(catalog::readCache(catalog::listCachePath(appDir(), leaf)).value_or(""));
+                formats::CountCachedPapers(catalog::readCache(paths().listCacheFile(leaf)).value_or(""));
         countsReadMs = double(read.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(papers);
 
-        gui::TuFrmShiTi view(appDir(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages);
+        gui::TuFrmShiTi view(paths(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages);
         view.LoadCategories();
         bool shown = false;
         QObject::connect(&view, &gui::TuFrmShiTi::countsShown, [&] { shown = true; });
@@ -267,15 +267,15 @@ size_t cachePageOf(size_t entries, const std::string &category)
     for (size_t k = 0; k < entries; ++k)
         names.push_back(all[k % all.size()]);
     const std::string page = site::listPage(gbk::literal("试题"), names);
-    files::writeFileAtomically(catalog::listCachePath(appDir(), category), page);
+    files::writeFileAtomically(paths().listCacheFile(category), page);
     return page.size();
 }
 
 // A catalog view on the screen with nothing listed yet.
 struct ShownView {
-    core::Configuration config {appDir()};
+    core::Configuration config {paths()};
     NoOtherPages noOtherPages;
-    gui::TuFrmShiTi view {appDir(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages};
+    gui::TuFrmShiTi view {paths(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages};
 
     ShownView()
     {

@@ -175,7 +175,7 @@ QString installationIn(const QString &folder)
 
 search::Places placesOf(const QString &folder)
 {
-    return search::Places::ofInstallation(gbk::fromPath(folder) + "/");
+    return search::Places::ofInstallation(core::Installation::portable(folder));
 }
 
 double seconds(const QElapsedTimer &timer)

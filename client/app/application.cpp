@@ -38,10 +38,10 @@ constexpr int kUpdateCheckMs = 1000;
 } // namespace
 
 Application::Application(Options options)
-    : m_appDir(std::move(options.appDir))
+    : m_installation(std::move(options.installation))
     , m_instanceName(options.instanceName.isEmpty() ? platform::instanceServerName(gui::TuFrmMain::mainCaption())
                                                     : options.instanceName)
-    , m_config(m_appDir)
+    , m_config(m_installation)
     , m_presence(options.presencePort)
 {
 }
@@ -80,7 +80,7 @@ void Application::StartUp()
         platform::hostToIpAsync(
             m_site.host, this, [this](const std::string &address) { m_presence.setPresenceAddress(address); });
 
-        m_mainWindow = std::make_unique<gui::TuFrmMain>(m_appDir, m_site, m_config);
+        m_mainWindow = std::make_unique<gui::TuFrmMain>(m_installation, m_site, m_config);
         connectMainWindow();
         m_mainWindow->show();
         createViews();
@@ -107,8 +107,8 @@ void Application::StartUp()
 
 void Application::FirstRunSetup()
 {
-    m_config->DownDirPath = m_appDir + "doc/";
-    m_config->ReadDirPath = m_appDir + "swf/";
+    m_config->DownDirPath = gbk::fromPath(m_installation.documentsDir());
+    m_config->ReadDirPath = gbk::fromPath(m_installation.readingDir());
     m_config->FristRun = false;
     platform::CreateDesktopLink();
     m_config.save();
@@ -120,16 +120,16 @@ void Application::FirstRunSetup()
 void Application::createViews()
 {
     m_downloads = std::make_unique<downloads::DownloadCenter>(
-        m_appDir, m_config, gui::makeListIcons(), [this](const std::string &name) { m_presence.SendDownloaded(name); });
-    m_catalog = std::make_unique<gui::TuFrmShiTi>(m_appDir, m_site, m_config, *this);
+        m_installation, m_config, gui::makeListIcons(), [this](const std::string &name) { m_presence.SendDownloaded(name); });
+    m_catalog = std::make_unique<gui::TuFrmShiTi>(m_installation, m_site, m_config, *this);
     m_catalog->LoadCategories();
     m_downCenter = std::make_unique<gui::TuFrmDownCenter>(*m_downloads, *this);
-    m_read = std::make_unique<gui::TuFrmRead>(m_appDir, m_site, *this);
+    m_read = std::make_unique<gui::TuFrmRead>(m_installation, m_site, *this);
     connect(m_read.get(), &gui::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
     connect(m_read.get(), &gui::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::returnReader);
     connect(m_read.get(), &gui::TuFrmRead::swfRead, this,
         [this](const std::string &name) { m_presence.SendSwfRead(name); });
-    m_myShiTi = std::make_unique<gui::TuFrmMyShiTi>(m_appDir);
+    m_myShiTi = std::make_unique<gui::TuFrmMyShiTi>(m_installation);
     m_mainWindow->setPages(m_catalog.get(), m_downCenter.get(), m_read.get(), m_myShiTi.get());
     m_catalog->startUpRefresh();
     m_downloads->RebuildAllTasks();
@@ -158,7 +158,7 @@ void Application::startPaperIndex()
 
 search::Places Application::indexedPlaces() const
 {
-    return search::Places::withDownloadDir(m_appDir, m_config->DownDirPath);
+    return search::Places::withDownloadDir(m_installation, m_config->DownDirPath);
 }
 
 void Application::makePaperIndex()
@@ -231,9 +231,9 @@ void Application::updateTimer()
     m_tmrUpdate.stop();
     if (m_site.host.empty())
         return;
-    auto *flow = new app::UpdateFlow(m_appDir, m_mainWindow.get());
+    auto *flow = new app::UpdateFlow(m_installation, m_mainWindow.get());
     connect(flow, &app::UpdateFlow::checked, this,
-        [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_appDir); });
+        [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_installation); });
     // The updater takes over: the client ends without its exit sequence.
     connect(flow, &app::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
     flow->check(m_site.base.update, [this] { return app::UpdateSettings {m_config->AutoUpdate, m_config->AtoUpdate}; });
@@ -358,7 +358,7 @@ void Application::addToMyShiTi(const std::string &name, const std::string &size,
 void Application::showSetup()
 {
     auto *setup =
-        new gui::TuFrmSetup(m_appDir, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
+        new gui::TuFrmSetup(m_installation, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
     setup->setAttribute(Qt::WA_DeleteOnClose);
     connect(setup, &gui::TuFrmSetup::updateRequested, this, &Application::StartUpdater);
     setup->open();
@@ -367,7 +367,7 @@ void Application::showSetup()
 // The client ends without its exit sequence: the updater replaces it.
 void Application::StartUpdater()
 {
-    if (gui::startUpdaterOrSayWhy(m_appDir, m_mainWindow.get()))
+    if (gui::startUpdaterOrSayWhy(m_installation, m_mainWindow.get()))
         QCoreApplication::quit();
 }
 

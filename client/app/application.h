@@ -38,7 +38,7 @@ class Application : public QObject, public core::PageRequests {
     Q_OBJECT
 public:
     struct Options {
-        std::string appDir; // GBK, ending in "/"
+        core::Installation installation;
         std::uint16_t presencePort = presence::kPort; // tests give their own
         QString instanceName; // empty: the one name all copies share
     };
@@ -106,7 +106,7 @@ private:
     void search(const QString &words);
     void updateTimer();
 
-    std::string m_appDir;
+    core::Installation m_installation;
     QString m_instanceName;
     core::Configuration m_config;
     core::Site m_site;

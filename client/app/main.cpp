@@ -1,6 +1,6 @@
 // The program body of the client.
 #include "client/app/application.h"
-#include "client/core/global.h"
+#include "client/core/installation.h"
 #include "client/gui/dialogs/frmwelcome.h"
 #include "common/theme/darktheme.h"
 #include "common/workers.h"
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &workers::stopAll);
 
     theme::applyDarkTheme(qtApp);
-    app::Application application({core::AppDir()});
+    app::Application application({core::Installation::ofRunningProgram()});
     if (!application.Start())
         return 0;
     // The program makes its welcome window at start, and nothing ever shows it.

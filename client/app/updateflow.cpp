@@ -7,9 +7,9 @@
 
 namespace app {
 
-UpdateFlow::UpdateFlow(std::string appDir, QWidget *window)
+UpdateFlow::UpdateFlow(core::Installation installation, QWidget *window)
     : QObject(window)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_window(window)
 {
 }
@@ -18,7 +18,7 @@ void UpdateFlow::check(std::string updateBase, std::function<UpdateSettings()> s
 {
     const QPointer<UpdateFlow> self(this);
     updates::checkNewVersionInBackground(
-        std::move(updateBase), m_appDir, [self, settings = std::move(settings)](bool newer) {
+        std::move(updateBase), m_installation, [self, settings = std::move(settings)](bool newer) {
             if (self)
                 self->offer(newer, settings());
         });
@@ -62,7 +62,7 @@ void UpdateFlow::startUpdater(std::function<void()> next)
         if (self)
             next();
     };
-    if (gui::startUpdaterOrSayWhy(m_appDir, m_window, nextWhileAlive))
+    if (gui::startUpdaterOrSayWhy(m_installation, m_window, nextWhileAlive))
         emit updaterStarted();
 }
 

@@ -3,6 +3,8 @@
 // the updater has started and starts the category refresh when the client goes on.
 #pragma once
 
+#include "client/core/installation.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -21,8 +23,8 @@ struct UpdateSettings {
 class UpdateFlow : public QObject {
     Q_OBJECT
 public:
-    // appDir: the client's folder (GBK, ending in "/"); boxes are shown over window.
-    UpdateFlow(std::string appDir, QWidget *window);
+    // installation: where the programs lie; boxes are shown over window.
+    UpdateFlow(core::Installation installation, QWidget *window);
 
     // Checks the site in the background. settings is read when the answer is in, so a change
     // made meanwhile counts.
@@ -41,7 +43,7 @@ private:
     // that says so is closed.
     void startUpdater(std::function<void()> next);
 
-    std::string m_appDir;
+    core::Installation m_installation;
     QPointer<QWidget> m_window;
 };
 

@@ -1,10 +1,13 @@
 #include "client/core/configuration.h"
 
+#include "common/gbk.h"
+
 namespace core {
 
-Configuration::Configuration(const std::string &appDir, QObject *parent)
+Configuration::Configuration(const Installation &installation, QObject *parent)
     : QObject(parent)
-    , m_values(appDir)
+    , m_values(installation.configFile(), gbk::fromPath(installation.documentsDir()),
+          gbk::fromPath(installation.readingDir()))
 {
 }
 

@@ -2,6 +2,7 @@
 // reads and writes this instance, saves through it and hears when it changed.
 #pragma once
 
+#include "client/core/installation.h"
 #include "formats/inifiles.h"
 
 #include <QObject>
@@ -13,8 +14,8 @@ namespace core {
 class Configuration : public QObject {
     Q_OBJECT
 public:
-    // Binds appDir + "Config.ini"; reads nothing until load().
-    explicit Configuration(const std::string &appDir, QObject *parent = nullptr);
+    // Binds the installation's Config.ini; reads nothing until load().
+    explicit Configuration(const Installation &installation, QObject *parent = nullptr);
 
     settings::TIniFiles &values() { return m_values; }
     const settings::TIniFiles &values() const { return m_values; }

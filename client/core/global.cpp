@@ -1,15 +1,6 @@
 #include "client/core/global.h"
 
-#include "common/gbk.h"
-
-#include <QCoreApplication>
-
 namespace core {
-
-std::string AppDir()
-{
-    return gbk::fromPath(QCoreApplication::applicationDirPath()) + "/";
-}
 
 Site Site::fromHost(std::string host)
 {

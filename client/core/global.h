@@ -1,4 +1,4 @@
-// Where the client's files lie, how it reaches its site, and the fixed names of its list files.
+// How the client reaches its site, and the fixed names of its list files.
 #pragma once
 
 #include "formats/siteaddresses.h"
@@ -7,9 +7,6 @@
 #include <string_view>
 
 namespace core {
-
-// The directory of the running program as GBK bytes, always ending in "/".
-std::string AppDir();
 
 // The run's site: composed once at start-up from the configuration and handed to whoever
 // needs it.

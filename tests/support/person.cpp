@@ -76,7 +76,7 @@ QModelIndex searchRows(const QAbstractItemModel &model, const QModelIndex &paren
 
 Client::Client(const QString &appDir, std::uint16_t presencePort)
     : m_app(std::make_unique<app::Application>(
-        app::Application::Options {gbk::fromPath(appDir) + "/", presencePort, TestInstanceName()}))
+        app::Application::Options {core::Installation::portable(appDir), presencePort, TestInstanceName()}))
 {
     EXPECT_TRUE(m_app->Start()) << "no other copy runs, so the client starts";
     settle();

@@ -24,16 +24,6 @@ http::Options transferOptions(const workers::StopFlag &stop)
 
 } // namespace
 
-QString listCachePath(const std::string &appDir, const std::string &categoryPath)
-{
-    return gbk::toPath(appDir + "list/" + formats::CacheFileName(categoryPath));
-}
-
-QString newWebPath(const std::string &appDir)
-{
-    return gbk::toPath(appDir + "data/" + core::listfiles::NewWeb);
-}
-
 std::optional<std::string> readCache(const QString &path)
 {
     return files::readFile(path);
@@ -89,27 +79,27 @@ void showCacheFile(QString path, PaperListTarget target)
 }
 
 TDownWeb::TDownWeb(
-    std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed)
+    std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed)
     : m_address(std::move(address))
     , m_cache(cache)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_target(std::move(target))
     , m_failed(std::move(failed))
 {
 }
 
 void TDownWeb::Start(
-    std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed)
+    std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed)
 {
-    workers::Start([worker = TDownWeb(std::move(address), cache, std::move(appDir), std::move(target),
+    workers::Start([worker = TDownWeb(std::move(address), cache, std::move(installation), std::move(target),
                         std::move(failed))](const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
-void TDownWeb::startAfterCache(std::string address, std::string appDir, PaperListTarget target)
+void TDownWeb::startAfterCache(std::string address, core::Installation installation, PaperListTarget target)
 {
-    workers::Start([worker = TDownWeb(std::move(address), true, std::move(appDir), std::move(target))](
+    workers::Start([worker = TDownWeb(std::move(address), true, std::move(installation), std::move(target))](
                        const workers::StopFlag &stop) mutable {
-        if (const std::optional<std::string> cached = readCache(newWebPath(worker.m_appDir)))
+        if (const std::optional<std::string> cached = readCache(worker.m_installation.listFile(core::listfiles::NewWeb)))
             showPageOnGuiThread(*cached, worker.m_target);
         worker.execute(stop);
     });
@@ -123,7 +113,7 @@ void TDownWeb::execute(const workers::StopFlag &stop)
         return;
     }
     if (m_cache) {
-        const std::optional<std::string> cached = readCache(newWebPath(m_appDir));
+        const std::optional<std::string> cached = readCache(m_installation.listFile(core::listfiles::NewWeb));
         if (!cached)
             return;
         page = *cached;
@@ -136,7 +126,7 @@ std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
     try {
         if (!toFile)
             return http::get(wireAddress(m_address), transferOptions(stop));
-        http::getToFile(wireAddress(m_address), newWebPath(m_appDir), transferOptions(stop));
+        http::getToFile(wireAddress(m_address), m_installation.listFile(core::listfiles::NewWeb), transferOptions(stop));
     } catch (const http::Error &) {
         // A failed fetch leaves the list to the cache, or empties it for a search.
     }
@@ -144,21 +134,21 @@ std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
 }
 
 TUpdateWeb::TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-    std::string appDir, PaperListTarget target, std::function<void()> ended)
+    core::Installation installation, PaperListTarget target, std::function<void()> ended)
     : m_categoryPath(std::move(categoryPath))
     , m_leafPaths(std::move(leafPaths))
     , m_listBase(std::move(listBase))
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_target(std::move(target))
     , m_ended(std::move(ended))
 {
 }
 
 void TUpdateWeb::Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-    std::string appDir, PaperListTarget target, std::function<void()> ended)
+    core::Installation installation, PaperListTarget target, std::function<void()> ended)
 {
     workers::Start(
-        [worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase), std::move(appDir),
+        [worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase), std::move(installation),
              std::move(target), std::move(ended))](const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
@@ -176,14 +166,14 @@ void TUpdateWeb::execute(const workers::StopFlag &stop)
     }
     if (!RefreshCategory(firstListPage(m_categoryPath), m_categoryPath, stop))
         return;
-    showPageOnGuiThread(readCache(listCachePath(m_appDir, m_categoryPath)).value_or(std::string()), m_target);
+    showPageOnGuiThread(readCache(m_installation.listCacheFile(m_categoryPath)).value_or(std::string()), m_target);
 }
 
 bool TUpdateWeb::RefreshCategory(
     const std::string &address, const std::string &categoryPath, const workers::StopFlag &stop)
 {
     try {
-        http::getToFile(address, listCachePath(m_appDir, categoryPath), transferOptions(stop));
+        http::getToFile(address, m_installation.listCacheFile(categoryPath), transferOptions(stop));
         return true;
     } catch (const http::Error &) {
         return false;

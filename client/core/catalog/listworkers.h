@@ -8,6 +8,7 @@
 
 #include "client/core/catalog/paperlist.h"
 #include "client/core/gridmodel.h"
+#include "client/core/installation.h"
 #include "common/workers.h"
 
 #include <QPointer>
@@ -21,10 +22,6 @@
 
 namespace catalog {
 
-// appDir + "list/" + formats::CacheFileName(categoryPath).
-QString listCachePath(const std::string &appDir, const std::string &categoryPath);
-// appDir + "data/newweb.dat": the last newest or recommended page fetched.
-QString newWebPath(const std::string &appDir);
 // The text of a cache file; nothing when it cannot be read.
 std::optional<std::string> readCache(const QString &path);
 
@@ -52,13 +49,13 @@ public:
     // old page when the fetch failed); otherwise show the fetched page, and on failure nothing,
     // or run failed on the GUI thread when it is given.
     TDownWeb(
-        std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed = {});
+        std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed = {});
 
     // Creates a worker and starts it at once; it ends by itself.
     static void Start(
-        std::string address, bool cache, std::string appDir, PaperListTarget target, std::function<void()> failed = {});
+        std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed = {});
     // The same with the cache flag, after the worker has shown what data/newweb.dat holds.
-    static void startAfterCache(std::string address, std::string appDir, PaperListTarget target);
+    static void startAfterCache(std::string address, core::Installation installation, PaperListTarget target);
 
     // The whole run, on the calling thread.
     void execute(const workers::StopFlag &stop);
@@ -70,7 +67,7 @@ private:
 
     std::string m_address;
     bool m_cache;
-    std::string m_appDir;
+    core::Installation m_installation;
     PaperListTarget m_target;
     std::function<void()> m_failed;
 };
@@ -80,11 +77,11 @@ public:
     // categoryPath: the category to refresh and show; empty refreshes every path of leafPaths
     // (the category tree's leaves when the worker was made) and shows nothing, then runs ended
     // on the GUI thread.
-    TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase, std::string appDir,
+    TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase, core::Installation installation,
         PaperListTarget target, std::function<void()> ended = {});
 
     static void Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
-        std::string appDir, PaperListTarget target, std::function<void()> ended = {});
+        core::Installation installation, PaperListTarget target, std::function<void()> ended = {});
 
     void execute(const workers::StopFlag &stop);
 
@@ -98,7 +95,7 @@ private:
     std::string m_categoryPath;
     std::vector<std::string> m_leafPaths;
     std::string m_listBase;
-    std::string m_appDir;
+    core::Installation m_installation;
     PaperListTarget m_target;
     std::function<void()> m_ended;
 };

@@ -13,15 +13,15 @@ constexpr std::uint32_t kCategoryFileColumns = 2;
 
 } // namespace
 
-TUpdateClassList::TUpdateClassList(std::string updateBase, std::string appDir)
+TUpdateClassList::TUpdateClassList(std::string updateBase, core::Installation installation)
     : m_updateBase(std::move(updateBase))
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
 {
 }
 
-void TUpdateClassList::Start(std::string updateBase, std::string appDir)
+void TUpdateClassList::Start(std::string updateBase, core::Installation installation)
 {
-    workers::Start([worker = TUpdateClassList(std::move(updateBase), std::move(appDir))](
+    workers::Start([worker = TUpdateClassList(std::move(updateBase), std::move(installation))](
                        const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
@@ -40,8 +40,8 @@ bool TUpdateClassList::execute(const workers::StopFlag &stop)
     if (!treelist::parse(body, kCategoryFileColumns).document)
         return false;
     try {
-        files::writeFileAtomically(gbk::toPath(m_appDir + "PMClass.tmp"), body);
-        files::writeFileAtomically(gbk::toPath(m_appDir + "PMClass.pmk"), body);
+        files::writeFileAtomically(m_installation.categoryDownloadFile(), body);
+        files::writeFileAtomically(m_installation.categoryFile(), body);
     } catch (const files::FileError &) {
         return false;
     }

@@ -3,6 +3,7 @@
 // next start.
 #pragma once
 
+#include "client/core/installation.h"
 #include "common/workers.h"
 
 #include <string>
@@ -11,11 +12,11 @@ namespace catalog {
 
 class TUpdateClassList {
 public:
-    // updateBase: the update base address ("http://host/update/"); appDir ends in "/".
-    TUpdateClassList(std::string updateBase, std::string appDir);
+    // updateBase: the update base address ("http://host/update/").
+    TUpdateClassList(std::string updateBase, core::Installation installation);
 
     // Creates a worker and starts it at once; it ends by itself.
-    static void Start(std::string updateBase, std::string appDir);
+    static void Start(std::string updateBase, core::Installation installation);
 
     // Fetches update base + "PMClass.tmp". Only a body that is a tree-list file of two columns
     // is stored as PMClass.tmp and then copied to PMClass.pmk, each replaced atomically; any
@@ -25,7 +26,7 @@ public:
 
 private:
     std::string m_updateBase;
-    std::string m_appDir;
+    core::Installation m_installation;
 };
 
 } // namespace catalog

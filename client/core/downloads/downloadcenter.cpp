@@ -23,12 +23,11 @@ constexpr int kListenMs = 1000;
 constexpr int kRefreshDownAllMs = 2000;
 } // namespace
 
-DownloadCenter::DownloadCenter(std::string appDir, const core::Configuration &config, ListIcons icons,
+DownloadCenter::DownloadCenter(const core::Installation &installation, const core::Configuration &config, ListIcons icons,
     DownloadedSender sendDownloaded, QObject *parent)
     : QObject(parent)
-    , m_appDir(std::move(appDir))
     , m_config(config)
-    , m_lists(gbk::toPath(m_appDir + "data/"), std::move(icons))
+    , m_lists(installation.dataDir(), std::move(icons))
     , m_tasks(m_lists, std::move(sendDownloaded))
 {
     m_lists.setSaveFailed([this](const std::string &why) { emit saveFailed(why); });

@@ -8,6 +8,7 @@
 #include "client/core/downloads/downloadtasks.h"
 #include "client/core/downloads/downswf.h"
 #include "client/core/downloads/tasklists.h"
+#include "client/core/installation.h"
 
 #include <QObject>
 #include <QTimer>
@@ -30,9 +31,9 @@ struct FinishedDocument {
 class DownloadCenter : public QObject {
     Q_OBJECT
 public:
-    // appDir: the installation folder (GBK, ending in "/"); its data/ holds the list files.
+    // installation: where the list files lie.
     // DownDirPath is read from config at each queuing.
-    DownloadCenter(std::string appDir, const core::Configuration &config, ListIcons icons,
+    DownloadCenter(const core::Installation &installation, const core::Configuration &config, ListIcons icons,
         DownloadedSender sendDownloaded, QObject *parent = nullptr);
     ~DownloadCenter() override;
 
@@ -104,7 +105,6 @@ private:
     void watchFailures();
     std::string listFileOf(const core::GridModel &list) const;
 
-    std::string m_appDir;
     const core::Configuration &m_config;
     TaskLists m_lists;
     DownloadTasks m_tasks;

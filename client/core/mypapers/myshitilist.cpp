@@ -49,14 +49,14 @@ std::optional<MyShiTiLine> parseLine(const std::string &text)
     return MyShiTiLine {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
 }
 
-QString listFilePath(const std::string &appDir)
+QString listFilePath(const core::Installation &installation)
 {
-    return gbk::toPath(appDir + "data/" + core::listfiles::MyShitiList);
+    return installation.listFile(core::listfiles::MyShitiList);
 }
 
-std::vector<ListLine> readList(const std::string &appDir)
+std::vector<ListLine> readList(const core::Installation &installation)
 {
-    const QString path = listFilePath(appDir);
+    const QString path = listFilePath(installation);
     if (!QFileInfo::exists(path))
         return {};
     const std::optional<std::string> bytes = files::readFile(path);
@@ -78,10 +78,10 @@ std::vector<ListLine> readList(const std::string &appDir)
     return lines;
 }
 
-std::vector<MyShiTiLine> readPapers(const std::string &appDir)
+std::vector<MyShiTiLine> readPapers(const core::Installation &installation)
 {
     std::vector<MyShiTiLine> papers;
-    for (ListLine &line : readList(appDir))
+    for (ListLine &line : readList(installation))
         if (line.paper)
             papers.push_back(std::move(*line.paper));
     return papers;
@@ -93,43 +93,43 @@ ListEvents &ListEvents::instance()
     return events;
 }
 
-void writeList(const std::string &appDir, const std::vector<ListLine> &lines)
+void writeList(const core::Installation &installation, const std::vector<ListLine> &lines)
 {
     std::string bytes;
     for (const ListLine &line : lines)
         bytes += line.text + "\r\n";
-    files::writeFileAtomically(listFilePath(appDir), bytes);
-    emit ListEvents::instance().listWritten(listFilePath(appDir));
+    files::writeFileAtomically(listFilePath(installation), bytes);
+    emit ListEvents::instance().listWritten(listFilePath(installation));
 }
 
-void AppendMyShiTi(const std::string &appDir, const MyShiTiLine &paper)
+void AppendMyShiTi(const core::Installation &installation, const MyShiTiLine &paper)
 {
-    std::vector<ListLine> lines = readList(appDir);
+    std::vector<ListLine> lines = readList(installation);
     lines.push_back({formatLine(paper), paper});
-    writeList(appDir, lines);
+    writeList(installation, lines);
 }
 
-void DelMyShiTi(const std::string &appDir, const std::string &key)
+void DelMyShiTi(const core::Installation &installation, const std::string &key)
 {
-    std::vector<ListLine> lines = readList(appDir);
+    std::vector<ListLine> lines = readList(installation);
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         if (line->paper && line->paper->key == key) {
             lines.erase(std::next(line).base());
-            writeList(appDir, lines);
+            writeList(installation, lines);
             return;
         }
     }
 }
 
-std::vector<MyShiTiLine> loadExistingPapers(const std::string &appDir, bool &removedAny)
+std::vector<MyShiTiLine> loadExistingPapers(const core::Installation &installation, bool &removedAny)
 {
     removedAny = false;
     std::vector<MyShiTiLine> kept;
-    for (MyShiTiLine &paper : readPapers(appDir)) {
+    for (MyShiTiLine &paper : readPapers(installation)) {
         if (QFileInfo(gbk::toPath(paper.path)).isFile()) {
             kept.push_back(std::move(paper));
         } else {
-            DelMyShiTi(appDir, paper.key);
+            DelMyShiTi(installation, paper.key);
             removedAny = true;
         }
     }

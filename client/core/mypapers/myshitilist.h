@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/core/gridmodel.h"
+#include "client/core/installation.h"
 
 #include <QObject>
 #include <QString>
@@ -38,8 +39,8 @@ std::string formatLine(const MyShiTiLine &paper);
 // The first six fields of a line; nothing when it holds fewer.
 std::optional<MyShiTiLine> parseLine(const std::string &text);
 
-// appDir + "data/MyShitiList.dat" as a file-system path; appDir is GBK ending in "/".
-QString listFilePath(const std::string &appDir);
+// The installation's data/MyShitiList.dat.
+QString listFilePath(const core::Installation &installation);
 
 // Tells the rest of the client that a list file was written: papers joined or left "我的试题".
 class ListEvents : public QObject {
@@ -54,20 +55,20 @@ signals:
 
 // The file's lines; a missing file reads as empty. Throws files::FileError when the file exists
 // but cannot be read.
-std::vector<ListLine> readList(const std::string &appDir);
+std::vector<ListLine> readList(const core::Installation &installation);
 // The readable papers of the file, in file order.
-std::vector<MyShiTiLine> readPapers(const std::string &appDir);
+std::vector<MyShiTiLine> readPapers(const core::Installation &installation);
 // Replaces the file by these lines. Throws files::FileError when it cannot be written.
-void writeList(const std::string &appDir, const std::vector<ListLine> &lines);
+void writeList(const core::Installation &installation, const std::vector<ListLine> &lines);
 
 // Appends one paper to the file.
-void AppendMyShiTi(const std::string &appDir, const MyShiTiLine &paper);
+void AppendMyShiTi(const core::Installation &installation, const MyShiTiLine &paper);
 // Removes the last line whose key is this one; nothing happens when none is.
-void DelMyShiTi(const std::string &appDir, const std::string &key);
+void DelMyShiTi(const core::Installation &installation, const std::string &key);
 
 // The papers of the file whose documents exist. The line of each paper whose document is gone
 // is removed from the file by its key; removedAny tells whether that happened.
-std::vector<MyShiTiLine> loadExistingPapers(const std::string &appDir, bool &removedAny);
+std::vector<MyShiTiLine> loadExistingPapers(const core::Installation &installation, bool &removedAny);
 
 // The papers filed under a category code string, in file order.
 std::vector<MyShiTiLine> papersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes);

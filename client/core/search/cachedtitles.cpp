@@ -13,11 +13,10 @@ namespace search {
 
 namespace {
 
-QStringList cacheFiles(const std::string &appDir)
+QStringList cacheFiles(const core::Installation &installation)
 {
-    const QString folder = gbk::toPath(appDir);
-    QStringList files {folder + QStringLiteral("data/newweb.dat")};
-    const QDir lists(folder + QStringLiteral("list"));
+    QStringList files {installation.listFile(core::listfiles::NewWeb)};
+    const QDir lists(installation.listCacheDir());
     for (const QString &name : lists.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
         files << lists.filePath(name);
     return files;
@@ -26,14 +25,14 @@ QStringList cacheFiles(const std::string &appDir)
 } // namespace
 
 std::vector<formats::TShiTiNode> findCachedTitles(
-    const std::string &appDir, const std::string &words, std::size_t limit)
+    const core::Installation &installation, const std::string &words, std::size_t limit)
 {
     const QStringList wanted = gbk::toQString(words).split(' ', Qt::SkipEmptyParts);
     std::vector<formats::TShiTiNode> found;
     if (wanted.isEmpty())
         return found;
     std::set<std::string> seen;
-    for (const QString &file : cacheFiles(appDir)) {
+    for (const QString &file : cacheFiles(installation)) {
         const std::optional<std::string> page = files::readFile(file);
         if (!page)
             continue;

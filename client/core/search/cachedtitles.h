@@ -3,6 +3,7 @@
 // Reads the cache files: call it off the GUI thread.
 #pragma once
 
+#include "client/core/installation.h"
 #include "formats/scraper.h"
 
 #include <cstddef>
@@ -15,6 +16,6 @@ namespace search {
 // hold each word of words (GBK, blank-separated; letters in any case), newest list first, each
 // paper once, at most limit of them. Nothing for words that hold no word.
 std::vector<formats::TShiTiNode> findCachedTitles(
-    const std::string &appDir, const std::string &words, std::size_t limit = 100);
+    const core::Installation &installation, const std::string &words, std::size_t limit = 100);
 
 } // namespace search

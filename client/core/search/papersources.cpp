@@ -1,9 +1,10 @@
 #include "client/core/search/papersources.h"
 
+#include "client/core/configuration.h"
+#include "client/core/global.h"
 #include "client/core/mypapers/myshitilist.h"
 #include "client/core/mypapers/paperkeys.h"
 #include "common/gbk.h"
-#include "formats/inifiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,14 +16,6 @@ namespace {
 const QString ListCacheSuffix = QStringLiteral(".dat");
 const QString PartialSuffix = QStringLiteral(".part");
 const QString PartialInfoSuffix = QStringLiteral(".part.info");
-
-QString folderPath(const std::string &gbkFolder)
-{
-    QString path = gbk::toPath(gbkFolder);
-    if (!path.endsWith('/'))
-        path += '/';
-    return path;
-}
 
 std::optional<Source> sourceOfFile(const QString &path, Kind kind)
 {
@@ -99,49 +92,49 @@ QString kindCaption(Kind kind)
     return {};
 }
 
-Places Places::ofInstallation(const std::string &appDir)
+Places Places::ofInstallation(const core::Installation &installation)
 {
-    settings::TIniFiles config(appDir);
-    config.Load();
-    return withDownloadDir(appDir, config.DownDirPath);
+    core::Configuration config(installation);
+    config.load();
+    return withDownloadDir(installation, config->DownDirPath);
 }
 
-Places Places::withDownloadDir(const std::string &appDir, const std::string &downDirPath)
+Places Places::withDownloadDir(const core::Installation &installation, const std::string &downDirPath)
 {
-    std::string downloadDir = downDirPath.empty() ? appDir + "doc/" : downDirPath;
-    if (downloadDir.back() != '/')
-        downloadDir += '/';
-    return {appDir, downloadDir};
+    QString downloadDir = downDirPath.empty() ? installation.documentsDir() : gbk::toPath(downDirPath);
+    if (!downloadDir.endsWith(u'/'))
+        downloadDir += u'/';
+    return {installation, downloadDir};
 }
 
 QString Places::readingDir() const
 {
-    return folderPath(appDir) + QStringLiteral("swf/");
+    return installation.readingDir();
 }
 
 QString Places::dataDir() const
 {
-    return folderPath(appDir) + QStringLiteral("data/");
+    return installation.dataDir();
 }
 
 QString Places::listDir() const
 {
-    return folderPath(appDir) + QStringLiteral("list/");
+    return installation.listCacheDir();
 }
 
 QString Places::newestListFile() const
 {
-    return dataDir() + QStringLiteral("newweb.dat");
+    return installation.listFile(core::listfiles::NewWeb);
 }
 
 QString Places::myPapersFile() const
 {
-    return mypapers::listFilePath(appDir);
+    return mypapers::listFilePath(installation);
 }
 
 QString Places::databaseFile() const
 {
-    return dataDir() + QStringLiteral("paperindex.db");
+    return installation.paperIndexFile();
 }
 
 std::vector<Source> myPaperSources(const Places &places)
@@ -149,7 +142,7 @@ std::vector<Source> myPaperSources(const Places &places)
     std::vector<Source> sources;
     std::vector<mypapers::MyShiTiLine> papers;
     try {
-        papers = mypapers::readPapers(places.appDir);
+        papers = mypapers::readPapers(places.installation);
     } catch (const std::exception &) {
         return sources; // an unreadable list holds no papers for the index
     }
@@ -179,7 +172,7 @@ std::vector<Source> allSources(const Places &places)
         if (isReadingFile(file))
             add(file, readingKind(file.fileName()));
     }
-    for (const QFileInfo &file : filesIn(folderPath(places.downloadDir))) {
+    for (const QFileInfo &file : filesIn(places.downloadDir)) {
         if (!isPartial(file.fileName()))
             add(file, Kind::Document);
     }
@@ -203,7 +196,7 @@ std::optional<Source> sourceAt(const Places &places, const QString &path)
     const QString name = file.fileName();
     if (isIn(places.readingDir(), absolute) && isReadingFile(file))
         return sourceOfFile(absolute, readingKind(name));
-    if (isIn(folderPath(places.downloadDir), absolute) && !isPartial(name))
+    if (isIn(places.downloadDir, absolute) && !isPartial(name))
         return sourceOfFile(absolute, Kind::Document);
     if ((isIn(places.listDir(), absolute) && name.endsWith(ListCacheSuffix))
         || absolute == QFileInfo(places.newestListFile()).absoluteFilePath())

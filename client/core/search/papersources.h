@@ -2,6 +2,8 @@
 // client keeps them, and what each is called.
 #pragma once
 
+#include "client/core/installation.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -26,17 +28,17 @@ QString kindCaption(Kind kind);
 
 // Where an installation keeps its papers.
 struct Places {
-    std::string appDir; // GBK, ending in "/"
-    std::string downloadDir; // GBK, ending in "/": the DownDirPath setting
+    core::Installation installation;
+    QString downloadDir; // ending in "/": the DownDirPath setting
 
-    // The download folder that Config.ini in appDir names (its default when it names none).
-    static Places ofInstallation(const std::string &appDir);
-    // The places with the download folder a DownDirPath setting names (its default when empty).
-    static Places withDownloadDir(const std::string &appDir, const std::string &downDirPath);
+    // The download folder that the installation's Config.ini names (its default when it names none).
+    static Places ofInstallation(const core::Installation &installation);
+    // The places with the download folder a DownDirPath setting (GBK) names (its default when empty).
+    static Places withDownloadDir(const core::Installation &installation, const std::string &downDirPath);
 
-    QString readingDir() const; // appDir + "swf/"
-    QString dataDir() const; // appDir + "data/"
-    QString listDir() const; // appDir + "list/"
+    QString readingDir() const; // swf/
+    QString dataDir() const; // data/
+    QString listDir() const; // list/
     QString newestListFile() const; // data/newweb.dat
     QString myPapersFile() const; // data/MyShitiList.dat
     QString databaseFile() const; // data/paperindex.db

@@ -1,6 +1,5 @@
 #include "client/core/updates/updatecheck.h"
 
-#include "common/gbk.h"
 #include "common/workers.h"
 #include "formats/updateinifiles.h"
 #include "updates/versionfetch.h"
@@ -10,9 +9,9 @@
 
 namespace updates {
 
-bool CheckNewVersion(const std::string &updateBase, const std::string &appDir)
+bool CheckNewVersion(const std::string &updateBase, const core::Installation &installation)
 {
-    std::optional<settings::TUpdateIniFiles> versions = fetchNewerVersion(updateBase, appDir);
+    std::optional<settings::TUpdateIniFiles> versions = fetchNewerVersion(updateBase, installation.programDirBytes());
     if (!versions)
         return false;
     versions->CurVersion = versions->CurVersionTemp;
@@ -24,26 +23,22 @@ bool CheckNewVersion(const std::string &updateBase, const std::string &appDir)
     return true;
 }
 
-void checkNewVersionInBackground(std::string updateBase, std::string appDir, std::function<void(bool newer)> done)
+void checkNewVersionInBackground(
+    std::string updateBase, core::Installation installation, std::function<void(bool newer)> done)
 {
-    workers::Start([updateBase = std::move(updateBase), appDir = std::move(appDir), done = std::move(done)](
+    workers::Start([updateBase = std::move(updateBase), installation = std::move(installation), done = std::move(done)](
                        const workers::StopFlag &) {
-        const bool newer = CheckNewVersion(updateBase, appDir);
+        const bool newer = CheckNewVersion(updateBase, installation);
         workers::handOff([&done, newer] { done(newer); });
     });
 }
 
-QString updaterPath(const std::string &appDir)
+bool StartUpdater(const core::Installation &installation)
 {
-    return gbk::toPath(appDir + "PMUpdate");
-}
-
-bool StartUpdater(const std::string &appDir)
-{
-    const QString program = updaterPath(appDir);
+    const QString program = installation.updaterProgram();
     if (!QFileInfo(program).isFile())
         return false;
-    QProcess::startDetached(program, {}, gbk::toPath(appDir));
+    QProcess::startDetached(program, {}, installation.programDir());
     return true;
 }
 

@@ -68,9 +68,9 @@ QString TuFrmMain::mainCaption()
 }
 
 // Creation: frameless window and ESC.
-TuFrmMain::TuFrmMain(std::string appDir, core::Site site, core::Configuration &config, QWidget *parent)
+TuFrmMain::TuFrmMain(core::Installation installation, core::Site site, core::Configuration &config, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_site(std::move(site))
     , m_config(config)
 {
@@ -227,7 +227,7 @@ void TuFrmMain::buildMenu()
     item("设置", art::MenuPicture::Settings, [this] { emit settingsRequested(); });
     m_pmPop->addSeparator();
     item("帮助中心", std::nullopt,
-        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(gbk::toPath(m_appDir + "help.CHM"))); });
+        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_installation.helpFile())); });
     item("免责声明", std::nullopt, [this] { openModal(new TuFrmCopyRight(this)); });
     item("关于佩姆", std::nullopt,
         [this] { openModal(new TuFrmAbout(gbk::toQString("http://" + m_site.host + "/"), this)); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/core/global.h"
+#include "client/core/installation.h"
 #include "client/gui/dialogs/frmtips.h"
 
 #include <QPointer>
@@ -34,8 +35,8 @@ class TuFrmMain : public QWidget {
 public:
     enum class Page { ShiTi, DownLoadCenter, ReadCenter, MyShiTi };
 
-    // appDir: the installation folder (GBK, ending in "/"); site: the run's site.
-    TuFrmMain(std::string appDir, core::Site site, core::Configuration &config, QWidget *parent = nullptr);
+    // installation: where the client's files lie; site: the run's site.
+    TuFrmMain(core::Installation installation, core::Site site, core::Configuration &config, QWidget *parent = nullptr);
     ~TuFrmMain() override;
 
     // The caption that identifies the client's main window.
@@ -117,7 +118,7 @@ private:
     void searchTextEdited();
     void showSearchPanel(bool shown);
 
-    std::string m_appDir;
+    core::Installation m_installation;
     core::Site m_site;
     core::Configuration &m_config;
     bool m_hiddenToTray = false;

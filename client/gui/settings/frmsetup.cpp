@@ -54,9 +54,9 @@ QLineEdit *folderBox(QWidget *page, const char *name, int y)
 
 } // namespace
 
-TuFrmSetup::TuFrmSetup(std::string appDir, core::Configuration &config, const QString &siteAddress, QWidget *parent)
+TuFrmSetup::TuFrmSetup(core::Installation installation, core::Configuration &config, const QString &siteAddress, QWidget *parent)
     : FramelessDialog(text("系统设置"), text("系统设置"), QSize(528, 306), 31, parent)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_config(config)
 {
     setObjectName("frmSetup");
@@ -164,7 +164,7 @@ QWidget *TuFrmSetup::buildDownPage()
     m_chkPemraDownDir = checkBox(page, "chkPemraDownDir", "使用佩姆(Pemra)默认存储目录", 80);
     connect(m_chkPemraDownDir, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            m_edtDownDir->setText(gbk::toPath(m_appDir + "doc/"));
+            m_edtDownDir->setText(m_installation.documentsDir());
     });
     label(page, "其他设置", 8, 112, true);
     m_chkIsSaveFile = checkBox(page, "chkIsSaveFile", "是否删除下载文件", 136);
@@ -188,7 +188,7 @@ QWidget *TuFrmSetup::buildReadPage()
     m_chkReadSaveDir = checkBox(page, "chkReadSaveDir", "使用佩姆(Pemra)默认存储目录", 80);
     connect(m_chkReadSaveDir, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            m_edtReadDir->setText(gbk::toPath(m_appDir + "swf/"));
+            m_edtReadDir->setText(m_installation.readingDir());
     });
     label(page, "其他设置", 8, 112, true);
     m_chkCloseDelFile = checkBox(page, "chkCloseDelFile", "是否每次退出时删除阅读文件", 136);

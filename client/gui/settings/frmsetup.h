@@ -3,6 +3,7 @@
 // configuration with "确定" and "应用"; the autostart entry follows AutoRun at each save.
 #pragma once
 
+#include "client/core/installation.h"
 #include "client/gui/widgets/framelessdialog.h"
 
 #include <functional>
@@ -26,9 +27,9 @@ class TuFrmSetup : public gui::FramelessDialog {
 public:
     enum Page { Common, UpdateSet, DownSet, ReadSet };
 
-    // appDir: the installation folder (GBK, ending in "/"); siteAddress: where "更新信息请访问"
+    // installation: where the client's files lie; siteAddress: where "更新信息请访问"
     // leads.
-    TuFrmSetup(std::string appDir, core::Configuration &config, const QString &siteAddress, QWidget *parent = nullptr);
+    TuFrmSetup(core::Installation installation, core::Configuration &config, const QString &siteAddress, QWidget *parent = nullptr);
 
     // The controls from the configuration, reloaded from the file first.
     void LoadControls();
@@ -86,7 +87,7 @@ private:
     // Every control paired with its field, for loading and saving alike.
     template <typename Visit> void forEachField(Visit &&visit);
 
-    std::string m_appDir;
+    core::Installation m_installation;
     core::Configuration &m_config;
     QTreeWidget *m_dxNavBar1 = nullptr;
     QStackedWidget *m_pages = nullptr;

@@ -12,9 +12,9 @@ namespace {
 using uitext::text;
 } // namespace
 
-bool startUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy)
+bool startUpdaterOrSayWhy(const core::Installation &installation, QWidget *window, std::function<void()> saidWhy)
 {
-    if (updates::StartUpdater(appDir))
+    if (updates::StartUpdater(installation))
         return true;
     gui::ask(window, QMessageBox::Information, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"), QMessageBox::Ok,
         [saidWhy = std::move(saidWhy)](QMessageBox::StandardButton) {

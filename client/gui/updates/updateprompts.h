@@ -2,6 +2,8 @@
 // event loop: the window waits for the answer while downloads, fetches and timers go on.
 #pragma once
 
+#include "client/core/installation.h"
+
 #include <functional>
 #include <string>
 
@@ -11,7 +13,7 @@ namespace gui {
 
 // Starts the updater beside the client and returns true. When it is missing, opens a box over
 // window that says so and returns false at once; saidWhy, when given, runs once the box closes.
-bool startUpdaterOrSayWhy(const std::string &appDir, QWidget *window, std::function<void()> saidWhy = {});
+bool startUpdaterOrSayWhy(const core::Installation &installation, QWidget *window, std::function<void()> saidWhy = {});
 
 // Asks over window whether to update now; answered follows with the answer when the box closes.
 void askToUpdate(QWidget *window, std::function<void(bool update)> answered);

@@ -48,7 +48,7 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
 
     PresenceReceiver receiver;
     auto application = std::make_unique<app::Application>(
-        app::Application::Options {gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
+        app::Application::Options {core::Installation::portable(app.path()), receiver.port(), TestInstanceName()});
     ASSERT_TRUE(application->Start());
     gui::TuFrmMain *window = application->mainWindow();
     gui::TuFrmShiTi &catalogView = *application->catalogView();
@@ -89,7 +89,7 @@ std::unique_ptr<app::Application> startedClient(const QTemporaryDir &app, const 
 {
     profile::ProfileFile(app.filePath("Config.ini")).writeBool("SetUp", "FristRun", false);
     auto application = std::make_unique<app::Application>(
-        app::Application::Options {gbk::fromPath(app.path()) + "/", receiver.port(), TestInstanceName()});
+        app::Application::Options {core::Installation::portable(app.path()), receiver.port(), TestInstanceName()});
     EXPECT_TRUE(application->Start());
     return application;
 }

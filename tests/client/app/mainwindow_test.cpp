@@ -58,6 +58,7 @@ public:
     }
 
     std::string appDir() const { return gbk::fromPath(m_dir.path()) + "/"; }
+    core::Installation paths() const { return core::Installation::portable(m_dir.path()); }
     QString configPath() const { return m_dir.filePath("Config.ini"); }
     profile::ProfileFile config() const { return profile::ProfileFile(configPath()); }
 
@@ -91,7 +92,7 @@ protected:
     std::unique_ptr<app::Application> startedApp(const Installation &installation)
     {
         auto application = std::make_unique<app::Application>(
-            app::Application::Options {installation.appDir(), receiver.port(), TestInstanceName()});
+            app::Application::Options {installation.paths(), receiver.port(), TestInstanceName()});
         EXPECT_TRUE(application->Start());
         expectStartDatagrams();
         return application;
@@ -174,7 +175,7 @@ TEST_F(MainWindowTest, ClosePromptSavesOnlyWhenTicked)
     for (bool ticked : {true, false}) {
         Installation installation;
         {
-            core::Configuration config(installation.appDir());
+            core::Configuration config(installation.paths());
             config.load();
             TuFrmClose prompt(config, nullptr);
             answerNextModal([ticked](QDialog *dialog) {
@@ -190,7 +191,7 @@ TEST_F(MainWindowTest, ClosePromptSavesOnlyWhenTicked)
             << "an unticked prompt writes nothing";
     }
     Installation installation;
-    core::Configuration config(installation.appDir());
+    core::Configuration config(installation.paths());
     config.load();
     TuFrmClose prompt(config, nullptr);
     answerNextModal([](QDialog *dialog) {

@@ -1,8 +1,6 @@
 #include "client/core/global.h"
 #include "client/core/globalunit.h"
-#include "common/gbk.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,11 +20,6 @@ TEST(GlobalUnit, BaseAddressesKeepTheHostAsGiven)
     EXPECT_EQ(a.doc, "http://127.0.0.1:8080/doc/");
     EXPECT_EQ(a.update, "http://127.0.0.1:8080/update/");
     EXPECT_EQ(formats::BuildBaseAddresses("").soft, "http:///soft/");
-}
-
-TEST(GlobalUnit, AppDirIsTheProgramFolderWithASlash)
-{
-    EXPECT_EQ(AppDir(), gbk::fromPath(QCoreApplication::applicationDirPath()) + "/");
 }
 
 TEST(GlobalUnit, SwfNameFromUrl)

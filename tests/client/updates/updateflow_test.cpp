@@ -37,7 +37,7 @@ protected:
     // Runs one check; true when the updater was started.
     bool check(app::UpdateSettings settings, QMessageBox::StandardButton answer = QMessageBox::NoButton)
     {
-        app::UpdateFlow flow(gbk::fromPath(m_app.path()) + "/", &m_window);
+        app::UpdateFlow flow(core::Installation::portable(m_app.path()), &m_window);
         QSignalSpy started(&flow, &app::UpdateFlow::updaterStarted);
         QSignalSpy checked(&flow, &app::UpdateFlow::checked);
         flow.check(m_site.url("/update/"), [settings] { return settings; });

@@ -77,9 +77,9 @@ std::string iconBytes(gui::art::SmallIcon icon)
 } // namespace
 
 TuFrmShiTi::TuFrmShiTi(
-    std::string appDir, core::Site site, core::Configuration &config, core::PageRequests &requests, QWidget *parent)
+    core::Installation installation, core::Site site, core::Configuration &config, core::PageRequests &requests, QWidget *parent)
     : QWidget(parent)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_site(std::move(site))
     , m_config(config)
     , m_requests(requests)
@@ -203,7 +203,7 @@ void TuFrmShiTi::buildMenus()
 void TuFrmShiTi::LoadCategories()
 {
     m_categories->clear();
-    core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "PMClass.pmk"));
+    core::ReadTreeListFile(*m_categories, m_installation.categoryFile());
     ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
 }
 
@@ -213,11 +213,11 @@ void TuFrmShiTi::ShowWebList(const std::string &address)
     m_listFromCache = false;
     const catalog::PaperListTarget target = askForList();
     if (!m_site.reachable()) {
-        if (QFileInfo::exists(catalog::newWebPath(m_appDir)))
-            showCacheFile(catalog::newWebPath(m_appDir), target);
+        if (QFileInfo::exists(m_installation.listFile(core::listfiles::NewWeb)))
+            showCacheFile(m_installation.listFile(core::listfiles::NewWeb), target);
         return;
     }
-    catalog::TDownWeb::startAfterCache(address, m_appDir, target);
+    catalog::TDownWeb::startAfterCache(address, m_installation, target);
 }
 
 void TuFrmShiTi::ShowSearchList(const std::string &address, const std::string &words)
@@ -228,7 +228,7 @@ void TuFrmShiTi::ShowSearchList(const std::string &address, const std::string &w
         showCachedSearch(words, target);
         return;
     }
-    catalog::TDownWeb::Start(address, false, m_appDir, target, [self = QPointer<TuFrmShiTi>(this), words, target] {
+    catalog::TDownWeb::Start(address, false, m_installation, target, [self = QPointer<TuFrmShiTi>(this), words, target] {
         if (self)
             self->showCachedSearch(words, target);
     });
@@ -240,8 +240,8 @@ void TuFrmShiTi::showCachedSearch(const std::string &words, const catalog::Paper
     if (target.asked != m_fill->asked())
         return; // another list was asked for while the site failed
     m_listFromCache = true;
-    workers::Start([appDir = m_appDir, words, fill = target](const workers::StopFlag &) {
-        const std::vector<formats::TShiTiNode> found = search::findCachedTitles(appDir, words);
+    workers::Start([installation = m_installation, words, fill = target](const workers::StopFlag &) {
+        const std::vector<formats::TShiTiNode> found = search::findCachedTitles(installation, words);
         showEntriesOnGuiThread(found, false, fill);
     });
 }
@@ -249,7 +249,7 @@ void TuFrmShiTi::showCachedSearch(const std::string &words, const catalog::Paper
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
     m_listFromCache = false;
-    showCacheFile(catalog::listCachePath(m_appDir, categoryPath), askForList());
+    showCacheFile(m_installation.listCacheFile(categoryPath), askForList());
 }
 
 // A page cut short says so above the list; without a site the list says why it stays old.
@@ -458,13 +458,13 @@ void TuFrmShiTi::refreshFocusedCategory()
     const core::RowHandle category = focusedCategory();
     if (isLeaf(category) && m_site.reachable())
         catalog::TUpdateWeb::Start(
-            m_categories->cell(category, catalog::kCategoryPath), {}, listBase(), m_appDir, askForList());
+            m_categories->cell(category, catalog::kCategoryPath), {}, listBase(), m_installation, askForList());
 }
 
 void TuFrmShiTi::refreshAllCategories()
 {
     if (m_site.reachable())
-        catalog::TUpdateWeb::Start({}, catalog::leafPaths(*m_categories), listBase(), m_appDir, {});
+        catalog::TUpdateWeb::Start({}, catalog::leafPaths(*m_categories), listBase(), m_installation, {});
 }
 
 void TuFrmShiTi::startUpRefresh()
@@ -473,7 +473,7 @@ void TuFrmShiTi::startUpRefresh()
         return;
     m_startUpRefreshRunning = true;
     catalog::TUpdateWeb::Start(
-        {}, catalog::leafPaths(*m_categories), listBase(), m_appDir, {}, [self = QPointer<TuFrmShiTi>(this)] {
+        {}, catalog::leafPaths(*m_categories), listBase(), m_installation, {}, [self = QPointer<TuFrmShiTi>(this)] {
             if (self)
                 self->startUpRefreshEnded();
         });
@@ -517,7 +517,7 @@ void TuFrmShiTi::refreshCounts()
                     m_categories->cell(category, catalog::kCategoryName) + "(" + std::to_string(children) + ")");
             } else {
                 leaves.push_back(category);
-                files.push_back(catalog::listCachePath(m_appDir, m_categories->cell(category, catalog::kCategoryPath)));
+                files.push_back(m_installation.listCacheFile(m_categories->cell(category, catalog::kCategoryPath)));
             }
         }
     }

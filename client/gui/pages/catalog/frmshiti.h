@@ -6,6 +6,7 @@
 #include "client/core/catalog/listworkers.h"
 #include "client/core/catalog/paperlist.h"
 #include "client/core/global.h"
+#include "client/core/installation.h"
 #include "client/core/gridmodel.h"
 
 #include <QPointer>
@@ -30,9 +31,9 @@ namespace gui {
 class TuFrmShiTi : public QWidget {
     Q_OBJECT
 public:
-    // appDir: the installation folder (GBK, ending in "/") with PMClass.pmk, list/ and data/.
+    // installation: where the category file, the list cache and data/ lie.
     // Papers to download, read or look up go out through requests.
-    TuFrmShiTi(std::string appDir, core::Site site, core::Configuration &config, core::PageRequests &requests,
+    TuFrmShiTi(core::Installation installation, core::Site site, core::Configuration &config, core::PageRequests &requests,
         QWidget *parent = nullptr);
     ~TuFrmShiTi() override;
 
@@ -107,7 +108,7 @@ private:
     catalog::PaperListTarget askForList();
     std::string listBase() const;
 
-    std::string m_appDir;
+    core::Installation m_installation;
     core::Site m_site;
     core::Configuration &m_config;
     core::PageRequests &m_requests;

@@ -26,16 +26,16 @@ using uitext::text;
 
 } // namespace
 
-TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(std::string appDir, TuFrmMyShiTi &view, QWidget *parent)
+TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(core::Installation installation, TuFrmMyShiTi &view, QWidget *parent)
     : FramelessDialog(text("添加试题"), text("添加试题"), QSize(497, 347), 31, parent)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_view(view)
     , m_categories(new core::GridModel(mypapers::kCategoryColumns, this))
 {
     setObjectName("frmAddToMyShiTi");
     connect(addMinimiseButton(), &gui::THButton::clicked, this, &QWidget::showMinimized);
     buildForm();
-    core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "data/AddClass.dat"));
+    core::ReadTreeListFile(*m_categories, m_installation.myPaperCategoriesFile());
 }
 
 void TuFrmAddToMyShiTi::buildForm()
@@ -191,7 +191,7 @@ void TuFrmAddToMyShiTi::addPapers(const std::string &kind, const std::string &co
 // The line is written before the row is shown, so a file that cannot be written shows no row.
 void TuFrmAddToMyShiTi::addPaper(const mypapers::MyShiTiLine &paper)
 {
-    mypapers::AppendMyShiTi(m_appDir, paper);
+    mypapers::AppendMyShiTi(m_installation, paper);
     m_view.AddMyShiTi(paper);
 }
 

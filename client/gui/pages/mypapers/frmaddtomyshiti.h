@@ -23,8 +23,8 @@ class TuFrmMyShiTi;
 class TuFrmAddToMyShiTi : public gui::FramelessDialog {
     Q_OBJECT
 public:
-    // appDir: the installation folder (GBK, ending in "/"); view: the page that shows the papers.
-    TuFrmAddToMyShiTi(std::string appDir, TuFrmMyShiTi &view, QWidget *parent = nullptr);
+    // installation: where the list of my papers lies; view: the page that shows the papers.
+    TuFrmAddToMyShiTi(core::Installation installation, TuFrmMyShiTi &view, QWidget *parent = nullptr);
 
     // The browse button: runs the file dialog and takes what it returns.
     void browse();
@@ -49,7 +49,7 @@ private:
     void addPaper(const mypapers::MyShiTiLine &paper);
     core::RowHandle focusedCategory() const;
 
-    std::string m_appDir;
+    core::Installation m_installation;
     TuFrmMyShiTi &m_view;
     QStringList m_chosenFiles;
     core::GridModel *m_categories;

@@ -47,9 +47,9 @@ core::GridModel *newCategoryTree(QObject *parent)
 
 } // namespace
 
-TuFrmMyShiTi::TuFrmMyShiTi(std::string appDir, QWidget *parent)
+TuFrmMyShiTi::TuFrmMyShiTi(core::Installation installation, QWidget *parent)
     : QWidget(parent)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_categories(newCategoryTree(this))
     , m_papers(newPaperList(this))
 {
@@ -174,7 +174,7 @@ void TuFrmMyShiTi::LoadMyShiTi()
 {
     guarded([this] {
         bool removedAny = false;
-        showPapers(mypapers::loadExistingPapers(m_appDir, removedAny));
+        showPapers(mypapers::loadExistingPapers(m_installation, removedAny));
         if (removedAny)
             LoadMyClass();
     });
@@ -185,8 +185,8 @@ void TuFrmMyShiTi::LoadMyClass()
 {
     guarded([this] {
         m_categories->clear();
-        core::ReadTreeListFile(*m_categories, gbk::toPath(m_appDir + "data/AddClass.dat"));
-        mypapers::keepCategoriesWithPapers(*m_categories, mypapers::readPapers(m_appDir));
+        core::ReadTreeListFile(*m_categories, m_installation.myPaperCategoriesFile());
+        mypapers::keepCategoriesWithPapers(*m_categories, mypapers::readPapers(m_installation));
     });
 }
 
@@ -216,7 +216,7 @@ void TuFrmMyShiTi::addDownedFile(const std::string &name, const std::string &siz
 {
     guarded([&] {
         const mypapers::MyShiTiLine paper = mypapers::downedPaper(name, size, path);
-        mypapers::AppendMyShiTi(m_appDir, paper);
+        mypapers::AppendMyShiTi(m_installation, paper);
         AddMyShiTi(paper);
         LoadMyClass();
     });
@@ -225,7 +225,7 @@ void TuFrmMyShiTi::addDownedFile(const std::string &name, const std::string &siz
 void TuFrmMyShiTi::ShowClassShiTi(const core::RowHandle &category)
 {
     showPapers(mypapers::papersOfCategory(
-        mypapers::readPapers(m_appDir), m_categories->cell(category, mypapers::kCategoryCodes)));
+        mypapers::readPapers(m_installation), m_categories->cell(category, mypapers::kCategoryCodes)));
 }
 
 void TuFrmMyShiTi::categoryDoubleClicked()
@@ -247,7 +247,7 @@ core::RowHandle TuFrmMyShiTi::focusedPaper() const
 
 void TuFrmMyShiTi::addPapers()
 {
-    auto *dialog = new TuFrmAddToMyShiTi(m_appDir, *this, this);
+    auto *dialog = new TuFrmAddToMyShiTi(m_installation, *this, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -257,7 +257,7 @@ void TuFrmMyShiTi::deleteFocused()
     guarded([this] {
         const core::RowHandle paper = focusedPaper();
         if (m_papers->contains(paper)) {
-            mypapers::DelMyShiTi(m_appDir, m_papers->cell(paper, kKey));
+            mypapers::DelMyShiTi(m_installation, m_papers->cell(paper, kKey));
             m_papers->deleteRow(paper);
         }
         LoadMyClass();
@@ -269,7 +269,7 @@ void TuFrmMyShiTi::deleteAll()
     guarded([this] {
         const std::vector<core::RowHandle> rows = m_papers->children();
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            mypapers::DelMyShiTi(m_appDir, m_papers->cell(*row, kKey));
+            mypapers::DelMyShiTi(m_installation, m_papers->cell(*row, kKey));
             m_papers->deleteRow(*row);
         }
         LoadMyClass();

@@ -31,8 +31,8 @@ public:
         kPaperColumns = 7,
     };
 
-    // appDir: the installation folder (GBK, ending in "/") with data/.
-    explicit TuFrmMyShiTi(std::string appDir, QWidget *parent = nullptr);
+    // installation: where the list of my papers and its categories lie.
+    explicit TuFrmMyShiTi(core::Installation installation, QWidget *parent = nullptr);
 
     // Every paper of the list file whose document exists; lines of papers whose documents are
     // gone leave the file.
@@ -80,7 +80,7 @@ private:
     // Runs a command; a file that cannot be read or written ends it with the standard error box.
     template <typename Command> void guarded(Command &&command);
 
-    std::string m_appDir;
+    core::Installation m_installation;
     bool m_shownOnce = false;
     core::GridModel *m_categories = nullptr;
     core::GridModel *m_papers = nullptr;

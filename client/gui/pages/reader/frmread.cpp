@@ -38,22 +38,22 @@ namespace gui {
 
 namespace {
 
-std::string searchAddressOf(const std::string &appDir)
+std::string searchAddressOf(const core::Installation &installation)
 {
-    const profile::ProfileFile file(gbk::toPath(appDir + "data/Reader.ini"));
+    const profile::ProfileFile file(installation.readerSettingsFile());
     const std::string address = file.readString("Search", "Address", reader::kDefaultAnswerSearch);
     return address.empty() ? reader::kDefaultAnswerSearch : address;
 }
 
 } // namespace
 
-TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &requests, QWidget *parent)
+TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests, QWidget *parent)
     : QWidget(parent)
-    , m_appDir(std::move(appDir))
+    , m_installation(std::move(installation))
     , m_site(std::move(site))
     , m_requests(requests)
-    , m_searchAddress(searchAddressOf(m_appDir))
-    , m_flashShiTi(new swf::PlayerWidget(this, appFile("data/")))
+    , m_searchAddress(searchAddressOf(m_installation))
+    , m_flashShiTi(new swf::PlayerWidget(this, m_installation.pageTextCacheDir()))
     , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
     , m_readingBar(new ReadingBar(m_flashShiTi, this))
 {
@@ -76,7 +76,7 @@ TuFrmRead::TuFrmRead(std::string appDir, core::Site site, core::PageRequests &re
     // The player's own menu is never shown: its right-button presses open the reader's.
     connect(m_flashShiTi, &swf::PlayerWidget::rightButtonPressed, m_pmFlashPop,
         [this](const QPoint &at) { m_pmFlashPop->popup(at); });
-    PlayMovie(appFile("data/main.swf"));
+    PlayMovie(m_installation.waitingMovie());
 }
 
 void TuFrmRead::buildMenu()
@@ -124,16 +124,11 @@ bool TuFrmRead::event(QEvent *event)
     return QWidget::event(event);
 }
 
-QString TuFrmRead::appFile(const std::string &relative) const
-{
-    return gbk::toPath(m_appDir + relative);
-}
-
 void TuFrmRead::PlayMovie(const QString &path)
 {
     const bool played = m_flashShiTi->setMovie(path);
     m_flashShiTi->play();
-    m_paperShown = played && path != appFile("data/main.swf") && path != appFile("data/sorry.swf");
+    m_paperShown = played && path != m_installation.waitingMovie() && path != m_installation.failedMovie();
     m_readingBar->setPaperShown(m_paperShown);
     m_actPrint->setEnabled(m_paperShown);
     m_actExportPdf->setEnabled(m_paperShown);
@@ -155,13 +150,14 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
 
     // A local copy is named by its absolute path; anything else lies in swf/ under its SWF name.
     const bool localPath = !fullName.empty() && fullName.front() == '/';
-    const std::string folder = localPath ? fullName.substr(0, fullName.rfind('/') + 1) : m_appDir + "swf/";
-    const QString local = gbk::toPath(folder + swfName);
+    const QString folder =
+        localPath ? gbk::toPath(fullName.substr(0, fullName.rfind('/') + 1)) : m_installation.readingDir();
+    const QString local = folder + gbk::toPath(swfName);
     if (files::isPlainName(swfName) && QFileInfo(local).isFile()) {
         PlayMovie(local);
         return;
     }
-    PlayMovie(appFile("data/main.swf"));
+    PlayMovie(m_installation.waitingMovie());
     fetchShiTi(fullName, swfName, size);
 }
 
@@ -178,15 +174,15 @@ void TuFrmRead::fetchShiTi(const std::string &reference, const std::string &swfN
 {
     // Without a site there is nowhere to fetch from.
     if (!m_site.reachable()) {
-        PlayMovie(appFile("data/sorry.swf"));
+        PlayMovie(m_installation.failedMovie());
         return;
     }
-    const std::string readPath = m_appDir + "swf/" + swfName;
+    const std::string readPath = gbk::fromPath(m_installation.readingDir()) + swfName;
     const std::string docUrl = m_site.base.doc;
     downloads::SwfFetch fetch;
     fetch.address =
         downloads::requestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
-    fetch.folder = appFile("swf/");
+    fetch.folder = m_installation.readingDir();
     fetch.name = swfName;
     fetch.accept = swf::isWholeMovieFile;
     fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->advance(received, total); };
@@ -194,7 +190,7 @@ void TuFrmRead::fetchShiTi(const std::string &reference, const std::string &swfN
     fetch.finished = [this, reference, readPath, docUrl, size](bool ok) {
         m_downSwfTips->hide();
         if (!ok) {
-            PlayMovie(appFile("data/sorry.swf"));
+            PlayMovie(m_installation.failedMovie());
             return;
         }
         emit swfRead(formats::LastUrlSegment(reference));
@@ -202,7 +198,7 @@ void TuFrmRead::fetchShiTi(const std::string &reference, const std::string &swfN
         m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };
     if (!m_requests.fetchReadingFile(std::move(fetch), this)) {
-        PlayMovie(appFile("data/sorry.swf"));
+        PlayMovie(m_installation.failedMovie());
         return;
     }
     m_downSwfTips->begin(0);
@@ -212,7 +208,7 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
 {
     if (fullName.empty() || m_answerRunning)
         return;
-    PlayMovie(appFile("data/main.swf"));
+    PlayMovie(m_installation.waitingMovie());
     const std::optional<std::string> answerName = reader::answerName(fullName);
     if (!answerName) {
         SearchAnswer(name);
@@ -229,7 +225,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
     const std::string swfName = core::SwfNameFromUrl(answerName);
     downloads::SwfFetch fetch;
     fetch.address = downloads::requestAddress(m_site.base.swf + swfName);
-    fetch.folder = appFile("swf/");
+    fetch.folder = m_installation.readingDir();
     fetch.name = swfName;
     fetch.accept = swf::isWholeMovieFile;
     fetch.headFirst = true;
@@ -280,7 +276,7 @@ std::optional<QString> TuFrmRead::answerOnDisk() const
     if (!answer)
         return std::nullopt;
     const std::string swfName = core::SwfNameFromUrl(*answer);
-    const QString path = appFile("swf/" + swfName);
+    const QString path = m_installation.readingDir() + gbk::toPath(swfName);
     if (!files::isPlainName(swfName) || !QFileInfo(path).isFile() || path == m_flashShiTi->movie())
         return std::nullopt;
     return path;
@@ -366,7 +362,7 @@ void TuFrmRead::startExport(const ExportChoice &choice, const std::optional<QStr
     job.first = choice.first - 1;
     job.last = choice.last - 1;
     job.answerFile = choice.withAnswer && answer ? *answer : QString();
-    job.textCacheFolder = appFile("data/");
+    job.textCacheFolder = m_installation.pageTextCacheDir();
     QPointer<TuFrmRead> self(this);
     startPaperExport(std::move(job), this, [self, path = choice.path](const swf::PdfOutcome &outcome) {
         if (self)

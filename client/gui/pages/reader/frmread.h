@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/core/global.h"
+#include "client/core/installation.h"
 #include "swf/pdfexport.h"
 
 #include <QWidget>
@@ -37,10 +38,10 @@ struct ExportChoice;
 class TuFrmRead : public QWidget {
     Q_OBJECT
 public:
-    // appDir: the installation folder (GBK, ending in "/") with data/ and swf/. What the page
+    // installation: where the reader's movies, reading files and settings lie. What the page
     // asks of the other pages goes out through requests.
-    // The answer search service is the installation's data/Reader.ini [Search] Address.
-    TuFrmRead(std::string appDir, core::Site site, core::PageRequests &requests, QWidget *parent = nullptr);
+    // The answer search service is the reader settings' [Search] Address.
+    TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests, QWidget *parent = nullptr);
 
     // Plays a paper given by its full name or by the absolute path of a local copy (GBK), with
     // its size text; a paper not on disk is fetched first.
@@ -94,9 +95,8 @@ private:
     void PlayMovie(const QString &path);
     void fetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
     void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
-    QString appFile(const std::string &relative) const;
 
-    const std::string m_appDir;
+    const core::Installation m_installation;
     const core::Site m_site;
     core::PageRequests &m_requests;
     const std::string m_searchAddress;

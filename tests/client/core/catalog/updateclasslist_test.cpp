@@ -36,9 +36,8 @@ TEST(TUpdateClassList, OnlyAValidCategoryFileReplacesTheOldOne)
             site.failWith("/update/PMClass.tmp", c.status);
         QTemporaryDir app;
         files::writeFileAtomically(app.filePath("PMClass.pmk"), oldFile);
-        const std::string appDir = gbk::fromPath(app.path()) + "/";
-
-        catalog::TUpdateClassList worker("http://" + site.host() + "/update/", appDir);
+        catalog::TUpdateClassList worker(
+            "http://" + site.host() + "/update/", core::Installation::portable(app.path()));
         EXPECT_EQ(worker.execute(std::atomic_bool {false}), c.replaced) << c.what;
         EXPECT_EQ(files::readFile(app.filePath("PMClass.pmk")), c.replaced ? newFile : oldFile) << c.what;
         EXPECT_EQ(files::readFile(app.filePath("PMClass.tmp")), c.replaced ? std::optional(newFile) : std::nullopt)

@@ -21,14 +21,15 @@ public:
     }
 
     std::string appDir() const { return gbk::fromPath(m_dir.path()) + "/"; }
+    core::Installation installation() const { return core::Installation::portable(m_dir.path()); }
     std::string document(const char *utf8Name, std::string_view bytes = "doc") const
     {
         const std::string path = appDir() + "papers/" + gbk::literal(utf8Name);
         files::writeFileAtomically(gbk::toPath(path), bytes);
         return path;
     }
-    void putList(const std::string &bytes) const { files::writeFileAtomically(listFilePath(appDir()), bytes); }
-    std::string list() const { return files::readFile(listFilePath(appDir())).value_or("(missing)"); }
+    void putList(const std::string &bytes) const { files::writeFileAtomically(listFilePath(installation()), bytes); }
+    std::string list() const { return files::readFile(listFilePath(installation())).value_or("(missing)"); }
 
 private:
     QTemporaryDir m_dir;
@@ -44,14 +45,14 @@ MyShiTiLine paper(const std::string &path, const std::string &key)
 TEST(MyShiTiList, MissingFileIsAnEmptyListAndTheFirstAppendCreatesIt)
 {
     Installation app;
-    EXPECT_TRUE(readList(app.appDir()).empty());
-    DelMyShiTi(app.appDir(), "01_01_011_022_000_1_a.doc");
+    EXPECT_TRUE(readList(app.installation()).empty());
+    DelMyShiTi(app.installation(), "01_01_011_022_000_1_a.doc");
     EXPECT_EQ(app.list(), "(missing)") << "removing from no file writes nothing";
 
     const MyShiTiLine added = paper("/p/a b.doc", "01_01_011_022_000_1_a b.doc");
-    AppendMyShiTi(app.appDir(), added);
+    AppendMyShiTi(app.installation(), added);
     EXPECT_EQ(app.list(), "01," + gbk::literal("高考数学") + ",1KB,/p/a b.doc,1,01_01_011_022_000_1_a b.doc,\r\n");
-    EXPECT_EQ(readPapers(app.appDir()), std::vector<MyShiTiLine> {added});
+    EXPECT_EQ(readPapers(app.installation()), std::vector<MyShiTiLine> {added});
 }
 
 TEST(MyShiTiList, RemovingOneOfTwoEqualLinesRemovesTheLastAndKeepsUnreadableLines)
@@ -59,31 +60,31 @@ TEST(MyShiTiList, RemovingOneOfTwoEqualLinesRemovesTheLastAndKeepsUnreadableLine
     Installation app;
     const std::string equal = "01,a,1KB,/p/a.doc,1,01_01_011_000_1_a.doc,";
     app.putList(equal + "\r\nnot a paper\r\n" + equal + "\r\n02,b,2KB,/p/b.doc,0,02_b.doc,\r\n");
-    ASSERT_EQ(readPapers(app.appDir()).size(), 3u);
+    ASSERT_EQ(readPapers(app.installation()).size(), 3u);
 
-    DelMyShiTi(app.appDir(), "01_01_011_000_1_a.doc");
+    DelMyShiTi(app.installation(), "01_01_011_000_1_a.doc");
     EXPECT_EQ(app.list(), equal + "\r\nnot a paper\r\n02,b,2KB,/p/b.doc,0,02_b.doc,\r\n");
-    DelMyShiTi(app.appDir(), "no such key");
-    AppendMyShiTi(app.appDir(), paper("/p/c.doc", "c"));
-    EXPECT_EQ(readList(app.appDir())[1].text, "not a paper") << "an unreadable line survives every write";
+    DelMyShiTi(app.installation(), "no such key");
+    AppendMyShiTi(app.installation(), paper("/p/c.doc", "c"));
+    EXPECT_EQ(readList(app.installation())[1].text, "not a paper") << "an unreadable line survives every write";
 }
 
 TEST(MyShiTiList, LoadingDropsPapersWhoseDocumentsAreGone)
 {
     Installation app;
     const std::string kept = app.document("试卷 一.doc");
-    AppendMyShiTi(app.appDir(), paper(app.appDir() + "papers/gone.doc", "01_01_011_000_1_gone.doc"));
-    AppendMyShiTi(app.appDir(), paper(kept, "01_01_011_000_1_kept.doc"));
-    AppendMyShiTi(app.appDir(), paper(app.appDir() + "papers", "01_01_011_000_1_folder.doc"));
+    AppendMyShiTi(app.installation(), paper(app.appDir() + "papers/gone.doc", "01_01_011_000_1_gone.doc"));
+    AppendMyShiTi(app.installation(), paper(kept, "01_01_011_000_1_kept.doc"));
+    AppendMyShiTi(app.installation(), paper(app.appDir() + "papers", "01_01_011_000_1_folder.doc"));
 
     bool removed = false;
-    const std::vector<MyShiTiLine> papers = loadExistingPapers(app.appDir(), removed);
+    const std::vector<MyShiTiLine> papers = loadExistingPapers(app.installation(), removed);
     EXPECT_TRUE(removed);
     ASSERT_EQ(papers.size(), 1u);
     EXPECT_EQ(papers[0].path, kept);
-    EXPECT_EQ(readPapers(app.appDir()), papers) << "the file holds only the paper whose document exists";
+    EXPECT_EQ(readPapers(app.installation()), papers) << "the file holds only the paper whose document exists";
 
-    loadExistingPapers(app.appDir(), removed);
+    loadExistingPapers(app.installation(), removed);
     EXPECT_FALSE(removed);
 }
 
@@ -91,7 +92,7 @@ TEST(MyShiTiList, FieldsThatWouldBreakTheLineAreRefused)
 {
     Installation app;
     for (const char *path : {"/p/a,b.doc", "/p/a\nb.doc", "/p/a\rb.doc"})
-        EXPECT_THROW(AppendMyShiTi(app.appDir(), paper(path, "k")), std::invalid_argument) << path;
+        EXPECT_THROW(AppendMyShiTi(app.installation(), paper(path, "k")), std::invalid_argument) << path;
     EXPECT_EQ(app.list(), "(missing)");
 }
 

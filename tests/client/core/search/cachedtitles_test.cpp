@@ -37,12 +37,12 @@ protected:
     std::vector<std::string> find(const char *words, std::size_t limit = 100)
     {
         std::vector<std::string> names;
-        for (const formats::TShiTiNode &entry : findCachedTitles(appDir(), gbk::literal(words), limit))
+        for (const formats::TShiTiNode &entry : findCachedTitles(installation(), gbk::literal(words), limit))
             names.push_back(gbk::toQString(entry.ShiTiName).toStdString());
         return names;
     }
 
-    std::string appDir() const { return gbk::fromPath(m_dir.path()) + "/"; }
+    core::Installation installation() const { return core::Installation::portable(m_dir.path()); }
 
     QTemporaryDir m_dir;
 };
@@ -64,7 +64,7 @@ TEST_F(ListCache, FindsTitlesHoldingEveryWordNewestListFirstEachOnce)
 
 TEST_F(ListCache, NoCacheFindsNothing)
 {
-    EXPECT_TRUE(findCachedTitles(appDir() + "missing/", gbk::literal("数学")).empty());
+    EXPECT_TRUE(findCachedTitles(core::Installation::portable(m_dir.filePath("missing")), gbk::literal("数学")).empty());
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST(LocalSearch, TwoCharactersOrOneHanCharacterAreWorthASearch)
 TEST(LocalSearch, TheStateLineTellsTheScanWhileItRunsThenWhatWasFound)
 {
     QTemporaryDir installation;
-    LocalSearch local(Places {installation.path().toStdString() + "/", installation.path().toStdString() + "/doc/"});
+    LocalSearch local(Places::withDownloadDir(core::Installation::portable(installation.path()), {}));
     EXPECT_FALSE(local.state().isEmpty()) << "says what to type";
     local.setProgress(3, 40);
     EXPECT_TRUE(local.indexing());

@@ -44,7 +44,7 @@ protected:
             QDir(m_dir.path()).mkpath(folder);
     }
 
-    Places places() const { return Places::ofInstallation(gbk::fromPath(m_dir.path()) + "/"); }
+    Places places() const { return Places::ofInstallation(core::Installation::portable(m_dir.path())); }
 
     // Writes a file; age, when given, sets its time that many minutes after a day ago, so
     // that which file is newer never depends on the second the test runs in.

@@ -38,6 +38,7 @@ protected:
     ~SetupTest() override { qunsetenv("XDG_CONFIG_HOME"); }
 
     std::string appDir() const { return gbk::fromPath(m_dir.path()) + "/"; }
+    core::Installation installation() const { return core::Installation::portable(m_dir.path()); }
     profile::ProfileFile file() const { return profile::ProfileFile(m_dir.filePath("Config.ini")); }
     QString autostartEntry() const
     {
@@ -45,14 +46,14 @@ protected:
     }
     std::unique_ptr<TuFrmSetup> shownDialog()
     {
-        auto dialog = std::make_unique<TuFrmSetup>(appDir(), config, "http://127.0.0.1/");
+        auto dialog = std::make_unique<TuFrmSetup>(installation(), config, "http://127.0.0.1/");
         dialog->show();
         return dialog;
     }
 
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
-    core::Configuration config {appDir()};
+    core::Configuration config {installation()};
 };
 
 void click(QPushButton *button)
@@ -219,8 +220,8 @@ TEST_F(SetupTest, EverySettingSurvivesASecondDialogAndAFreshConfiguration)
     }();
     click(dialog->findChild<QPushButton *>("btnOK"));
 
-    core::Configuration fresh(appDir());
-    auto again = std::make_unique<TuFrmSetup>(appDir(), fresh, "http://127.0.0.1/");
+    core::Configuration fresh(installation());
+    auto again = std::make_unique<TuFrmSetup>(installation(), fresh, "http://127.0.0.1/");
     again->show();
     for (QAbstractButton *button : again->findChildren<QAbstractButton *>()) {
         if (!button->isCheckable())

@@ -89,9 +89,9 @@ protected:
     QTemporaryDir siteDir;
     testsite::TestSite site {siteDir.path()};
     QTemporaryDir app;
-    std::string appDir = gbk::fromPath(app.path()) + "/";
+    core::Installation installation = core::Installation::portable(app.path());
     core::Site siteInfo = core::Site::fromHost(site.host());
-    core::Configuration config {appDir};
+    core::Configuration config {installation};
     RecordedRequests requests;
 
     void SetUp() override
@@ -108,7 +108,7 @@ protected:
     // A view as start-up makes it, not shown, with the newest list fetched.
     std::unique_ptr<TuFrmShiTi> loadedView()
     {
-        auto view = std::make_unique<TuFrmShiTi>(appDir, siteInfo, config, requests);
+        auto view = std::make_unique<TuFrmShiTi>(installation, siteInfo, config, requests);
         view->LoadCategories();
         EXPECT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         return view;
@@ -118,7 +118,7 @@ protected:
 
     void cache(const std::string &categoryPath, const std::vector<std::string> &fullNames)
     {
-        files::writeFileAtomically(catalog::listCachePath(appDir, categoryPath), Page(fullNames));
+        files::writeFileAtomically(installation.listCacheFile(categoryPath), Page(fullNames));
     }
 
     static QModelIndex categoryIndex(const TuFrmShiTi &view, const std::string &path)
@@ -205,7 +205,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     focusCategory(*view, "01/011/002/");
     trigger(view->pmShiTiClass(), "N11");
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Fresh"}; }));
-    EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(installation.listCacheFile("01/011/002/")), Page({paper("Fresh")}));
 
     const std::string listPage = "/soft/01/011/002/list_1.html";
     put("soft/01/011/002/list_1.html", Page({paper("Newer")}));
@@ -222,7 +222,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
         trigger(view->pmShiTiClass(), "N11");
         ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "a failed refresh leaves the list";
-        EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "01/011/002/")), Page({paper("Fresh")}));
+        EXPECT_EQ(files::readFile(installation.listCacheFile("01/011/002/")), Page({paper("Fresh")}));
     }
     EXPECT_EQ(QDir(app.filePath("list")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
 
@@ -249,8 +249,8 @@ TEST_F(CatalogView, StartUpRefreshFetchesEveryLeafAndNoGroupAndShowingStartsNoth
         EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
     for (const std::string &group : kGroupPaths)
         EXPECT_EQ(site.requestCount("/soft/" + group + "list_1.html"), 0u) << group;
-    EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "01/011/001/")), Page({paper("Leaf")}));
-    EXPECT_EQ(files::readFile(catalog::listCachePath(appDir, "02/")), Page({paper("Kept")}));
+    EXPECT_EQ(files::readFile(installation.listCacheFile("01/011/001/")), Page({paper("Leaf")}));
+    EXPECT_EQ(files::readFile(installation.listCacheFile("02/")), Page({paper("Kept")}));
     EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "the paper list is not touched";
 }
 
@@ -258,21 +258,21 @@ TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCache
 {
     auto view = loadedView();
     const std::string newest = siteInfo.base.soft + "new/index_1.html";
-    files::writeFileAtomically(catalog::newWebPath(appDir), Page({paper("Cached")}));
+    files::writeFileAtomically(installation.listFile(core::listfiles::NewWeb), Page({paper("Cached")}));
     put("soft/new/index_1.html", Page({paper("Fresh")}));
     std::vector<std::vector<std::string>> shown;
     QObject::connect(view->paperFill(), &catalog::PaperListFill::filled, [&] { shown.push_back(ShownNames(*view)); });
     view->ShowWebList(newest);
     ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>> {{"Cached"}, {"Fresh"}}));
-    EXPECT_EQ(files::readFile(catalog::newWebPath(appDir)), Page({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(installation.listFile(core::listfiles::NewWeb)), Page({paper("Fresh")}));
 
     for (const bool endless : {false, true}) {
         endless ? site.endless("/soft/new/index_1.html") : site.failWith("/soft/new/index_1.html", 503);
         view->ShowWebList(newest);
         ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Fresh"}) << "endless " << endless;
-        EXPECT_EQ(files::readFile(catalog::newWebPath(appDir)), Page({paper("Fresh")})) << "endless " << endless;
+        EXPECT_EQ(files::readFile(installation.listFile(core::listfiles::NewWeb)), Page({paper("Fresh")})) << "endless " << endless;
     }
 }
 
@@ -379,7 +379,7 @@ TEST_F(CatalogView, TheListAskedForLastStaysWhateverArrivesLater)
 TEST_F(CatalogView, WithoutASiteASearchShowsTheCachedTitlesThatMatch)
 {
     cache("01/011/001/", {paper("Cached X paper"), paper("Other")});
-    auto view = std::make_unique<TuFrmShiTi>(appDir, core::Site {}, config, requests);
+    auto view = std::make_unique<TuFrmShiTi>(installation, core::Site {}, config, requests);
     view->ShowSearchList({}, "x");
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Cached X paper"}; }));
     EXPECT_TRUE(view->listNote()->text().contains(QString::fromUtf8("本地缓存")));
@@ -422,7 +422,7 @@ TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)
 
 TEST_F(CatalogView, MenusHaveTheirCommandsInOrder)
 {
-    TuFrmShiTi view(appDir, siteInfo, config, requests);
+    TuFrmShiTi view(installation, siteInfo, config, requests);
     const auto captions = [](QMenu *menu) {
         QStringList items;
         for (QAction *action : menu->actions())

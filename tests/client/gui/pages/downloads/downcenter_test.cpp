@@ -40,22 +40,22 @@ namespace {
 struct Page {
     DownloadSite site;
     QTemporaryDir app;
-    std::string appDir = madeInstallation();
+    core::Installation installation = madeInstallation();
     RecordedRequests requests;
-    core::Configuration config {appDir};
-    DownloadCenter center {appDir, configured(), {}, nullptr};
+    core::Configuration config {installation};
+    DownloadCenter center {installation, configured(), {}, nullptr};
     TuFrmDownCenter page {center, requests};
     TaskLists &lists = center.lists();
 
-    std::string madeInstallation()
+    core::Installation madeInstallation()
     {
         QDir(app.path()).mkpath("data");
         QDir(app.path()).mkpath("doc");
-        return gbk::fromPath(app.path()) + "/";
+        return core::Installation::portable(app.path());
     }
     const core::Configuration &configured()
     {
-        config->DownDirPath = appDir + "doc/";
+        config->DownDirPath = gbk::fromPath(installation.documentsDir());
         return config;
     }
 

@@ -42,7 +42,7 @@ TEST(AddToMyShiTi, EmptyFormAsksForAFileFirstAndAGroupIsRefused)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    gui::TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.installation(), *page);
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(497, 347));
     EXPECT_EQ(dialog.cbbShiTiClass()->currentText(), QString::fromUtf8("真题"));
@@ -61,7 +61,7 @@ TEST(AddToMyShiTi, SingleFileKeepsItsProposedNameAndKeysWithThreeCodes)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    gui::TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.installation(), *page);
     dialog.show();
     const std::string doc = app.document("高考 数学.doc", 356);
     dialog.filesChosen({gbk::toPath(doc)});
@@ -82,7 +82,7 @@ TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    gui::TuFrmAddToMyShiTi dialog(app.appDir(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.installation(), *page);
     dialog.show();
     const std::string single = app.document("单个.doc", 2);
     const std::string spaced = app.document("a b.v2.doc", 3);

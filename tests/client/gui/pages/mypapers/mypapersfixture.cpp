@@ -25,6 +25,11 @@ MyPapersInstallation::MyPapersInstallation()
     core::WriteTreeListFile(tree, m_dir.filePath("data/AddClass.dat"));
 }
 
+core::Installation MyPapersInstallation::installation() const
+{
+    return core::Installation::portable(m_dir.path());
+}
+
 std::string MyPapersInstallation::appDir() const
 {
     return gbk::fromPath(m_dir.path()) + "/";
@@ -39,17 +44,17 @@ std::string MyPapersInstallation::document(const char *utf8Name, int kilobytes) 
 
 void MyPapersInstallation::putList(const std::string &bytes) const
 {
-    files::writeFileAtomically(mypapers::listFilePath(appDir()), bytes);
+    files::writeFileAtomically(mypapers::listFilePath(installation()), bytes);
 }
 
 std::string MyPapersInstallation::list() const
 {
-    return files::readFile(mypapers::listFilePath(appDir())).value_or("(missing)");
+    return files::readFile(mypapers::listFilePath(installation())).value_or("(missing)");
 }
 
 std::unique_ptr<gui::TuFrmMyShiTi> MyPapersInstallation::shownPage() const
 {
-    auto page = std::make_unique<gui::TuFrmMyShiTi>(appDir());
+    auto page = std::make_unique<gui::TuFrmMyShiTi>(installation());
     page->resize(800, 500);
     page->show();
     return page;

@@ -15,7 +15,8 @@ class MyPapersInstallation {
 public:
     MyPapersInstallation();
 
-    std::string appDir() const;
+    std::string appDir() const; // GBK, ending in "/"
+    core::Installation installation() const;
     // A document of that many kilobytes in papers/; its GBK path.
     std::string document(const char *utf8Name, int kilobytes = 1) const;
     void putList(const std::string &bytes) const;

@@ -74,7 +74,7 @@ protected:
         site().clearFaults();
         site::install(site().root(), app.path(), site().host(), false);
         QDesktopServices::setUrlHandler("https", &browser, "open");
-        page = std::make_unique<gui::TuFrmRead>(appDir, core::Site::fromHost(site().host()), requests);
+        page = std::make_unique<gui::TuFrmRead>(installation(), core::Site::fromHost(site().host()), requests);
         page->resize(600, 800);
         page->show();
     }
@@ -90,6 +90,7 @@ protected:
     }
     QString movie() const { return page->player()->movie(); }
     QString appFile(const std::string &relative) const { return gbk::toPath(appDir + relative); }
+    core::Installation installation() const { return core::Installation::portable(app.path()); }
     QStringList swfFolder() const { return QDir(app.filePath("swf")).entryList(QDir::Files); }
 
     static inline testsite::TestSite *s_site = nullptr;
@@ -253,7 +254,7 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     QDir(siteDir.path()).mkpath("swf");
     ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"), siteDir.filePath("swf/14_a_b_c_d_my paper.swf")));
     testsite::TestSite spaced(siteDir.path());
-    gui::TuFrmRead spacedPage(appDir, core::Site::fromHost(spaced.host()), requests);
+    gui::TuFrmRead spacedPage(installation(), core::Site::fromHost(spaced.host()), requests);
     spacedPage.ShowAnswer("my paper", "01_a_b_c_d_96_my paper.doc", "96");
     ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/14_a_b_c_d_my%20paper.swf");
@@ -312,8 +313,8 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + site::paperSwfName(shown.fullName)); }));
     ASSERT_GE(page->player()->pageCount(), 2) << "a paper of several pages";
 
-    core::Configuration config(appDir);
-    gui::TuFrmMain window(appDir, core::Site::fromHost(site().host()), config);
+    core::Configuration config(installation());
+    gui::TuFrmMain window(installation(), core::Site::fromHost(site().host()), config);
     gui::TuFrmRead *reader = page.release();
     window.setPages(new QWidget, new QWidget, reader, new QWidget);
     QObject::connect(reader, &gui::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
@@ -472,8 +473,8 @@ TEST_F(ReaderOnPaper, TheReadingBarTurnsGoesZoomsAndFinds)
 TEST_F(ReaderOnPaper, InFullScreenTheBarStepsAsideAndCtrlPStillPrints)
 {
     showLocalPaper(paper(false), false);
-    core::Configuration config(appDir);
-    gui::TuFrmMain window(appDir, core::Site::fromHost(site().host()), config);
+    core::Configuration config(installation());
+    gui::TuFrmMain window(installation(), core::Site::fromHost(site().host()), config);
     gui::TuFrmRead *reader = page.release();
     window.setPages(new QWidget, new QWidget, reader, new QWidget);
     QObject::connect(reader, &gui::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
