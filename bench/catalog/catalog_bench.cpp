@@ -215,8 +215,7 @@ void BM_CountsTimer(benchmark::State &state)
         read.start();
         size_t papers = 0;
         for (const std::string &leaf : largeSite().leafPaths)
-            papers +=
-                formats::CountCachedPapers(catalog::readCache(paths().listCacheFile(leaf)).value_or(""));
+            papers += formats::CountCachedPapers(catalog::readCache(paths().listCacheFile(leaf)).value_or(""));
         countsReadMs = double(read.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(papers);
 

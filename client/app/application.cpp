@@ -119,8 +119,8 @@ void Application::FirstRunSetup()
 // of every leaf starts from here, on the loaded tree.
 void Application::createViews()
 {
-    m_downloads = std::make_unique<downloads::DownloadCenter>(
-        m_installation, m_config, gui::makeListIcons(), [this](const std::string &name) { m_presence.SendDownloaded(name); });
+    m_downloads = std::make_unique<downloads::DownloadCenter>(m_installation, m_config, gui::makeListIcons(),
+        [this](const std::string &name) { m_presence.SendDownloaded(name); });
     m_catalog = std::make_unique<gui::TuFrmShiTi>(m_installation, m_site, m_config, *this);
     m_catalog->LoadCategories();
     m_downCenter = std::make_unique<gui::TuFrmDownCenter>(*m_downloads, *this);
@@ -357,8 +357,8 @@ void Application::addToMyShiTi(const std::string &name, const std::string &size,
 
 void Application::showSetup()
 {
-    auto *setup =
-        new gui::TuFrmSetup(m_installation, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
+    auto *setup = new gui::TuFrmSetup(
+        m_installation, m_config, gbk::toQString("http://" + m_site.host + "/"), m_mainWindow.get());
     setup->setAttribute(Qt::WA_DeleteOnClose);
     connect(setup, &gui::TuFrmSetup::updateRequested, this, &Application::StartUpdater);
     setup->open();

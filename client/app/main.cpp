@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &workers::stopAll);
 
     theme::applyDarkTheme(qtApp);
-    app::Application application({core::Installation::ofRunningProgram()});
+    app::Application application({core::Installation::ofRunningProgram(), presence::kPort, {}});
     if (!application.Start())
         return 0;
     // The program makes its welcome window at start, and nothing ever shows it.

@@ -78,8 +78,8 @@ void showCacheFile(QString path, PaperListTarget target)
     });
 }
 
-TDownWeb::TDownWeb(
-    std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed)
+TDownWeb::TDownWeb(std::string address, bool cache, core::Installation installation, PaperListTarget target,
+    std::function<void()> failed)
     : m_address(std::move(address))
     , m_cache(cache)
     , m_installation(std::move(installation))
@@ -88,8 +88,8 @@ TDownWeb::TDownWeb(
 {
 }
 
-void TDownWeb::Start(
-    std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed)
+void TDownWeb::Start(std::string address, bool cache, core::Installation installation, PaperListTarget target,
+    std::function<void()> failed)
 {
     workers::Start([worker = TDownWeb(std::move(address), cache, std::move(installation), std::move(target),
                         std::move(failed))](const workers::StopFlag &stop) mutable { worker.execute(stop); });
@@ -99,7 +99,8 @@ void TDownWeb::startAfterCache(std::string address, core::Installation installat
 {
     workers::Start([worker = TDownWeb(std::move(address), true, std::move(installation), std::move(target))](
                        const workers::StopFlag &stop) mutable {
-        if (const std::optional<std::string> cached = readCache(worker.m_installation.listFile(core::listfiles::NewWeb)))
+        if (const std::optional<std::string> cached =
+                readCache(worker.m_installation.listFile(core::listfiles::NewWeb)))
             showPageOnGuiThread(*cached, worker.m_target);
         worker.execute(stop);
     });
@@ -126,7 +127,8 @@ std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
     try {
         if (!toFile)
             return http::get(wireAddress(m_address), transferOptions(stop));
-        http::getToFile(wireAddress(m_address), m_installation.listFile(core::listfiles::NewWeb), transferOptions(stop));
+        http::getToFile(
+            wireAddress(m_address), m_installation.listFile(core::listfiles::NewWeb), transferOptions(stop));
     } catch (const http::Error &) {
         // A failed fetch leaves the list to the cache, or empties it for a search.
     }
@@ -147,9 +149,9 @@ TUpdateWeb::TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPa
 void TUpdateWeb::Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
     core::Installation installation, PaperListTarget target, std::function<void()> ended)
 {
-    workers::Start(
-        [worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase), std::move(installation),
-             std::move(target), std::move(ended))](const workers::StopFlag &stop) mutable { worker.execute(stop); });
+    workers::Start([worker = TUpdateWeb(std::move(categoryPath), std::move(leafPaths), std::move(listBase),
+                        std::move(installation), std::move(target), std::move(ended))](
+                       const workers::StopFlag &stop) mutable { worker.execute(stop); });
 }
 
 void TUpdateWeb::execute(const workers::StopFlag &stop)

@@ -48,12 +48,12 @@ public:
     // cache: store the page in data/newweb.dat and show what that file holds afterwards (the
     // old page when the fetch failed); otherwise show the fetched page, and on failure nothing,
     // or run failed on the GUI thread when it is given.
-    TDownWeb(
-        std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed = {});
+    TDownWeb(std::string address, bool cache, core::Installation installation, PaperListTarget target,
+        std::function<void()> failed = {});
 
     // Creates a worker and starts it at once; it ends by itself.
-    static void Start(
-        std::string address, bool cache, core::Installation installation, PaperListTarget target, std::function<void()> failed = {});
+    static void Start(std::string address, bool cache, core::Installation installation, PaperListTarget target,
+        std::function<void()> failed = {});
     // The same with the cache flag, after the worker has shown what data/newweb.dat holds.
     static void startAfterCache(std::string address, core::Installation installation, PaperListTarget target);
 
@@ -77,8 +77,8 @@ public:
     // categoryPath: the category to refresh and show; empty refreshes every path of leafPaths
     // (the category tree's leaves when the worker was made) and shows nothing, then runs ended
     // on the GUI thread.
-    TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase, core::Installation installation,
-        PaperListTarget target, std::function<void()> ended = {});
+    TUpdateWeb(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
+        core::Installation installation, PaperListTarget target, std::function<void()> ended = {});
 
     static void Start(std::string categoryPath, std::vector<std::string> leafPaths, std::string listBase,
         core::Installation installation, PaperListTarget target, std::function<void()> ended = {});

@@ -23,8 +23,8 @@ constexpr int kListenMs = 1000;
 constexpr int kRefreshDownAllMs = 2000;
 } // namespace
 
-DownloadCenter::DownloadCenter(const core::Installation &installation, const core::Configuration &config, ListIcons icons,
-    DownloadedSender sendDownloaded, QObject *parent)
+DownloadCenter::DownloadCenter(const core::Installation &installation, const core::Configuration &config,
+    ListIcons icons, DownloadedSender sendDownloaded, QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_lists(installation.dataDir(), std::move(icons))

@@ -1,5 +1,6 @@
 #include "client/core/search/cachedtitles.h"
 
+#include "client/core/global.h"
 #include "common/files.h"
 #include "common/gbk.h"
 

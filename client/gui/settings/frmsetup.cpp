@@ -54,7 +54,8 @@ QLineEdit *folderBox(QWidget *page, const char *name, int y)
 
 } // namespace
 
-TuFrmSetup::TuFrmSetup(core::Installation installation, core::Configuration &config, const QString &siteAddress, QWidget *parent)
+TuFrmSetup::TuFrmSetup(
+    core::Installation installation, core::Configuration &config, const QString &siteAddress, QWidget *parent)
     : FramelessDialog(text("系统设置"), text("系统设置"), QSize(528, 306), 31, parent)
     , m_installation(std::move(installation))
     , m_config(config)

@@ -29,7 +29,8 @@ public:
 
     // installation: where the client's files lie; siteAddress: where "更新信息请访问"
     // leads.
-    TuFrmSetup(core::Installation installation, core::Configuration &config, const QString &siteAddress, QWidget *parent = nullptr);
+    TuFrmSetup(core::Installation installation, core::Configuration &config, const QString &siteAddress,
+        QWidget *parent = nullptr);
 
     // The controls from the configuration, reloaded from the file first.
     void LoadControls();

@@ -45,7 +45,8 @@ TEST(ClientUpdateCheck, OnlyANewerOfferRecordsItsCompanionNumber)
         if (!c.installed.empty())
             put(app.path(), "version.cfg", c.installed);
 
-        EXPECT_EQ(updates::CheckNewVersion(site.url("/update/"), core::Installation::portable(app.path())), c.newer) << c.what;
+        EXPECT_EQ(updates::CheckNewVersion(site.url("/update/"), core::Installation::portable(app.path())), c.newer)
+            << c.what;
         EXPECT_EQ(files::readFile(app.filePath("version.cfg")), c.after) << c.what;
     }
 }

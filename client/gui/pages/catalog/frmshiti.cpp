@@ -76,8 +76,8 @@ std::string iconBytes(gui::art::SmallIcon icon)
 
 } // namespace
 
-TuFrmShiTi::TuFrmShiTi(
-    core::Installation installation, core::Site site, core::Configuration &config, core::PageRequests &requests, QWidget *parent)
+TuFrmShiTi::TuFrmShiTi(core::Installation installation, core::Site site, core::Configuration &config,
+    core::PageRequests &requests, QWidget *parent)
     : QWidget(parent)
     , m_installation(std::move(installation))
     , m_site(std::move(site))
@@ -228,10 +228,11 @@ void TuFrmShiTi::ShowSearchList(const std::string &address, const std::string &w
         showCachedSearch(words, target);
         return;
     }
-    catalog::TDownWeb::Start(address, false, m_installation, target, [self = QPointer<TuFrmShiTi>(this), words, target] {
-        if (self)
-            self->showCachedSearch(words, target);
-    });
+    catalog::TDownWeb::Start(
+        address, false, m_installation, target, [self = QPointer<TuFrmShiTi>(this), words, target] {
+            if (self)
+                self->showCachedSearch(words, target);
+        });
 }
 
 // The cache files are read on a worker: there may be thousands.

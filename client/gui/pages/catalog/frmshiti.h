@@ -6,8 +6,8 @@
 #include "client/core/catalog/listworkers.h"
 #include "client/core/catalog/paperlist.h"
 #include "client/core/global.h"
-#include "client/core/installation.h"
 #include "client/core/gridmodel.h"
+#include "client/core/installation.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -33,8 +33,8 @@ class TuFrmShiTi : public QWidget {
 public:
     // installation: where the category file, the list cache and data/ lie.
     // Papers to download, read or look up go out through requests.
-    TuFrmShiTi(core::Installation installation, core::Site site, core::Configuration &config, core::PageRequests &requests,
-        QWidget *parent = nullptr);
+    TuFrmShiTi(core::Installation installation, core::Site site, core::Configuration &config,
+        core::PageRequests &requests, QWidget *parent = nullptr);
     ~TuFrmShiTi() override;
 
     // Loads the category file and opens the newest papers.

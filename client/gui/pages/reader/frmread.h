@@ -41,7 +41,8 @@ public:
     // installation: where the reader's movies, reading files and settings lie. What the page
     // asks of the other pages goes out through requests.
     // The answer search service is the reader settings' [Search] Address.
-    TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests, QWidget *parent = nullptr);
+    TuFrmRead(
+        core::Installation installation, core::Site site, core::PageRequests &requests, QWidget *parent = nullptr);
 
     // Plays a paper given by its full name or by the absolute path of a local copy (GBK), with
     // its size text; a paper not on disk is fetched first.

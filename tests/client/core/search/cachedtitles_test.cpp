@@ -64,7 +64,8 @@ TEST_F(ListCache, FindsTitlesHoldingEveryWordNewestListFirstEachOnce)
 
 TEST_F(ListCache, NoCacheFindsNothing)
 {
-    EXPECT_TRUE(findCachedTitles(core::Installation::portable(m_dir.filePath("missing")), gbk::literal("数学")).empty());
+    EXPECT_TRUE(
+        findCachedTitles(core::Installation::portable(m_dir.filePath("missing")), gbk::literal("数学")).empty());
 }
 
 } // namespace

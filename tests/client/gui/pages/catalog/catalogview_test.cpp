@@ -272,7 +272,8 @@ TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCache
         view->ShowWebList(newest);
         ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Fresh"}) << "endless " << endless;
-        EXPECT_EQ(files::readFile(installation.listFile(core::listfiles::NewWeb)), Page({paper("Fresh")})) << "endless " << endless;
+        EXPECT_EQ(files::readFile(installation.listFile(core::listfiles::NewWeb)), Page({paper("Fresh")}))
+            << "endless " << endless;
     }
 }
 
