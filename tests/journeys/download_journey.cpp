@@ -50,12 +50,12 @@ double percent(const QString &progress)
 
 void queueFromCatalog(Client &client, const QString &name)
 {
-    client.openPage(u8("试题库"));
+    ASSERT_NO_FATAL_FAILURE(client.openPage(u8("试题库")));
     client.search(name);
     auto *papers = client.find<QTreeView>("tlShiTiInfo");
     ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, name, 1).isValid(); }))
         << "the search finds " << name.toStdString();
-    clickCell(papers, rowShowing(papers, name, 1), u8("下载"));
+    ASSERT_NO_FATAL_FAILURE(clickCell(papers, rowShowing(papers, name, 1), u8("下载")));
 }
 
 QTreeView *showList(Client &client, const QString &caption)
@@ -63,13 +63,7 @@ QTreeView *showList(Client &client, const QString &caption)
     client.openPage(u8("下载中心"));
     auto *navigation = client.find<QTreeView>("tlDownLeft");
     click(navigation, rowShowing(navigation, caption));
-    for (auto *list : client.window().findChildren<QTreeView *>()) {
-        if (list->isVisible() && list != navigation && list->objectName() != "tlRecomSoft" && list->parentWidget()
-            && list->parentWidget()->inherits("QStackedWidget"))
-            return list;
-    }
-    ADD_FAILURE() << "no list shows for " << caption.toStdString();
-    return nullptr;
+    return shownTaskList(client, caption);
 }
 
 } // namespace
@@ -118,21 +112,21 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
     const LargePaper paper = largestPaper();
     auto site = std::make_unique<DemoSite>(kSlowRateKb);
     auto client = startClient();
-    queueFromCatalog(*client, paper.name);
+    ASSERT_NO_FATAL_FAILURE(queueFromCatalog(*client, paper.name));
 
     QTreeView *downloading = showList(*client, u8("正在下载"));
     ASSERT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > 1; }, kDownloadWait)) << "progress grows";
     keepPicture(&client->window(), "downloads");
 
-    doubleClick(downloading, rowShowing(downloading, paper.name, 1));
+    ASSERT_NO_FATAL_FAILURE(doubleClick(downloading, rowShowing(downloading, paper.name, 1)));
     WaitUntil([] { return false; }, 1500ms);
     const double paused = progressOf(downloading, paper);
     WaitUntil([] { return false; }, 1500ms);
     EXPECT_EQ(progressOf(downloading, paper), paused) << "a double click pauses the task";
-    doubleClick(downloading, rowShowing(downloading, paper.name, 1));
+    ASSERT_NO_FATAL_FAILURE(doubleClick(downloading, rowShowing(downloading, paper.name, 1)));
     EXPECT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > paused; })) << "a second one resumes it";
 
-    client->exitThroughMenu();
+    ASSERT_NO_FATAL_FAILURE(client->exitThroughMenu());
     ASSERT_TRUE(QFile::exists(savedPath(paper) + ".part")) << "the partial file stays for later";
     EXPECT_FALSE(QFile::exists(savedPath(paper)));
 
@@ -140,7 +134,7 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
     downloading = showList(*client, u8("正在下载"));
     const QModelIndex row = rowShowing(downloading, paper.name, 1);
     ASSERT_TRUE(row.isValid()) << "the task is listed after the restart";
-    chooseFromRowMenu(downloading, row, u8("开始下载"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(downloading, row, u8("开始下载")));
 
     const QString documentPath = "/doc/" + paper.fullName;
     ASSERT_TRUE(WaitUntil(
@@ -169,9 +163,9 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
     const LargePaper paper = largestPaper();
     DemoSite site(kSlowRateKb * 4);
     auto client = startClient();
-    queueFromCatalog(*client, paper.name);
+    ASSERT_NO_FATAL_FAILURE(queueFromCatalog(*client, paper.name));
     WaitUntil([] { return false; }, 500ms);
-    queueFromCatalog(*client, paper.name);
+    ASSERT_NO_FATAL_FAILURE(queueFromCatalog(*client, paper.name));
 
     QTreeView *downloading = showList(*client, u8("正在下载"));
     bool alwaysWhole = true;
@@ -179,7 +173,7 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
         alwaysWhole = alwaysWhole && savedFileIsWholeOrAbsent(paper);
         return progressOf(downloading, paper) > 5;
     }));
-    chooseFromRowMenu(downloading, rowShowing(downloading, paper.name, 1), u8("开始下载"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(downloading, rowShowing(downloading, paper.name, 1), u8("开始下载")));
 
     QTreeView *downed = showList(*client, u8("已下载"));
     downloading = showList(*client, u8("正在下载"));
@@ -208,7 +202,7 @@ TEST(DownloadingChild, DISABLED_QueuesAPaperAndRunsUntilKilled)
     ASSERT_FALSE(app.isEmpty()) << "started by KilledMidwayTheTaskIsStillListedAndContinues";
     PresenceReceiver presence;
     Client client(app, presence.port());
-    queueFromCatalog(client, qEnvironmentVariable("PEMRA_JOURNEY_PAPER"));
+    ASSERT_NO_FATAL_FAILURE(queueFromCatalog(client, qEnvironmentVariable("PEMRA_JOURNEY_PAPER")));
     WaitUntil([] { return false; }, kDownloadWait);
 }
 
@@ -226,7 +220,11 @@ TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
         {"--gtest_also_run_disabled_tests", "--gtest_filter=DownloadingChild.DISABLED_QueuesAPaperAndRunsUntilKilled"});
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo(savedPath(paper) + ".part").size() > (4 << 20); }, kDownloadWait))
         << "the child client downloads";
-    WaitUntil([] { return false; }, 1000ms); // the list files are written within a second of a change
+    // The downloading list is written within a second of a change; the crash comes once it holds the task.
+    ASSERT_TRUE(WaitUntil([&] {
+        return files::readFile(appFile("data/downloadingList.dat")).value_or("").find(gbk::fromQString(paper.fullName))
+            != std::string::npos;
+    })) << "the downloading list file holds the task";
     child.kill();
     child.waitForFinished();
 
@@ -234,7 +232,7 @@ TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
     QTreeView *downloading = showList(*client, u8("正在下载"));
     const QModelIndex row = rowShowing(downloading, paper.name, 1);
     ASSERT_TRUE(row.isValid()) << "the task survived the crash";
-    chooseFromRowMenu(downloading, row, u8("开始下载"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(downloading, row, u8("开始下载")));
     QTreeView *downed = showList(*client, u8("已下载"));
     EXPECT_TRUE(WaitUntil([&] { return rowShowing(downed, paper.name, 1).isValid(); }, kDownloadWait));
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
@@ -251,7 +249,7 @@ TEST_F(Downloading, APaperTheSiteLacksSaysSoReadably)
     auto *papers = client->find<QTreeView>("tlShiTiInfo");
     ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, paper.name, 1).isValid(); }));
     QFile::remove(root + "/doc/" + paper.fullName); // the site loses the document meanwhile
-    clickCell(papers, rowShowing(papers, paper.name, 1), u8("下载"));
+    ASSERT_NO_FATAL_FAILURE(clickCell(papers, rowShowing(papers, paper.name, 1), u8("下载")));
 
     QTreeView *downloading = showList(*client, u8("正在下载"));
     EXPECT_TRUE(WaitUntil([&] {
@@ -277,11 +275,11 @@ TEST_F(Downloading, TickedPapersAreQueuedOneAfterAnother)
     const QModelIndex leaf = tree->model()->index(0, 0, chinese);
     ASSERT_TRUE(WaitUntil([&] { return papersCounted(leaf) > 1; })) << "the category shows its papers' count";
     const int ticked = papersCounted(leaf);
-    doubleClick(tree, leaf);
+    ASSERT_NO_FATAL_FAILURE(doubleClick(tree, leaf));
     // The newest papers are listed until the category's come: a person ticks what the category lists.
     ASSERT_TRUE(WaitUntil([&] { return shownRows(papers) == ticked; }));
-    chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("全部选中"));
-    chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("下载选中"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("全部选中")));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(papers, papers->model()->index(0, 1), u8("下载选中")));
     QTreeView *all = showList(*client, u8("全部任务"));
     EXPECT_TRUE(WaitUntil([&] { return shownRows(all) == ticked; }, 60000ms))
         << ticked << " papers ticked, " << shownRows(all) << " tasks listed";

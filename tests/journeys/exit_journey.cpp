@@ -38,21 +38,21 @@ TEST_F(ExitWhileDownloading, EndsPromptlyKeepsTheListsAndThePartialFiles)
     for (const auto &[name, file] : papers) {
         client->search(name);
         ASSERT_TRUE(WaitUntil([&] { return rowShowing(catalog, name, 1).isValid(); }));
-        clickCell(catalog, rowShowing(catalog, name, 1), u8("下载"));
+        ASSERT_NO_FATAL_FAILURE(clickCell(catalog, rowShowing(catalog, name, 1), u8("下载")));
     }
     for (const auto &[name, file] : papers)
         ASSERT_TRUE(WaitUntil([&] { return QFileInfo(appFile("doc/" + file + ".part")).size() > 0; }));
 
-    client->exitThroughMenu();
+    ASSERT_NO_FATAL_FAILURE(client->exitThroughMenu());
     for (const auto &[name, file] : papers) {
         EXPECT_TRUE(QFile::exists(appFile("doc/" + file + ".part"))) << "the partial file stays";
         EXPECT_FALSE(QFile::exists(appFile("doc/" + file)));
     }
 
     client = startClient();
-    client->openPage(u8("下载中心"));
+    ASSERT_NO_FATAL_FAILURE(client->openPage(u8("下载中心")));
     auto *navigation = client->find<QTreeView>("tlDownLeft");
-    click(navigation, rowShowing(navigation, u8("正在下载")));
+    ASSERT_NO_FATAL_FAILURE(click(navigation, rowShowing(navigation, u8("正在下载"))));
     auto *downloading = client->find<QTreeView>("tlDownLoading");
     EXPECT_EQ(shownRows(downloading), int(papers.size())) << "every task is listed again";
     for (const auto &[name, file] : papers)

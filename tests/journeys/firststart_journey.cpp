@@ -82,7 +82,7 @@ TEST_F(FirstStart, TreeWithCountsNewestPapersCategoryAndSearch)
 
     const QModelIndex leaf = rowShowing(tree, leafNames(tree).front());
     const int expected = papersCounted(leaf);
-    doubleClick(tree, leaf);
+    ASSERT_NO_FATAL_FAILURE(doubleClick(tree, leaf));
     EXPECT_TRUE(WaitUntil([&] { return shownRows(papers) == expected; }))
         << "the leaf's papers: " << expected << " expected, " << shownRows(papers) << " shown";
 

@@ -14,8 +14,8 @@ namespace {
 
 void showAllPapers(Client &client)
 {
-    client.openPage(u8("我的试题"));
-    chooseFromRowMenu(client.find<QTreeView>("tlMyShiTi"), {}, u8("显示所有试题"));
+    ASSERT_NO_FATAL_FAILURE(client.openPage(u8("我的试题")));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(client.find<QTreeView>("tlMyShiTi"), {}, u8("显示所有试题")));
 }
 
 } // namespace
@@ -34,23 +34,23 @@ TEST_F(MyPapers, AddAChineseNamedDocumentKeepItAcrossARestartAndDeleteIt)
     ASSERT_NO_FATAL_FAILURE(
         addToMyPapers(*client, document, title, [](QDialog *add) { keepPicture(add, "add-paper"); }));
 
-    showAllPapers(*client);
+    ASSERT_NO_FATAL_FAILURE(showAllPapers(*client));
     auto *papers = client->find<QTreeView>("tlMyShiTi");
     const QModelIndex added = rowShowing(papers, title, columnHeaded(papers, u8("试题名称")));
     ASSERT_TRUE(added.isValid()) << "the paper shows in my papers";
     EXPECT_EQ(shownText(papers, added, u8("位置")), document);
     keepPicture(&client->window(), "mypapers");
 
-    client->exitThroughMenu();
+    ASSERT_NO_FATAL_FAILURE(client->exitThroughMenu());
     client = startClient();
-    showAllPapers(*client);
+    ASSERT_NO_FATAL_FAILURE(showAllPapers(*client));
     papers = client->find<QTreeView>("tlMyShiTi");
     const QModelIndex kept = rowShowing(papers, title, columnHeaded(papers, u8("试题名称")));
     ASSERT_TRUE(kept.isValid()) << "a restart keeps it";
 
-    click(papers, kept);
-    clickButton(&client->window(), u8("删除"));
-    showAllPapers(*client);
+    ASSERT_NO_FATAL_FAILURE(click(papers, kept));
+    ASSERT_NO_FATAL_FAILURE(clickButton(&client->window(), u8("删除")));
+    ASSERT_NO_FATAL_FAILURE(showAllPapers(*client));
     EXPECT_FALSE(rowShowing(papers, title, columnHeaded(papers, u8("试题名称"))).isValid()) << "deleted";
     EXPECT_TRUE(QFile::exists(document)) << "deleting the entry leaves the user's own file alone";
 }

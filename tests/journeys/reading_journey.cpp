@@ -75,11 +75,11 @@ class Reading : public Journey {
 protected:
     void openFromCatalog(Client &client, const QString &name, const QString &heading)
     {
-        client.openPage(u8("试题库"));
+        ASSERT_NO_FATAL_FAILURE(client.openPage(u8("试题库")));
         client.search(name);
         auto *papers = client.find<QTreeView>("tlShiTiInfo");
         ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, name, 1).isValid(); }));
-        clickCell(papers, rowShowing(papers, name, 1), heading);
+        ASSERT_NO_FATAL_FAILURE(clickCell(papers, rowShowing(papers, name, 1), heading));
     }
 };
 
@@ -91,7 +91,7 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     DemoSite site(kSlowRateKb);
     auto client = startClient();
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
-    openFromCatalog(*client, paper.name, u8("阅读"));
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("阅读")));
 
     EXPECT_TRUE(plays(player, "main.swf")) << "the waiting movie plays while the paper arrives";
     EXPECT_TRUE(client->find<QProgressBar>("pgDownSwf")->isVisible()) << "the strip shows the fetch";
@@ -120,29 +120,27 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     QWidget &window = client->window();
     QTest::mouseClick(client->find<QWidget>("btnMMax"), Qt::LeftButton);
     ASSERT_TRUE(window.isMaximized());
-    chooseFromMenuAt(player, player->rect().center(), u8("全屏模式"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenuAt(player, player->rect().center(), u8("全屏模式")));
     EXPECT_TRUE(WaitUntil([&] { return player->window() != &window; })) << "the reader fills the screen";
     keepPicture(player->window(), "reader-fullscreen");
-    chooseFromMenuAt(player, player->rect().center(), u8("普通模式"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenuAt(player, player->rect().center(), u8("普通模式")));
     EXPECT_TRUE(WaitUntil([&] { return player->window() == &window; })) << "普通模式 brings it back";
     EXPECT_TRUE(window.isMaximized()) << "the main window keeps its own state";
-    chooseFromMenuAt(player, player->rect().center(), u8("全屏模式"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenuAt(player, player->rect().center(), u8("全屏模式")));
     EXPECT_TRUE(WaitUntil([&] { return player->window() != &window; }));
     // Through the window system, as a keyboard sends it: the full-screen window that receives
     // the key is gone once the reader is back in its page, while the key is still delivered.
     QTest::keyClick(player->window()->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(WaitUntil([&] { return player->window() == &window; })) << "Esc brings it back";
 
-    openFromCatalog(*client, paper.name, u8("答案"));
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("答案")));
     EXPECT_TRUE(WaitUntil([&] { return plays(player, paper.answer); }, 60000ms)) << "the answer sheet plays";
 
-    client->openPage(u8("下载中心"));
+    ASSERT_NO_FATAL_FAILURE(client->openPage(u8("下载中心")));
     auto *navigation = client->find<QTreeView>("tlDownLeft");
-    click(navigation, rowShowing(navigation, u8("已阅读")));
-    bool listed = false;
-    for (auto *list : client->window().findChildren<QTreeView *>())
-        listed = listed || (list->isVisible() && rowShowing(list, paper.name, 1).isValid());
-    EXPECT_TRUE(listed) << "the paper is in the read list";
+    ASSERT_NO_FATAL_FAILURE(click(navigation, rowShowing(navigation, u8("已阅读"))));
+    QTreeView *readList = shownTaskList(*client, u8("已阅读"));
+    EXPECT_TRUE(rowShowing(readList, paper.name, 1).isValid()) << "the paper is in the read list";
 }
 
 // A teacher turns and zooms a paper with the reading bar, exports it with its answer sheet to one
@@ -153,10 +151,10 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
     DemoSite site(0);
     auto client = startClient();
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
-    openFromCatalog(*client, paper.name, u8("答案"));
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("答案")));
     ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.answer); }, 60000ms)) << "the answer sheet is on disk";
     const int answerPages = player->pageCount();
-    openFromCatalog(*client, paper.name, u8("阅读"));
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("阅读")));
     ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000ms));
     const int paperPages = player->pageCount();
     ASSERT_GT(paperPages, 1);
@@ -190,7 +188,7 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
             QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
             type(file, pdf);
             keepPicture(dialog, "reader-export");
-            clickButton(dialog, u8("导出(&E)"));
+            ASSERT_NO_FATAL_FAILURE(clickButton(dialog, u8("导出(&E)")));
         }));
     // The reader says where the file went once it is written; its progress window stands meanwhile.
     auto *done = qobject_cast<QMessageBox *>(dialogOpened("msgInformation", 120s));
@@ -234,11 +232,11 @@ TEST_F(Reading, AReadingFileThatIsNotAMovieShowsTheFallbackAndKeepsNothing)
     DemoSite site(root, 0);
     auto client = startClient();
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
-    openFromCatalog(*client, paper.name, u8("阅读"));
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("阅读")));
     EXPECT_TRUE(WaitUntil([&] { return plays(player, "sorry.swf"); })) << "the fallback movie says it failed";
     EXPECT_FALSE(QFile::exists(appFile("swf/" + paper.movie))) << "nothing is kept";
     const std::size_t fetches = site.count(("/swf/" + paper.movie).toStdString());
-    openFromCatalog(*client, paper.name, u8("阅读"));
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("阅读")));
     EXPECT_TRUE(WaitUntil([&] { return site.count(("/swf/" + paper.movie).toStdString()) > fetches; }))
         << "opening it again asks the site again";
 }
@@ -256,7 +254,7 @@ TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
     DemoSite site(root, 0);
     auto client = startClient();
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
-    openFromCatalog(*client, paper.name, u8("阅读"));
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("阅读")));
     ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000ms));
 
     player->setFocus();

@@ -70,7 +70,7 @@ TEST_F(LocalSearch, TypeAPhraseSeeItsPageAndOpenTheReaderThere)
 
     DemoSite site;
     auto client = startClient();
-    searchLocally(*client, phrase);
+    ASSERT_NO_FATAL_FAILURE(searchLocally(*client, phrase));
 
     auto *results = client->find<QTreeView>("tlSearchResults");
     ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, paper.name).isValid(); }, 60000ms))
@@ -81,7 +81,7 @@ TEST_F(LocalSearch, TypeAPhraseSeeItsPageAndOpenTheReaderThere)
     EXPECT_TRUE(shownText(results, found, u8("内容")).contains(phrase));
     keepPicture(&client->window(), "search-local");
 
-    doubleClick(results, found);
+    ASSERT_NO_FATAL_FAILURE(doubleClick(results, found));
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo(player->movie()).fileName() == paper.movie; }));
     EXPECT_TRUE(player->isVisible()) << "the reading page is shown";
@@ -102,7 +102,7 @@ TEST_F(LocalSearch, APaperAddedToMyPapersIsFoundRightAway)
 
     DemoSite site;
     auto client = startClient();
-    searchLocally(*client, u8("磁悬浮"));
+    ASSERT_NO_FATAL_FAILURE(searchLocally(*client, u8("磁悬浮")));
     auto *results = client->find<QTreeView>("tlSearchResults");
     ASSERT_TRUE(
         WaitUntil([&] { return !client->find<QLabel>("lblSearchState")->text().contains(u8("正在")); }, 60000ms))
@@ -130,14 +130,14 @@ TEST_F(LocalSearch, ADownloadFolderChosenInTheSettingsIsSearchedAtOnce)
     answerDialog(
         "frmSetup", [&] { client->chooseMainMenu(u8("设置")); },
         [downloads](QDialog *settings) {
-            showSettingsPage(settings, u8("下载设置"));
+            ASSERT_NO_FATAL_FAILURE(showSettingsPage(settings, u8("下载设置")));
             ASSERT_NO_FATAL_FAILURE(answerDialog(
                 "dlgChooseDownDir", [settings] { clickButton(settings, u8("指定目录")); },
                 [downloads](QDialog *chooser) { chooseInFileDialog(chooser, downloads); }));
-            clickButton(settings, u8("确定"));
+            ASSERT_NO_FATAL_FAILURE(clickButton(settings, u8("确定")));
         });
 
-    searchLocally(*client, u8("迈斯纳"));
+    ASSERT_NO_FATAL_FAILURE(searchLocally(*client, u8("迈斯纳")));
     auto *results = client->find<QTreeView>("tlSearchResults");
     ASSERT_TRUE(WaitUntil([&] { return shownRows(results) == 1; }, 60000ms))
         << "the document in the new folder is found without a restart";

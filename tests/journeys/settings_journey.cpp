@@ -41,19 +41,19 @@ TEST_F(Settings, DownloadFolderAndACheckBoxAreKeptAndAutostartFollowsItsBox)
             ASSERT_NE(autoRun, nullptr);
             ASSERT_FALSE(autoRun->isChecked());
             QTest::mouseClick(autoRun, Qt::LeftButton, {}, QPoint(8, autoRun->height() / 2));
-            showSettingsPage(settings, u8("下载设置"));
+            ASSERT_NO_FATAL_FAILURE(showSettingsPage(settings, u8("下载设置")));
             ASSERT_NO_FATAL_FAILURE(answerDialog(
                 "dlgChooseDownDir", [settings] { clickButton(settings, u8("指定目录")); },
                 [downloads](QDialog *chooser) { chooseInFileDialog(chooser, downloads); }));
             EXPECT_EQ(
                 settings->findChild<QLineEdit *>("edtDownDir")->text().remove(QRegularExpression("/$")), downloads);
             keepPicture(settings, "settings");
-            clickButton(settings, u8("应用"));
-            clickButton(settings, u8("取消"));
+            ASSERT_NO_FATAL_FAILURE(clickButton(settings, u8("应用")));
+            ASSERT_NO_FATAL_FAILURE(clickButton(settings, u8("取消")));
         });
     EXPECT_TRUE(QFile::exists(autostartEntry())) << "ticking the box writes the autostart entry";
 
-    client->exitThroughMenu();
+    ASSERT_NO_FATAL_FAILURE(client->exitThroughMenu());
     client = startClient();
     answerDialog(
         "frmSetup", [&] { client->chooseMainMenu(u8("设置")); },
@@ -61,12 +61,12 @@ TEST_F(Settings, DownloadFolderAndACheckBoxAreKeptAndAutostartFollowsItsBox)
             auto *autoRun = settings->findChild<QCheckBox *>("chkAutoRun");
             ASSERT_NE(autoRun, nullptr);
             EXPECT_TRUE(autoRun->isChecked()) << "the box is kept";
-            showSettingsPage(settings, u8("下载设置"));
+            ASSERT_NO_FATAL_FAILURE(showSettingsPage(settings, u8("下载设置")));
             EXPECT_EQ(
                 settings->findChild<QLineEdit *>("edtDownDir")->text().remove(QRegularExpression("/$")), downloads)
                 << "the folder is kept";
             QTest::mouseClick(autoRun, Qt::LeftButton, {}, QPoint(8, autoRun->height() / 2));
-            clickButton(settings, u8("确定"));
+            ASSERT_NO_FATAL_FAILURE(clickButton(settings, u8("确定")));
         });
     EXPECT_FALSE(QFile::exists(autostartEntry())) << "unticking it removes the entry";
 }

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <map>
 
 namespace journey {
 
@@ -301,6 +302,20 @@ void addToMyPapers(
                 beforeAdding(add);
             clickButton(add, QString::fromUtf8("添加(&A)"));
         });
+}
+
+QTreeView *shownTaskList(Client &client, const QString &caption)
+{
+    static const std::map<QString, const char *> lists {{QString::fromUtf8("全部任务"), "tlDownAll"},
+        {QString::fromUtf8("正在下载"), "tlDownLoading"}, {QString::fromUtf8("已下载"), "tlDowned"},
+        {QString::fromUtf8("回收站"), "tlDel"}, {QString::fromUtf8("已阅读"), "tlReaded"}};
+    const auto named = lists.find(caption);
+    if (named == lists.end())
+        throw std::invalid_argument("no task list is called " + caption.toStdString());
+    auto *list = client.find<QTreeView>(named->second);
+    if (!list->isVisible())
+        throw std::runtime_error("the list " + caption.toStdString() + " is not shown");
+    return list;
 }
 
 void showSettingsPage(QDialog *settings, const QString &group)

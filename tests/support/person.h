@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,8 @@ public:
     Client &operator=(const Client &) = delete;
 
     QWidget &window() const;
-    // A widget of the window by object name; fails the test when there is none.
+    // A widget of the window by object name. A journey cannot go on without it: when there is
+    // none, MissingWidget ends the journey there, and GoogleTest reports its message.
     template <typename T> T *find(const char *objectName) const;
 
     // A click on a tab of the main window by its caption ("下载中心").
@@ -81,6 +84,9 @@ void type(QWidget *widget, const QString &text);
 QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {});
 // The number of papers a category's name shows: "全国(6)" gives 6, a name without one 0.
 int papersCounted(const QModelIndex &category);
+// The task list of the download center that its navigation entry caption ("正在下载") shows; the
+// journey ends there, with a message, when that list is not the one shown.
+QTreeView *shownTaskList(Client &client, const QString &caption);
 // In the settings dialog: shows the first page of a group of its navigation, as a click does.
 void showSettingsPage(QDialog *settings, const QString &group);
 // A click on a button of the window (or of a dialog) by its text.
@@ -117,10 +123,18 @@ void keepPicture(QWidget *widget, const QString &name);
 // How many pixels of a widget are not (near) one colour: a drawn page is not blank.
 int pixelsUnlike(QWidget *widget, QColor background);
 
+struct MissingWidget : std::runtime_error {
+    explicit MissingWidget(const char *objectName)
+        : std::runtime_error(std::string("the window shows no ") + objectName)
+    {
+    }
+};
+
 template <typename T> T *Client::find(const char *objectName) const
 {
     T *found = window().findChild<T *>(QString::fromLatin1(objectName));
-    EXPECT_NE(found, nullptr) << "the window shows no " << objectName;
+    if (!found)
+        throw MissingWidget(objectName);
     return found;
 }
 

@@ -95,15 +95,16 @@ TuFrmDownCenter::TuFrmDownCenter(downloads::DownloadCenter &center, core::PageRe
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);
     using namespace downloads::downloading;
-    makeList(m_lists.tlDownAll, {downloads::alltasks::kPath});
+    makeList(m_lists.tlDownAll, {downloads::alltasks::kPath})->setObjectName("tlDownAll");
     QTreeView *downloading = makeList(m_lists.tlDownLoading,
         {downloads::downloading::kUrl, downloads::downloading::kFileName, downloads::downloading::kSavePath,
             downloads::downloading::kThreadNumber});
     downloading->setObjectName("tlDownLoading");
     new RowHeightDrag(downloading, m_lists.tlDownLoading);
-    makeList(m_lists.tlDowned, {downloads::downed::kPath});
-    makeList(m_lists.tlDel, {downloads::recycled::kPath, downloads::recycled::kSource});
+    makeList(m_lists.tlDowned, {downloads::downed::kPath})->setObjectName("tlDowned");
+    makeList(m_lists.tlDel, {downloads::recycled::kPath, downloads::recycled::kSource})->setObjectName("tlDel");
     QTreeView *read = makeList(m_lists.tlReaded, {downloads::readlist::kDocUrl, downloads::readlist::kPath});
+    read->setObjectName("tlReaded");
     read->header()->moveSection(read->header()->visualIndex(downloads::readlist::kSize), 2);
     read->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     connect(read, &QTreeView::clicked, this, &TuFrmDownCenter::readRowClicked);
