@@ -4,6 +4,10 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
+#include <mutex>
+
 namespace swf::recognition {
 
 namespace {
@@ -51,6 +55,17 @@ int baselineAt(const tesseract::ResultIterator &it, int x, const QRect &lineBox)
     return x2 == x1 ? y1 : y1 + (y2 - y1) * (x - x1) / (x2 - x1);
 }
 
+// Tesseract, as Debian builds it, starts a team of OpenMP threads inside every recognition; on a
+// few cores they spin against each other and against the pages read side by side, several times
+// slower than one thread. No parallel region may go active, whatever the environment says. The
+// runtime reads its environment when it is loaded, before any of our code runs, so the limit is
+// set through its interface instead, once, before the first recognizer starts.
+void holdTesseractToOneThread()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { omp_set_max_active_levels(0); });
+}
+
 } // namespace
 
 Deadline::Deadline(std::chrono::milliseconds budget, const std::atomic_bool *stop)
@@ -72,6 +87,7 @@ std::chrono::milliseconds Deadline::left() const
 Ocr::Ocr(const QString &languages)
     : m_api(std::make_unique<tesseract::TessBaseAPI>())
 {
+    holdTesseractToOneThread();
     // The recognizer's own messages go nowhere; what matters comes back as results.
     m_api->SetVariable("debug_file", "/dev/null");
     if (m_api->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0)
