@@ -3,13 +3,17 @@
 // drawn as pictures. Prints the character error rate on the glyphs recovered and on the words
 // read in pictures, the time of recognizing a page against drawing it, the time of a page that
 // needs no recognition against the codes' text alone, and memory while reading a long document.
+// Then every shared document page as the program reads it by default, per-page median and worst
+// time, against the same pages read with OMP_THREAD_LIMIT=1 set by hand.
 #include "bench/swf/rss.h"
 #include "site/movies.h"
 #include "swf/recognition/textreader.h"
 #include "swf/render.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -195,6 +199,98 @@ void memoryOverALongDocument()
     std::printf("\n");
 }
 
+QFileInfoList sharedPages()
+{
+    QDir dir(QStringLiteral(PEMRA_TESTDATA_DIR "/swf/documents"));
+    QFileInfoList pages = dir.entryInfoList({QStringLiteral("*.swf")}, QDir::Files);
+    std::sort(pages.begin(), pages.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.baseName().section('_', -1).toInt() < b.baseName().section('_', -1).toInt();
+    });
+    return pages;
+}
+
+// One line a page: its name, the milliseconds its reading took as `pemra-tool swf text` reads it
+// (loading the movie and the recognizer included), and whether it was read in full.
+void printSharedPageTimes()
+{
+    for (const QFileInfo &page : sharedPages()) {
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(page.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        TextReader reader(
+            std::make_shared<const swf::Movie>(swf::Movie::parse(bytes)), swf::recognition::movieKey(bytes));
+        const bool complete = reader.read(0).complete;
+        std::printf("%s %.0f %d\n", qPrintable(page.baseName()), msSince(timer), int(complete));
+        std::fflush(stdout);
+    }
+}
+
+struct PageTimes {
+    std::vector<std::pair<QString, double>> pages; // name, milliseconds
+    int overBudget = 0;
+
+    double median() const
+    {
+        std::vector<double> ms;
+        for (const auto &[name, time] : pages)
+            ms.push_back(time);
+        std::sort(ms.begin(), ms.end());
+        return ms.empty() ? 0 : ms[ms.size() / 2];
+    }
+    std::pair<QString, double> worst() const
+    {
+        auto it = std::max_element(
+            pages.begin(), pages.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        return it == pages.end() ? std::pair<QString, double> {} : *it;
+    }
+};
+
+// This program run again to read the shared pages; the OpenMP runtime reads its environment only
+// when it is loaded, so the reference run with the variable set needs a process of its own.
+PageTimes sharedPageTimes(const QString &program, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(program, {QStringLiteral("--shared-page-times")});
+    child.waitForFinished(-1);
+    PageTimes times;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 3)
+            continue;
+        times.pages.emplace_back(QString::fromUtf8(fields[0]), fields[1].toDouble());
+        times.overBudget += fields[2] == "0";
+    }
+    return times;
+}
+
+void printTimes(const char *how, const PageTimes &times)
+{
+    const auto [worstPage, worst] = times.worst();
+    std::printf("shared pages (%zu) %s: median %.0f ms, worst %.0f ms (%s), %d over budget\n", times.pages.size(), how,
+        times.median(), worst, qPrintable(worstPage), times.overBudget);
+}
+
+void sharedPagesAgainstOneThreadByHand(const QString &program)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    const PageTimes byDefault = sharedPageTimes(program, environment);
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    const PageTimes byHand = sharedPageTimes(program, environment);
+    if (byDefault.pages.empty() || byHand.pages.empty()) {
+        std::printf("shared pages: none under %s/swf/documents\n", PEMRA_TESTDATA_DIR);
+        return;
+    }
+    printTimes("by default", byDefault);
+    printTimes("with OMP_THREAD_LIMIT=1", byHand);
+    std::printf("by default against OMP_THREAD_LIMIT=1: median %.2fx, worst %.2fx\n",
+        byDefault.median() / byHand.median(), byDefault.worst().second / byHand.worst().second);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,11 +298,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--shared-page-times"))) {
+        printSharedPageTimes();
+        return 0;
+    }
     const std::vector<site::MoviePage> written = pages(8, true);
     errorRates(written);
     recognitionAgainstDrawing(written);
     unneededRecognitionAgainstCodes();
     resetPeakRss();
     memoryOverALongDocument();
+    sharedPagesAgainstOneThreadByHand(app.applicationFilePath());
     return 0;
 }
