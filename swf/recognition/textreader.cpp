@@ -24,6 +24,9 @@ constexpr double TwipsPerPixel = 20;
 constexpr double SmallPictureHeight = 80;
 // Words read in pictures below this confidence are noise of a photograph, not text.
 constexpr float MinPictureWordConfidence = 60;
+// A plain f advances about a third of the text height; an f drawn joined with the letters after
+// it (fi, fl, ff, ffi, ffl) advances more than this.
+constexpr double MinLigatureAdvance = 0.42;
 
 class OverBudget : public std::runtime_error {
 public:
@@ -52,9 +55,46 @@ QImage greyOf(const QImage &image)
 
 using Segment = std::vector<const PlacedChar *>;
 
+// What a converter may draw as one glyph and code as its first letter.
+bool isLigatureOf(const QString &code, const QString &letters)
+{
+    static const QStringList ligatures = {
+        QStringLiteral("fi"), QStringLiteral("fl"), QStringLiteral("ff"), QStringLiteral("ffi"), QStringLiteral("ffl")};
+    return letters.startsWith(code) && ligatures.contains(letters);
+}
+
+// A glyph coded f that advances as far as f with more letters: recognition says which it is.
+bool mayBeLigature(const Movie &movie, const PlacedChar &c)
+{
+    if (!c.glyph || c.text != QStringLiteral("f"))
+        return false;
+    const Font *font = movie.font(c.glyph->font);
+    if (!font || c.glyph->index >= font->glyphs.size() || font->emSquare <= 0)
+        return false;
+    const double advance = c.glyph->index < font->advances.size() ? font->advances[c.glyph->index]
+                                                                  : font->glyphs[c.glyph->index].boundingRect().width();
+    return advance / font->emSquare > MinLigatureAdvance;
+}
+
+// A glyph whose text recognition decides: it has no real code, or its code may stand for more.
+bool needsNaming(const Movie &movie, const PlacedChar &c)
+{
+    return c.glyph && (c.text.isEmpty() || mayBeLigature(movie, c));
+}
+
+// The recognizer may read a ligature as its own character ("ﬁ"): the letters it stands for.
+QString lettersOf(const QString &reading)
+{
+    constexpr char16_t FirstLigature = 0xFB00, LastLigature = 0xFB06;
+    const bool ligature =
+        reading.size() == 1 && reading[0].unicode() >= FirstLigature && reading[0].unicode() <= LastLigature;
+    return ligature ? reading.normalized(QString::NormalizationForm_KC) : reading;
+}
+
 // Glyphs of static text in runs along one baseline, split where a gap wider than two text
-// heights parts columns of a table: each run is one line image for the recognizer.
-std::vector<Segment> segmentsOf(const FrameLayout &layout)
+// heights parts columns of a table: each run that holds a glyph to name is one line image for
+// the recognizer.
+std::vector<Segment> segmentsOf(const Movie &movie, const FrameLayout &layout)
 {
     Segment glyphs;
     for (const PlacedChar &c : layout.chars) {
@@ -78,8 +118,9 @@ std::vector<Segment> segmentsOf(const FrameLayout &layout)
             segments.back().push_back(row[i]);
         }
     }
-    std::erase_if(segments,
-        [](const Segment &s) { return std::none_of(s.begin(), s.end(), [](auto *c) { return c->text.isEmpty(); }); });
+    std::erase_if(segments, [&](const Segment &s) {
+        return std::none_of(s.begin(), s.end(), [&](auto *c) { return needsNaming(movie, *c); });
+    });
     return segments;
 }
 
@@ -109,7 +150,7 @@ struct LineImage {
 std::vector<LineImage> planLines(const Movie &movie, const FrameLayout &layout, bool chinesePage)
 {
     std::vector<LineImage> lines;
-    for (Segment &segment : segmentsOf(layout)) {
+    for (Segment &segment : segmentsOf(movie, layout)) {
         double em = 0;
         QRectF area;
         QString codes;
@@ -197,48 +238,65 @@ struct Match {
     size_t glyph, first, count;
 };
 
+// A glyph of a line to be laid against what the recognizer read.
+struct LineGlyph {
+    const PlacedChar *placed;
+    bool mayBeLigature;
+};
+
 // The recognizer's characters laid against the line's glyphs by the least edit cost: a glyph
 // with a code matches its own character, a glyph without one matches any one character, or
-// two (a ligature) at a little cost. Box positions drift along a line; the codes around an
-// unnamed glyph do not, so they anchor it.
-std::vector<Match> align(const Segment &glyphs, const std::vector<const RecognizedChar *> &read)
+// the letters of a ligature at a little cost, any two letters at a little more; a glyph coded f
+// that may be a ligature matches the ligature's letters as freely as its own. Box positions
+// drift along a line; the codes around an unnamed glyph do not, so they anchor it.
+std::vector<Match> align(const std::vector<LineGlyph> &glyphs, const std::vector<RecognizedChar> &read)
 {
-    constexpr double Miss = 1, Ligature = 0.6, CodedLigature = 1.5;
-    enum Step : uint8_t { None, Pair, Two, SkipGlyph, SkipRead };
+    constexpr double Miss = 1, Ligature = 0.5, AnyTwo = 0.7, CodedLigature = 1.5;
+    constexpr double Never = std::numeric_limits<double>::infinity();
+    constexpr size_t MostLetters = 3; // ffi, ffl
+    auto matchCost = [&](const LineGlyph &glyph, size_t first, size_t count) {
+        QString letters;
+        for (size_t k = first; k < first + count; ++k)
+            letters += read[k].text;
+        const QString &code = glyph.placed->text;
+        if (code.isEmpty())
+            return count == 1 ? 0 : isLigatureOf(letters.left(1), letters) ? Ligature : count == 2 ? AnyTwo : Never;
+        if (glyph.mayBeLigature && isLigatureOf(code, letters))
+            return 0.0;
+        return count == 1 ? (letters == code ? 0 : Miss) : count == 2 ? CodedLigature : Never;
+    };
+    struct Step {
+        uint8_t glyphs = 0, reads = 0;
+    };
     const size_t n = glyphs.size(), m = read.size();
     std::vector<double> cost((n + 1) * (m + 1), 0);
-    std::vector<Step> step((n + 1) * (m + 1), None);
+    std::vector<Step> step((n + 1) * (m + 1));
     auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
     for (size_t i = 0; i <= n; ++i) {
         for (size_t j = 0; j <= m; ++j) {
             double &best = cost[at(i, j)];
-            best = i == 0 && j == 0 ? 0 : std::numeric_limits<double>::infinity();
+            best = i == 0 && j == 0 ? 0 : Never;
             auto consider = [&](double c, Step s) {
                 if (c < best) {
                     best = c;
                     step[at(i, j)] = s;
                 }
             };
-            const bool unnamed = i > 0 && glyphs[i - 1]->text.isEmpty();
-            if (i > 0 && j > 0)
-                consider(
-                    cost[at(i - 1, j - 1)] + (unnamed || glyphs[i - 1]->text == read[j - 1]->text ? 0 : Miss), Pair);
-            if (i > 0 && j > 1)
-                consider(cost[at(i - 1, j - 2)] + (unnamed ? Ligature : CodedLigature), Two);
+            for (size_t k = 1; i > 0 && k <= std::min(j, MostLetters); ++k)
+                consider(cost[at(i - 1, j - k)] + matchCost(glyphs[i - 1], j - k, k), {1, uint8_t(k)});
             if (i > 0)
-                consider(cost[at(i - 1, j)] + Miss, SkipGlyph);
+                consider(cost[at(i - 1, j)] + Miss, {1, 0});
             if (j > 0)
-                consider(cost[at(i, j - 1)] + Miss, SkipRead);
+                consider(cost[at(i, j - 1)] + Miss, {0, 1});
         }
     }
     std::vector<Match> matches;
-    for (size_t i = n, j = m; step[at(i, j)] != None;) {
+    for (size_t i = n, j = m; i > 0 || j > 0;) {
         const Step s = step[at(i, j)];
-        const size_t taken = s == Pair ? 1 : s == Two ? 2 : 0;
-        if (taken)
-            matches.push_back({i - 1, j - taken, taken});
-        i -= s == SkipRead ? 0 : 1;
-        j -= s == SkipGlyph ? 0 : s == SkipRead ? 1 : taken;
+        if (s.glyphs && s.reads)
+            matches.push_back({i - 1, j - s.reads, s.reads});
+        i -= s.glyphs;
+        j -= s.reads;
     }
     return matches;
 }
@@ -254,30 +312,31 @@ QString fullWidthWhereDrawnSo(const QString &reading, const PlacedChar &glyph)
     return QString(QChar(char16_t(reading[0].unicode() + FullWidthOffset)));
 }
 
-// Each unnamed glyph matched with what the recognizer read votes for it.
-void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars,
+// Each glyph to name matched with what the recognizer read votes for it.
+void addVotes(const Movie &movie, const LineImage &line, const std::vector<RecognizedChar> &chars,
     std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
 {
-    Segment glyphs; // spaces are gaps to the recognizer, not characters
+    std::vector<LineGlyph> glyphs; // spaces are gaps to the recognizer, not characters
     for (const PlacedChar *c : line.segment) {
         if (c->text.isEmpty() || !c->text.trimmed().isEmpty())
-            glyphs.push_back(c);
+            glyphs.push_back({c, mayBeLigature(movie, *c)});
     }
-    std::vector<const RecognizedChar *> read;
+    std::vector<RecognizedChar> read;
     for (const RecognizedChar &r : chars) {
         if (!r.text.trimmed().isEmpty())
-            read.push_back(&r);
+            read.push_back({lettersOf(r.text), r.box, r.lineBox, r.baseline, r.word, r.confidence, r.wordConfidence});
     }
     for (const auto &[glyph, first, count] : align(glyphs, read)) {
-        if (!glyphs[glyph]->text.isEmpty())
+        const PlacedChar &placed = *glyphs[glyph].placed;
+        if (!needsNaming(movie, placed))
             continue;
-        RecognizedChar vote = *read[first];
+        RecognizedChar vote = read[first];
         for (size_t k = first + 1; k < first + count; ++k) {
-            vote.text += read[k]->text;
-            vote.confidence = std::min(vote.confidence, read[k]->confidence);
+            vote.text += read[k].text;
+            vote.confidence = std::min(vote.confidence, read[k].confidence);
         }
-        vote.text = fullWidthWhereDrawnSo(vote.text, *glyphs[glyph]);
-        votes.emplace_back(*glyphs[glyph]->glyph, vote);
+        vote.text = fullWidthWhereDrawnSo(vote.text, placed);
+        votes.emplace_back(*placed.glyph, vote);
     }
 }
 
@@ -344,16 +403,18 @@ bool TextReader::needsRecognition(const FrameLayout &layout, int frame) const
     if (!layout.pictures.empty())
         return true;
     return std::any_of(layout.chars.begin(), layout.chars.end(),
-        [&](const PlacedChar &c) { return c.text.isEmpty() && c.glyph && !m_state.reading(*c.glyph); });
+        [&](const PlacedChar &c) { return needsNaming(*m_movie, c) && !m_state.reading(*c.glyph); });
 }
 
 PageText TextReader::compose(FrameLayout layout, int frame) const
 {
     std::lock_guard lock(m_stateMutex);
     for (PlacedChar &c : layout.chars) {
-        if (!c.text.isEmpty() || !c.glyph)
+        if (!needsNaming(*m_movie, c))
             continue;
-        if (auto reading = m_state.reading(*c.glyph)) {
+        // A real code wins, unless recognition reads it again and again as a ligature it starts.
+        const std::optional<QString> reading = m_state.reading(*c.glyph);
+        if (reading && (c.text.isEmpty() || isLigatureOf(c.text, *reading))) {
             c.text = *reading;
             c.origin = TextOrigin::Shape;
         }
@@ -446,7 +507,7 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
         checkTime(deadline, m_budget);
         const auto chars = engine(languagesFor(line.chinese)).read(drawLine(*m_movie, line), Layout::Line, deadline);
         checkTime(deadline, m_budget);
-        addVotes(line, chars, result.votes);
+        addVotes(*m_movie, line, chars, result.votes);
     }
     if (!pictures)
         return result;

@@ -1,6 +1,6 @@
-// The whole text of a page: glyphs without a real code named by their recognized shapes, words
-// read in pictures, the majority rule for glyphs, the cache of what was recognized and the
-// budget that bounds the recognition of one page.
+// The whole text of a page: glyphs without a real code named by their recognized shapes,
+// ligatures coded as their first letter, words read in pictures, the majority rule for glyphs, the cache of what was
+// recognized and the budget that bounds the recognition of one page.
 #include "site/movies.h"
 #include "swf/recognition/recognitioncache.h"
 #include "swf/recognition/textreader.h"
@@ -93,6 +93,35 @@ TEST(SwfRecognition, SharedDocumentPagesReadAsTheyAreSeen)
         for (const QString &phrase : page.phrases)
             EXPECT_TRUE(joined.contains(phrase)) << page.name.toStdString() << ": " << phrase.toStdString() << "\n"
                                                  << joined.toStdString();
+    }
+}
+
+TEST(SwfRecognition, LigaturesCodedAsTheirFirstLetterGiveAllTheirLetters)
+{
+    // The converter coded the glyphs of fi, fl and ffi as f; phrases and counts read off the pictures.
+    struct Page {
+        QString name;
+        QStringList phrases;
+        int financial; // times the page shows the word in small letters
+    };
+    const Page pages[] = {
+        {"tourismnz2008_25",
+            {"the preparation of the New Zealand Tourism board’s financial", "reliability of financial reporting.",
+                "fairly reflect the financial position"},
+            5},
+        {"tourismnz2008_12",
+            {"exposure to fluctuations in foreign", "future cash flows in foreign currencies.",
+                "financial instruments for speculative", "overseeing nine offshore offices, coordinating"},
+            1},
+    };
+    for (const Page &page : pages) {
+        const QByteArray file = sharedPage(page.name);
+        TextReader reader(parsed(file), movieKey(file));
+        const QString joined = swf::joinedText(reader.read(0).lines);
+        EXPECT_EQ(joined.count(QStringLiteral("financial")), page.financial) << joined.toStdString();
+        EXPECT_FALSE(joined.contains(QStringLiteral("fnancial")));
+        for (const QString &phrase : page.phrases)
+            EXPECT_TRUE(joined.contains(phrase)) << page.name.toStdString() << ": " << phrase.toStdString();
     }
 }
 
