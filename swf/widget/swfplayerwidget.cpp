@@ -315,19 +315,9 @@ void PlayerWidget::pageRead(const recognition::TextReader *reader, int frame, co
 
 std::vector<QRectF> PlayerWidget::matchesOn(int frame)
 {
-    std::vector<QRectF> found;
     if (m_findText.isEmpty() || !m_movie)
-        return found;
-    for (const TextLine &line : pageText(frame)) {
-        for (qsizetype at = line.text.indexOf(m_findText, 0, Qt::CaseInsensitive); at >= 0;
-             at = line.text.indexOf(m_findText, at + 1, Qt::CaseInsensitive)) {
-            QRectF box;
-            for (qsizetype i = at; i < at + m_findText.size(); ++i)
-                box = box.united(line.boxes[size_t(i)]);
-            found.push_back(box);
-        }
-    }
-    return found;
+        return {};
+    return swf::findText(pageText(frame), m_findText);
 }
 
 void PlayerWidget::openFindBar()

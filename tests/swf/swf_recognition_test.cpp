@@ -125,6 +125,41 @@ TEST(SwfRecognition, LigaturesCodedAsTheirFirstLetterGiveAllTheirLetters)
     }
 }
 
+TEST(SwfRecognition, SharedPagesReadColumnByColumnAndTablesRowByRow)
+{
+    // Phrases read off the pictures, each running on from one line of its column to the next, or
+    // one row of a table; and what reading across the columns gave before.
+    struct Page {
+        QString name;
+        QStringList phrases;
+        QString acrossColumns;
+    };
+    const Page pages[] = {
+        {"tourismnz2008_11",
+            {"The Audit Committee meets at least four times a year.",
+                "Tourism New Zealand manages its risks through a risk management framework",
+                QString::fromUtf8("Three of Tourism New Zealand’s Executive Team, including the Chief Executive")},
+            "day-to-day management of the organisation external audit"},
+        {"tourismnz2008_12",
+            {"exposure to fluctuations in foreign currency exchange rates in these countries",
+                QString::fromUtf8(
+                    "Catherine is responsible for leading Tourism New Zealand’s consumer marketing campaign")},
+            "Tourism New Zealand continually reviews CATHERINE BATES"},
+        {"tourismnz2008_26", {"Interest income 384 707 711 382 700 707"}, "Income revenue from Crown Interest income"},
+    };
+    for (const Page &page : pages) {
+        const QByteArray file = sharedPage(page.name);
+        TextReader reader(parsed(file), movieKey(file));
+        const std::vector<swf::TextLine> lines = reader.read(0).lines;
+        for (const QString &phrase : page.phrases) {
+            EXPECT_EQ(swf::findText(lines, phrase).size(), 1u)
+                << page.name.toStdString() << ": " << phrase.toStdString() << "\n"
+                << swf::joinedText(lines).toStdString();
+        }
+        EXPECT_TRUE(swf::findText(lines, page.acrossColumns).empty()) << page.name.toStdString();
+    }
+}
+
 TEST(SwfRecognition, GeneratedPagesOfLatinAndChineseComeBack)
 {
     const QByteArray file = generatedMovie();
