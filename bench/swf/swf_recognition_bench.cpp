@@ -4,7 +4,8 @@
 // read in pictures, the time of recognizing a page against drawing it, the time of a page that
 // needs no recognition against the codes' text alone, and memory while reading a long document.
 // Then every shared document page as the program reads it by default, per-page median and worst
-// time, against the same pages read with OMP_THREAD_LIMIT=1 set by hand.
+// time, against the same pages read with OMP_THREAD_LIMIT=1 set by hand; and the character error
+// rate of three shared pages (one of two columns) against transcriptions read off their pictures.
 #include "bench/swf/rss.h"
 #include "site/movies.h"
 #include "swf/recognition/textreader.h"
@@ -183,18 +184,24 @@ void unneededRecognitionAgainstCodes()
         codes / perPage, whole / codes);
 }
 
+// Memory is flat in pages when a second reading of the whole document, by a reader of its own,
+// ends where the first one did: what grows is the recognizers' and the allocator's working set,
+// reached within the first pages, not anything kept per page.
 void memoryOverALongDocument()
 {
     const std::vector<site::MoviePage> written = pages(84, true);
     const QByteArray file = bytesOf(site::pagesMovie(written, {}, Unnamed));
     const auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file));
-    TextReader reader(movie, swf::recognition::movieKey(file));
     // The movie keeps decoded pictures up to its budget for revisiting pages; that part is shown apart.
     std::printf("84-page document, peak RSS (of it pictures kept) after page:");
-    for (int frame = 0; frame < 84; ++frame) {
-        reader.read(frame);
-        if (frame == 9 || frame == 41 || frame == 83)
-            std::printf(" %d: %.0f MB (%.0f MB)", frame + 1, peakRssMb(), movie->pictureBytes() / 1048576.0);
+    for (int round = 1; round <= 2; ++round) {
+        TextReader reader(movie, swf::recognition::movieKey(file));
+        for (int frame = 0; frame < 84; ++frame) {
+            reader.read(frame);
+            if (frame == 9 || frame == 41 || frame == 83)
+                std::printf(" %s%d: %.0f MB (%.0f MB)", round == 2 ? "again " : "", frame + 1, peakRssMb(),
+                    movie->pictureBytes() / 1048576.0);
+        }
     }
     std::printf("\n");
 }
@@ -274,6 +281,30 @@ void printTimes(const char *how, const PageTimes &times)
         times.median(), worst, qPrintable(worstPage), times.overBudget);
 }
 
+// Letters compared without case and without spaces, as find and search compare them; the
+// transcriptions give each page in the order a person reads it, so the order counts too.
+void sharedPageErrorRates()
+{
+    ErrorCount all;
+    std::printf("character error rate against a transcription:");
+    for (const char *name : {"tourismnz2008_14", "tourismnz2008_22", "tourismnz2008_25"}) {
+        QFile movie(QStringLiteral(PEMRA_TESTDATA_DIR "/swf/documents/%1.swf").arg(name));
+        QFile transcription(QStringLiteral(PEMRA_TRANSCRIPTIONS_DIR "/%1.txt").arg(name));
+        if (!movie.open(QIODevice::ReadOnly) || !transcription.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = movie.readAll();
+        TextReader reader(
+            std::make_shared<const swf::Movie>(swf::Movie::parse(bytes)), swf::recognition::movieKey(bytes));
+        const QString read = withoutSpaces(swf::joinedText(reader.read(0).lines)).toCaseFolded();
+        const QString truth = withoutSpaces(QString::fromUtf8(transcription.readAll())).toCaseFolded();
+        const ErrorCount page {editDistance(truth, read), int(truth.size())};
+        std::printf(" %s %.2f %% (%d of %d);", name, page.rate(), page.errors, page.characters);
+        all.errors += page.errors;
+        all.characters += page.characters;
+    }
+    std::printf(" all %.2f %%\n", all.rate());
+}
+
 void sharedPagesAgainstOneThreadByHand(const QString &program)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -308,6 +339,7 @@ int main(int argc, char **argv)
     unneededRecognitionAgainstCodes();
     resetPeakRss();
     memoryOverALongDocument();
+    sharedPageErrorRates();
     sharedPagesAgainstOneThreadByHand(app.applicationFilePath());
     return 0;
 }
