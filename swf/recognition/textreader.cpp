@@ -91,16 +91,33 @@ QString lettersOf(const QString &reading)
     return ligature ? reading.normalized(QString::NormalizationForm_KC) : reading;
 }
 
-// Glyphs of static text in runs along one baseline, split where a gap wider than two text
-// heights parts columns of a table: each run that holds a glyph to name is one line image for
-// the recognizer.
-std::vector<Segment> segmentsOf(const Movie &movie, const FrameLayout &layout)
+// A picture standing in a line of text (a word the converter had no font for), as a character
+// without a glyph: its height matches a glyph's beside it, and so does its place on the baseline.
+std::optional<PlacedChar> inLine(const QRectF &picture, const FrameLayout &layout)
+{
+    for (const PlacedChar &c : layout.chars) {
+        const double height = c.box.height();
+        const double overlap = std::min(picture.bottom(), c.box.bottom()) - std::max(picture.top(), c.box.top());
+        const double apart = std::max(picture.left() - c.box.right(), c.box.left() - picture.right());
+        if (c.glyph && picture.height() >= 0.6 * height && picture.height() <= 1.6 * height
+            && overlap >= 0.6 * std::min(picture.height(), height) && apart <= height)
+            return PlacedChar {{}, picture, c.baseline, c.height, TextOrigin::Picture, std::nullopt, {}};
+    }
+    return std::nullopt;
+}
+
+// Glyphs of static text, and pictures standing in their lines, in runs along one baseline, split
+// where a gap wider than two text heights parts columns of a table: each run that holds a glyph
+// to name or a picture is one line image for the recognizer.
+std::vector<Segment> segmentsOf(const Movie &movie, const FrameLayout &layout, const std::vector<PlacedChar> &inLines)
 {
     Segment glyphs;
     for (const PlacedChar &c : layout.chars) {
         if (c.glyph)
             glyphs.push_back(&c);
     }
+    for (const PlacedChar &picture : inLines)
+        glyphs.push_back(&picture);
     std::stable_sort(glyphs.begin(), glyphs.end(), [](auto *a, auto *b) { return a->baseline < b->baseline; });
     std::vector<Segment> rows;
     for (const PlacedChar *c : glyphs) {
@@ -119,13 +136,15 @@ std::vector<Segment> segmentsOf(const Movie &movie, const FrameLayout &layout)
         }
     }
     std::erase_if(segments, [&](const Segment &s) {
-        return std::none_of(s.begin(), s.end(), [&](auto *c) { return needsNaming(movie, *c); });
+        return std::none_of(s.begin(), s.end(), [&](auto *c) { return !c->glyph || needsNaming(movie, *c); });
     });
     return segments;
 }
 
 const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
 {
+    if (!c.glyph)
+        return nullptr;
     const Font *font = movie.font(c.glyph->font);
     return font && c.glyph->index < font->glyphs.size() ? &font->glyphs[c.glyph->index] : nullptr;
 }
@@ -139,7 +158,8 @@ void checkTime(const Deadline &deadline, const Budget &budget)
             QStringLiteral("more than %1 s of recognition").arg(budget.time.count() / 1000.0).toStdString());
 }
 
-// A run of glyphs drawn alone, black on white, at the size the recognizer reads best.
+// A run of glyphs drawn alone, black on white, at the size the recognizer reads best, with the
+// pictures that stand in it drawn as the page shows them.
 struct LineImage {
     Segment segment;
     QTransform stageToImage;
@@ -147,15 +167,18 @@ struct LineImage {
     bool chinese = false;
 };
 
-std::vector<LineImage> planLines(const Movie &movie, const FrameLayout &layout, bool chinesePage)
+std::vector<LineImage> planLines(
+    const Movie &movie, const FrameLayout &layout, const std::vector<PlacedChar> &inLines, bool chinesePage)
 {
     std::vector<LineImage> lines;
-    for (Segment &segment : segmentsOf(movie, layout)) {
+    for (Segment &segment : segmentsOf(movie, layout, inLines)) {
         double em = 0;
         QRectF area;
         QString codes;
         for (const PlacedChar *c : segment) {
-            if (const QPainterPath *outline = outlineOf(movie, *c))
+            if (!c->glyph)
+                area |= c->box;
+            else if (const QPainterPath *outline = outlineOf(movie, *c))
                 area |= c->glyphToStage.mapRect(outline->boundingRect());
             em = std::max(em, c->height);
             codes += c->text;
@@ -178,12 +201,12 @@ struct PictureImage {
     QSize size;
 };
 
-std::optional<PictureImage> planPictures(const FrameLayout &layout)
+std::optional<PictureImage> planPictures(const std::vector<QRectF> &alone)
 {
-    if (layout.pictures.empty())
+    if (alone.empty())
         return std::nullopt;
     QRectF area;
-    for (const QRectF &picture : layout.pictures)
+    for (const QRectF &picture : alone)
         area |= picture;
     const QSize size = cappedImageSize(QSize(int(area.width() / TwipsPerPixel * PicturePixelsPerStagePixel),
         int(area.height() / TwipsPerPixel * PicturePixelsPerStagePixel)));
@@ -206,14 +229,19 @@ void checkBudget(const Budget &budget, const std::vector<LineImage> &lines, cons
         throw OverBudget(QStringLiteral("more than %1 megapixels to recognize").arg(budget.pixels >> 20).toStdString());
 }
 
-QImage drawLine(const Movie &movie, const LineImage &line)
+QImage drawLine(const Movie &movie, int frame, const LineImage &line)
 {
     QImage image(line.size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const PlacedChar *c : line.segment) {
-        if (const QPainterPath *outline = outlineOf(movie, *c)) {
+        if (!c->glyph) {
+            painter.save();
+            painter.setClipRect(line.stageToImage.mapRect(c->box));
+            Renderer(movie).paint(painter, frame, line.stageToImage);
+            painter.restore();
+        } else if (const QPainterPath *outline = outlineOf(movie, *c)) {
             QPainterPath path = (c->glyphToStage * line.stageToImage).map(*outline);
             path.setFillRule(Qt::WindingFill);
             painter.fillPath(path, Qt::black);
@@ -312,18 +340,41 @@ QString fullWidthWhereDrawnSo(const QString &reading, const PlacedChar &glyph)
     return QString(QChar(char16_t(reading[0].unicode() + FullWidthOffset)));
 }
 
+// The picture of the line that a character read in its image stands in, if any.
+const PlacedChar *inPicture(const LineImage &line, const RecognizedChar &r)
+{
+    for (const PlacedChar *c : line.segment) {
+        if (!c->glyph && line.stageToImage.mapRect(c->box).contains(QRectF(r.box).center()))
+            return c;
+    }
+    return nullptr;
+}
+
+// What the recognizer read inside the pictures of a line: characters where they are drawn, on the
+// line's baseline.
+void addPictureWordsOfLine(
+    const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<PictureChar> &out)
+{
+    const QTransform imageToStage = line.stageToImage.inverted();
+    for (const RecognizedChar &r : chars) {
+        const PlacedChar *picture = r.text.trimmed().isEmpty() ? nullptr : inPicture(line, r);
+        if (picture)
+            out.push_back({r.text, imageToStage.mapRect(QRectF(r.box)), picture->baseline, picture->height});
+    }
+}
+
 // Each glyph to name matched with what the recognizer read votes for it.
 void addVotes(const Movie &movie, const LineImage &line, const std::vector<RecognizedChar> &chars,
     std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
 {
     std::vector<LineGlyph> glyphs; // spaces are gaps to the recognizer, not characters
     for (const PlacedChar *c : line.segment) {
-        if (c->text.isEmpty() || !c->text.trimmed().isEmpty())
+        if (c->glyph && (c->text.isEmpty() || !c->text.trimmed().isEmpty()))
             glyphs.push_back({c, mayBeLigature(movie, *c)});
     }
     std::vector<RecognizedChar> read;
     for (const RecognizedChar &r : chars) {
-        if (!r.text.trimmed().isEmpty())
+        if (!r.text.trimmed().isEmpty() && !inPicture(line, r))
             read.push_back({lettersOf(r.text), r.box, r.lineBox, r.baseline, r.word, r.confidence, r.wordConfidence});
     }
     for (const auto &[glyph, first, count] : align(glyphs, read)) {
@@ -498,23 +549,33 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
     for (const PlacedChar &c : layout.chars)
         codes += c.text;
     const bool chinesePage = hasCjk(codes);
-    const std::vector<LineImage> lines = planLines(*m_movie, layout, chinesePage);
-    const std::optional<PictureImage> pictures = planPictures(layout);
+    std::vector<PlacedChar> inLines;
+    std::vector<QRectF> alone;
+    for (const QRectF &picture : layout.pictures) {
+        if (std::optional<PlacedChar> word = inLine(picture, layout))
+            inLines.push_back(*word);
+        else
+            alone.push_back(picture);
+    }
+    const std::vector<LineImage> lines = planLines(*m_movie, layout, inLines, chinesePage);
+    const std::optional<PictureImage> pictures = planPictures(alone);
     checkBudget(m_budget, lines, layout, pictures);
 
     PageResult result;
     for (const LineImage &line : lines) {
         checkTime(deadline, m_budget);
-        const auto chars = engine(languagesFor(line.chinese)).read(drawLine(*m_movie, line), Layout::Line, deadline);
+        const auto chars =
+            engine(languagesFor(line.chinese)).read(drawLine(*m_movie, frame, line), Layout::Line, deadline);
         checkTime(deadline, m_budget);
         addVotes(*m_movie, line, chars, result.votes);
+        addPictureWordsOfLine(line, chars, result.pictureChars);
     }
     if (!pictures)
         return result;
     const QImage page = drawPictures(*m_movie, frame, *pictures);
     const QString languages =
         chinesePage || codes.trimmed().isEmpty() ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng");
-    for (const QRectF &area : layout.pictures) {
+    for (const QRectF &area : alone) {
         checkTime(deadline, m_budget);
         const QRect crop = pictures->stageToImage.mapRect(area).toAlignedRect() & page.rect();
         const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;

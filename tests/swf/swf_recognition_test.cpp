@@ -181,6 +181,23 @@ TEST(SwfRecognition, GeneratedPagesOfLatinAndChineseComeBack)
     }
 }
 
+TEST(SwfRecognition, AWordDrawnAsAPictureInsideACodedLineIsReadWithItsLine)
+{
+    const site::MoviePage page {QString::fromUtf8("操作题"), {}, false, {},
+        {QString::fromUtf8("写出以下题目中所用[完整]命令并适当截图"),
+            QStringLiteral("Write down the [complete] command you used")}};
+    const QByteArray file = bytesOf(site::pagesMovie({page}));
+    TextReader reader(parsed(file), movieKey(file));
+    const PageText text = reader.read(0);
+    const QString joined = swf::joinedText(text.lines);
+    EXPECT_TRUE(joined.contains(QString::fromUtf8("写出以下题目中所用完整命令并适当截图"))) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("Write down the complete command you used"))) << joined.toStdString();
+    const auto word = std::find_if(text.lines.begin(), text.lines.end(),
+        [](const swf::TextLine &line) { return line.text.contains(QStringLiteral("complete")); });
+    ASSERT_NE(word, text.lines.end());
+    EXPECT_EQ(word->origins[size_t(word->text.indexOf(QStringLiteral("complete")))], swf::TextOrigin::Picture);
+}
+
 TEST(SwfRecognition, AGlyphTakesTheReadingAClearMajorityAgreesOn)
 {
     struct Case {
