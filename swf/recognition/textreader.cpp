@@ -91,10 +91,25 @@ QString lettersOf(const QString &reading)
     return ligature ? reading.normalized(QString::NormalizationForm_KC) : reading;
 }
 
+const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
+{
+    if (!c.glyph)
+        return nullptr;
+    const Font *font = movie.font(c.glyph->font);
+    return font && c.glyph->index < font->glyphs.size() ? &font->glyphs[c.glyph->index] : nullptr;
+}
+
 // A picture standing in a line of text (a word the converter had no font for), as a character
 // without a glyph: its height matches a glyph's beside it, and so does its place on the baseline.
-std::optional<PlacedChar> inLine(const QRectF &picture, const FrameLayout &layout)
+// A picture under text (a photograph cut into tiles, a coloured box) is no word of a line.
+std::optional<PlacedChar> inLine(const Movie &movie, const QRectF &picture, const FrameLayout &layout)
 {
+    const bool underText = std::any_of(layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) {
+        const QPainterPath *outline = outlineOf(movie, c);
+        return (outline ? c.glyphToStage.mapRect(outline->boundingRect()) : c.box).intersects(picture);
+    });
+    if (underText)
+        return std::nullopt;
     for (const PlacedChar &c : layout.chars) {
         const double height = c.box.height();
         const double overlap = std::min(picture.bottom(), c.box.bottom()) - std::max(picture.top(), c.box.top());
@@ -139,14 +154,6 @@ std::vector<Segment> segmentsOf(const Movie &movie, const FrameLayout &layout, c
         return std::none_of(s.begin(), s.end(), [&](auto *c) { return !c->glyph || needsNaming(movie, *c); });
     });
     return segments;
-}
-
-const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
-{
-    if (!c.glyph)
-        return nullptr;
-    const Font *font = movie.font(c.glyph->font);
-    return font && c.glyph->index < font->glyphs.size() ? &font->glyphs[c.glyph->index] : nullptr;
 }
 
 void checkTime(const Deadline &deadline, const Budget &budget)
@@ -552,7 +559,7 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
     std::vector<PlacedChar> inLines;
     std::vector<QRectF> alone;
     for (const QRectF &picture : layout.pictures) {
-        if (std::optional<PlacedChar> word = inLine(picture, layout))
+        if (std::optional<PlacedChar> word = inLine(*m_movie, picture, layout))
             inLines.push_back(*word);
         else
             alone.push_back(picture);
