@@ -24,9 +24,9 @@ constexpr double TwipsPerPixel = 20;
 constexpr double SmallPictureHeight = 80;
 // Words read in pictures below this confidence are noise of a photograph, not text.
 constexpr float MinPictureWordConfidence = 60;
-// A plain f advances about a third of the text height; an f drawn joined with the letters after
-// it (fi, fl, ff, ffi, ffl) advances more than this.
-constexpr double MinLigatureAdvance = 0.42;
+// A plain f advances about half as far as an n of its font (two thirds in a few); an f drawn
+// joined with the letters after it (fi, fl, ff, ffi, ffl) as far as an n or more.
+constexpr double MinLigatureAdvance = 0.8;
 
 class OverBudget : public std::runtime_error {
 public:
@@ -63,17 +63,20 @@ bool isLigatureOf(const QString &code, const QString &letters)
     return letters.startsWith(code) && ligatures.contains(letters);
 }
 
-// A glyph coded f that advances as far as f with more letters: recognition says which it is.
+// A glyph coded f that advances as far as f with more letters, measured against the n of its
+// font: recognition says which it is.
 bool mayBeLigature(const Movie &movie, const PlacedChar &c)
 {
     if (!c.glyph || c.text != QStringLiteral("f"))
         return false;
     const Font *font = movie.font(c.glyph->font);
-    if (!font || c.glyph->index >= font->glyphs.size() || font->emSquare <= 0)
+    if (!font)
         return false;
-    const double advance = c.glyph->index < font->advances.size() ? font->advances[c.glyph->index]
-                                                                  : font->glyphs[c.glyph->index].boundingRect().width();
-    return advance / font->emSquare > MinLigatureAdvance;
+    const auto n = font->glyphOfCode.find(u'n');
+    if (n == font->glyphOfCode.end() || std::max(size_t(c.glyph->index), n->second) >= font->advances.size())
+        return false;
+    const double reference = font->advances[n->second];
+    return reference > 0 && font->advances[c.glyph->index] >= MinLigatureAdvance * reference;
 }
 
 // A glyph whose text recognition decides: it has no real code, or its code may stand for more.
@@ -358,15 +361,26 @@ const PlacedChar *inPicture(const LineImage &line, const RecognizedChar &r)
 }
 
 // What the recognizer read inside the pictures of a line: characters where they are drawn, on the
-// line's baseline.
+// line's baseline, of words sure enough whose part in the picture holds a letter or a digit (a
+// photograph beside a heading gives noise).
 void addPictureWordsOfLine(
     const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<PictureChar> &out)
 {
     const QTransform imageToStage = line.stageToImage.inverted();
-    for (const RecognizedChar &r : chars) {
-        const PlacedChar *picture = r.text.trimmed().isEmpty() ? nullptr : inPicture(line, r);
-        if (picture)
-            out.push_back({r.text, imageToStage.mapRect(QRectF(r.box)), picture->baseline, picture->height});
+    for (size_t begin = 0; begin < chars.size();) {
+        size_t end = begin;
+        QString inside;
+        for (; end < chars.size() && chars[end].word == chars[begin].word; ++end)
+            inside += inPicture(line, chars[end]) ? chars[end].text : QString();
+        if (chars[begin].wordConfidence >= MinPictureWordConfidence && hasLetterOrNumber(inside)) {
+            for (size_t i = begin; i < end; ++i) {
+                const PlacedChar *picture = inPicture(line, chars[i]);
+                if (picture && !chars[i].text.trimmed().isEmpty())
+                    out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), picture->baseline,
+                        picture->height});
+            }
+        }
+        begin = end;
     }
 }
 
