@@ -6,8 +6,6 @@
 
 #include <omp.h>
 
-#include <mutex>
-
 namespace swf::recognition {
 
 namespace {
@@ -56,14 +54,14 @@ int baselineAt(const tesseract::ResultIterator &it, int x, const QRect &lineBox)
 }
 
 // Tesseract, as Debian builds it, starts a team of OpenMP threads inside every recognition; on a
-// few cores they spin against each other and against the pages read side by side, several times
+// few cores they spin against each other and against the lines read side by side, several times
 // slower than one thread. No parallel region may go active, whatever the environment says. The
 // runtime reads its environment when it is loaded, before any of our code runs, so the limit is
-// set through its interface instead, once, before the first recognizer starts.
-void holdTesseractToOneThread()
+// set through its interface instead; it holds for the thread that sets it (new threads start
+// from the runtime's defaults), so every thread sets it before it recognizes.
+void holdTesseractToThisThread()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { omp_set_max_active_levels(0); });
+    omp_set_max_active_levels(0);
 }
 
 } // namespace
@@ -87,7 +85,6 @@ std::chrono::milliseconds Deadline::left() const
 Ocr::Ocr(const QString &languages)
     : m_api(std::make_unique<tesseract::TessBaseAPI>())
 {
-    holdTesseractToOneThread();
     // The recognizer's own messages go nowhere; what matters comes back as results.
     m_api->SetVariable("debug_file", "/dev/null");
     if (m_api->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0)
@@ -105,6 +102,7 @@ std::vector<RecognizedChar> Ocr::read(const QImage &grey, Layout layout, const D
     std::vector<RecognizedChar> chars;
     if (grey.isNull() || deadline.passed() || deadline.stopped())
         return chars;
+    holdTesseractToThisThread();
     m_api->SetPageSegMode(segmentationOf(layout));
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     m_api->SetSourceResolution(ImageResolution);

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <thread>
+
 using namespace swf::recognition;
 
 namespace {
@@ -158,6 +162,20 @@ TEST(SwfRecognition, SharedPagesReadColumnByColumnAndTablesRowByRow)
         }
         EXPECT_TRUE(swf::findText(lines, page.acrossColumns).empty()) << page.name.toStdString();
     }
+}
+
+TEST(SwfRecognition, TesseractRunsOnTheThreadThatCallsItWhicheverThreadThatIs)
+{
+    // OpenMP keeps its limits per thread: each new thread starts free to start a team again.
+    Ocr ocr(QStringLiteral("eng"));
+    QImage line(400, 60, QImage::Format_Grayscale8);
+    line.fill(255);
+    int levels = -1;
+    std::thread([&] {
+        ocr.read(line, Layout::Line, Deadline(std::chrono::seconds(10), nullptr));
+        levels = omp_get_max_active_levels();
+    }).join();
+    EXPECT_EQ(levels, 0) << "a team of threads may spin inside the recognizer";
 }
 
 TEST(SwfRecognition, GeneratedPagesOfLatinAndChineseComeBack)
