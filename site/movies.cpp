@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace site {
 
@@ -62,6 +63,31 @@ void addLines(const QStringList &lines, std::vector<swf::PlacedText> &runs, qrea
     }
 }
 
+// One line, unwrapped: text runs, and the words in [brackets] as picture runs where they stand.
+void addLinesWithPictureWords(const QStringList &lines, PageRuns &runs, qreal &y)
+{
+    const QFontMetricsF metrics(movieFont(kLineSize));
+    static const QRegularExpression pictureWord(QStringLiteral("\\[([^\\]]*)\\]"));
+    for (const QString &line : lines) {
+        y += kLineGap + kLineSize + kLineGap / 2;
+        qreal x = kMargin;
+        auto add = [&](std::vector<swf::PlacedText> &to, const QString &words) {
+            if (words.isEmpty())
+                return;
+            to.push_back({QPointF(x, y), qreal(kLineSize), words});
+            x += metrics.horizontalAdvance(words);
+        };
+        qsizetype done = 0;
+        for (auto it = pictureWord.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            add(runs.text, line.mid(done, match.capturedStart() - done));
+            add(runs.pictures, match.captured(1));
+            done = match.capturedEnd();
+        }
+        add(runs.text, line.mid(done));
+    }
+}
+
 PageRuns pageRuns(const MoviePage &page)
 {
     PageRuns runs;
@@ -72,6 +98,7 @@ PageRuns pageRuns(const MoviePage &page)
     }
     addLines(page.lines, runs.text, y);
     addLines(page.pictureLines, runs.pictures, y);
+    addLinesWithPictureWords(page.linesWithPictureWords, runs, y);
     runs.bottom = y + kLineGap * 2;
     return runs;
 }

@@ -17,6 +17,8 @@ struct MoviePage {
     QStringList lines;
     bool withFigure = false; // a picture below the lines
     QStringList pictureLines = {}; // below the lines, each drawn as a picture of its words, not as text
+    // Below those, lines of text whose words in [brackets] are drawn as pictures in their place.
+    QStringList linesWithPictureWords = {};
 };
 
 constexpr int kMovieWidth = 600;

@@ -14,6 +14,14 @@ namespace {
 constexpr size_t MaxPictureAreas = 2048;
 // A picture smaller than this on either side (8 pixels) holds no word worth reading.
 constexpr double MinPictureSide = 160;
+// A gap wider than this many text heights parts a line into pieces: columns, or cells of a table.
+constexpr double ColumnGap = 1.2;
+// White space down a block at least this many text heights wide may part columns.
+constexpr double MinColumnGap = 0.8;
+// A line of prose holds at least this many characters.
+constexpr size_t MinProseLine = 15;
+// Cuts within cuts beyond this depth are not looked for: the rest is read row by row.
+constexpr int MaxCutDepth = 64;
 
 // Joins area into the list, merging it with every area it overlaps, as often as merging grows it.
 void joinArea(std::vector<QRectF> &areas, QRectF area)
@@ -152,6 +160,174 @@ bool isWordBreak(const PlacedChar &left, const PlacedChar &right)
     return gap > (han ? right.height * 1.5 : right.height / 3);
 }
 
+using Row = std::vector<PlacedChar>;
+
+// Characters along one baseline, top to bottom; each row left to right.
+std::vector<Row> rowsOf(std::vector<PlacedChar> chars)
+{
+    std::stable_sort(
+        chars.begin(), chars.end(), [](const PlacedChar &a, const PlacedChar &b) { return a.baseline < b.baseline; });
+    std::vector<Row> rows;
+    for (PlacedChar &p : chars) {
+        // A line of large letters does not swallow the small ones just below it.
+        if (rows.empty()
+            || p.baseline - rows.back().front().baseline > std::min(p.height, rows.back().front().height) / 2)
+            rows.emplace_back();
+        rows.back().push_back(std::move(p));
+    }
+    for (Row &row : rows) {
+        std::stable_sort(row.begin(), row.end(),
+            [](const PlacedChar &a, const PlacedChar &b) { return a.box.left() < b.box.left(); });
+    }
+    return rows;
+}
+
+// A part of a row between gaps wider than a column gap: a line of one column, or a cell.
+struct Piece {
+    Row chars;
+    QRectF box;
+    size_t row; // rows count from the top
+};
+
+// Spaces end lines and reach into the gap after them: they neither part nor join pieces. A gap
+// is measured against the smaller text beside it, so that a heading does not close a column gap.
+std::vector<Piece> piecesOf(std::vector<Row> rows)
+{
+    std::vector<Piece> pieces;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        double inkHeight = 0; // of the piece's last character with ink
+        for (PlacedChar &c : rows[r]) {
+            const bool ink = c.text != QStringLiteral(" ");
+            if (pieces.empty() || pieces.back().row != r
+                || (ink && inkHeight > 0
+                    && c.box.left() - pieces.back().box.right() > std::min(c.height, inkHeight) * ColumnGap))
+                pieces.push_back({{}, {}, r});
+            if (ink) {
+                pieces.back().box |= c.box;
+                inkHeight = c.height;
+            }
+            pieces.back().chars.push_back(std::move(c));
+        }
+    }
+    std::erase_if(pieces, [](const Piece &p) { return p.box.isNull(); });
+    return pieces;
+}
+
+using Pieces = std::vector<const Piece *>;
+
+// Prose fills its column with lines of many letters; a table's cells are short, or figures.
+bool isProseLine(const Piece &piece)
+{
+    const auto letters = std::count_if(piece.chars.begin(), piece.chars.end(),
+        [](const PlacedChar &c) { return c.text.isEmpty() || c.text.front().isLetter(); });
+    return piece.chars.size() >= MinProseLine && size_t(letters) * 2 >= piece.chars.size();
+}
+
+bool isProse(const Pieces &pieces)
+{
+    const auto proseLines = std::count_if(pieces.begin(), pieces.end(), [](const Piece *p) { return isProseLine(*p); });
+    return !pieces.empty() && size_t(proseLines) * 2 >= pieces.size();
+}
+
+struct Cut {
+    double at = 0, width = 0; // where the white space runs through, and how wide it is
+};
+
+// The widest white space that runs through all of the pieces across (vertical false) or down.
+std::optional<Cut> widestGap(const Pieces &pieces, bool vertical)
+{
+    std::vector<std::pair<double, double>> spans;
+    for (const Piece *p : pieces)
+        spans.emplace_back(vertical ? p->box.left() : p->box.top(), vertical ? p->box.right() : p->box.bottom());
+    std::sort(spans.begin(), spans.end());
+    std::optional<Cut> widest;
+    double reach = spans.empty() ? 0 : spans.front().second;
+    for (const auto &[from, to] : spans) {
+        if (from > reach && (!widest || from - reach > widest->width))
+            widest = Cut {(from + reach) / 2, from - reach};
+        reach = std::max(reach, to);
+    }
+    return widest;
+}
+
+double medianHeight(const Pieces &pieces)
+{
+    std::vector<double> heights;
+    for (const Piece *p : pieces)
+        heights.push_back(p->box.height());
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// Pieces in reading order: the page is cut along its white space, the widest first, into blocks
+// above one another and columns side by side; a column gap splits a block only where prose stands
+// on both sides, so tables stay row by row. What no cut parts is read row by row, left to right.
+void readInOrder(Pieces pieces, int depth, std::vector<Pieces> &lines)
+{
+    std::optional<Cut> across = widestGap(pieces, false), down = widestGap(pieces, true);
+    auto side = [&](bool vertical, bool before) {
+        Pieces part;
+        for (const Piece *p : pieces) {
+            const double middle = vertical ? p->box.center().x() : p->box.center().y();
+            if ((middle < (vertical ? down : across)->at) == before)
+                part.push_back(p);
+        }
+        return part;
+    };
+    if (down
+        && (down->width < medianHeight(pieces) * MinColumnGap || !isProse(side(true, true))
+            || !isProse(side(true, false))))
+        down.reset();
+    if (depth < MaxCutDepth && (across || down)) {
+        const bool vertical = down && (!across || down->width >= across->width);
+        readInOrder(side(vertical, true), depth + 1, lines);
+        readInOrder(side(vertical, false), depth + 1, lines);
+        return;
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece *a, const Piece *b) {
+        return a->row != b->row ? a->row < b->row : a->box.left() < b->box.left();
+    });
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i == 0 || pieces[i]->row != pieces[i - 1]->row)
+            lines.emplace_back();
+        lines.back().push_back(pieces[i]);
+    }
+}
+
+// The letters of a ligature share its glyph's box side by side, so that none stands over another;
+// a character of two UTF-16 units keeps its box for both.
+void appendBoxes(std::vector<QRectF> &boxes, const PlacedChar &c)
+{
+    const qsizetype units = c.text.size();
+    const bool letters = units > 1 && !c.text.front().isHighSurrogate();
+    for (qsizetype i = 0; i < units; ++i) {
+        const double width = letters ? c.box.width() / double(units) : c.box.width();
+        boxes.push_back(QRectF(c.box.left() + (letters ? width * double(i) : 0), c.box.top(), width, c.box.height()));
+    }
+}
+
+// The pieces of one line, left to right, as text: a gap that is a word break reads as a space.
+// Characters without text keep their place (no space is read across them) but give nothing.
+TextLine lineOf(const Pieces &pieces)
+{
+    TextLine line;
+    const PlacedChar *previous = nullptr;
+    for (const Piece *piece : pieces) {
+        for (const PlacedChar &p : piece->chars) {
+            if (previous && isWordBreak(*previous, p) && !line.text.isEmpty() && !line.text.endsWith(' ')) {
+                line.text += ' ';
+                line.boxes.push_back(QRectF(previous->box.topRight(), p.box.bottomLeft()).normalized());
+                line.origins.push_back(p.origin);
+            }
+            line.text += p.text;
+            appendBoxes(line.boxes, p);
+            line.origins.insert(line.origins.end(), size_t(p.text.size()), p.origin);
+            previous = &p;
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 bool isCjk(QChar c)
@@ -178,32 +354,15 @@ FrameLayout frameLayout(const Movie &movie, int frame)
 
 std::vector<TextLine> intoLines(std::vector<PlacedChar> chars)
 {
-    std::stable_sort(
-        chars.begin(), chars.end(), [](const PlacedChar &a, const PlacedChar &b) { return a.baseline < b.baseline; });
-    std::vector<std::vector<PlacedChar>> rows;
-    for (PlacedChar &p : chars) {
-        // A line of large letters does not swallow the small ones just below it.
-        if (rows.empty()
-            || p.baseline - rows.back().front().baseline > std::min(p.height, rows.back().front().height) / 2)
-            rows.emplace_back();
-        rows.back().push_back(std::move(p));
-    }
+    const std::vector<Piece> pieces = piecesOf(rowsOf(std::move(chars)));
+    Pieces all;
+    for (const Piece &piece : pieces)
+        all.push_back(&piece);
+    std::vector<Pieces> ordered;
+    readInOrder(std::move(all), 0, ordered);
     std::vector<TextLine> lines;
-    for (auto &row : rows) {
-        std::stable_sort(row.begin(), row.end(),
-            [](const PlacedChar &a, const PlacedChar &b) { return a.box.left() < b.box.left(); });
-        TextLine line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            const PlacedChar &p = row[i];
-            if (i > 0 && isWordBreak(row[i - 1], p) && !line.text.isEmpty() && !line.text.endsWith(' ')) {
-                line.text += ' ';
-                line.boxes.push_back(QRectF(row[i - 1].box.topRight(), p.box.bottomLeft()).normalized());
-                line.origins.push_back(p.origin);
-            }
-            line.text += p.text;
-            line.boxes.insert(line.boxes.end(), size_t(p.text.size()), p.box);
-            line.origins.insert(line.origins.end(), size_t(p.text.size()), p.origin);
-        }
+    for (const Pieces &row : ordered) {
+        TextLine line = lineOf(row);
         if (!line.text.trimmed().isEmpty())
             lines.push_back(std::move(line));
     }
@@ -221,6 +380,42 @@ QString joinedText(const std::vector<TextLine> &lines)
     for (const TextLine &line : lines)
         texts << line.text;
     return texts.join('\n');
+}
+
+std::vector<QRectF> findText(const std::vector<TextLine> &lines, const QString &text)
+{
+    QString page;
+    std::vector<const QRectF *> boxes; // one a unit of page; none for a line break
+    for (const TextLine &line : lines) {
+        if (line.text.isEmpty())
+            continue;
+        const bool joined = !page.isEmpty()
+            && !(page.back().isSpace() || line.text.front().isSpace()
+                || (isCjk(page.back()) && isCjk(line.text.front())));
+        if (joined) {
+            page += ' ';
+            boxes.push_back(nullptr);
+        }
+        for (qsizetype i = 0; i < line.text.size(); ++i) {
+            if (line.text[i].isSpace() && !page.isEmpty() && page.back().isSpace())
+                continue;
+            page += line.text[i];
+            boxes.push_back(&line.boxes[size_t(i)]);
+        }
+    }
+    std::vector<QRectF> found;
+    if (text.isEmpty())
+        return found;
+    for (qsizetype at = page.indexOf(text, 0, Qt::CaseInsensitive); at >= 0;
+         at = page.indexOf(text, at + 1, Qt::CaseInsensitive)) {
+        QRectF box;
+        for (qsizetype i = at; i < at + text.size(); ++i) {
+            if (boxes[size_t(i)])
+                box |= *boxes[size_t(i)];
+        }
+        found.push_back(box);
+    }
+    return found;
 }
 
 } // namespace swf

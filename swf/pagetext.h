@@ -59,10 +59,12 @@ bool isCjk(QChar c);
 // for pictures only when the movie has any.
 FrameLayout frameLayout(const Movie &movie, int frame);
 
-// Lines top to bottom, each left to right; a gap wider than a third of the text height
-// between two characters reads as a space, except between two Han characters, whose gaps only
-// justify the line unless they are wider than a column gap. Characters without text keep
-// their place (no space is read across them) but give nothing.
+// Lines in reading order: the page is cut along its white space into blocks and columns (a
+// column gap parts a block only where prose stands on both sides, so tables stay row by row),
+// read block by block, columns left to right, each top to bottom, its lines left to right. A gap
+// wider than a third of the text height between two characters reads as a space, except between
+// two Han characters, whose gaps only justify the line unless they are wider than a column gap.
+// Characters without text keep their place (no space is read across them) but give nothing.
 std::vector<TextLine> intoLines(std::vector<PlacedChar> chars);
 
 // The text the codes alone give: glyphs without a real code are left out.
@@ -70,5 +72,10 @@ std::vector<TextLine> frameText(const Movie &movie, int frame);
 
 // The lines joined by line breaks.
 QString joinedText(const std::vector<TextLine> &lines);
+
+// Where text stands in the lines, case aside: one box a hit, over the characters it covers. A hit
+// may run on from one line to the next; the break reads as a space, or as nothing between two
+// Han characters or beside a space. Spaces in a row read as one.
+std::vector<QRectF> findText(const std::vector<TextLine> &lines, const QString &text);
 
 } // namespace swf

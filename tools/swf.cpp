@@ -256,7 +256,12 @@ std::optional<swf::PdfPart> pdfPart(const QString &path, const QString &cacheFol
     auto reader = std::make_shared<swf::recognition::TextReader>(movie, loaded->second, cacheFolder);
     swf::PdfPart part;
     part.movie = movie;
-    part.text = [reader](int frame) { return reader->read(frame).lines; };
+    part.text = [reader](int frame) {
+        const swf::recognition::PageText page = reader->read(frame);
+        if (!page.note.isEmpty())
+            std::fprintf(stderr, "swf: page %d: %s\n", frame + 1, qPrintable(page.note));
+        return page.lines;
+    };
     return part;
 }
 

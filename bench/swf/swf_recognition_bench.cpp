@@ -3,13 +3,18 @@
 // drawn as pictures. Prints the character error rate on the glyphs recovered and on the words
 // read in pictures, the time of recognizing a page against drawing it, the time of a page that
 // needs no recognition against the codes' text alone, and memory while reading a long document.
+// Then every shared document page as the program reads it by default, per-page median and worst
+// time, against the same pages read with OMP_THREAD_LIMIT=1 set by hand; and the character error
+// rate of three shared pages (one of two columns) against transcriptions read off their pictures.
 #include "bench/swf/rss.h"
 #include "site/movies.h"
 #include "swf/recognition/textreader.h"
 #include "swf/render.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -179,20 +184,142 @@ void unneededRecognitionAgainstCodes()
         codes / perPage, whole / codes);
 }
 
+// Memory is flat in pages when a second reading of the whole document, by a reader of its own,
+// ends where the first one did: what grows is the recognizers' and the allocator's working set,
+// reached within the first pages, not anything kept per page.
 void memoryOverALongDocument()
 {
     const std::vector<site::MoviePage> written = pages(84, true);
     const QByteArray file = bytesOf(site::pagesMovie(written, {}, Unnamed));
     const auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file));
-    TextReader reader(movie, swf::recognition::movieKey(file));
     // The movie keeps decoded pictures up to its budget for revisiting pages; that part is shown apart.
     std::printf("84-page document, peak RSS (of it pictures kept) after page:");
-    for (int frame = 0; frame < 84; ++frame) {
-        reader.read(frame);
-        if (frame == 9 || frame == 41 || frame == 83)
-            std::printf(" %d: %.0f MB (%.0f MB)", frame + 1, peakRssMb(), movie->pictureBytes() / 1048576.0);
+    for (int round = 1; round <= 2; ++round) {
+        TextReader reader(movie, swf::recognition::movieKey(file));
+        for (int frame = 0; frame < 84; ++frame) {
+            reader.read(frame);
+            if (frame == 9 || frame == 41 || frame == 83)
+                std::printf(" %s%d: %.0f MB (%.0f MB)", round == 2 ? "again " : "", frame + 1, peakRssMb(),
+                    movie->pictureBytes() / 1048576.0);
+        }
     }
     std::printf("\n");
+}
+
+QFileInfoList sharedPages()
+{
+    QDir dir(QStringLiteral(PEMRA_TESTDATA_DIR "/swf/documents"));
+    QFileInfoList pages = dir.entryInfoList({QStringLiteral("*.swf")}, QDir::Files);
+    std::sort(pages.begin(), pages.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.baseName().section('_', -1).toInt() < b.baseName().section('_', -1).toInt();
+    });
+    return pages;
+}
+
+// One line a page: its name, the milliseconds its reading took as `pemra-tool swf text` reads it
+// (loading the movie and the recognizer included), and whether it was read in full.
+void printSharedPageTimes()
+{
+    for (const QFileInfo &page : sharedPages()) {
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(page.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        TextReader reader(
+            std::make_shared<const swf::Movie>(swf::Movie::parse(bytes)), swf::recognition::movieKey(bytes));
+        const bool complete = reader.read(0).complete;
+        std::printf("%s %.0f %d\n", qPrintable(page.baseName()), msSince(timer), int(complete));
+        std::fflush(stdout);
+    }
+}
+
+struct PageTimes {
+    std::vector<std::pair<QString, double>> pages; // name, milliseconds
+    int overBudget = 0;
+
+    double median() const
+    {
+        std::vector<double> ms;
+        for (const auto &[name, time] : pages)
+            ms.push_back(time);
+        std::sort(ms.begin(), ms.end());
+        return ms.empty() ? 0 : ms[ms.size() / 2];
+    }
+    std::pair<QString, double> worst() const
+    {
+        auto it = std::max_element(
+            pages.begin(), pages.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        return it == pages.end() ? std::pair<QString, double> {} : *it;
+    }
+};
+
+// This program run again to read the shared pages; the OpenMP runtime reads its environment only
+// when it is loaded, so the reference run with the variable set needs a process of its own.
+PageTimes sharedPageTimes(const QString &program, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(program, {QStringLiteral("--shared-page-times")});
+    child.waitForFinished(-1);
+    PageTimes times;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 3)
+            continue;
+        times.pages.emplace_back(QString::fromUtf8(fields[0]), fields[1].toDouble());
+        times.overBudget += fields[2] == "0";
+    }
+    return times;
+}
+
+void printTimes(const char *how, const PageTimes &times)
+{
+    const auto [worstPage, worst] = times.worst();
+    std::printf("shared pages (%zu) %s: median %.0f ms, worst %.0f ms (%s), %d over budget\n", times.pages.size(), how,
+        times.median(), worst, qPrintable(worstPage), times.overBudget);
+}
+
+// Letters compared without case and without spaces, as find and search compare them; the
+// transcriptions give each page in the order a person reads it, so the order counts too.
+void sharedPageErrorRates()
+{
+    ErrorCount all;
+    std::printf("character error rate against a transcription:");
+    for (const char *name : {"tourismnz2008_14", "tourismnz2008_22", "tourismnz2008_25"}) {
+        QFile movie(QStringLiteral(PEMRA_TESTDATA_DIR "/swf/documents/%1.swf").arg(name));
+        QFile transcription(QStringLiteral(PEMRA_TRANSCRIPTIONS_DIR "/%1.txt").arg(name));
+        if (!movie.open(QIODevice::ReadOnly) || !transcription.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = movie.readAll();
+        TextReader reader(
+            std::make_shared<const swf::Movie>(swf::Movie::parse(bytes)), swf::recognition::movieKey(bytes));
+        const QString read = withoutSpaces(swf::joinedText(reader.read(0).lines)).toCaseFolded();
+        const QString truth = withoutSpaces(QString::fromUtf8(transcription.readAll())).toCaseFolded();
+        const ErrorCount page {editDistance(truth, read), int(truth.size())};
+        std::printf(" %s %.2f %% (%d of %d);", name, page.rate(), page.errors, page.characters);
+        all.errors += page.errors;
+        all.characters += page.characters;
+    }
+    std::printf(" all %.2f %%\n", all.rate());
+}
+
+void sharedPagesAgainstOneThreadByHand(const QString &program)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    const PageTimes byDefault = sharedPageTimes(program, environment);
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    const PageTimes byHand = sharedPageTimes(program, environment);
+    if (byDefault.pages.empty() || byHand.pages.empty()) {
+        std::printf("shared pages: none under %s/swf/documents\n", PEMRA_TESTDATA_DIR);
+        return;
+    }
+    printTimes("by default", byDefault);
+    printTimes("with OMP_THREAD_LIMIT=1", byHand);
+    std::printf("by default against OMP_THREAD_LIMIT=1: median %.2fx, worst %.2fx\n",
+        byDefault.median() / byHand.median(), byDefault.worst().second / byHand.worst().second);
 }
 
 } // namespace
@@ -202,11 +329,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--shared-page-times"))) {
+        printSharedPageTimes();
+        return 0;
+    }
     const std::vector<site::MoviePage> written = pages(8, true);
     errorRates(written);
     recognitionAgainstDrawing(written);
     unneededRecognitionAgainstCodes();
     resetPeakRss();
     memoryOverALongDocument();
+    sharedPageErrorRates();
+    sharedPagesAgainstOneThreadByHand(app.applicationFilePath());
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 namespace swf::recognition {
 
 namespace {
@@ -51,6 +53,17 @@ int baselineAt(const tesseract::ResultIterator &it, int x, const QRect &lineBox)
     return x2 == x1 ? y1 : y1 + (y2 - y1) * (x - x1) / (x2 - x1);
 }
 
+// Tesseract, as Debian builds it, starts a team of OpenMP threads inside every recognition; on a
+// few cores they spin against each other and against the lines read side by side, several times
+// slower than one thread. No parallel region may go active, whatever the environment says. The
+// runtime reads its environment when it is loaded, before any of our code runs, so the limit is
+// set through its interface instead; it holds for the thread that sets it (new threads start
+// from the runtime's defaults), so every thread sets it before it recognizes.
+void holdTesseractToThisThread()
+{
+    omp_set_max_active_levels(0);
+}
+
 } // namespace
 
 Deadline::Deadline(std::chrono::milliseconds budget, const std::atomic_bool *stop)
@@ -89,6 +102,7 @@ std::vector<RecognizedChar> Ocr::read(const QImage &grey, Layout layout, const D
     std::vector<RecognizedChar> chars;
     if (grey.isNull() || deadline.passed() || deadline.stopped())
         return chars;
+    holdTesseractToThisThread();
     m_api->SetPageSegMode(segmentationOf(layout));
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     m_api->SetSourceResolution(ImageResolution);

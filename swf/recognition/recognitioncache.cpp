@@ -15,7 +15,7 @@ namespace {
 
 constexpr char Magic[4] = {'P', 'M', 'P', 'T'};
 // Raised whenever what is kept, or how it is recognized, changes.
-constexpr quint32 FormatVersion = 1;
+constexpr quint32 FormatVersion = 2;
 constexpr auto StreamVersion = QDataStream::Qt_6_0;
 
 QByteArray checksumOf(const QByteArray &payload)

@@ -24,6 +24,9 @@ constexpr double TwipsPerPixel = 20;
 constexpr double SmallPictureHeight = 80;
 // Words read in pictures below this confidence are noise of a photograph, not text.
 constexpr float MinPictureWordConfidence = 60;
+// A plain f advances about half as far as an n of its font (two thirds in a few); an f drawn
+// joined with the letters after it (fi, fl, ff, ffi, ffl) as far as an n or more.
+constexpr double MinLigatureAdvance = 0.8;
 
 class OverBudget : public std::runtime_error {
 public:
@@ -52,15 +55,87 @@ QImage greyOf(const QImage &image)
 
 using Segment = std::vector<const PlacedChar *>;
 
-// Glyphs of static text in runs along one baseline, split where a gap wider than two text
-// heights parts columns of a table: each run is one line image for the recognizer.
-std::vector<Segment> segmentsOf(const FrameLayout &layout)
+// What a converter may draw as one glyph and code as its first letter.
+bool isLigatureOf(const QString &code, const QString &letters)
+{
+    static const QStringList ligatures = {
+        QStringLiteral("fi"), QStringLiteral("fl"), QStringLiteral("ff"), QStringLiteral("ffi"), QStringLiteral("ffl")};
+    return letters.startsWith(code) && ligatures.contains(letters);
+}
+
+// A glyph coded f that advances as far as f with more letters, measured against the n of its
+// font: recognition says which it is.
+bool mayBeLigature(const Movie &movie, const PlacedChar &c)
+{
+    if (!c.glyph || c.text != QStringLiteral("f"))
+        return false;
+    const Font *font = movie.font(c.glyph->font);
+    if (!font)
+        return false;
+    const auto n = font->glyphOfCode.find(u'n');
+    if (n == font->glyphOfCode.end() || std::max(size_t(c.glyph->index), n->second) >= font->advances.size())
+        return false;
+    const double reference = font->advances[n->second];
+    return reference > 0 && font->advances[c.glyph->index] >= MinLigatureAdvance * reference;
+}
+
+// A glyph whose text recognition decides: it has no real code, or its code may stand for more.
+bool needsNaming(const Movie &movie, const PlacedChar &c)
+{
+    return c.glyph && (c.text.isEmpty() || mayBeLigature(movie, c));
+}
+
+// The recognizer may read a ligature as its own character ("ﬁ"): the letters it stands for.
+QString lettersOf(const QString &reading)
+{
+    constexpr char16_t FirstLigature = 0xFB00, LastLigature = 0xFB06;
+    const bool ligature =
+        reading.size() == 1 && reading[0].unicode() >= FirstLigature && reading[0].unicode() <= LastLigature;
+    return ligature ? reading.normalized(QString::NormalizationForm_KC) : reading;
+}
+
+const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
+{
+    if (!c.glyph)
+        return nullptr;
+    const Font *font = movie.font(c.glyph->font);
+    return font && c.glyph->index < font->glyphs.size() ? &font->glyphs[c.glyph->index] : nullptr;
+}
+
+// A picture standing in a line of text (a word the converter had no font for), as a character
+// without a glyph: its height matches a glyph's beside it, and so does its place on the baseline.
+// A picture under text (a photograph cut into tiles, a coloured box) is no word of a line.
+std::optional<PlacedChar> inLine(const Movie &movie, const QRectF &picture, const FrameLayout &layout)
+{
+    const bool underText = std::any_of(layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) {
+        const QPainterPath *outline = outlineOf(movie, c);
+        return (outline ? c.glyphToStage.mapRect(outline->boundingRect()) : c.box).intersects(picture);
+    });
+    if (underText)
+        return std::nullopt;
+    for (const PlacedChar &c : layout.chars) {
+        const double height = c.box.height();
+        const double overlap = std::min(picture.bottom(), c.box.bottom()) - std::max(picture.top(), c.box.top());
+        const double apart = std::max(picture.left() - c.box.right(), c.box.left() - picture.right());
+        if (c.glyph && picture.height() >= 0.6 * height && picture.height() <= 1.6 * height
+            && overlap >= 0.6 * std::min(picture.height(), height) && apart <= height)
+            return PlacedChar {{}, picture, c.baseline, c.height, TextOrigin::Picture, std::nullopt, {}};
+    }
+    return std::nullopt;
+}
+
+// Glyphs of static text, and pictures standing in their lines, in runs along one baseline, split
+// where a gap wider than two text heights parts columns of a table: each run that holds a glyph
+// to name or a picture is one line image for the recognizer.
+std::vector<Segment> segmentsOf(const Movie &movie, const FrameLayout &layout, const std::vector<PlacedChar> &inLines)
 {
     Segment glyphs;
     for (const PlacedChar &c : layout.chars) {
         if (c.glyph)
             glyphs.push_back(&c);
     }
+    for (const PlacedChar &picture : inLines)
+        glyphs.push_back(&picture);
     std::stable_sort(glyphs.begin(), glyphs.end(), [](auto *a, auto *b) { return a->baseline < b->baseline; });
     std::vector<Segment> rows;
     for (const PlacedChar *c : glyphs) {
@@ -78,15 +153,10 @@ std::vector<Segment> segmentsOf(const FrameLayout &layout)
             segments.back().push_back(row[i]);
         }
     }
-    std::erase_if(segments,
-        [](const Segment &s) { return std::none_of(s.begin(), s.end(), [](auto *c) { return c->text.isEmpty(); }); });
+    std::erase_if(segments, [&](const Segment &s) {
+        return std::none_of(s.begin(), s.end(), [&](auto *c) { return !c->glyph || needsNaming(movie, *c); });
+    });
     return segments;
-}
-
-const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
-{
-    const Font *font = movie.font(c.glyph->font);
-    return font && c.glyph->index < font->glyphs.size() ? &font->glyphs[c.glyph->index] : nullptr;
 }
 
 void checkTime(const Deadline &deadline, const Budget &budget)
@@ -98,7 +168,8 @@ void checkTime(const Deadline &deadline, const Budget &budget)
             QStringLiteral("more than %1 s of recognition").arg(budget.time.count() / 1000.0).toStdString());
 }
 
-// A run of glyphs drawn alone, black on white, at the size the recognizer reads best.
+// A run of glyphs drawn alone, black on white, at the size the recognizer reads best, with the
+// pictures that stand in it drawn as the page shows them.
 struct LineImage {
     Segment segment;
     QTransform stageToImage;
@@ -106,15 +177,18 @@ struct LineImage {
     bool chinese = false;
 };
 
-std::vector<LineImage> planLines(const Movie &movie, const FrameLayout &layout, bool chinesePage)
+std::vector<LineImage> planLines(
+    const Movie &movie, const FrameLayout &layout, const std::vector<PlacedChar> &inLines, bool chinesePage)
 {
     std::vector<LineImage> lines;
-    for (Segment &segment : segmentsOf(layout)) {
+    for (Segment &segment : segmentsOf(movie, layout, inLines)) {
         double em = 0;
         QRectF area;
         QString codes;
         for (const PlacedChar *c : segment) {
-            if (const QPainterPath *outline = outlineOf(movie, *c))
+            if (!c->glyph)
+                area |= c->box;
+            else if (const QPainterPath *outline = outlineOf(movie, *c))
                 area |= c->glyphToStage.mapRect(outline->boundingRect());
             em = std::max(em, c->height);
             codes += c->text;
@@ -137,12 +211,12 @@ struct PictureImage {
     QSize size;
 };
 
-std::optional<PictureImage> planPictures(const FrameLayout &layout)
+std::optional<PictureImage> planPictures(const std::vector<QRectF> &alone)
 {
-    if (layout.pictures.empty())
+    if (alone.empty())
         return std::nullopt;
     QRectF area;
-    for (const QRectF &picture : layout.pictures)
+    for (const QRectF &picture : alone)
         area |= picture;
     const QSize size = cappedImageSize(QSize(int(area.width() / TwipsPerPixel * PicturePixelsPerStagePixel),
         int(area.height() / TwipsPerPixel * PicturePixelsPerStagePixel)));
@@ -165,14 +239,19 @@ void checkBudget(const Budget &budget, const std::vector<LineImage> &lines, cons
         throw OverBudget(QStringLiteral("more than %1 megapixels to recognize").arg(budget.pixels >> 20).toStdString());
 }
 
-QImage drawLine(const Movie &movie, const LineImage &line)
+QImage drawLine(const Movie &movie, int frame, const LineImage &line)
 {
     QImage image(line.size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const PlacedChar *c : line.segment) {
-        if (const QPainterPath *outline = outlineOf(movie, *c)) {
+        if (!c->glyph) {
+            painter.save();
+            painter.setClipRect(line.stageToImage.mapRect(c->box));
+            Renderer(movie).paint(painter, frame, line.stageToImage);
+            painter.restore();
+        } else if (const QPainterPath *outline = outlineOf(movie, *c)) {
             QPainterPath path = (c->glyphToStage * line.stageToImage).map(*outline);
             path.setFillRule(Qt::WindingFill);
             painter.fillPath(path, Qt::black);
@@ -197,48 +276,65 @@ struct Match {
     size_t glyph, first, count;
 };
 
+// A glyph of a line to be laid against what the recognizer read.
+struct LineGlyph {
+    const PlacedChar *placed;
+    bool mayBeLigature;
+};
+
 // The recognizer's characters laid against the line's glyphs by the least edit cost: a glyph
 // with a code matches its own character, a glyph without one matches any one character, or
-// two (a ligature) at a little cost. Box positions drift along a line; the codes around an
-// unnamed glyph do not, so they anchor it.
-std::vector<Match> align(const Segment &glyphs, const std::vector<const RecognizedChar *> &read)
+// the letters of a ligature at a little cost, any two letters at a little more; a glyph coded f
+// that may be a ligature matches the ligature's letters as freely as its own. Box positions
+// drift along a line; the codes around an unnamed glyph do not, so they anchor it.
+std::vector<Match> align(const std::vector<LineGlyph> &glyphs, const std::vector<RecognizedChar> &read)
 {
-    constexpr double Miss = 1, Ligature = 0.6, CodedLigature = 1.5;
-    enum Step : uint8_t { None, Pair, Two, SkipGlyph, SkipRead };
+    constexpr double Miss = 1, Ligature = 0.5, AnyTwo = 0.7, CodedLigature = 1.5;
+    constexpr double Never = std::numeric_limits<double>::infinity();
+    constexpr size_t MostLetters = 3; // ffi, ffl
+    auto matchCost = [&](const LineGlyph &glyph, size_t first, size_t count) {
+        QString letters;
+        for (size_t k = first; k < first + count; ++k)
+            letters += read[k].text;
+        const QString &code = glyph.placed->text;
+        if (code.isEmpty())
+            return count == 1 ? 0 : isLigatureOf(letters.left(1), letters) ? Ligature : count == 2 ? AnyTwo : Never;
+        if (glyph.mayBeLigature && isLigatureOf(code, letters))
+            return 0.0;
+        return count == 1 ? (letters == code ? 0 : Miss) : count == 2 ? CodedLigature : Never;
+    };
+    struct Step {
+        uint8_t glyphs = 0, reads = 0;
+    };
     const size_t n = glyphs.size(), m = read.size();
     std::vector<double> cost((n + 1) * (m + 1), 0);
-    std::vector<Step> step((n + 1) * (m + 1), None);
+    std::vector<Step> step((n + 1) * (m + 1));
     auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
     for (size_t i = 0; i <= n; ++i) {
         for (size_t j = 0; j <= m; ++j) {
             double &best = cost[at(i, j)];
-            best = i == 0 && j == 0 ? 0 : std::numeric_limits<double>::infinity();
+            best = i == 0 && j == 0 ? 0 : Never;
             auto consider = [&](double c, Step s) {
                 if (c < best) {
                     best = c;
                     step[at(i, j)] = s;
                 }
             };
-            const bool unnamed = i > 0 && glyphs[i - 1]->text.isEmpty();
-            if (i > 0 && j > 0)
-                consider(
-                    cost[at(i - 1, j - 1)] + (unnamed || glyphs[i - 1]->text == read[j - 1]->text ? 0 : Miss), Pair);
-            if (i > 0 && j > 1)
-                consider(cost[at(i - 1, j - 2)] + (unnamed ? Ligature : CodedLigature), Two);
+            for (size_t k = 1; i > 0 && k <= std::min(j, MostLetters); ++k)
+                consider(cost[at(i - 1, j - k)] + matchCost(glyphs[i - 1], j - k, k), {1, uint8_t(k)});
             if (i > 0)
-                consider(cost[at(i - 1, j)] + Miss, SkipGlyph);
+                consider(cost[at(i - 1, j)] + Miss, {1, 0});
             if (j > 0)
-                consider(cost[at(i, j - 1)] + Miss, SkipRead);
+                consider(cost[at(i, j - 1)] + Miss, {0, 1});
         }
     }
     std::vector<Match> matches;
-    for (size_t i = n, j = m; step[at(i, j)] != None;) {
+    for (size_t i = n, j = m; i > 0 || j > 0;) {
         const Step s = step[at(i, j)];
-        const size_t taken = s == Pair ? 1 : s == Two ? 2 : 0;
-        if (taken)
-            matches.push_back({i - 1, j - taken, taken});
-        i -= s == SkipRead ? 0 : 1;
-        j -= s == SkipGlyph ? 0 : s == SkipRead ? 1 : taken;
+        if (s.glyphs && s.reads)
+            matches.push_back({i - 1, j - s.reads, s.reads});
+        i -= s.glyphs;
+        j -= s.reads;
     }
     return matches;
 }
@@ -254,30 +350,65 @@ QString fullWidthWhereDrawnSo(const QString &reading, const PlacedChar &glyph)
     return QString(QChar(char16_t(reading[0].unicode() + FullWidthOffset)));
 }
 
-// Each unnamed glyph matched with what the recognizer read votes for it.
-void addVotes(const LineImage &line, const std::vector<RecognizedChar> &chars,
+// The picture of the line that a character read in its image stands in, if any.
+const PlacedChar *inPicture(const LineImage &line, const RecognizedChar &r)
+{
+    for (const PlacedChar *c : line.segment) {
+        if (!c->glyph && line.stageToImage.mapRect(c->box).contains(QRectF(r.box).center()))
+            return c;
+    }
+    return nullptr;
+}
+
+// What the recognizer read inside the pictures of a line: characters where they are drawn, on the
+// line's baseline, of words sure enough whose part in the picture holds a letter or a digit (a
+// photograph beside a heading gives noise).
+void addPictureWordsOfLine(
+    const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<PictureChar> &out)
+{
+    const QTransform imageToStage = line.stageToImage.inverted();
+    for (size_t begin = 0; begin < chars.size();) {
+        size_t end = begin;
+        QString inside;
+        for (; end < chars.size() && chars[end].word == chars[begin].word; ++end)
+            inside += inPicture(line, chars[end]) ? chars[end].text : QString();
+        if (chars[begin].wordConfidence >= MinPictureWordConfidence && hasLetterOrNumber(inside)) {
+            for (size_t i = begin; i < end; ++i) {
+                const PlacedChar *picture = inPicture(line, chars[i]);
+                if (picture && !chars[i].text.trimmed().isEmpty())
+                    out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), picture->baseline,
+                        picture->height});
+            }
+        }
+        begin = end;
+    }
+}
+
+// Each glyph to name matched with what the recognizer read votes for it.
+void addVotes(const Movie &movie, const LineImage &line, const std::vector<RecognizedChar> &chars,
     std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
 {
-    Segment glyphs; // spaces are gaps to the recognizer, not characters
+    std::vector<LineGlyph> glyphs; // spaces are gaps to the recognizer, not characters
     for (const PlacedChar *c : line.segment) {
-        if (c->text.isEmpty() || !c->text.trimmed().isEmpty())
-            glyphs.push_back(c);
+        if (c->glyph && (c->text.isEmpty() || !c->text.trimmed().isEmpty()))
+            glyphs.push_back({c, mayBeLigature(movie, *c)});
     }
-    std::vector<const RecognizedChar *> read;
+    std::vector<RecognizedChar> read;
     for (const RecognizedChar &r : chars) {
-        if (!r.text.trimmed().isEmpty())
-            read.push_back(&r);
+        if (!r.text.trimmed().isEmpty() && !inPicture(line, r))
+            read.push_back({lettersOf(r.text), r.box, r.lineBox, r.baseline, r.word, r.confidence, r.wordConfidence});
     }
     for (const auto &[glyph, first, count] : align(glyphs, read)) {
-        if (!glyphs[glyph]->text.isEmpty())
+        const PlacedChar &placed = *glyphs[glyph].placed;
+        if (!needsNaming(movie, placed))
             continue;
-        RecognizedChar vote = *read[first];
+        RecognizedChar vote = read[first];
         for (size_t k = first + 1; k < first + count; ++k) {
-            vote.text += read[k]->text;
-            vote.confidence = std::min(vote.confidence, read[k]->confidence);
+            vote.text += read[k].text;
+            vote.confidence = std::min(vote.confidence, read[k].confidence);
         }
-        vote.text = fullWidthWhereDrawnSo(vote.text, *glyphs[glyph]);
-        votes.emplace_back(*glyphs[glyph]->glyph, vote);
+        vote.text = fullWidthWhereDrawnSo(vote.text, placed);
+        votes.emplace_back(*placed.glyph, vote);
     }
 }
 
@@ -344,16 +475,18 @@ bool TextReader::needsRecognition(const FrameLayout &layout, int frame) const
     if (!layout.pictures.empty())
         return true;
     return std::any_of(layout.chars.begin(), layout.chars.end(),
-        [&](const PlacedChar &c) { return c.text.isEmpty() && c.glyph && !m_state.reading(*c.glyph); });
+        [&](const PlacedChar &c) { return needsNaming(*m_movie, c) && !m_state.reading(*c.glyph); });
 }
 
 PageText TextReader::compose(FrameLayout layout, int frame) const
 {
     std::lock_guard lock(m_stateMutex);
     for (PlacedChar &c : layout.chars) {
-        if (!c.text.isEmpty() || !c.glyph)
+        if (!needsNaming(*m_movie, c))
             continue;
-        if (auto reading = m_state.reading(*c.glyph)) {
+        // A real code wins, unless recognition reads it again and again as a ligature it starts.
+        const std::optional<QString> reading = m_state.reading(*c.glyph);
+        if (reading && (c.text.isEmpty() || isLigatureOf(c.text, *reading))) {
             c.text = *reading;
             c.origin = TextOrigin::Shape;
         }
@@ -437,23 +570,33 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
     for (const PlacedChar &c : layout.chars)
         codes += c.text;
     const bool chinesePage = hasCjk(codes);
-    const std::vector<LineImage> lines = planLines(*m_movie, layout, chinesePage);
-    const std::optional<PictureImage> pictures = planPictures(layout);
+    std::vector<PlacedChar> inLines;
+    std::vector<QRectF> alone;
+    for (const QRectF &picture : layout.pictures) {
+        if (std::optional<PlacedChar> word = inLine(*m_movie, picture, layout))
+            inLines.push_back(*word);
+        else
+            alone.push_back(picture);
+    }
+    const std::vector<LineImage> lines = planLines(*m_movie, layout, inLines, chinesePage);
+    const std::optional<PictureImage> pictures = planPictures(alone);
     checkBudget(m_budget, lines, layout, pictures);
 
     PageResult result;
     for (const LineImage &line : lines) {
         checkTime(deadline, m_budget);
-        const auto chars = engine(languagesFor(line.chinese)).read(drawLine(*m_movie, line), Layout::Line, deadline);
+        const auto chars =
+            engine(languagesFor(line.chinese)).read(drawLine(*m_movie, frame, line), Layout::Line, deadline);
         checkTime(deadline, m_budget);
-        addVotes(line, chars, result.votes);
+        addVotes(*m_movie, line, chars, result.votes);
+        addPictureWordsOfLine(line, chars, result.pictureChars);
     }
     if (!pictures)
         return result;
     const QImage page = drawPictures(*m_movie, frame, *pictures);
     const QString languages =
         chinesePage || codes.trimmed().isEmpty() ? QStringLiteral("chi_sim+eng") : QStringLiteral("eng");
-    for (const QRectF &area : layout.pictures) {
+    for (const QRectF &area : alone) {
         checkTime(deadline, m_budget);
         const QRect crop = pictures->stageToImage.mapRect(area).toAlignedRect() & page.rect();
         const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;

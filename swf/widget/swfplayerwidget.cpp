@@ -59,7 +59,7 @@ bool PlayerWidget::setMovie(const QString &path)
     m_pageTexts.clear();
     m_codesOnly.clear();
     m_readingFrame.reset();
-    m_readingNote.clear();
+    m_partlyRead.clear();
     m_matches.clear();
     m_currentMatch = -1;
     QFile file(path);
@@ -72,8 +72,8 @@ bool PlayerWidget::setMovie(const QString &path)
             m_movie->setPictureBudget(m_pictureBudget);
             m_renderer = std::make_unique<Renderer>(*m_movie);
             m_playback = Playback::of(*m_movie);
-            m_textReader =
-                std::make_shared<recognition::TextReader>(m_movie, recognition::movieKey(bytes), m_textCacheFolder);
+            m_textReader = std::make_shared<recognition::TextReader>(
+                m_movie, recognition::movieKey(bytes), m_textCacheFolder, m_recognitionBudget);
         } catch (const ParseError &e) {
             m_error = QString::fromStdString(e.what());
         }
@@ -297,7 +297,8 @@ void PlayerWidget::pageRead(const recognition::TextReader *reader, int frame, co
     m_readingFrame.reset();
     m_codesOnly.erase(frame);
     m_pageTexts[frame] = text.lines;
-    m_readingNote = text.complete ? QString() : text.note;
+    if (!text.complete)
+        m_partlyRead[frame] = text.note;
     if (m_findText.isEmpty())
         return;
     const int current = m_playback->frame();
@@ -314,19 +315,9 @@ void PlayerWidget::pageRead(const recognition::TextReader *reader, int frame, co
 
 std::vector<QRectF> PlayerWidget::matchesOn(int frame)
 {
-    std::vector<QRectF> found;
     if (m_findText.isEmpty() || !m_movie)
-        return found;
-    for (const TextLine &line : pageText(frame)) {
-        for (qsizetype at = line.text.indexOf(m_findText, 0, Qt::CaseInsensitive); at >= 0;
-             at = line.text.indexOf(m_findText, at + 1, Qt::CaseInsensitive)) {
-            QRectF box;
-            for (qsizetype i = at; i < at + m_findText.size(); ++i)
-                box = box.united(line.boxes[size_t(i)]);
-            found.push_back(box);
-        }
-    }
-    return found;
+        return {};
+    return swf::findText(pageText(frame), m_findText);
 }
 
 void PlayerWidget::openFindBar()
@@ -425,12 +416,13 @@ void PlayerWidget::updateFindLabel()
     QString text = m_findText.isEmpty() ? QString()
         : m_matches.empty()             ? QStringLiteral("未找到")
                                         : QStringLiteral("%1 / %2").arg(m_currentMatch + 1).arg(m_matches.size());
-    if (m_findText.isEmpty())
-        m_findLabel->setToolTip({});
-    else if (m_readingFrame && *m_readingFrame == m_playback->frame())
+    const bool shown = !m_findText.isEmpty();
+    const auto partly = shown ? m_partlyRead.find(m_playback->frame()) : m_partlyRead.end();
+    if (shown && m_readingFrame && *m_readingFrame == m_playback->frame())
         text = m_matches.empty() ? QStringLiteral("正在识别本页文字…") : text + QStringLiteral("（正在识别本页文字…）");
-    else if (!m_readingNote.isEmpty())
-        m_findLabel->setToolTip(m_readingNote);
+    else if (partly != m_partlyRead.end())
+        text += QStringLiteral("（本页文字未能全部识别）"); // the tool tip says why
+    m_findLabel->setToolTip(partly != m_partlyRead.end() ? partly->second : QString());
     m_findLabel->setText(text);
 }
 

@@ -44,6 +44,8 @@ public:
     // Bytes of decoded pictures kept for revisiting pages, for this and later movies.
     void setPictureBudget(size_t bytes);
     size_t pictureBudget() const { return m_pictureBudget; }
+    // What recognizing one page for find may spend, for movies set after this.
+    void setRecognitionBudget(const recognition::Budget &budget) { m_recognitionBudget = budget; }
 
     int page() const; // 1-based; 0 without a movie
     int pageCount() const;
@@ -120,6 +122,7 @@ private:
     QString m_path;
     QString m_error;
     const QString m_textCacheFolder;
+    recognition::Budget m_recognitionBudget;
     std::shared_ptr<Movie> m_movie;
     std::shared_ptr<recognition::TextReader> m_textReader;
     std::unique_ptr<Renderer> m_renderer;
@@ -139,7 +142,7 @@ private:
     std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page of this movie
     std::set<int> m_codesOnly; // pages whose text is their codes' until read
     std::optional<int> m_readingFrame; // the page recognition is reading
-    QString m_readingNote; // why the last page read is incomplete
+    std::map<int, QString> m_partlyRead; // pages recognition could not read in full, and why
     std::vector<QRectF> m_matches; // stage twips, on the current page
     int m_currentMatch = -1;
 };

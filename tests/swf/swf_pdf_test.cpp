@@ -273,6 +273,34 @@ TEST(SwfPdf, TheTextLayerGivesThePagesWordsInReadingOrder)
         << lines.toStdString();
 }
 
+TEST(SwfPdf, TheTextLayerKeepsColumnsAndLigatures)
+{
+    // Phrases read off the pictures: each runs on from one line of its column to the next, or
+    // holds a ligature the converter coded as its first letter.
+    struct Page {
+        QString name;
+        QStringList phrases;
+    };
+    const Page pages[] = {
+        {"tourismnz2008_11",
+            {"The Audit Committee meets at least four times a year.",
+                "Tourism New Zealand manages its risks through a risk management framework"}},
+        {"tourismnz2008_12", {"exposure to fluctuations in foreign currency", "financial instruments for speculative"}},
+    };
+    QTemporaryDir folder;
+    for (const Page &page : pages) {
+        const QByteArray shared = fileBytes(testpaths::testDataDir() + "/swf/documents/" + page.name + ".swf");
+        const auto movie = movieOf(shared);
+        auto reader = std::make_shared<swf::recognition::TextReader>(movie, swf::recognition::movieKey(shared));
+        const QString pdf = folder.filePath(page.name + ".pdf");
+        ASSERT_TRUE(write(pdf, {{movie, 0, -1, [reader](int frame) { return reader->read(frame).lines; }}}).written);
+        const QString text = pageText(pdf, 1).simplified();
+        for (const QString &phrase : page.phrases)
+            EXPECT_TRUE(text.contains(phrase)) << page.name.toStdString() << ": " << phrase.toStdString() << "\n"
+                                               << text.toStdString();
+    }
+}
+
 TEST(SwfPdf, ARangeOfThePaperThenItsAnswerSheet)
 {
     QTemporaryDir folder;

@@ -1,6 +1,6 @@
-// The whole text of a page: glyphs without a real code named by their recognized shapes, words
-// read in pictures, the majority rule for glyphs, the cache of what was recognized and the
-// budget that bounds the recognition of one page.
+// The whole text of a page: glyphs without a real code named by their recognized shapes,
+// ligatures coded as their first letter, words read in pictures, the majority rule for glyphs, the cache of what was
+// recognized and the budget that bounds the recognition of one page.
 #include "site/movies.h"
 #include "swf/recognition/recognitioncache.h"
 #include "swf/recognition/textreader.h"
@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <thread>
 
 using namespace swf::recognition;
 
@@ -96,6 +100,84 @@ TEST(SwfRecognition, SharedDocumentPagesReadAsTheyAreSeen)
     }
 }
 
+TEST(SwfRecognition, LigaturesCodedAsTheirFirstLetterGiveAllTheirLetters)
+{
+    // The converter coded the glyphs of fi, fl and ffi as f; phrases and counts read off the pictures.
+    struct Page {
+        QString name;
+        QStringList phrases;
+        int financial; // times the page shows the word in small letters
+    };
+    const Page pages[] = {
+        {"tourismnz2008_25",
+            {"the preparation of the New Zealand Tourism board’s financial", "reliability of financial reporting.",
+                "fairly reflect the financial position"},
+            5},
+        {"tourismnz2008_12",
+            {"exposure to fluctuations in foreign", "future cash flows in foreign currencies.",
+                "financial instruments for speculative", "overseeing nine offshore offices, coordinating"},
+            1},
+    };
+    for (const Page &page : pages) {
+        const QByteArray file = sharedPage(page.name);
+        TextReader reader(parsed(file), movieKey(file));
+        const QString joined = swf::joinedText(reader.read(0).lines);
+        EXPECT_EQ(joined.count(QStringLiteral("financial")), page.financial) << joined.toStdString();
+        EXPECT_FALSE(joined.contains(QStringLiteral("fnancial")));
+        for (const QString &phrase : page.phrases)
+            EXPECT_TRUE(joined.contains(phrase)) << page.name.toStdString() << ": " << phrase.toStdString();
+    }
+}
+
+TEST(SwfRecognition, SharedPagesReadColumnByColumnAndTablesRowByRow)
+{
+    // Phrases read off the pictures, each running on from one line of its column to the next, or
+    // one row of a table; and what reading across the columns gave before.
+    struct Page {
+        QString name;
+        QStringList phrases;
+        QString acrossColumns;
+    };
+    const Page pages[] = {
+        {"tourismnz2008_11",
+            {"The Audit Committee meets at least four times a year.",
+                "Tourism New Zealand manages its risks through a risk management framework",
+                QString::fromUtf8("Three of Tourism New Zealand’s Executive Team, including the Chief Executive")},
+            "day-to-day management of the organisation external audit"},
+        {"tourismnz2008_12",
+            {"exposure to fluctuations in foreign currency exchange rates in these countries",
+                QString::fromUtf8(
+                    "Catherine is responsible for leading Tourism New Zealand’s consumer marketing campaign")},
+            "Tourism New Zealand continually reviews CATHERINE BATES"},
+        {"tourismnz2008_26", {"Interest income 384 707 711 382 700 707"}, "Income revenue from Crown Interest income"},
+    };
+    for (const Page &page : pages) {
+        const QByteArray file = sharedPage(page.name);
+        TextReader reader(parsed(file), movieKey(file));
+        const std::vector<swf::TextLine> lines = reader.read(0).lines;
+        for (const QString &phrase : page.phrases) {
+            EXPECT_EQ(swf::findText(lines, phrase).size(), 1u)
+                << page.name.toStdString() << ": " << phrase.toStdString() << "\n"
+                << swf::joinedText(lines).toStdString();
+        }
+        EXPECT_TRUE(swf::findText(lines, page.acrossColumns).empty()) << page.name.toStdString();
+    }
+}
+
+TEST(SwfRecognition, TesseractRunsOnTheThreadThatCallsItWhicheverThreadThatIs)
+{
+    // OpenMP keeps its limits per thread: each new thread starts free to start a team again.
+    Ocr ocr(QStringLiteral("eng"));
+    QImage line(400, 60, QImage::Format_Grayscale8);
+    line.fill(255);
+    int levels = -1;
+    std::thread([&] {
+        ocr.read(line, Layout::Line, Deadline(std::chrono::seconds(10), nullptr));
+        levels = omp_get_max_active_levels();
+    }).join();
+    EXPECT_EQ(levels, 0) << "a team of threads may spin inside the recognizer";
+}
+
 TEST(SwfRecognition, GeneratedPagesOfLatinAndChineseComeBack)
 {
     const QByteArray file = generatedMovie();
@@ -115,6 +197,23 @@ TEST(SwfRecognition, GeneratedPagesOfLatinAndChineseComeBack)
         ASSERT_NE(pictureLine, text.lines.end());
         EXPECT_EQ(pictureLine->origins.front(), swf::TextOrigin::Picture);
     }
+}
+
+TEST(SwfRecognition, AWordDrawnAsAPictureInsideACodedLineIsReadWithItsLine)
+{
+    const site::MoviePage page {QString::fromUtf8("操作题"), {}, false, {},
+        {QString::fromUtf8("写出以下题目中所用[完整]命令并适当截图"),
+            QStringLiteral("Write down the [complete] command you used")}};
+    const QByteArray file = bytesOf(site::pagesMovie({page}));
+    TextReader reader(parsed(file), movieKey(file));
+    const PageText text = reader.read(0);
+    const QString joined = swf::joinedText(text.lines);
+    EXPECT_TRUE(joined.contains(QString::fromUtf8("写出以下题目中所用完整命令并适当截图"))) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("Write down the complete command you used"))) << joined.toStdString();
+    const auto word = std::find_if(text.lines.begin(), text.lines.end(),
+        [](const swf::TextLine &line) { return line.text.contains(QStringLiteral("complete")); });
+    ASSERT_NE(word, text.lines.end());
+    EXPECT_EQ(word->origins[size_t(word->text.indexOf(QStringLiteral("complete")))], swf::TextOrigin::Picture);
 }
 
 TEST(SwfRecognition, AGlyphTakesTheReadingAClearMajorityAgreesOn)

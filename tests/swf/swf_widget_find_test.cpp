@@ -1,6 +1,6 @@
 // Find in the player on a shared document page whose letters only their shapes name: the
 // codes' text is searched at once, the page is read on a worker thread, and the hits appear
-// where the word is drawn.
+// where the word is drawn; a page that recognition gives up on says so.
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/support/testpaths.h"
 #include "tests/support/waiting.h"
@@ -53,6 +53,21 @@ TEST(SwfPlayerFindRecognized, FindsAWordOnlyItsShapesNameAndHighlightsItWhereItI
     again.find(QStringLiteral("component"));
     EXPECT_FALSE(again.readingPage());
     EXPECT_GE(again.matchCount(), 1);
+}
+
+TEST(SwfPlayerFindRecognized, APageThatCouldNotBeReadInFullSaysSo)
+{
+    swf::PlayerWidget player;
+    swf::recognition::Budget nothing;
+    nothing.images = 0;
+    player.setRecognitionBudget(nothing);
+    ASSERT_TRUE(player.setMovie(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf"));
+    player.openFindBar();
+    player.find(QStringLiteral("component"));
+    ASSERT_TRUE(WaitUntil([&] { return !player.readingPage(); }, std::chrono::minutes(1)));
+    auto *label = player.findChild<QLabel *>();
+    EXPECT_EQ(label->text(), QString::fromUtf8("未找到（本页文字未能全部识别）"));
+    EXPECT_TRUE(label->toolTip().contains(QStringLiteral("lines and pictures"))) << label->toolTip().toStdString();
 }
 
 } // namespace

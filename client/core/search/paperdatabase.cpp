@@ -36,6 +36,7 @@ CREATE TABLE sources(
   size INTEGER NOT NULL,
   modified INTEGER NOT NULL,
   complete INTEGER NOT NULL,
+  retry_after INTEGER NOT NULL DEFAULT 0,
   name TEXT NOT NULL,
   category TEXT NOT NULL);
 CREATE TABLE papers(
@@ -122,12 +123,14 @@ bool better(const FoundRow &a, const FoundRow &b)
 struct PaperDatabase::Statements {
     explicit Statements(sql::Connection &db)
         : sourceId(db.prepare("SELECT id FROM sources WHERE path = ?1"))
-        , source(db.prepare("SELECT kind, size, modified, complete, name, category FROM sources WHERE path = ?1"))
+        , source(db.prepare(
+              "SELECT kind, size, modified, complete, name, category, retry_after FROM sources WHERE path = ?1"))
         , insertSource(db.prepare("INSERT INTO sources(path, kind, size, modified, complete, name, category) "
                                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"))
         , updateSource(db.prepare("UPDATE sources SET kind = ?2, size = ?3, modified = ?4, complete = ?5, "
-                                  "name = ?6, category = ?7 WHERE id = ?1"))
-        , markComplete(db.prepare("UPDATE sources SET complete = 1 WHERE path = ?1"))
+                                  "retry_after = 0, name = ?6, category = ?7 WHERE id = ?1"))
+        , markComplete(db.prepare("UPDATE sources SET complete = 1, retry_after = 0 WHERE path = ?1"))
+        , markForRetry(db.prepare("UPDATE sources SET complete = 0, retry_after = ?2 WHERE path = ?1"))
         , deleteSource(db.prepare("DELETE FROM sources WHERE id = ?1"))
         , insertPaper(db.prepare("INSERT INTO papers(source, name, kind, category, path) VALUES(?1, ?2, ?3, ?4, ?5)"))
         , rowsOfSource(db.prepare("SELECT t.id, t.page, t.body, p.name FROM texts t JOIN papers p ON p.id = t.paper "
@@ -154,9 +157,10 @@ struct PaperDatabase::Statements {
     {
     }
 
-    sql::Statement sourceId, source, insertSource, updateSource, markComplete, deleteSource, insertPaper, rowsOfSource,
-        deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, insertCounts, deleteCounts,
-        pageRow, updateBody, counted, newestWords, hitsOfRow, newestCounts, textRow, paper, body, dataVersion;
+    sql::Statement sourceId, source, insertSource, updateSource, markComplete, markForRetry, deleteSource, insertPaper,
+        rowsOfSource, deleteTexts, deletePapers, lastTextId, insertText, insertWords, deleteWords, insertCounts,
+        deleteCounts, pageRow, updateBody, counted, newestWords, hitsOfRow, newestCounts, textRow, paper, body,
+        dataVersion;
 };
 
 PaperDatabase::PaperDatabase(const QString &file, Role role)
@@ -237,10 +241,11 @@ void PaperDatabase::rebuild()
 std::map<QString, StoredSource> PaperDatabase::sources()
 {
     std::map<QString, StoredSource> stored;
-    sql::Statement all = m_db->prepare("SELECT path, kind, size, modified, complete, name, category FROM sources");
+    sql::Statement all =
+        m_db->prepare("SELECT path, kind, size, modified, complete, name, category, retry_after FROM sources");
     while (all.step()) {
-        stored[all.text(0)] = {
-            Kind(all.integer(1)), all.integer(2), all.integer(3), all.integer(4) != 0, all.text(5), all.text(6)};
+        stored[all.text(0)] = {Kind(all.integer(1)), all.integer(2), all.integer(3), all.integer(4) != 0, all.text(5),
+            all.text(6), all.integer(7)};
     }
     return stored;
 }
@@ -251,8 +256,8 @@ std::optional<StoredSource> PaperDatabase::source(const QString &path)
     find.bind(1, path);
     std::optional<StoredSource> stored;
     if (find.step()) {
-        stored = StoredSource {
-            Kind(find.integer(0)), find.integer(1), find.integer(2), find.integer(3) != 0, find.text(4), find.text(5)};
+        stored = StoredSource {Kind(find.integer(0)), find.integer(1), find.integer(2), find.integer(3) != 0,
+            find.text(4), find.text(5), find.integer(6)};
     }
     find.reset();
     return stored;
@@ -401,6 +406,12 @@ void PaperDatabase::markComplete(const QString &path)
 {
     m_statements->markComplete.bind(1, path);
     m_statements->markComplete.run();
+}
+
+void PaperDatabase::markForRetry(const QString &path, std::int64_t after)
+{
+    m_statements->markForRetry.bind(1, path).bind(2, after);
+    m_statements->markForRetry.run();
 }
 
 void PaperDatabase::remove(const QString &path)

@@ -27,7 +27,7 @@
 namespace search {
 
 // The schema this client writes; a file of any other version is rebuilt.
-inline constexpr int SchemaVersion = 3;
+inline constexpr int SchemaVersion = 4;
 
 // A paper with its text, as a source gives it.
 struct PaperText {
@@ -45,6 +45,9 @@ struct StoredSource {
     std::int64_t modified = 0;
     bool complete = true; // false: some pages still wait for their recognition
     QString name, category; // as the source named them when indexed
+    // Seconds since the epoch before which recognition is not tried again: some page of it ran
+    // over its budget. 0 when it may be tried at once.
+    std::int64_t retryAfter = 0;
 };
 
 struct SearchResult {
@@ -85,6 +88,9 @@ public:
     // index held that text already or holds no such page.
     bool putPage(const QString &path, int page, const std::string &text);
     void markComplete(const QString &path);
+    // Recognition ended, but some page could not be read in full: tried again after that time
+    // (seconds since the epoch).
+    void markForRetry(const QString &path, std::int64_t after);
     void remove(const QString &path);
 
     void begin();

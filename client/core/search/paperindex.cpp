@@ -24,6 +24,19 @@ constexpr auto BatchTime = std::chrono::milliseconds(300);
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
 // A scan that read this many files merges the full-text table afterwards.
 constexpr int OptimizeAfterFiles = 100;
+// A movie with a page that ran over its recognition budget is tried again this much later, not at
+// every start: the page is as costly next time unless the machine was busy.
+constexpr auto RetryPartlyReadAfter = std::chrono::days(7);
+
+std::int64_t secondsSinceEpoch(std::chrono::system_clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+bool waitsForRecognition(const StoredSource &stored)
+{
+    return !stored.complete && stored.retryAfter <= secondsSinceEpoch(std::chrono::system_clock::now());
+}
 
 bool needsReading(const Source &source, const std::optional<StoredSource> &stored)
 {
@@ -88,6 +101,7 @@ private:
         Source source;
         std::vector<std::pair<int, std::string>> pages;
         bool finished = false;
+        bool partial = false; // finished, but some page could not be read in full
     };
 
     bool isIdle() const
@@ -201,7 +215,7 @@ private:
             return true;
         }
         if (!needsReading(*source, stored)) {
-            if (!stored->complete)
+            if (waitsForRecognition(*stored))
                 queueRecognition(*source);
             return false;
         }
@@ -247,7 +261,7 @@ private:
                 plan.push_back(source);
             } else {
                 count(&Report::unchanged);
-                if (!held->complete)
+                if (waitsForRecognition(*held))
                     queueRecognition(source);
             }
             if (found != stored.end())
@@ -277,7 +291,10 @@ private:
         bool changed = false;
         for (const auto &[page, text] : done.pages)
             changed |= db.putPage(done.source.path, page, text);
-        if (done.finished)
+        if (done.partial)
+            db.markForRetry(
+                done.source.path, secondsSinceEpoch(std::chrono::system_clock::now() + RetryPartlyReadAfter));
+        else if (done.finished)
             db.markComplete(done.source.path);
         std::lock_guard lock(m_mutex);
         m_report.recognizedPages += int(done.pages.size());
@@ -317,8 +334,10 @@ private:
             }
             Recognized done {source, {}, false};
             try {
-                done.finished = recognizeMovie(source.path, m_places.dataDir(), m_stopFlag,
+                const RecognitionEnd end = recognizeMovie(source.path, m_places.dataDir(), m_options.budget, m_stopFlag,
                     [&](int page, const std::string &text) { done.pages.emplace_back(page, text); });
+                done.finished = end != RecognitionEnd::Stopped;
+                done.partial = end == RecognitionEnd::Partial;
             } catch (const std::exception &) {
                 // The movie keeps the text it was indexed with; it is not tried again.
                 done = Recognized {source, {}, true};

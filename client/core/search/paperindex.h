@@ -7,6 +7,7 @@
 #pragma once
 
 #include "client/core/search/papersources.h"
+#include "swf/recognition/textreader.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,7 @@ class PaperIndex : public QObject {
 public:
     struct Options {
         bool recognize = true; // read the pages that need recognition once they are indexed
+        swf::recognition::Budget budget {}; // what reading one page may spend
     };
 
     // What the index did since it was made.

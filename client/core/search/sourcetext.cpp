@@ -30,7 +30,8 @@ struct OpenMovie {
     std::unique_ptr<swf::recognition::TextReader> reader;
 };
 
-std::optional<OpenMovie> openMovie(const QString &path, const QString &recognitionFolder)
+std::optional<OpenMovie> openMovie(
+    const QString &path, const QString &recognitionFolder, const swf::recognition::Budget &budget = {})
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -38,8 +39,8 @@ std::optional<OpenMovie> openMovie(const QString &path, const QString &recogniti
     const QByteArray bytes = file.readAll();
     try {
         auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(bytes));
-        auto reader =
-            std::make_unique<swf::recognition::TextReader>(movie, swf::recognition::movieKey(bytes), recognitionFolder);
+        auto reader = std::make_unique<swf::recognition::TextReader>(
+            movie, swf::recognition::movieKey(bytes), recognitionFolder, budget);
         return OpenMovie {std::move(movie), std::move(reader)};
     } catch (const std::exception &) {
         return std::nullopt; // not a movie this player can read: found by its name only
@@ -107,21 +108,22 @@ SourceText readSource(const Source &source, const QString &recognitionFolder)
     return {};
 }
 
-bool recognizeMovie(const QString &path, const QString &recognitionFolder, const std::atomic_bool &stop,
+RecognitionEnd recognizeMovie(const QString &path, const QString &recognitionFolder,
+    const swf::recognition::Budget &budget, const std::atomic_bool &stop,
     const std::function<void(int page, const std::string &text)> &page)
 {
-    std::optional<OpenMovie> open = openMovie(path, recognitionFolder);
+    std::optional<OpenMovie> open = openMovie(path, recognitionFolder, budget);
     if (!open)
-        return true;
+        return RecognitionEnd::Whole;
     std::map<int, std::string> unfinished; // pages whose recognition ran out of its budget
     for (int frame = 0; frame < open->movie->frameCount(); ++frame) {
         if (stop)
-            return false;
+            return RecognitionEnd::Stopped;
         if (open->reader->knownText(frame))
             continue;
         const swf::recognition::PageText text = open->reader->read(frame, &stop);
         if (stop)
-            return false;
+            return RecognitionEnd::Stopped;
         if (!text.complete)
             unfinished[frame] = pageText(text.lines);
     }
@@ -133,7 +135,7 @@ bool recognizeMovie(const QString &path, const QString &recognitionFolder, const
         else if (unfinished.count(frame))
             page(frame + 1, unfinished[frame]);
     }
-    return true;
+    return unfinished.empty() ? RecognitionEnd::Whole : RecognitionEnd::Partial;
 }
 
 } // namespace search

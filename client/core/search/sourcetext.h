@@ -4,6 +4,7 @@
 
 #include "client/core/search/paperdatabase.h"
 #include "client/core/search/papersources.h"
+#include "swf/recognition/textreader.h"
 
 #include <atomic>
 #include <functional>
@@ -26,9 +27,16 @@ struct SourceText {
 // gives its paper without text.
 SourceText readSource(const Source &source, const QString &recognitionFolder);
 
-// Recognizes what a movie's pages need, then calls page (from 1) with the whole text of each.
-// Stops early, giving nothing, when stop is set; returns whether it got to the end.
-bool recognizeMovie(const QString &path, const QString &recognitionFolder, const std::atomic_bool &stop,
+enum class RecognitionEnd {
+    Stopped, // stop was set: nothing given
+    Whole, // every page read in full
+    Partial, // some page ran over its budget and gives what it could read
+};
+
+// Recognizes what a movie's pages need, each within the budget, then calls page (from 1) with
+// the whole text of each. Stops early, giving nothing, when stop is set.
+RecognitionEnd recognizeMovie(const QString &path, const QString &recognitionFolder,
+    const swf::recognition::Budget &budget, const std::atomic_bool &stop,
     const std::function<void(int page, const std::string &text)> &page);
 
 } // namespace search

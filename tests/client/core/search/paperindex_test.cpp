@@ -1,6 +1,7 @@
 // The index kept current over a real installation: a scan by size and time, single changes
 // while it runs, the my papers list, recognition ending after the first indexing, and a
 // damaged database rebuilt from the files.
+#include "client/core/search/paperdatabase.h"
 #include "client/core/search/paperindex.h"
 #include "client/core/search/papersearch.h"
 #include "common/files.h"
@@ -206,6 +207,31 @@ TEST_F(Installation, PagesAreIndexedWithTheirCodesFirstAndAgainWhenRecognitionEn
     again.scan();
     ASSERT_TRUE(again.waitUntilComplete(Settled));
     EXPECT_EQ(again.report().recognizedPages, 0) << "a movie whose recognition ended is not read again";
+}
+
+TEST_F(Installation, APageOverItsRecognitionBudgetIsTriedAgainLaterNotAtTheNextStart)
+{
+    const QString path =
+        put("swf/01_01_011_000_000_20_glyphs.swf", site::pagesMovie({LatinPage}, {}, QString::fromUtf8("eorw")));
+    swf::recognition::Budget nothing;
+    nothing.images = 0;
+    {
+        PaperIndex index(places(), {true, nothing});
+        index.scan();
+        ASSERT_TRUE(index.waitUntilComplete(Settled));
+        EXPECT_EQ(index.report().recognizedPages, 1) << "the page gives what its codes say";
+    }
+    const StoredSource stored =
+        PaperDatabase(places().databaseFile(), PaperDatabase::Role::Reader).source(path).value();
+    EXPECT_FALSE(stored.complete);
+    EXPECT_GT(stored.retryAfter, QDateTime::currentSecsSinceEpoch() + 24 * 3600);
+
+    PaperIndex again(places());
+    again.scan();
+    ASSERT_TRUE(again.waitUntilComplete(Settled));
+    EXPECT_EQ(again.report().recognizedPages, 0) << "not tried again before its time";
+    EXPECT_TRUE(found("brown fox").empty());
+    EXPECT_EQ(found("quick"), (std::vector<std::string> {"glyphs reading 1"}));
 }
 
 TEST_F(Installation, ADamagedDatabaseIsRebuiltFromTheFilesAndNothingElseIsTouched)
