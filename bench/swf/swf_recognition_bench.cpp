@@ -239,16 +239,6 @@ struct PageTimes {
     std::vector<std::pair<QString, double>> pages; // name, milliseconds
     int overBudget = 0;
 
-    void keepQuicker(const PageTimes &other)
-    {
-        if (pages.empty()) {
-            *this = other;
-            return;
-        }
-        for (size_t i = 0; i < pages.size() && i < other.pages.size(); ++i)
-            pages[i].second = std::min(pages[i].second, other.pages[i].second);
-        overBudget = std::max(overBudget, other.overBudget);
-    }
     double median() const
     {
         std::vector<double> ms;
@@ -291,29 +281,6 @@ void printTimes(const char *how, const PageTimes &times)
         times.median(), worst, qPrintable(worstPage), times.overBudget);
 }
 
-// Each shared page read by a fresh reader with its lines side by side on as many workers as the
-// machine has cores, against one worker, in turn page by page so that the machine's other load
-// falls on both alike; the recognizers' loading counts, as it does for a person opening a paper.
-void sharedPagesSideBySideAgainstOneWorker()
-{
-    double sideBySide = 0, alone = 0;
-    for (const QFileInfo &page : sharedPages()) {
-        QFile file(page.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        const auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(bytes));
-        for (const int workers : {0, 1}) {
-            QElapsedTimer timer;
-            timer.start();
-            TextReader(movie, swf::recognition::movieKey(bytes), {}, {}, workers).read(0);
-            (workers ? alone : sideBySide) += msSince(timer);
-        }
-    }
-    std::printf("shared pages, lines side by side on %d workers against one: %.0f ms against %.0f ms: %.2fx\n",
-        TextReader::workersOnThisMachine(), sideBySide, alone, sideBySide / alone);
-}
-
 // Letters compared without case and without spaces, as find and search compare them; the
 // transcriptions give each page in the order a person reads it, so the order counts too.
 void sharedPageErrorRates()
@@ -338,19 +305,13 @@ void sharedPageErrorRates()
     std::printf(" all %.2f %%\n", all.rate());
 }
 
-// Each page's quicker of two readings, the two runs taken in turn, so that a passing load on the
-// machine falls on neither alone.
 void sharedPagesAgainstOneThreadByHand(const QString &program)
 {
-    QProcessEnvironment byDefaultEnvironment = QProcessEnvironment::systemEnvironment();
-    byDefaultEnvironment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
-    QProcessEnvironment byHandEnvironment = byDefaultEnvironment;
-    byHandEnvironment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    PageTimes byDefault, byHand;
-    for (int round = 0; round < 2; ++round) {
-        byDefault.keepQuicker(sharedPageTimes(program, byDefaultEnvironment));
-        byHand.keepQuicker(sharedPageTimes(program, byHandEnvironment));
-    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    const PageTimes byDefault = sharedPageTimes(program, environment);
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    const PageTimes byHand = sharedPageTimes(program, environment);
     if (byDefault.pages.empty() || byHand.pages.empty()) {
         std::printf("shared pages: none under %s/swf/documents\n", PEMRA_TESTDATA_DIR);
         return;
@@ -379,7 +340,6 @@ int main(int argc, char **argv)
     resetPeakRss();
     memoryOverALongDocument();
     sharedPageErrorRates();
-    sharedPagesSideBySideAgainstOneWorker();
     sharedPagesAgainstOneThreadByHand(app.applicationFilePath());
     return 0;
 }

@@ -4,12 +4,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 
 #include <algorithm>
-#include <exception>
 #include <limits>
-#include <thread>
 
 namespace swf::recognition {
 
@@ -30,11 +27,6 @@ constexpr float MinPictureWordConfidence = 60;
 // A plain f advances about half as far as an n of its font (two thirds in a few); an f drawn
 // joined with the letters after it (fi, fl, ff, ffi, ffl) as far as an n or more.
 constexpr double MinLigatureAdvance = 0.8;
-
-// Lines are recognized side by side on this many threads at most, and only as many as have this
-// many lines each: a thread and its recognizers cost more than they give on a short page.
-constexpr int MaxWorkers = 4;
-constexpr size_t LinesPerWorker = 4;
 
 class OverBudget : public std::runtime_error {
 public:
@@ -458,55 +450,6 @@ void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform 
     }
 }
 
-Ocr &engineFor(Engines &engines, const QString &languages)
-{
-    std::unique_ptr<Ocr> &engine = engines[languages];
-    if (!engine)
-        engine = std::make_unique<Ocr>(languages);
-    return *engine;
-}
-
-// What the recognizer reads in each line, the lines shared out among the workers, each with
-// recognizers of its own. Lines are drawn one at a time, as the movie is drawn by one thread at
-// a time elsewhere; recognizing them is what takes the time.
-std::vector<std::vector<RecognizedChar>> readLines(const Movie &movie, int frame, const std::vector<LineImage> &lines,
-    const Deadline &deadline, const Budget &budget, std::vector<Engines> &workers)
-{
-    std::vector<std::vector<RecognizedChar>> read(lines.size());
-    std::mutex drawing;
-    size_t next = 0;
-    std::exception_ptr failure;
-    auto work = [&](Engines &engines) {
-        try {
-            while (true) {
-                std::unique_lock lock(drawing);
-                if (next == lines.size() || failure)
-                    return;
-                const size_t i = next++;
-                checkTime(deadline, budget);
-                const QImage image = drawLine(movie, frame, lines[i]);
-                lock.unlock();
-                read[i] = engineFor(engines, languagesFor(lines[i].chinese)).read(image, Layout::Line, deadline);
-            }
-        } catch (...) {
-            std::lock_guard lock(drawing);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    const size_t helpers = std::min(workers.size(), (lines.size() + LinesPerWorker - 1) / LinesPerWorker);
-    std::vector<std::thread> pool;
-    for (size_t k = 1; k < helpers; ++k)
-        pool.emplace_back(work, std::ref(workers[k]));
-    work(workers.front());
-    for (std::thread &thread : pool)
-        thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    checkTime(deadline, budget);
-    return read;
-}
-
 } // namespace
 
 struct TextReader::PageResult {
@@ -514,20 +457,13 @@ struct TextReader::PageResult {
     std::vector<PictureChar> pictureChars;
 };
 
-TextReader::TextReader(
-    std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder, Budget budget, int workers)
+TextReader::TextReader(std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder, Budget budget)
     : m_movie(std::move(movie))
     , m_key(std::move(movieKey))
     , m_cache(cacheFolder.isEmpty() ? std::nullopt : std::optional<RecognitionCache>(cacheFolder))
     , m_budget(budget)
     , m_state(m_cache ? m_cache->load(m_key).value_or(MovieRecognition {}) : MovieRecognition {})
-    , m_engines(size_t(std::min(workers > 0 ? workers : workersOnThisMachine(), MaxWorkers)))
 {
-}
-
-int TextReader::workersOnThisMachine()
-{
-    return std::clamp(QThread::idealThreadCount(), 1, MaxWorkers);
 }
 
 TextReader::~TextReader() = default;
@@ -620,6 +556,14 @@ QString TextReader::keep()
     }
 }
 
+Ocr &TextReader::engine(const QString &languages)
+{
+    std::unique_ptr<Ocr> &engine = m_engines[languages];
+    if (!engine)
+        engine = std::make_unique<Ocr>(languages);
+    return *engine;
+}
+
 TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int frame, const Deadline &deadline)
 {
     QString codes;
@@ -639,11 +583,13 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
     checkBudget(m_budget, lines, layout, pictures);
 
     PageResult result;
-    const std::vector<std::vector<RecognizedChar>> read =
-        readLines(*m_movie, frame, lines, deadline, m_budget, m_engines);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        addVotes(*m_movie, lines[i], read[i], result.votes);
-        addPictureWordsOfLine(lines[i], read[i], result.pictureChars);
+    for (const LineImage &line : lines) {
+        checkTime(deadline, m_budget);
+        const auto chars =
+            engine(languagesFor(line.chinese)).read(drawLine(*m_movie, frame, line), Layout::Line, deadline);
+        checkTime(deadline, m_budget);
+        addVotes(*m_movie, line, chars, result.votes);
+        addPictureWordsOfLine(line, chars, result.pictureChars);
     }
     if (!pictures)
         return result;
@@ -654,7 +600,7 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
         checkTime(deadline, m_budget);
         const QRect crop = pictures->stageToImage.mapRect(area).toAlignedRect() & page.rect();
         const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;
-        const auto chars = engineFor(m_engines.front(), languages).read(page.copy(crop), kind, deadline);
+        const auto chars = engine(languages).read(page.copy(crop), kind, deadline);
         checkTime(deadline, m_budget);
         const QTransform imageToStage =
             (pictures->stageToImage * QTransform::fromTranslate(-crop.left(), -crop.top())).inverted();

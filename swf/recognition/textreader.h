@@ -28,9 +28,6 @@ struct Budget {
     int images = 500; // lines and pictures given to the recognizer
 };
 
-// Recognizers by their languages, loaded when first needed: one set for each thread that reads.
-using Engines = std::map<QString, std::unique_ptr<Ocr>>;
-
 struct PageText {
     std::vector<TextLine> lines;
     bool complete = true; // false: recognition was needed and did not end; the codes' text only
@@ -40,9 +37,8 @@ struct PageText {
 class TextReader {
 public:
     // cacheFolder: where recognition results are kept (see RecognitionCache); empty keeps none.
-    // workers: how many lines of a page are recognized side by side; 0 sizes it to the machine.
-    TextReader(std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder = {},
-        Budget budget = {}, int workers = 0);
+    TextReader(
+        std::shared_ptr<const Movie> movie, QString movieKey, const QString &cacheFolder = {}, Budget budget = {});
     ~TextReader();
 
     // The page's whole text when it needs no recognition, or was recognized before.
@@ -52,14 +48,13 @@ public:
     PageText read(int frame, const std::atomic_bool *stop = nullptr);
 
     const Movie &movie() const { return *m_movie; }
-    // How many lines of a page are recognized side by side when the constructor is given 0.
-    static int workersOnThisMachine();
 
 private:
     struct PageResult;
     bool needsRecognition(const FrameLayout &layout, int frame) const;
     PageText compose(FrameLayout layout, int frame) const;
     PageResult recognize(const FrameLayout &layout, int frame, const Deadline &deadline);
+    Ocr &engine(const QString &languages);
     QString keep();
 
     const std::shared_ptr<const Movie> m_movie;
@@ -69,7 +64,7 @@ private:
     mutable std::mutex m_stateMutex;
     MovieRecognition m_state;
     std::mutex m_readMutex; // one page is recognized at a time, with the engines below
-    std::vector<Engines> m_engines; // the first for the reading thread, the others for its helpers
+    std::map<QString, std::unique_ptr<Ocr>> m_engines;
 };
 
 } // namespace swf::recognition
