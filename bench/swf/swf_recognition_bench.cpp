@@ -239,6 +239,16 @@ struct PageTimes {
     std::vector<std::pair<QString, double>> pages; // name, milliseconds
     int overBudget = 0;
 
+    void keepQuicker(const PageTimes &other)
+    {
+        if (pages.empty()) {
+            *this = other;
+            return;
+        }
+        for (size_t i = 0; i < pages.size() && i < other.pages.size(); ++i)
+            pages[i].second = std::min(pages[i].second, other.pages[i].second);
+        overBudget = std::max(overBudget, other.overBudget);
+    }
     double median() const
     {
         std::vector<double> ms;
@@ -305,13 +315,19 @@ void sharedPageErrorRates()
     std::printf(" all %.2f %%\n", all.rate());
 }
 
+// Each page's quicker of two readings, the two runs taken in turn, so that a passing load on the
+// machine falls on neither alone.
 void sharedPagesAgainstOneThreadByHand(const QString &program)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
-    const PageTimes byDefault = sharedPageTimes(program, environment);
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    const PageTimes byHand = sharedPageTimes(program, environment);
+    QProcessEnvironment byDefaultEnvironment = QProcessEnvironment::systemEnvironment();
+    byDefaultEnvironment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    QProcessEnvironment byHandEnvironment = byDefaultEnvironment;
+    byHandEnvironment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    PageTimes byDefault, byHand;
+    for (int round = 0; round < 2; ++round) {
+        byDefault.keepQuicker(sharedPageTimes(program, byDefaultEnvironment));
+        byHand.keepQuicker(sharedPageTimes(program, byHandEnvironment));
+    }
     if (byDefault.pages.empty() || byHand.pages.empty()) {
         std::printf("shared pages: none under %s/swf/documents\n", PEMRA_TESTDATA_DIR);
         return;
