@@ -298,7 +298,7 @@ Prepared generateAndIndex(const QString &folder, int files)
         QFile::link(prepared.set + '/' + name, app + "/swf/" + name);
     timer.restart();
     for (const search::Source &source : search::allSources(prepared.places)) {
-        const search::SourceText text = search::readSource(source, prepared.places.dataDir());
+        const search::SourceText text = search::readSource(source, prepared.places.installation.pageTextCacheDir());
         for (const std::string &page : text.papers.front().pages) {
             prepared.textBytes += page.size();
             prepared.pages.push_back(page);
@@ -401,7 +401,7 @@ int main(int argc, char **argv)
     const Prepared prepared = reuse ? kept(folder) : generateAndIndex(folder, files);
 
     // 3. Size.
-    const QString databaseFile = prepared.places.databaseFile();
+    const QString databaseFile = prepared.places.installation.paperIndexFile();
     const qint64 database = QFileInfo(databaseFile).size() + QFileInfo(databaseFile + "-wal").size();
     std::printf("extracted text %.1f MB (UTF-8), database %.1f MB: %.2f times the text (aim <= 2)\n",
         prepared.textBytes / 1048576.0, database / 1048576.0, double(database) / double(prepared.textBytes));

@@ -1,5 +1,6 @@
 #include "client/core/search/paperindex.h"
 
+#include "client/core/mypapers/myshitilist.h"
 #include "client/core/search/paperdatabase.h"
 #include "client/core/search/sourcetext.h"
 
@@ -115,7 +116,7 @@ private:
     {
         std::unique_ptr<PaperDatabase> db;
         try {
-            db = std::make_unique<PaperDatabase>(m_places.databaseFile(), PaperDatabase::Role::Writer);
+            db = std::make_unique<PaperDatabase>(m_places.installation.paperIndexFile(), PaperDatabase::Role::Writer);
         } catch (const std::exception &failure) {
             fail(failure.what());
             return;
@@ -203,7 +204,7 @@ private:
 
     bool look(PaperDatabase &db, const QString &path)
     {
-        if (path == QFileInfo(m_places.myPapersFile()).absoluteFilePath())
+        if (path == QFileInfo(mypapers::listFilePath(m_places.installation)).absoluteFilePath())
             return lookAtMyPapers(db);
         const std::optional<Source> source = sourceAt(m_places, path);
         const std::optional<StoredSource> stored = db.source(path);
@@ -241,7 +242,7 @@ private:
 
     void read(PaperDatabase &db, const Source &source, const std::optional<StoredSource> &stored)
     {
-        const SourceText text = readSource(source, m_places.dataDir());
+        const SourceText text = readSource(source, m_places.installation.pageTextCacheDir());
         db.put(source, text.papers, text.complete);
         count(stored ? &Report::updated : &Report::added);
         if (!text.complete)
@@ -334,8 +335,9 @@ private:
             }
             Recognized done {source, {}, false};
             try {
-                const RecognitionEnd end = recognizeMovie(source.path, m_places.dataDir(), m_options.budget, m_stopFlag,
-                    [&](int page, const std::string &text) { done.pages.emplace_back(page, text); });
+                const RecognitionEnd end =
+                    recognizeMovie(source.path, m_places.installation.pageTextCacheDir(), m_options.budget, m_stopFlag,
+                        [&](int page, const std::string &text) { done.pages.emplace_back(page, text); });
                 done.finished = end != RecognitionEnd::Stopped;
                 done.partial = end == RecognitionEnd::Partial;
             } catch (const std::exception &) {

@@ -5,7 +5,7 @@
 namespace search {
 
 PaperSearch::PaperSearch(const Places &places)
-    : m_file(places.databaseFile())
+    : m_file(places.installation.paperIndexFile())
 {
 }
 

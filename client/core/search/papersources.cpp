@@ -107,36 +107,6 @@ Places Places::withDownloadDir(const core::Installation &installation, const std
     return {installation, downloadDir};
 }
 
-QString Places::readingDir() const
-{
-    return installation.readingDir();
-}
-
-QString Places::dataDir() const
-{
-    return installation.dataDir();
-}
-
-QString Places::listDir() const
-{
-    return installation.listCacheDir();
-}
-
-QString Places::newestListFile() const
-{
-    return installation.listFile(core::listfiles::NewWeb);
-}
-
-QString Places::myPapersFile() const
-{
-    return mypapers::listFilePath(installation);
-}
-
-QString Places::databaseFile() const
-{
-    return installation.paperIndexFile();
-}
-
 std::vector<Source> myPaperSources(const Places &places)
 {
     std::vector<Source> sources;
@@ -168,7 +138,7 @@ std::vector<Source> allSources(const Places &places)
         if (std::find(myPaths.begin(), myPaths.end(), path) == myPaths.end())
             sources.push_back({path, kind, file.size(), file.lastModified().toMSecsSinceEpoch(), {}, {}});
     };
-    for (const QFileInfo &file : filesIn(places.readingDir())) {
+    for (const QFileInfo &file : filesIn(places.installation.readingDir())) {
         if (isReadingFile(file))
             add(file, readingKind(file.fileName()));
     }
@@ -176,11 +146,11 @@ std::vector<Source> allSources(const Places &places)
         if (!isPartial(file.fileName()))
             add(file, Kind::Document);
     }
-    for (const QFileInfo &file : filesIn(places.listDir())) {
+    for (const QFileInfo &file : filesIn(places.installation.listCacheDir())) {
         if (file.fileName().endsWith(ListCacheSuffix))
             add(file, Kind::Catalog);
     }
-    if (QFileInfo newest(places.newestListFile()); newest.isFile())
+    if (QFileInfo newest(places.installation.listFile(core::listfiles::NewWeb)); newest.isFile())
         add(newest, Kind::Catalog);
     return sources;
 }
@@ -194,12 +164,12 @@ std::optional<Source> sourceAt(const Places &places, const QString &path)
     }
     const QFileInfo file(absolute);
     const QString name = file.fileName();
-    if (isIn(places.readingDir(), absolute) && isReadingFile(file))
+    if (isIn(places.installation.readingDir(), absolute) && isReadingFile(file))
         return sourceOfFile(absolute, readingKind(name));
     if (isIn(places.downloadDir, absolute) && !isPartial(name))
         return sourceOfFile(absolute, Kind::Document);
-    if ((isIn(places.listDir(), absolute) && name.endsWith(ListCacheSuffix))
-        || absolute == QFileInfo(places.newestListFile()).absoluteFilePath())
+    if ((isIn(places.installation.listCacheDir(), absolute) && name.endsWith(ListCacheSuffix))
+        || absolute == QFileInfo(places.installation.listFile(core::listfiles::NewWeb)).absoluteFilePath())
         return sourceOfFile(absolute, Kind::Catalog);
     return std::nullopt;
 }

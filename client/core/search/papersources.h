@@ -26,7 +26,8 @@ const char *kindName(Kind kind);
 // What the window calls it.
 QString kindCaption(Kind kind);
 
-// Where an installation keeps its papers.
+// Where an installation keeps its papers: its own folders, which the installation names, and the
+// download folder the settings choose.
 struct Places {
     core::Installation installation;
     QString downloadDir; // ending in "/": the DownDirPath setting
@@ -35,13 +36,6 @@ struct Places {
     static Places ofInstallation(const core::Installation &installation);
     // The places with the download folder a DownDirPath setting (GBK) names (its default when empty).
     static Places withDownloadDir(const core::Installation &installation, const std::string &downDirPath);
-
-    QString readingDir() const; // swf/
-    QString dataDir() const; // data/
-    QString listDir() const; // list/
-    QString newestListFile() const; // data/newweb.dat
-    QString myPapersFile() const; // data/MyShitiList.dat
-    QString databaseFile() const; // data/paperindex.db
 };
 
 // A file whose papers the index holds, as the file system shows it now.

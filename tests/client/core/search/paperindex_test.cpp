@@ -222,7 +222,7 @@ TEST_F(Installation, APageOverItsRecognitionBudgetIsTriedAgainLaterNotAtTheNextS
         EXPECT_EQ(index.report().recognizedPages, 1) << "the page gives what its codes say";
     }
     const StoredSource stored =
-        PaperDatabase(places().databaseFile(), PaperDatabase::Role::Reader).source(path).value();
+        PaperDatabase(places().installation.paperIndexFile(), PaperDatabase::Role::Reader).source(path).value();
     EXPECT_FALSE(stored.complete);
     EXPECT_GT(stored.retryAfter, QDateTime::currentSecsSinceEpoch() + 24 * 3600);
 
@@ -246,7 +246,7 @@ TEST_F(Installation, ADamagedDatabaseIsRebuiltFromTheFilesAndNothingElseIsTouche
     PaperSearch search(places());
     ASSERT_EQ(search.find(QString::fromUtf8("氧气")).size(), 1u);
 
-    files::writeFileAtomically(places().databaseFile(), std::string(8192, '\x33'));
+    files::writeFileAtomically(places().installation.paperIndexFile(), std::string(8192, '\x33'));
     EXPECT_TRUE(search.find(QString::fromUtf8("氧气")).empty());
     PaperIndex index(places(), {false});
     index.scan();
