@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QWheelEvent>
 
 namespace swf {
@@ -20,14 +19,12 @@ constexpr double ScrollPerNotch = 80;
 
 } // namespace
 
-PlayerWidget::PlayerWidget(QWidget *parent, QString textCacheFolder)
+PlayerWidget::PlayerWidget(QWidget *parent)
     : QWidget(parent)
-    , m_textCacheFolder(std::move(textCacheFolder))
 {
     setFocusPolicy(Qt::StrongFocus);
     // The owner opens its own menu on right-button presses; none comes from here.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    connect(&m_timer, &QTimer::timeout, this, &PlayerWidget::onTick);
 
     m_findBar = new QWidget(this);
     m_findBar->setAutoFillBackground(true);
@@ -45,112 +42,68 @@ PlayerWidget::PlayerWidget(QWidget *parent, QString textCacheFolder)
 
 PlayerWidget::~PlayerWidget() = default;
 
-bool PlayerWidget::setMovie(const QString &path)
+void PlayerWidget::setDocument(Document *document)
 {
-    m_timer.stop();
+    if (m_document)
+        m_document->disconnect(this);
+    m_document = document;
     m_renderer.reset();
-    m_textReader.reset();
-    m_movie.reset();
-    m_playback.reset();
-    m_path = path;
-    m_error.clear();
     m_scroll = 0;
     m_scrollX = 0;
-    m_pageTexts.clear();
-    m_codesOnly.clear();
-    m_readingFrame.reset();
-    m_partlyRead.clear();
-    m_matches.clear();
-    m_currentMatch = -1;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-    } else {
-        try {
-            const QByteArray bytes = file.readAll();
-            m_movie = std::make_shared<Movie>(Movie::parse(bytes));
-            m_movie->setPictureBudget(m_pictureBudget);
-            m_renderer = std::make_unique<Renderer>(*m_movie);
-            m_playback = Playback::of(*m_movie);
-            m_textReader = std::make_shared<recognition::TextReader>(
-                m_movie, recognition::movieKey(bytes), m_textCacheFolder, m_recognitionBudget);
-        } catch (const ParseError &e) {
-            m_error = QString::fromStdString(e.what());
-        }
+    if (document) {
+        connect(document, &Document::pageChanged, this, &PlayerWidget::documentPageChanged);
+        connect(document, &Document::findChanged, this, [this] {
+            updateFindLabel();
+            update();
+        });
+        connect(document, &Document::matchShown, this, &PlayerWidget::bringMatchIntoSight);
+        connect(document, &QObject::destroyed, this, [this] { setDocument(nullptr); });
+        if (document->loaded())
+            m_renderer = std::make_unique<Renderer>(*document->movie());
     }
+    updateFindLabel();
     update();
     emit pageChanged(page(), pageCount());
-    return m_movie != nullptr;
 }
 
-void PlayerWidget::play()
+const Movie *PlayerWidget::shownMovie() const
 {
-    if (!m_playback)
-        return;
-    m_playback->play();
-    double rate = m_movie->header().frameRate;
-    m_timer.start(rate > 0 ? std::max(1, int(1000 / rate)) : 1000);
-}
-
-void PlayerWidget::setPictureBudget(size_t bytes)
-{
-    m_pictureBudget = bytes;
-    if (m_movie)
-        m_movie->setPictureBudget(bytes);
+    return m_renderer ? m_document->movie().get() : nullptr;
 }
 
 int PlayerWidget::page() const
 {
-    return m_playback && m_playback->frameCount() ? m_playback->frame() + 1 : 0;
+    return m_document ? m_document->page() : 0;
 }
 
 int PlayerWidget::pageCount() const
 {
-    return m_playback ? m_playback->frameCount() : 0;
+    return m_document ? m_document->pageCount() : 0;
 }
 
 void PlayerWidget::nextPage()
 {
-    goToPage(page() + 1);
+    if (m_document)
+        m_document->nextPage();
 }
 
 void PlayerWidget::previousPage()
 {
-    goToPage(page() - 1);
+    if (m_document)
+        m_document->previousPage();
 }
 
 void PlayerWidget::goToPage(int number)
 {
-    if (!m_playback)
-        return;
-    m_timer.stop();
-    int before = m_playback->frame();
-    m_playback->goTo(number - 1);
-    if (m_playback->frame() != before)
-        frameChanged();
+    if (m_document)
+        m_document->goToPage(number);
 }
 
-void PlayerWidget::frameChanged()
+void PlayerWidget::documentPageChanged(int page, int pageCount)
 {
     m_scroll = 0;
-    if (!m_findText.isEmpty()) {
-        m_matches = matchesOn(m_playback->frame());
-        m_currentMatch = m_matches.empty() ? -1 : 0;
-        readInBackground(m_playback->frame());
-        updateFindLabel();
-    }
     update();
-    emit pageChanged(page(), pageCount());
-}
-
-void PlayerWidget::onTick()
-{
-    int before = m_playback->frame();
-    m_playback->tick();
-    if (!m_playback->playing())
-        m_timer.stop();
-    if (m_playback->frame() != before)
-        frameChanged();
+    emit pageChanged(page, pageCount);
 }
 
 void PlayerWidget::setZoom(Zoom zoom)
@@ -184,7 +137,7 @@ QSize PlayerWidget::viewSize() const
 // Pixels of the view to a twip of the stage.
 double PlayerWidget::viewScale() const
 {
-    const Rect &stage = m_movie->header().stage;
+    const Rect &stage = shownMovie()->header().stage;
     switch (m_zoom) {
     case Zoom::FitWidth:
         return width() / double(std::max(1, stage.width()));
@@ -198,7 +151,7 @@ double PlayerWidget::viewScale() const
 
 QSizeF PlayerWidget::pageSizeInView() const
 {
-    const Rect &stage = m_movie->header().stage;
+    const Rect &stage = shownMovie()->header().stage;
     return QSizeF(std::max(1, stage.width()), std::max(1, stage.height())) * viewScale();
 }
 
@@ -215,7 +168,7 @@ double PlayerWidget::sideScrollLimit() const
 // A page smaller than the view stands in its middle; a larger one is scrolled through.
 QTransform PlayerWidget::stageTransform() const
 {
-    const Rect &stage = m_movie->header().stage;
+    const Rect &stage = shownMovie()->header().stage;
     const int top = pageTop();
     if (m_zoom == Zoom::FitPage)
         return showAllTransform(stage, QSizeF(viewSize())) * QTransform::fromTranslate(0, top);
@@ -241,12 +194,12 @@ void PlayerWidget::scrollSidewaysBy(double pixels)
 void PlayerWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!m_movie) {
+    if (!m_renderer) {
         painter.fillRect(rect(), palette().window());
         return;
     }
-    painter.fillRect(rect(), toQColor(m_movie->background()));
-    m_renderer->paint(painter, m_playback->frame(), stageTransform());
+    painter.fillRect(rect(), toQColor(shownMovie()->background()));
+    m_renderer->paint(painter, m_document->frame(), stageTransform());
     paintMatches(painter);
     paintPageIndicator(painter);
 }
@@ -256,68 +209,11 @@ void PlayerWidget::paintMatches(QPainter &painter)
     painter.save();
     painter.setTransform(stageTransform());
     painter.setPen(Qt::NoPen);
-    for (size_t i = 0; i < m_matches.size(); ++i)
-        painter.fillRect(m_matches[i], int(i) == m_currentMatch ? QColor(255, 140, 0, 110) : QColor(255, 230, 0, 90));
+    const std::vector<QRectF> &matches = m_document->matches();
+    for (size_t i = 0; i < matches.size(); ++i)
+        painter.fillRect(
+            matches[i], int(i) == m_document->currentMatch() ? QColor(255, 140, 0, 110) : QColor(255, 230, 0, 90));
     painter.restore();
-}
-
-const std::vector<TextLine> &PlayerWidget::pageText(int frame)
-{
-    auto it = m_pageTexts.find(frame);
-    if (it != m_pageTexts.end())
-        return it->second;
-    if (std::optional<recognition::PageText> known = m_textReader->knownText(frame))
-        return m_pageTexts.emplace(frame, std::move(known->lines)).first->second;
-    m_codesOnly.insert(frame);
-    return m_pageTexts.emplace(frame, frameText(*m_movie, frame)).first->second;
-}
-
-// Recognition reads one page at a time, the page shown, on a worker thread; the GUI thread
-// never waits for it.
-void PlayerWidget::readInBackground(int frame)
-{
-    if (m_readingFrame || !m_codesOnly.contains(frame))
-        return;
-    m_readingFrame = frame;
-    QPointer<PlayerWidget> self(this);
-    std::shared_ptr<recognition::TextReader> reader = m_textReader;
-    workers::Start([self, reader, frame](const workers::StopFlag &stop) {
-        const recognition::PageText text = reader->read(frame, &stop);
-        workers::handOff([&] {
-            if (self)
-                self->pageRead(reader.get(), frame, text);
-        });
-    });
-}
-
-void PlayerWidget::pageRead(const recognition::TextReader *reader, int frame, const recognition::PageText &text)
-{
-    if (reader != m_textReader.get())
-        return; // read for a movie no longer shown
-    m_readingFrame.reset();
-    m_codesOnly.erase(frame);
-    m_pageTexts[frame] = text.lines;
-    if (!text.complete)
-        m_partlyRead[frame] = text.note;
-    if (m_findText.isEmpty())
-        return;
-    const int current = m_playback->frame();
-    if (frame == current) {
-        m_matches = matchesOn(frame);
-        if (m_currentMatch < 0 && !m_matches.empty())
-            showMatch(frame, 0);
-        m_currentMatch = std::min(m_currentMatch, int(m_matches.size()) - 1);
-    }
-    readInBackground(current);
-    updateFindLabel();
-    update();
-}
-
-std::vector<QRectF> PlayerWidget::matchesOn(int frame)
-{
-    if (m_findText.isEmpty() || !m_movie)
-        return {};
-    return swf::findText(pageText(frame), m_findText);
 }
 
 void PlayerWidget::openFindBar()
@@ -333,9 +229,8 @@ void PlayerWidget::openFindBar()
 void PlayerWidget::closeFindBar()
 {
     m_findBar->hide();
-    m_findText.clear();
-    m_matches.clear();
-    m_currentMatch = -1;
+    if (m_document)
+        m_document->endFind();
     setFocus();
     update();
 }
@@ -347,82 +242,47 @@ bool PlayerWidget::findBarOpen() const
 
 void PlayerWidget::find(const QString &text)
 {
-    m_findText = text;
     if (m_findEdit->text() != text)
         m_findEdit->setText(text);
-    m_matches.clear();
-    m_currentMatch = -1;
-    if (m_playback && !text.isEmpty()) {
-        // This page first, then the pages after it, coming round to the ones before.
-        const int count = m_playback->frameCount();
-        for (int step = 0; step < count; ++step) {
-            int frame = (m_playback->frame() + step) % count;
-            if (!matchesOn(frame).empty()) {
-                showMatch(frame, 0);
-                return;
-            }
-        }
-        readInBackground(m_playback->frame());
-    }
-    updateFindLabel();
-    update();
+    if (m_document)
+        m_document->find(text);
 }
 
-void PlayerWidget::showMatch(int frame, int index)
+// Out of the fitted page nothing is hidden; otherwise the match is scrolled into the middle.
+void PlayerWidget::bringMatchIntoSight()
 {
-    if (frame != m_playback->frame())
-        goToPage(frame + 1);
-    m_matches = matchesOn(frame);
-    m_currentMatch = index < 0 ? int(m_matches.size()) - 1 : index;
-    readInBackground(frame);
-    if (m_zoom != Zoom::FitPage && m_currentMatch >= 0) {
-        // The match is scrolled into the middle of the view.
-        const QPointF at = stageTransform().mapRect(m_matches[size_t(m_currentMatch)]).center();
+    if (m_zoom != Zoom::FitPage && m_renderer) {
+        const QPointF at = currentMatchRect().center();
         scrollBy(at.y() - height() / 2.0);
         scrollSidewaysBy(at.x() - width() / 2.0);
     }
-    updateFindLabel();
     update();
-}
-
-void PlayerWidget::stepMatch(int direction)
-{
-    if (!m_playback || m_findText.isEmpty())
-        return;
-    int next = m_currentMatch + direction;
-    if (m_currentMatch >= 0 && next >= 0 && next < int(m_matches.size())) {
-        showMatch(m_playback->frame(), next);
-        return;
-    }
-    const int count = m_playback->frameCount();
-    for (int step = 1; step <= count; ++step) {
-        int frame = ((m_playback->frame() + direction * step) % count + count) % count;
-        if (!matchesOn(frame).empty()) {
-            showMatch(frame, direction > 0 ? 0 : -1);
-            return;
-        }
-    }
 }
 
 QRectF PlayerWidget::currentMatchRect() const
 {
-    if (m_currentMatch < 0 || !m_movie)
+    if (!m_renderer || m_document->currentMatch() < 0)
         return {};
-    return stageTransform().mapRect(m_matches[size_t(m_currentMatch)]);
+    return stageTransform().mapRect(m_document->matches()[size_t(m_document->currentMatch())]);
 }
 
 void PlayerWidget::updateFindLabel()
 {
-    QString text = m_findText.isEmpty() ? QString()
-        : m_matches.empty()             ? QStringLiteral("未找到")
-                                        : QStringLiteral("%1 / %2").arg(m_currentMatch + 1).arg(m_matches.size());
-    const bool shown = !m_findText.isEmpty();
-    const auto partly = shown ? m_partlyRead.find(m_playback->frame()) : m_partlyRead.end();
-    if (shown && m_readingFrame && *m_readingFrame == m_playback->frame())
-        text = m_matches.empty() ? QStringLiteral("正在识别本页文字…") : text + QStringLiteral("（正在识别本页文字…）");
-    else if (partly != m_partlyRead.end())
+    const QString findText = m_document ? m_document->findText() : QString();
+    if (findText.isEmpty()) {
+        m_findLabel->clear();
+        m_findLabel->setToolTip({});
+        return;
+    }
+    const size_t matches = m_document->matches().size();
+    QString text = matches == 0 ? QStringLiteral("未找到")
+                                : QStringLiteral("%1 / %2").arg(m_document->currentMatch() + 1).arg(matches);
+    const std::optional<QString> partly = m_document->shownPagePartlyRead();
+    if (m_document->readingShownPage())
+        text = matches == 0 ? QStringLiteral("正在识别本页文字…") : text + QStringLiteral("（正在识别本页文字…）");
+    else if (partly)
         text += QStringLiteral("（本页文字未能全部识别）"); // the tool tip says why
-    m_findLabel->setToolTip(partly != m_partlyRead.end() ? partly->second : QString());
+    m_findLabel->setToolTip(partly.value_or(QString()));
     m_findLabel->setText(text);
 }
 
@@ -430,11 +290,11 @@ bool PlayerWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_findEdit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_document) {
             if (key->modifiers() & Qt::ShiftModifier)
-                findPrevious();
+                m_document->findPrevious();
             else
-                findNext();
+                m_document->findNext();
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
@@ -465,7 +325,7 @@ void PlayerWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_findBar->setGeometry(0, 0, width(), m_findBar->sizeHint().height());
-    if (m_movie) {
+    if (m_renderer) {
         scrollBy(0);
         scrollSidewaysBy(0);
     }
@@ -501,7 +361,7 @@ void PlayerWidget::keyPressEvent(QKeyEvent *event)
 
 void PlayerWidget::wheelEvent(QWheelEvent *event)
 {
-    if (!m_movie)
+    if (!m_renderer)
         return;
     // A page wider than the view scrolls sideways with a sideways wheel, or with Shift.
     const bool sideways = event->angleDelta().x() != 0 || event->modifiers() & Qt::ShiftModifier;

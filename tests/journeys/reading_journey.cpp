@@ -52,7 +52,7 @@ PaperWithAnswer paperWithAnswer()
 
 bool plays(swf::PlayerWidget *player, const QString &fileName)
 {
-    return QFileInfo(player->movie()).fileName() == fileName;
+    return player->document() && QFileInfo(player->document()->path()).fileName() == fileName;
 }
 
 int pdfPages(const QString &pdf)
@@ -111,8 +111,8 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     auto *findBox = player->findChild<QLineEdit *>();
     ASSERT_TRUE(findBox && findBox->isVisible()) << "Ctrl+F opens the find bar";
     type(findBox, paper.name);
-    EXPECT_TRUE(WaitUntil([&] { return player->matchCount() > 0; })) << "the paper's name is found on its page";
-    EXPECT_FALSE(player->currentMatchRect().isEmpty()) << "and highlighted where it is drawn";
+    EXPECT_TRUE(WaitUntil([&] { return !player->currentMatchRect().isEmpty(); }))
+        << "the paper's name is found on its page and highlighted where it is drawn";
     EXPECT_TRUE(player->findChild<QLabel *>()->text().startsWith("1 / "));
     QTest::keyClick(findBox, Qt::Key_Escape);
     EXPECT_FALSE(findBox->isVisible()) << "Esc closes the find bar";
@@ -261,7 +261,7 @@ TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
     QTest::keyClick(player, Qt::Key_F, Qt::ControlModifier);
     auto *findBox = player->findChild<QLineEdit *>();
     type(findBox, "component");
-    EXPECT_TRUE(WaitUntil([&] { return player->matchCount() > 0; }, 120000ms))
+    EXPECT_TRUE(WaitUntil([&] { return !player->currentMatchRect().isEmpty(); }, 120000ms))
         << "the word is found once the page's glyphs are recognized: "
         << player->findChild<QLabel *>()->text().toStdString();
     const QRectF highlight = player->currentMatchRect();

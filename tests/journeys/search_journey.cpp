@@ -83,12 +83,13 @@ TEST_F(LocalSearch, TypeAPhraseSeeItsPageAndOpenTheReaderThere)
 
     ASSERT_NO_FATAL_FAILURE(doubleClick(results, found));
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(player->movie()).fileName() == paper.movie; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return player->document() && QFileInfo(player->document()->path()).fileName() == paper.movie; }));
     EXPECT_TRUE(player->isVisible()) << "the reading page is shown";
     EXPECT_EQ(player->page(), paper.page);
     EXPECT_TRUE(player->findBarOpen());
-    EXPECT_EQ(player->findText(), phrase);
-    EXPECT_GT(player->matchCount(), 0) << "the words are marked on the page";
+    EXPECT_EQ(player->findChild<QLineEdit *>()->text(), phrase);
+    EXPECT_FALSE(player->currentMatchRect().isEmpty()) << "the words are marked on the page";
     EXPECT_FALSE(results->isVisible()) << "the results make way for the reader";
     keepPicture(&client->window(), "search-reader");
 }

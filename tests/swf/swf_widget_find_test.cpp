@@ -1,4 +1,4 @@
-// Find in the player on a shared document page whose letters only their shapes name: the
+// Find in a document drawn by the player, on a shared page whose letters only their shapes name: the
 // codes' text is searched at once, the page is read on a worker thread, and the hits appear
 // where the word is drawn; a page that recognition gives up on says so.
 #include "swf/widget/swfplayerwidget.h"
@@ -13,25 +13,39 @@
 
 namespace {
 
+QString sharedPage()
+{
+    return testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf";
+}
+
+swf::DocumentOptions keptIn(const QString &textCacheFolder)
+{
+    swf::DocumentOptions options;
+    options.textCacheFolder = textCacheFolder;
+    return options;
+}
+
 TEST(SwfPlayerFindRecognized, FindsAWordOnlyItsShapesNameAndHighlightsItWhereItIsDrawn)
 {
     QTemporaryDir cache;
-    swf::PlayerWidget player(nullptr, cache.path());
+    swf::Document document(sharedPage(), keptIn(cache.path()));
+    ASSERT_TRUE(document.loaded());
+    swf::PlayerWidget player;
     // The page (595 x 839 stage pixels) is drawn at its own size below the find bar.
     player.resize(595, 1000);
-    ASSERT_TRUE(player.setMovie(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf"));
+    player.setDocument(&document);
     player.show();
     player.openFindBar();
     player.find(QStringLiteral("component"));
     auto *label = player.findChild<QLabel *>();
     ASSERT_TRUE(label);
-    EXPECT_EQ(player.matchCount(), 0); // the codes lack its o, m and e
-    EXPECT_TRUE(player.readingPage());
+    EXPECT_TRUE(document.matches().empty()); // the codes lack its o, m and e
+    EXPECT_TRUE(document.readingPage());
     EXPECT_EQ(label->text(), QString::fromUtf8("正在识别本页文字…"));
 
-    ASSERT_TRUE(WaitUntil([&] { return !player.readingPage(); }, std::chrono::minutes(3)));
-    ASSERT_GE(player.matchCount(), 1) << label->toolTip().toStdString();
-    EXPECT_EQ(label->text(), QStringLiteral("1 / %1").arg(player.matchCount()));
+    ASSERT_TRUE(WaitUntil([&] { return !document.readingPage(); }, std::chrono::minutes(3)));
+    ASSERT_GE(document.matches().size(), 1U) << label->toolTip().toStdString();
+    EXPECT_EQ(label->text(), QStringLiteral("1 / %1").arg(document.matches().size()));
 
     // Where the shared picture of the page shows the word: about x 116-154, y 175-180.
     const int barHeight = player.findChild<QLineEdit *>()->parentWidget()->height();
@@ -47,24 +61,25 @@ TEST(SwfPlayerFindRecognized, FindsAWordOnlyItsShapesNameAndHighlightsItWhereItI
     EXPECT_GT(ink, 5) << "no letters drawn under the highlight";
 
     // The page read is kept: another player finds the word at once.
-    swf::PlayerWidget again(nullptr, cache.path());
-    ASSERT_TRUE(again.setMovie(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf"));
-    again.openFindBar();
+    swf::Document again(sharedPage(), keptIn(cache.path()));
     again.find(QStringLiteral("component"));
     EXPECT_FALSE(again.readingPage());
-    EXPECT_GE(again.matchCount(), 1);
+    EXPECT_GE(again.matches().size(), 1U);
 }
 
 TEST(SwfPlayerFindRecognized, APageThatCouldNotBeReadInFullSaysSo)
 {
-    swf::PlayerWidget player;
     swf::recognition::Budget nothing;
     nothing.images = 0;
-    player.setRecognitionBudget(nothing);
-    ASSERT_TRUE(player.setMovie(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf"));
+    swf::DocumentOptions options;
+    options.recognitionBudget = nothing;
+    swf::Document document(sharedPage(), options);
+    ASSERT_TRUE(document.loaded());
+    swf::PlayerWidget player;
+    player.setDocument(&document);
     player.openFindBar();
     player.find(QStringLiteral("component"));
-    ASSERT_TRUE(WaitUntil([&] { return !player.readingPage(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return !document.readingPage(); }, std::chrono::minutes(1)));
     auto *label = player.findChild<QLabel *>();
     EXPECT_EQ(label->text(), QString::fromUtf8("未找到（本页文字未能全部识别）"));
     EXPECT_TRUE(label->toolTip().contains(QStringLiteral("lines and pictures"))) << label->toolTip().toStdString();

@@ -1,5 +1,5 @@
-// The player widget under the offscreen platform: loading, page turns by keys and wheel,
-// the page indicator's count, the three zooms, right-button hand-over and find.
+// The player widget drawing a document under the offscreen platform: loading, page turns by keys
+// and wheel, the page indicator's count, the three zooms, right-button hand-over and find.
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/swf/swfbuilder.h"
 
@@ -41,12 +41,15 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         player.resize(200, 100);
-        ASSERT_TRUE(player.setMovie(writeThreePageMovie(dir)));
+        document = std::make_unique<swf::Document>(writeThreePageMovie(dir));
+        ASSERT_TRUE(document->loaded());
+        player.setDocument(document.get());
     }
 
     QRgb pixel(int x, int y) { return player.grab().toImage().pixel(x, y); }
 
     QTemporaryDir dir;
+    std::unique_ptr<swf::Document> document;
     swf::PlayerWidget player;
 };
 
@@ -78,7 +81,7 @@ TEST_F(SwfPlayerWidget, ShowsTheFirstPageAndTurnsPagesByKeysAndWheel)
 
 TEST_F(SwfPlayerWidget, PlayingAdvancesUntilAPageTurnHoldsIt)
 {
-    player.play();
+    document->play();
     QTRY_COMPARE_WITH_TIMEOUT(player.page(), 2, 5000); // 12 frames per second
     player.previousPage();
     QTest::qWait(300);
@@ -147,14 +150,34 @@ TEST(SwfPlayerWidgetLoading, AnUnreadableFileLeavesABlankPlayerAndAReason)
     file.open(QIODevice::WriteOnly);
     file.write("not a movie");
     file.close();
+    swf::Document bad(file.fileName());
+    EXPECT_FALSE(bad.loaded());
+    EXPECT_FALSE(bad.errorString().isEmpty());
     swf::PlayerWidget player;
-    EXPECT_FALSE(player.setMovie(file.fileName()));
-    EXPECT_FALSE(player.errorString().isEmpty());
+    player.setDocument(&bad);
     EXPECT_EQ(player.pageCount(), 0);
-    EXPECT_FALSE(player.setMovie(dir.filePath("missing.swf")));
+    swf::Document missing(dir.filePath("missing.swf"));
+    EXPECT_FALSE(missing.loaded());
+    player.setDocument(&missing);
     player.nextPage();
-    player.play();
+    missing.play();
     EXPECT_EQ(player.page(), 0);
+    EXPECT_EQ(player.grab().toImage().pixel(10, 10), player.palette().window().color().rgb());
+}
+
+TEST(SwfPlayerWidgetLoading, ADocumentDeletedLeavesABlankPlayer)
+{
+    QTemporaryDir dir;
+    swf::PlayerWidget player;
+    player.resize(200, 100);
+    auto document = std::make_unique<swf::Document>(writeThreePageMovie(dir));
+    player.setDocument(document.get());
+    EXPECT_EQ(player.pageCount(), 3);
+    document.reset();
+    EXPECT_EQ(player.document(), nullptr);
+    EXPECT_EQ(player.pageCount(), 0);
+    player.nextPage();
+    EXPECT_EQ(player.grab().toImage().pixel(20, 20), player.palette().window().color().rgb());
 }
 
 } // namespace
@@ -195,9 +218,10 @@ QString writeTextMovie(const QTemporaryDir &dir)
 TEST(SwfPlayerFind, FindsOnThisAndLaterPagesAndStepsThroughMatchesTurningPages)
 {
     QTemporaryDir dir;
+    swf::Document document(writeTextMovie(dir));
     swf::PlayerWidget player;
     player.resize(200, 100);
-    ASSERT_TRUE(player.setMovie(writeTextMovie(dir)));
+    player.setDocument(&document);
     player.show();
     QTest::keyClick(&player, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(player.findBarOpen());
@@ -205,24 +229,24 @@ TEST(SwfPlayerFind, FindsOnThisAndLaterPagesAndStepsThroughMatchesTurningPages)
     ASSERT_TRUE(edit);
 
     QTest::keyClicks(edit, QStringLiteral("ab"));
-    EXPECT_EQ(player.findText(), QStringLiteral("ab"));
+    EXPECT_EQ(document.findText(), QStringLiteral("ab"));
     EXPECT_EQ(player.page(), 1);
-    EXPECT_EQ(player.matchCount(), 1);
+    EXPECT_EQ(int(document.matches().size()), 1);
     const QImage highlighted = player.grab().toImage();
     EXPECT_NE(highlighted.pixel(player.currentMatchRect().center().toPoint()), qRgb(255, 255, 255));
 
     // Enter: page 3 has "AB" and "ab"; Shift+Enter goes back.
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(player.page(), 3);
-    EXPECT_EQ(player.matchCount(), 2);
-    EXPECT_EQ(player.currentMatch(), 0);
+    EXPECT_EQ(int(document.matches().size()), 2);
+    EXPECT_EQ(document.currentMatch(), 0);
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(player.currentMatch(), 1);
+    EXPECT_EQ(document.currentMatch(), 1);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(player.page(), 1);
     QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(player.page(), 3);
-    EXPECT_EQ(player.currentMatch(), 1);
+    EXPECT_EQ(document.currentMatch(), 1);
 
     // Chinese text is found too, from the current page on.
     player.find(QString::fromUtf8("卷"));
@@ -230,7 +254,7 @@ TEST(SwfPlayerFind, FindsOnThisAndLaterPagesAndStepsThroughMatchesTurningPages)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(player.page(), 4);
     player.find(QString::fromUtf8("没有"));
-    EXPECT_EQ(player.matchCount(), 0);
+    EXPECT_EQ(int(document.matches().size()), 0);
 
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(player.findBarOpen());
@@ -240,22 +264,23 @@ TEST(SwfPlayerFind, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
 {
     QTemporaryDir dir;
     QWidget page, fullScreen;
+    swf::Document document(writeTextMovie(dir));
     auto *player = new swf::PlayerWidget(&page);
     player->resize(200, 100);
-    ASSERT_TRUE(player->setMovie(writeTextMovie(dir)));
+    player->setDocument(&document);
     player->setZoom(swf::PlayerWidget::Zoom::FitWidth);
     player->openFindBar();
     player->find(QStringLiteral("AB"));
-    player->findNext();
+    document.findNext();
     ASSERT_EQ(player->page(), 3);
     for (QWidget *parent : {&fullScreen, &page}) {
         player->setParent(parent);
         player->show();
         EXPECT_EQ(player->page(), 3);
         EXPECT_EQ(player->zoom(), swf::PlayerWidget::Zoom::FitWidth);
-        EXPECT_EQ(player->findText(), QStringLiteral("AB"));
-        EXPECT_EQ(player->matchCount(), 2); // "AB" and "ab"
-        EXPECT_EQ(player->currentMatch(), 0);
+        EXPECT_EQ(document.findText(), QStringLiteral("AB"));
+        EXPECT_EQ(int(document.matches().size()), 2); // "AB" and "ab"
+        EXPECT_EQ(document.currentMatch(), 0);
     }
 }
 

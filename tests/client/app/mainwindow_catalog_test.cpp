@@ -159,7 +159,7 @@ TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
 
     gui::TuFrmRead &readView = *application->readView();
     readView.OpenShiTi("01_01_000_000_000_1_Absent.doc", "1 KB");
-    EXPECT_EQ(readView.player()->movie(), app.filePath("data/sorry.swf"));
+    EXPECT_EQ(readView.document().movie().path(), app.filePath("data/sorry.swf"));
     EXPECT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     application.reset();
     workers::stopAll();

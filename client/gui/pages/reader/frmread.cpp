@@ -53,7 +53,7 @@ TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::Pag
     , m_site(std::move(site))
     , m_requests(requests)
     , m_searchAddress(searchAddressOf(m_installation))
-    , m_flashShiTi(new swf::PlayerWidget(this, m_installation.pageTextCacheDir()))
+    , m_flashShiTi(new swf::PlayerWidget(this))
     , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
     , m_readingBar(new ReadingBar(m_flashShiTi, this))
 {
@@ -76,7 +76,7 @@ TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::Pag
     // The player's own menu is never shown: its right-button presses open the reader's.
     connect(m_flashShiTi, &swf::PlayerWidget::rightButtonPressed, m_pmFlashPop,
         [this](const QPoint &at) { m_pmFlashPop->popup(at); });
-    PlayMovie(m_installation.waitingMovie());
+    showDocument({}, reader::ReaderDocument::Shown::Waiting);
 }
 
 void TuFrmRead::buildMenu()
@@ -124,14 +124,15 @@ bool TuFrmRead::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void TuFrmRead::PlayMovie(const QString &path)
+void TuFrmRead::showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown)
 {
-    const bool played = m_flashShiTi->setMovie(path);
-    m_flashShiTi->play();
-    m_paperShown = played && path != m_installation.waitingMovie() && path != m_installation.failedMovie();
-    m_readingBar->setPaperShown(m_paperShown);
-    m_actPrint->setEnabled(m_paperShown);
-    m_actExportPdf->setEnabled(m_paperShown);
+    m_document = std::make_unique<reader::ReaderDocument>(m_installation, std::move(paper), shown);
+    m_flashShiTi->setDocument(&m_document->movie());
+    m_document->movie().play();
+    const bool paperShown = m_document->paperShown();
+    m_readingBar->setPaperShown(paperShown);
+    m_actPrint->setEnabled(paperShown);
+    m_actExportPdf->setEnabled(paperShown);
 }
 
 QProgressBar *TuFrmRead::progressStrip() const
@@ -142,23 +143,24 @@ QProgressBar *TuFrmRead::progressStrip() const
 void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
 {
     const std::string swfName = core::SwfNameFromUrl(fullName);
-    m_shiTiName = swfName.substr(0, swfName.find('.'));
-    m_shiTiSize = size;
-    m_docUrl = m_site.base.doc;
-    m_shiTiFile = fullName;
+    core::PaperRef paper;
+    paper.name = gbk::toQString(swfName.substr(0, swfName.find('.')));
+    paper.fullName = gbk::toQString(fullName);
+    paper.docUrl = gbk::toQString(m_site.base.doc);
+    paper.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(size));
     m_n4->setEnabled(true);
 
     // A local copy is named by its absolute path; anything else lies in swf/ under its SWF name.
     const bool localPath = !fullName.empty() && fullName.front() == '/';
     const QString folder =
         localPath ? gbk::toPath(fullName.substr(0, fullName.rfind('/') + 1)) : m_installation.readingDir();
-    const QString local = folder + gbk::toPath(swfName);
-    if (files::isPlainName(swfName) && QFileInfo(local).isFile()) {
-        PlayMovie(local);
+    paper.localPath = folder + gbk::toPath(swfName);
+    if (files::isPlainName(swfName) && QFileInfo(paper.localPath).isFile()) {
+        showDocument(std::move(paper), reader::ReaderDocument::Shown::Paper);
         return;
     }
-    PlayMovie(m_installation.waitingMovie());
-    fetchShiTi(fullName, swfName, size);
+    showDocument(paper, reader::ReaderDocument::Shown::Waiting);
+    fetchShiTi(paper, fullName, swfName);
 }
 
 void TuFrmRead::openPaperAt(const std::string &path, int page, const QString &words)
@@ -170,15 +172,14 @@ void TuFrmRead::openPaperAt(const std::string &path, int page, const QString &wo
 }
 
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.
-void TuFrmRead::fetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size)
+void TuFrmRead::fetchShiTi(const core::PaperRef &paper, const std::string &reference, const std::string &swfName)
 {
     // Without a site there is nowhere to fetch from.
     if (!m_site.reachable()) {
-        PlayMovie(m_installation.failedMovie());
+        showDocument(paper, reader::ReaderDocument::Shown::Failed);
         return;
     }
     const std::string readPath = gbk::fromPath(m_installation.readingDir()) + swfName;
-    const std::string docUrl = m_site.base.doc;
     downloads::SwfFetch fetch;
     fetch.address =
         downloads::requestAddress(m_site.base.swf + core::SwfNameFromUrl(downloads::EncodeSpace(reference)));
@@ -187,18 +188,22 @@ void TuFrmRead::fetchShiTi(const std::string &reference, const std::string &swfN
     fetch.accept = swf::isWholeMovieFile;
     fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->advance(received, total); };
     // A fetch that ended, well or not, leaves no strip behind.
-    fetch.finished = [this, reference, readPath, docUrl, size](bool ok) {
+    fetch.finished = [this, reference, readPath, paper](bool ok) {
         m_downSwfTips->hide();
         if (!ok) {
-            PlayMovie(m_installation.failedMovie());
+            showDocument(paper, reader::ReaderDocument::Shown::Failed);
             return;
         }
         emit swfRead(formats::LastUrlSegment(reference));
-        PlayMovie(gbk::toPath(readPath));
+        core::PaperRef arrived = paper;
+        arrived.localPath = gbk::toPath(readPath);
+        const std::string size = gbk::fromQString(paper.sizeText());
+        const std::string docUrl = gbk::fromQString(paper.docUrl);
+        showDocument(std::move(arrived), reader::ReaderDocument::Shown::Paper);
         m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
     };
     if (!m_requests.fetchReadingFile(std::move(fetch), this)) {
-        PlayMovie(m_installation.failedMovie());
+        showDocument(paper, reader::ReaderDocument::Shown::Failed);
         return;
     }
     m_downSwfTips->begin(0);
@@ -208,7 +213,7 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
 {
     if (fullName.empty() || m_answerRunning)
         return;
-    PlayMovie(m_installation.waitingMovie());
+    showDocument(m_document->paper(), reader::ReaderDocument::Shown::Waiting);
     const std::optional<std::string> answerName = reader::answerName(fullName);
     if (!answerName) {
         SearchAnswer(name);
@@ -259,32 +264,35 @@ void TuFrmRead::SearchAnswer(const std::string &name)
 
 void TuFrmRead::downloadShown()
 {
-    m_shiTiName = downloads::afterLastUnderscore(m_shiTiName);
-    m_requests.AddDownload(m_docUrl, 0, m_shiTiName, m_shiTiSize, m_shiTiFile);
+    const core::PaperRef &paper = m_document->paper();
+    m_requests.AddDownload(gbk::fromQString(paper.docUrl), 0,
+        downloads::afterLastUnderscore(gbk::fromQString(paper.name)), gbk::fromQString(paper.sizeText()),
+        gbk::fromQString(paper.fullName));
 }
 
 QString TuFrmRead::shownTitle() const
 {
-    const QString name = gbk::toQString(downloads::afterLastUnderscore(m_shiTiName));
-    return name.isEmpty() ? QFileInfo(m_flashShiTi->movie()).completeBaseName() : name;
+    const QString name = gbk::toQString(downloads::afterLastUnderscore(gbk::fromQString(m_document->paper().name)));
+    return name.isEmpty() ? QFileInfo(m_document->movie().path()).completeBaseName() : name;
 }
 
 // The answer sheet of the paper shown, when it lies in swf/; an answer sheet has none.
 std::optional<QString> TuFrmRead::answerOnDisk() const
 {
-    const std::optional<std::string> answer = reader::answerName(formats::LastUrlSegment(m_shiTiFile));
+    const std::optional<std::string> answer =
+        reader::answerName(formats::LastUrlSegment(gbk::fromQString(m_document->paper().fullName)));
     if (!answer)
         return std::nullopt;
     const std::string swfName = core::SwfNameFromUrl(*answer);
     const QString path = m_installation.readingDir() + gbk::toPath(swfName);
-    if (!files::isPlainName(swfName) || !QFileInfo(path).isFile() || path == m_flashShiTi->movie())
+    if (!files::isPlainName(swfName) || !QFileInfo(path).isFile() || path == m_document->movie().path())
         return std::nullopt;
     return path;
 }
 
 void TuFrmRead::printPaper()
 {
-    if (!m_paperShown)
+    if (!m_document->paperShown())
         return;
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         offerPdfInstead();
@@ -316,10 +324,10 @@ void TuFrmRead::offerPdfInstead()
 
 void TuFrmRead::showPrintPreview()
 {
-    const std::shared_ptr<const swf::Movie> movie = m_flashShiTi->sharedMovie();
+    const std::shared_ptr<const swf::Movie> movie = m_document->movie().movie();
     if (!movie)
         return;
-    const int current = m_flashShiTi->page();
+    const int current = m_document->movie().page();
     auto *preview = new QPrintPreviewDialog(this);
     preview->setObjectName("dlgPrintPreview");
     preview->setAttribute(Qt::WA_DeleteOnClose);
@@ -339,13 +347,13 @@ void TuFrmRead::showPrintPreview()
 
 void TuFrmRead::exportPdf()
 {
-    if (!m_paperShown)
+    if (!m_document->paperShown())
         return;
     const std::optional<QString> answer = answerOnDisk();
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    auto *dialog = new ExportPdfDialog(m_flashShiTi->pageCount(), m_flashShiTi->page(), answer.has_value(),
+    auto *dialog = new ExportPdfDialog(m_document->movie().pageCount(), m_document->movie().page(), answer.has_value(),
         QDir(folder).filePath(shownTitle() + QStringLiteral(".pdf")), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, answer] { startExport(dialog->choice(), answer); });
@@ -357,8 +365,8 @@ void TuFrmRead::startExport(const ExportChoice &choice, const std::optional<QStr
     PaperExport job;
     job.path = choice.path;
     job.title = shownTitle();
-    job.paper = m_flashShiTi->sharedMovie();
-    job.paperText = m_flashShiTi->textReader();
+    job.paper = m_document->movie().movie();
+    job.paperText = m_document->movie().textReader();
     job.first = choice.first - 1;
     job.last = choice.last - 1;
     job.answerFile = choice.withAnswer && answer ? *answer : QString();

@@ -6,11 +6,13 @@
 
 #include "client/core/global.h"
 #include "client/core/installation.h"
+#include "client/core/reader/readerdocument.h"
 #include "swf/pdfexport.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -64,10 +66,12 @@ public:
     void exportPdf();
 
     swf::PlayerWidget *player() const { return m_flashShiTi; }
+    // The paper or answer sheet shown, or the movie that stands in for it.
+    const reader::ReaderDocument &document() const { return *m_document; }
     QMenu *flashPop() const { return m_pmFlashPop; }
     ReadingBar *readingBar() const { return m_readingBar; }
     // A paper or answer sheet is shown, not the waiting or the fallback movie.
-    bool paperShown() const { return m_paperShown; }
+    bool paperShown() const { return m_document->paperShown(); }
     gui::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
     QProgressBar *progressStrip() const;
     bool answerRunning() const { return m_answerRunning; }
@@ -93,8 +97,8 @@ private:
     void exportEnded(const QString &path, const swf::PdfOutcome &outcome);
     std::optional<QString> answerOnDisk() const;
     QString shownTitle() const;
-    void PlayMovie(const QString &path);
-    void fetchShiTi(const std::string &reference, const std::string &swfName, const std::string &size);
+    void showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown);
+    void fetchShiTi(const core::PaperRef &paper, const std::string &reference, const std::string &swfName);
     void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
 
     const core::Installation m_installation;
@@ -108,14 +112,8 @@ private:
     QAction *m_n4 = nullptr;
     QAction *m_actPrint = nullptr;
     QAction *m_actExportPdf = nullptr;
-    bool m_paperShown = false;
     bool m_answerRunning = false;
-
-    // The paper opened last, answer sheets included.
-    std::string m_shiTiName;
-    std::string m_docUrl;
-    std::string m_shiTiSize;
-    std::string m_shiTiFile;
+    std::unique_ptr<reader::ReaderDocument> m_document;
 };
 
 } // namespace gui

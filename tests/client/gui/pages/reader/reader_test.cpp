@@ -88,7 +88,7 @@ protected:
                 return *p;
         throw std::logic_error("the tiny site has papers with and without answers");
     }
-    QString movie() const { return page->player()->movie(); }
+    QString movie() const { return page->document().movie().path(); }
     QString appFile(const std::string &relative) const { return gbk::toPath(appDir + relative); }
     core::Installation installation() const { return core::Installation::portable(app.path()); }
     QStringList swfFolder() const { return QDir(app.filePath("swf")).entryList(QDir::Files); }
@@ -256,7 +256,8 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     testsite::TestSite spaced(siteDir.path());
     gui::TuFrmRead spacedPage(installation(), core::Site::fromHost(spaced.host()), requests);
     spacedPage.ShowAnswer("my paper", "01_a_b_c_d_96_my paper.doc", "96");
-    ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return spacedPage.document().movie().path() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/14_a_b_c_d_my%20paper.swf");
     EXPECT_EQ(swfFolder(), QStringList {"14_a_b_c_d_my%20paper.swf"});
 
@@ -268,7 +269,7 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     const std::string paper = gbk::literal("01_a_b_c_d_96_my paper年.doc");
     spacedPage.OpenShiTi(paper, "96");
     const QString played = gbk::toPath(appDir + "swf/" + gbk::literal("01_a_b_c_d_96_my paper年.swf"));
-    ASSERT_TRUE(WaitUntil([&] { return spacedPage.player()->movie() == played; }));
+    ASSERT_TRUE(WaitUntil([&] { return spacedPage.document().movie().path() == played; }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/01_a_b_c_d_96_my%20paper%C4%EA.swf");
     EXPECT_TRUE(QFile::exists(played));
     EXPECT_EQ(requests.read, std::vector<std::string> {gbk::literal("my paper年")});
@@ -337,7 +338,7 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reader->isWindow(); })) << "ESC brings the reader back";
     EXPECT_EQ(reader->player()->page(), 2);
     EXPECT_EQ(reader->player()->zoom(), swf::PlayerWidget::Zoom::FitWidth);
-    EXPECT_EQ(reader->player()->movie(), appFile("swf/" + site::paperSwfName(shown.fullName)));
+    EXPECT_EQ(reader->document().movie().path(), appFile("swf/" + site::paperSwfName(shown.fullName)));
 
     // The client-wide ESC leaves the key to the focused widget too: the find bar closes on it.
     window.ShowPage(gui::TuFrmMain::Page::ReadCenter);

@@ -1,0 +1,225 @@
+#include "swf/document/document.h"
+
+#include "common/workers.h"
+
+#include <QFile>
+#include <QPointer>
+
+namespace swf {
+
+Document::Document(const QString &path, const DocumentOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_path(path)
+{
+    connect(&m_timer, &QTimer::timeout, this, &Document::onTick);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return;
+    }
+    try {
+        const QByteArray bytes = file.readAll();
+        m_movie = std::make_shared<Movie>(Movie::parse(bytes));
+        m_movie->setPictureBudget(options.pictureBudget);
+        m_playback = Playback::of(*m_movie);
+        m_textReader = std::make_shared<recognition::TextReader>(
+            m_movie, recognition::movieKey(bytes), options.textCacheFolder, options.recognitionBudget);
+    } catch (const ParseError &e) {
+        m_error = QString::fromStdString(e.what());
+    }
+}
+
+Document::~Document() = default;
+
+void Document::setPictureBudget(size_t bytes)
+{
+    if (m_movie)
+        m_movie->setPictureBudget(bytes);
+}
+
+void Document::play()
+{
+    if (!m_playback)
+        return;
+    m_playback->play();
+    const double rate = m_movie->header().frameRate;
+    m_timer.start(rate > 0 ? std::max(1, int(1000 / rate)) : 1000);
+}
+
+int Document::frame() const
+{
+    return m_playback ? m_playback->frame() : 0;
+}
+
+int Document::page() const
+{
+    return m_playback && m_playback->frameCount() ? m_playback->frame() + 1 : 0;
+}
+
+int Document::pageCount() const
+{
+    return m_playback ? m_playback->frameCount() : 0;
+}
+
+void Document::goToPage(int number)
+{
+    if (!m_playback)
+        return;
+    m_timer.stop();
+    const int before = m_playback->frame();
+    m_playback->goTo(number - 1);
+    if (m_playback->frame() != before)
+        frameChanged();
+}
+
+void Document::onTick()
+{
+    const int before = m_playback->frame();
+    m_playback->tick();
+    if (!m_playback->playing())
+        m_timer.stop();
+    if (m_playback->frame() != before)
+        frameChanged();
+}
+
+void Document::frameChanged()
+{
+    if (!m_findText.isEmpty()) {
+        m_matches = matchesOn(frame());
+        m_currentMatch = m_matches.empty() ? -1 : 0;
+        readInBackground(frame());
+    }
+    emit pageChanged(page(), pageCount());
+    if (!m_findText.isEmpty())
+        emit findChanged();
+}
+
+const std::vector<TextLine> &Document::pageText(int frame)
+{
+    static const std::vector<TextLine> none;
+    if (!m_movie)
+        return none;
+    auto it = m_pageTexts.find(frame);
+    if (it != m_pageTexts.end())
+        return it->second;
+    if (std::optional<recognition::PageText> known = m_textReader->knownText(frame))
+        return m_pageTexts.emplace(frame, std::move(known->lines)).first->second;
+    m_codesOnly.insert(frame);
+    return m_pageTexts.emplace(frame, frameText(*m_movie, frame)).first->second;
+}
+
+// Recognition reads one page at a time, the page shown, on a worker thread; the GUI thread
+// never waits for it.
+void Document::readInBackground(int frame)
+{
+    if (m_readingFrame || !m_codesOnly.contains(frame))
+        return;
+    m_readingFrame = frame;
+    QPointer<Document> self(this);
+    std::shared_ptr<recognition::TextReader> reader = m_textReader;
+    workers::Start([self, reader, frame](const workers::StopFlag &stop) {
+        const recognition::PageText text = reader->read(frame, &stop);
+        workers::handOff([&] {
+            if (self)
+                self->pageRead(frame, text);
+        });
+    });
+}
+
+void Document::pageRead(int frame, const recognition::PageText &text)
+{
+    m_readingFrame.reset();
+    m_codesOnly.erase(frame);
+    m_pageTexts[frame] = text.lines;
+    if (!text.complete)
+        m_partlyRead[frame] = text.note;
+    if (m_findText.isEmpty())
+        return;
+    const int current = this->frame();
+    if (frame == current) {
+        m_matches = matchesOn(frame);
+        m_currentMatch = std::min(m_currentMatch, int(m_matches.size()) - 1);
+        if (m_currentMatch < 0 && !m_matches.empty()) {
+            showMatch(frame, 0);
+            return;
+        }
+    }
+    readInBackground(current);
+    emit findChanged();
+}
+
+std::vector<QRectF> Document::matchesOn(int frame)
+{
+    if (m_findText.isEmpty() || !m_movie)
+        return {};
+    return swf::findText(pageText(frame), m_findText);
+}
+
+void Document::find(const QString &text)
+{
+    m_findText = text;
+    m_matches.clear();
+    m_currentMatch = -1;
+    if (m_playback && !text.isEmpty()) {
+        // This page first, then the pages after it, coming round to the ones before.
+        const int count = m_playback->frameCount();
+        for (int step = 0; step < count; ++step) {
+            const int candidate = (frame() + step) % count;
+            if (!matchesOn(candidate).empty()) {
+                showMatch(candidate, 0);
+                return;
+            }
+        }
+        readInBackground(frame());
+    }
+    emit findChanged();
+}
+
+void Document::endFind()
+{
+    m_findText.clear();
+    m_matches.clear();
+    m_currentMatch = -1;
+    emit findChanged();
+}
+
+void Document::showMatch(int frame, int index)
+{
+    if (frame != this->frame())
+        goToPage(frame + 1);
+    m_matches = matchesOn(frame);
+    m_currentMatch = index < 0 ? int(m_matches.size()) - 1 : index;
+    readInBackground(frame);
+    if (m_currentMatch >= 0)
+        emit matchShown();
+    emit findChanged();
+}
+
+void Document::stepMatch(int direction)
+{
+    if (!m_playback || m_findText.isEmpty())
+        return;
+    const int next = m_currentMatch + direction;
+    if (m_currentMatch >= 0 && next >= 0 && next < int(m_matches.size())) {
+        showMatch(frame(), next);
+        return;
+    }
+    const int count = m_playback->frameCount();
+    for (int step = 1; step <= count; ++step) {
+        const int candidate = ((frame() + direction * step) % count + count) % count;
+        if (!matchesOn(candidate).empty()) {
+            showMatch(candidate, direction > 0 ? 0 : -1);
+            return;
+        }
+    }
+}
+
+std::optional<QString> Document::shownPagePartlyRead() const
+{
+    const auto partly = m_partlyRead.find(frame());
+    if (partly == m_partlyRead.end())
+        return std::nullopt;
+    return partly->second;
+}
+
+} // namespace swf
