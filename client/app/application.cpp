@@ -273,22 +273,23 @@ void Application::OpenListPage(const std::string &address)
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::ShiTi);
 }
 
-bool Application::IsDowned(const std::string &name) const
+// The download core keeps its tasks as the GBK text of its list files.
+bool Application::IsDowned(const QString &name) const
 {
-    return m_downloads && m_downloads->IsDowned(name);
+    return m_downloads && m_downloads->IsDowned(gbk::fromQString(name));
 }
 
-void Application::DeleteDownedByName(const std::string &name)
+void Application::DeleteDownedByName(const QString &name)
 {
     if (m_downloads)
-        m_downloads->DeleteDownedByName(name);
+        m_downloads->DeleteDownedByName(gbk::fromQString(name));
 }
 
-void Application::AddDownload(const std::string &baseAddress, int number, const std::string &name,
-    const std::string &size, const std::string &fileName)
+void Application::AddDownload(const core::PaperRef &paper)
 {
     if (m_downloads)
-        m_downloads->AddDownload(baseAddress, number, name, size, fileName);
+        m_downloads->AddDownload(gbk::fromQString(paper.docUrl), 0, gbk::fromQString(paper.name),
+            gbk::fromQString(paper.sizeText()), gbk::fromQString(paper.fullName));
 }
 
 void Application::showDownloadingList()
@@ -299,11 +300,11 @@ void Application::showDownloadingList()
         m_downCenter->ShowTaskList(m_downloads->lists().tlDownLoading);
 }
 
-void Application::AddRead(
-    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
+void Application::AddRead(const core::PaperRef &paper)
 {
     if (m_downloads)
-        m_downloads->AddRead(name, docUrl, path, size);
+        m_downloads->AddRead(gbk::fromQString(paper.name), gbk::fromQString(paper.docUrl),
+            gbk::fromPath(paper.localPath), gbk::fromQString(paper.sizeText()));
 }
 
 bool Application::fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
@@ -317,17 +318,17 @@ void Application::showSiteList(core::SiteList list)
     OpenListPage(m_site.base.soft + std::string(page));
 }
 
-void Application::printDocument(const std::string &path)
+void Application::printDocument(const QString &path)
 {
-    gui::PrintDoc(path, m_mainWindow.get());
+    gui::PrintDoc(gbk::fromPath(path), m_mainWindow.get());
 }
 
-void Application::OpenShiTi(const std::string &fullName, const std::string &size, bool showingReadPage)
+void Application::OpenShiTi(const core::PaperRef &paper, bool showingReadPage)
 {
     if (showingReadPage)
         showReadPage();
     if (m_read)
-        m_read->OpenShiTi(fullName, size);
+        m_read->OpenShiTi(paper);
 }
 
 void Application::showReadPage()
@@ -336,23 +337,23 @@ void Application::showReadPage()
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::ReadCenter);
 }
 
-void Application::ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size)
+void Application::ShowAnswer(const core::PaperRef &paper)
 {
     if (m_read)
-        m_read->ShowAnswer(name, fullName, size);
+        m_read->ShowAnswer(paper);
 }
 
-void Application::openPaperAt(const std::string &path, int page, const QString &words)
+void Application::openPaperAt(const QString &path, int page, const QString &words)
 {
     showReadPage();
     if (m_read)
         m_read->openPaperAt(path, page, words);
 }
 
-void Application::addToMyShiTi(const std::string &name, const std::string &size, const std::string &path)
+void Application::addToMyShiTi(const core::PaperRef &paper)
 {
     if (m_myShiTi)
-        m_myShiTi->addDownedFile(name, size, path);
+        m_myShiTi->addDownedFile(paper);
 }
 
 void Application::showSetup()

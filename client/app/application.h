@@ -67,20 +67,18 @@ public:
     search::PaperIndex *paperIndex() const { return m_paperIndex.get(); }
 
     // core::PageRequests
-    bool IsDowned(const std::string &name) const override;
-    void DeleteDownedByName(const std::string &name) override;
-    void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
-        const std::string &fileName) override;
+    bool IsDowned(const QString &name) const override;
+    void DeleteDownedByName(const QString &name) override;
+    void AddDownload(const core::PaperRef &paper) override;
     void showDownloadingList() override;
-    void AddRead(
-        const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size) override;
-    void OpenShiTi(const std::string &fullName, const std::string &size, bool showingReadPage) override;
+    void AddRead(const core::PaperRef &paper) override;
+    void OpenShiTi(const core::PaperRef &paper, bool showingReadPage) override;
     void showReadPage() override;
-    void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size) override;
-    void openPaperAt(const std::string &path, int page, const QString &words) override;
-    void addToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override;
+    void ShowAnswer(const core::PaperRef &paper) override;
+    void openPaperAt(const QString &path, int page, const QString &words) override;
+    void addToMyShiTi(const core::PaperRef &paper) override;
     void showSiteList(core::SiteList list) override;
-    void printDocument(const std::string &path) override;
+    void printDocument(const QString &path) override;
     bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override;
 
     // The menu item "设置": the settings dialog, modal, a new one each time.

@@ -1,8 +1,9 @@
-// The other pages as one page sees them in its own tests: what the page asks is recorded, and a
-// reading file is fetched for real.
+// The other pages as one page sees them in its own tests: what the page asks is recorded, as the
+// GBK text the list files would hold, and a reading file is fetched for real.
 #pragma once
 
 #include "client/core/pagerequests.h"
+#include "common/gbk.h"
 
 #include <algorithm>
 #include <string>
@@ -32,39 +33,36 @@ public:
     std::vector<core::SiteList> siteLists;
     std::vector<std::string> printed;
 
-    bool IsDowned(const std::string &name) const override
+    bool IsDowned(const QString &name) const override
     {
-        return std::find(downloaded.begin(), downloaded.end(), name) != downloaded.end();
+        return std::find(downloaded.begin(), downloaded.end(), gbk::fromQString(name)) != downloaded.end();
     }
-    void DeleteDownedByName(const std::string &name) override { std::erase(downloaded, name); }
-    void AddDownload(const std::string &baseAddress, int, const std::string &name, const std::string &,
-        const std::string &fileName) override
+    void DeleteDownedByName(const QString &name) override { std::erase(downloaded, gbk::fromQString(name)); }
+    void AddDownload(const core::PaperRef &paper) override
     {
-        queued.push_back(baseAddress + fileName);
-        queuedNames.push_back(name);
+        queued.push_back(gbk::fromQString(paper.docUrl + paper.fullName));
+        queuedNames.push_back(gbk::fromQString(paper.name));
     }
     void showDownloadingList() override { }
-    void AddRead(const std::string &name, const std::string &, const std::string &, const std::string &) override
-    {
-        read.push_back(name);
-    }
-    void OpenShiTi(const std::string &reference, const std::string &size, bool showReadPage) override
+    void AddRead(const core::PaperRef &paper) override { read.push_back(gbk::fromQString(paper.name)); }
+    void OpenShiTi(const core::PaperRef &paper, bool showReadPage) override
     {
         readPageShown += showReadPage ? 1 : 0;
-        opened.push_back({reference, size, showReadPage});
+        opened.push_back({gbk::fromQString(paper.fullName), gbk::fromQString(paper.sizeText()), showReadPage});
     }
     void showReadPage() override { ++readPageShown; }
-    void ShowAnswer(const std::string &, const std::string &, const std::string &) override { }
-    void openPaperAt(const std::string &path, int page, const QString &words) override
+    void ShowAnswer(const core::PaperRef &) override { }
+    void openPaperAt(const QString &path, int page, const QString &words) override
     {
-        opened.push_back({path + "#" + std::to_string(page) + "#" + words.toStdString(), {}, true});
+        opened.push_back({gbk::fromPath(path) + "#" + std::to_string(page) + "#" + words.toStdString(), {}, true});
     }
-    void addToMyShiTi(const std::string &name, const std::string &size, const std::string &path) override
+    void addToMyShiTi(const core::PaperRef &paper) override
     {
-        myPapers.push_back({name, size, path});
+        myPapers.push_back(
+            {gbk::fromQString(paper.name), gbk::fromQString(paper.sizeText()), gbk::fromPath(paper.localPath)});
     }
     void showSiteList(core::SiteList list) override { siteLists.push_back(list); }
-    void printDocument(const std::string &path) override { printed.push_back(path); }
+    void printDocument(const QString &path) override { printed.push_back(gbk::fromPath(path)); }
     bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override
     {
         return downloads::TDownSwf::Start(std::move(fetch), receiver);

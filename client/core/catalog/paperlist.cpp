@@ -36,6 +36,16 @@ core::GridModel *newCategoryTree(QObject *parent)
     return categories;
 }
 
+core::PaperRef paperOf(const core::GridModel &papers, const core::RowHandle &row, const std::string &docUrl)
+{
+    core::PaperRef paper;
+    paper.name = gbk::toQString(papers.cell(row, kName));
+    paper.fullName = gbk::toQString(papers.cell(row, kFullName));
+    paper.docUrl = gbk::toQString(docUrl);
+    paper.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(papers.cell(row, kSize)));
+    return paper;
+}
+
 PaperListFill::PaperListFill(core::GridModel &papers, SmallIcons icons, QObject *parent)
     : QObject(parent)
     , m_papers(papers)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client/core/gridmodel.h"
+#include "client/core/paperref.h"
 #include "formats/scraper.h"
 
 #include <QObject>
@@ -42,6 +43,9 @@ struct SmallIcons {
 
 core::GridModel *newPaperList(QObject *parent = nullptr);
 core::GridModel *newCategoryTree(QObject *parent = nullptr);
+
+// The paper of a row of the paper list, its document under the site's document address docUrl.
+core::PaperRef paperOf(const core::GridModel &papers, const core::RowHandle &row, const std::string &docUrl);
 
 // The most rows one list page brings into the paper list. A page of the site lists tens of
 // papers; whatever a page holds beyond this is left out, so that no page can hold up the

@@ -274,9 +274,13 @@ void DownloadCenter::holdAllTasksRefresh(bool held)
         m_tmrRefreshDownAll.start();
 }
 
-FinishedDocument DownloadCenter::documentOf(const GridModel &list, const RowHandle &row, int pathColumn)
+core::PaperRef DownloadCenter::documentOf(const GridModel &list, const RowHandle &row, int pathColumn)
 {
-    return {list.cell(row, 1), list.cell(row, 2), list.cell(row, pathColumn)};
+    core::PaperRef document;
+    document.name = gbk::toQString(list.cell(row, 1));
+    document.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(list.cell(row, 2)));
+    document.localPath = gbk::toPath(list.cell(row, pathColumn));
+    return document;
 }
 
 std::string DownloadCenter::failureOf(const RowHandle &row) const

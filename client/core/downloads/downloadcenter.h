@@ -9,6 +9,7 @@
 #include "client/core/downloads/downswf.h"
 #include "client/core/downloads/tasklists.h"
 #include "client/core/installation.h"
+#include "client/core/paperref.h"
 
 #include <QObject>
 #include <QTimer>
@@ -22,11 +23,6 @@ class Configuration;
 }
 
 namespace downloads {
-
-// A finished document as my papers takes it: the name and size text its row shows, its path.
-struct FinishedDocument {
-    std::string name, size, path;
-};
 
 class DownloadCenter : public QObject {
     Q_OBJECT
@@ -82,7 +78,7 @@ public:
     void RebuildAllTasks();
     void holdAllTasksRefresh(bool held);
     // What a row of the all-tasks or downloaded list gives my papers.
-    static FinishedDocument documentOf(const core::GridModel &list, const core::RowHandle &row, int pathColumn);
+    static core::PaperRef documentOf(const core::GridModel &list, const core::RowHandle &row, int pathColumn);
     // Why the row's last worker failed; empty when it did not.
     std::string failureOf(const core::RowHandle &row) const;
 

@@ -78,10 +78,11 @@ std::string batchName(const std::string &path)
     return name.substr(0, name.find('.'));
 }
 
-MyShiTiLine downedPaper(const std::string &name, const std::string &size, const std::string &path)
+MyShiTiLine downedPaper(const core::PaperRef &paper)
 {
+    const std::string path = gbk::fromPath(paper.localPath);
     const std::string file = fileNameOf(path);
-    return {file.substr(0, 2), name, size, path, "0", file};
+    return {file.substr(0, 2), gbk::fromQString(paper.name), gbk::fromQString(paper.sizeText()), path, "0", file};
 }
 
 QString checkAddForm(const AddForm &form)

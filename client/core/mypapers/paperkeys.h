@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client/core/mypapers/myshitilist.h"
+#include "client/core/paperref.h"
 
 #include <QString>
 
@@ -32,9 +33,10 @@ std::string fileNameOf(const std::string &path);
 // The file name up to its first ".": the name a paper added in batch gets.
 std::string batchName(const std::string &path);
 
-// A finished download added to my papers: the kind is the first two characters of its file
-// name, the file name is its key, the origin "0".
-MyShiTiLine downedPaper(const std::string &name, const std::string &size, const std::string &path);
+// A finished download added to my papers, as its line in the list file: its name, size and file
+// (paper.localPath); the kind is the first two characters of its file name, the file name is its
+// key, the origin "0".
+MyShiTiLine downedPaper(const core::PaperRef &paper);
 
 // What the add dialog holds when "添加" is pressed.
 struct AddForm {

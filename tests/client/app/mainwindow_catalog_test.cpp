@@ -158,7 +158,10 @@ TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
     EXPECT_TRUE(catalogView.listNote()->text().contains(QString::fromUtf8("本地缓存")));
 
     gui::TuFrmRead &readView = *application->readView();
-    readView.OpenShiTi("01_01_000_000_000_1_Absent.doc", "1 KB");
+    core::PaperRef absent;
+    absent.fullName = QStringLiteral("01_01_000_000_000_1_Absent.doc");
+    absent.sizeKB = 1;
+    readView.OpenShiTi(absent);
     EXPECT_EQ(readView.document().movie().path(), app.filePath("data/sorry.swf"));
     EXPECT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     application.reset();

@@ -317,8 +317,7 @@ void TuFrmShiTi::paperClicked(const QModelIndex &index)
 
 void TuFrmShiTi::queue(const core::RowHandle &paper)
 {
-    m_requests.AddDownload(m_site.base.doc, 0, m_papers->cell(paper, catalog::kName),
-        m_papers->cell(paper, catalog::kSize), m_papers->cell(paper, catalog::kFullName));
+    m_requests.AddDownload(catalog::paperOf(*m_papers, paper, m_site.base.doc));
 }
 
 void TuFrmShiTi::downloadFocused(bool byIcon)
@@ -326,7 +325,7 @@ void TuFrmShiTi::downloadFocused(bool byIcon)
     const core::RowHandle paper = focusedPaper();
     if (!m_papers->contains(paper))
         return;
-    const std::string name = m_papers->cell(paper, catalog::kName);
+    const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc).name;
     if (!m_requests.IsDowned(name))
         return queueFocused(paper, byIcon);
     gui::ask(this, QMessageBox::Warning, text("试题已存在，是否重复下载？"), QMessageBox::Yes | QMessageBox::No,
@@ -364,7 +363,7 @@ void TuFrmShiTi::queueNextChecked()
         if (!m_papers->contains(paper) || m_papers->cell(paper, catalog::kChoose) != "True")
             continue;
         try {
-            const std::string name = m_papers->cell(paper, catalog::kName);
+            const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc).name;
             if (m_requests.IsDowned(name))
                 m_requests.DeleteDownedByName(name);
             queue(paper);
@@ -388,22 +387,19 @@ void TuFrmShiTi::checkAll()
 // The reading page comes to the front also when the row names no paper to open.
 void TuFrmShiTi::readFocused(bool showReadPage)
 {
-    const core::RowHandle paper = focusedPaper();
-    const std::string fullName = m_papers->cell(paper, catalog::kFullName);
-    if (!fullName.empty())
-        m_requests.OpenShiTi(fullName, m_papers->cell(paper, catalog::kSize), showReadPage);
+    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc);
+    if (!paper.fullName.isEmpty())
+        m_requests.OpenShiTi(paper, showReadPage);
     else if (showReadPage)
         m_requests.showReadPage();
 }
 
 void TuFrmShiTi::answerFocused()
 {
-    const core::RowHandle paper = focusedPaper();
-    const std::string name = m_papers->cell(paper, catalog::kName);
-    const std::string fullName = m_papers->cell(paper, catalog::kFullName);
-    if (name.empty() || fullName.empty())
+    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc);
+    if (paper.name.isEmpty() || paper.fullName.isEmpty())
         return;
-    m_requests.ShowAnswer(name, fullName, m_papers->cell(paper, catalog::kSize));
+    m_requests.ShowAnswer(paper);
 }
 
 // The prompt opens without a nested event loop; only its accepted entry reaches the settings.

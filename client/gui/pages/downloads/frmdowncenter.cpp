@@ -237,7 +237,9 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::allTasksMenu()
         {"-", nullptr},
         {"打印",
             onFocused(list,
-                [&](const RowHandle &row) { m_requests.printDocument(list.cell(row, downloads::alltasks::kPath)); })},
+                [&](const RowHandle &row) {
+                    m_requests.printDocument(gbk::toPath(list.cell(row, downloads::alltasks::kPath)));
+                })},
         {"添加到我的试题", [this, &list] { addToMyShiTi(list, downloads::alltasks::kPath); }}};
 }
 
@@ -259,7 +261,9 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::downedMenu()
         {"保存列表", [this, &list] { m_center.saveList(list); }}, {"-", nullptr},
         {"打印",
             onFocused(list,
-                [&](const RowHandle &row) { m_requests.printDocument(list.cell(row, downloads::downed::kPath)); })},
+                [&](const RowHandle &row) {
+                    m_requests.printDocument(gbk::toPath(list.cell(row, downloads::downed::kPath)));
+                })},
         {"添加到我的试题", [this, &list] { addToMyShiTi(list, downloads::downed::kPath); }}};
 }
 
@@ -435,8 +439,7 @@ void TuFrmDownCenter::addToMyShiTi(const GridModel &list, int pathColumn)
     const RowHandle row = focusedRow(list);
     if (!row.exists())
         return;
-    const downloads::FinishedDocument document = downloads::DownloadCenter::documentOf(list, row, pathColumn);
-    m_requests.addToMyShiTi(document.name, document.size, document.path);
+    m_requests.addToMyShiTi(downloads::DownloadCenter::documentOf(list, row, pathColumn));
 }
 
 void TuFrmDownCenter::openFile(const std::string &path)
@@ -464,9 +467,12 @@ void TuFrmDownCenter::readRowClicked(const QModelIndex &index)
 
 void TuFrmDownCenter::openRead(const RowHandle &row)
 {
-    if (row.exists())
-        m_requests.OpenShiTi(m_lists.tlReaded.cell(row, downloads::readlist::kPath),
-            m_lists.tlReaded.cell(row, downloads::readlist::kSize), true);
+    if (!row.exists())
+        return;
+    core::PaperRef paper;
+    paper.fullName = gbk::toPath(m_lists.tlReaded.cell(row, downloads::readlist::kPath));
+    paper.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(m_lists.tlReaded.cell(row, downloads::readlist::kSize)));
+    m_requests.OpenShiTi(paper, true);
 }
 
 } // namespace gui

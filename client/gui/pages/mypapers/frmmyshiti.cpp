@@ -212,10 +212,10 @@ void TuFrmMyShiTi::AddMyShiTi(const mypapers::MyShiTiLine &paper)
 }
 
 // The line is written before the row is shown, so a file that cannot be written shows no row.
-void TuFrmMyShiTi::addDownedFile(const std::string &name, const std::string &size, const std::string &path)
+void TuFrmMyShiTi::addDownedFile(const core::PaperRef &downed)
 {
     guarded([&] {
-        const mypapers::MyShiTiLine paper = mypapers::downedPaper(name, size, path);
+        const mypapers::MyShiTiLine paper = mypapers::downedPaper(downed);
         mypapers::AppendMyShiTi(m_installation, paper);
         AddMyShiTi(paper);
         LoadMyClass();

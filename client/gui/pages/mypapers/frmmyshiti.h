@@ -5,6 +5,7 @@
 
 #include "client/core/gridmodel.h"
 #include "client/core/mypapers/myshitilist.h"
+#include "client/core/paperref.h"
 
 #include <QWidget>
 
@@ -42,7 +43,7 @@ public:
     // A row for the paper unless one of that name is shown; the file is the caller's.
     void AddMyShiTi(const mypapers::MyShiTiLine &paper);
     // A finished download joins the collection: listed, written to the file, filed.
-    void addDownedFile(const std::string &name, const std::string &size, const std::string &path);
+    void addDownedFile(const core::PaperRef &downed);
     // Only the papers of a leaf category. Throws files::FileError when the list file cannot be
     // read.
     void ShowClassShiTi(const core::RowHandle &category);

@@ -140,14 +140,16 @@ QProgressBar *TuFrmRead::progressStrip() const
     return m_downSwfTips->pgDownSwf();
 }
 
-void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
+void TuFrmRead::OpenShiTi(const core::PaperRef &requested)
 {
+    // The site's naming rules work on the bytes of its names.
+    const std::string fullName = gbk::fromQString(requested.fullName);
     const std::string swfName = core::SwfNameFromUrl(fullName);
     core::PaperRef paper;
     paper.name = gbk::toQString(swfName.substr(0, swfName.find('.')));
-    paper.fullName = gbk::toQString(fullName);
+    paper.fullName = requested.fullName;
     paper.docUrl = gbk::toQString(m_site.base.doc);
-    paper.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(size));
+    paper.sizeKB = requested.sizeKB;
     m_n4->setEnabled(true);
 
     // A local copy is named by its absolute path; anything else lies in swf/ under its SWF name.
@@ -163,9 +165,11 @@ void TuFrmRead::OpenShiTi(const std::string &fullName, const std::string &size)
     fetchShiTi(paper, fullName, swfName);
 }
 
-void TuFrmRead::openPaperAt(const std::string &path, int page, const QString &words)
+void TuFrmRead::openPaperAt(const QString &path, int page, const QString &words)
 {
-    OpenShiTi(path, {});
+    core::PaperRef paper;
+    paper.fullName = path;
+    OpenShiTi(paper);
     m_flashShiTi->goToPage(page);
     m_flashShiTi->openFindBar();
     m_flashShiTi->find(words);
@@ -197,10 +201,9 @@ void TuFrmRead::fetchShiTi(const core::PaperRef &paper, const std::string &refer
         emit swfRead(formats::LastUrlSegment(reference));
         core::PaperRef arrived = paper;
         arrived.localPath = gbk::toPath(readPath);
-        const std::string size = gbk::fromQString(paper.sizeText());
-        const std::string docUrl = gbk::fromQString(paper.docUrl);
-        showDocument(std::move(arrived), reader::ReaderDocument::Shown::Paper);
-        m_requests.AddRead(downloads::ReadListName(reference), docUrl, readPath, size);
+        showDocument(arrived, reader::ReaderDocument::Shown::Paper);
+        arrived.name = gbk::toQString(downloads::ReadListName(reference));
+        m_requests.AddRead(arrived);
     };
     if (!m_requests.fetchReadingFile(std::move(fetch), this)) {
         showDocument(paper, reader::ReaderDocument::Shown::Failed);
@@ -209,8 +212,10 @@ void TuFrmRead::fetchShiTi(const core::PaperRef &paper, const std::string &refer
     m_downSwfTips->begin(0);
 }
 
-void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size)
+void TuFrmRead::ShowAnswer(const core::PaperRef &paper)
 {
+    const std::string name = gbk::fromQString(paper.name);
+    const std::string fullName = gbk::fromQString(paper.fullName);
     if (fullName.empty() || m_answerRunning)
         return;
     showDocument(m_document->paper(), reader::ReaderDocument::Shown::Waiting);
@@ -219,13 +224,13 @@ void TuFrmRead::ShowAnswer(const std::string &name, const std::string &fullName,
         SearchAnswer(name);
         return;
     }
-    DownAnswer(name, *answerName, size);
+    DownAnswer(name, *answerName, paper.sizeKB);
 }
 
 // HEAD, then GET into swf/; the window keeps running all the while. The file is requested and
 // stored under the answer's SWF name, the name OpenShiTi then looks for: an answer name
 // without "." ("14swf") is the file "swf".
-void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerName, const std::string &size)
+void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerName, std::optional<std::int64_t> sizeKB)
 {
     const std::string swfName = core::SwfNameFromUrl(answerName);
     downloads::SwfFetch fetch;
@@ -239,14 +244,17 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         m_requests.showReadPage();
     };
     fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->advance(received, total); };
-    fetch.finished = [this, name, answerName, size](bool ok) {
+    fetch.finished = [this, name, answerName, sizeKB](bool ok) {
         m_answerRunning = false;
         m_downSwfTips->hide();
         if (!ok) {
             SearchAnswer(name);
             return;
         }
-        OpenShiTi(answerName, size);
+        core::PaperRef answer;
+        answer.fullName = gbk::toQString(answerName);
+        answer.sizeKB = sizeKB;
+        OpenShiTi(answer);
     };
     // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
     m_answerRunning = m_site.reachable() && m_requests.fetchReadingFile(std::move(fetch), this);
@@ -264,10 +272,9 @@ void TuFrmRead::SearchAnswer(const std::string &name)
 
 void TuFrmRead::downloadShown()
 {
-    const core::PaperRef &paper = m_document->paper();
-    m_requests.AddDownload(gbk::fromQString(paper.docUrl), 0,
-        downloads::afterLastUnderscore(gbk::fromQString(paper.name)), gbk::fromQString(paper.sizeText()),
-        gbk::fromQString(paper.fullName));
+    core::PaperRef paper = m_document->paper();
+    paper.name = gbk::toQString(downloads::afterLastUnderscore(gbk::fromQString(paper.name)));
+    m_requests.AddDownload(paper);
 }
 
 QString TuFrmRead::shownTitle() const

@@ -46,15 +46,14 @@ public:
     TuFrmRead(
         core::Installation installation, core::Site site, core::PageRequests &requests, QWidget *parent = nullptr);
 
-    // Plays a paper given by its full name or by the absolute path of a local copy (GBK), with
-    // its size text; a paper not on disk is fetched first.
-    void OpenShiTi(const std::string &fullName, const std::string &size);
-    // Plays a local movie (absolute path, GBK) at a page, its find bar open on words and their
-    // matches marked.
-    void openPaperAt(const std::string &path, int page, const QString &words);
-    // Plays the answer sheet of a paper fetched from the site, or searches the web for it. An
-    // answer sheet asked for while another is being fetched is refused.
-    void ShowAnswer(const std::string &name, const std::string &fullName, const std::string &size);
+    // Plays a paper given by its full name or by the absolute path of a local copy, with its
+    // size; a paper not on disk is fetched first.
+    void OpenShiTi(const core::PaperRef &paper);
+    // Plays a local movie at a page, its find bar open on words and their matches marked.
+    void openPaperAt(const QString &path, int page, const QString &words);
+    // Plays the answer sheet of a paper (its name, full name and size) fetched from the site, or
+    // searches the web for it. An answer sheet asked for while another is being fetched is refused.
+    void ShowAnswer(const core::PaperRef &paper);
     // Opens the web search for the answers of a paper in the default browser.
     void SearchAnswer(const std::string &name);
     // "下载该试题": queues the document of the paper shown.
@@ -99,7 +98,7 @@ private:
     QString shownTitle() const;
     void showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown);
     void fetchShiTi(const core::PaperRef &paper, const std::string &reference, const std::string &swfName);
-    void DownAnswer(const std::string &name, const std::string &answerName, const std::string &size);
+    void DownAnswer(const std::string &name, const std::string &answerName, std::optional<std::int64_t> sizeKB);
 
     const core::Installation m_installation;
     const core::Site m_site;

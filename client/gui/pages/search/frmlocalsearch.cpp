@@ -2,7 +2,6 @@
 
 #include "client/core/pagerequests.h"
 #include "client/core/search/localsearch.h"
-#include "common/gbk.h"
 #include "common/uitext.h"
 
 #include <QAbstractTableModel>
@@ -184,12 +183,14 @@ void TuFrmLocalSearch::open(const QModelIndex &index)
     switch (kind) {
     case search::Kind::Reading:
     case search::Kind::Answers:
-        m_requests.openPaperAt(
-            gbk::fromPath(path), std::max(page, 1), m_state.words().split(' ', Qt::SkipEmptyParts).value(0));
+        m_requests.openPaperAt(path, std::max(page, 1), m_state.words().split(' ', Qt::SkipEmptyParts).value(0));
         break;
-    case search::Kind::Catalog:
-        m_requests.OpenShiTi(gbk::fromQString(path), {}, true);
+    case search::Kind::Catalog: {
+        core::PaperRef paper;
+        paper.fullName = path;
+        m_requests.OpenShiTi(paper, true);
         break;
+    }
     case search::Kind::Document:
     case search::Kind::MyPaper:
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -56,7 +56,11 @@ TEST(PaperKeys, SizesAndNamesOfFiles)
     EXPECT_EQ(fileNameOf(path), gbk::literal("数学 试卷.v2.doc"));
     EXPECT_THROW(FileSizeKB(folder + "missing.doc"), files::FileError);
 
-    const MyShiTiLine downed = downedPaper("n", "12KB", folder + "01_01_011_022_000_12_n.doc");
-    EXPECT_EQ(downed,
-        (MyShiTiLine {"01", "n", "12KB", folder + "01_01_011_022_000_12_n.doc", "0", "01_01_011_022_000_12_n.doc"}));
+    core::PaperRef paper;
+    paper.name = QStringLiteral("数学");
+    paper.sizeKB = 12;
+    paper.localPath = gbk::toPath(folder + "01_01_011_022_000_12_n.doc");
+    EXPECT_EQ(downedPaper(paper),
+        (MyShiTiLine {"01", gbk::literal("数学"), "12 KB", folder + "01_01_011_022_000_12_n.doc", "0",
+            "01_01_011_022_000_12_n.doc"}));
 }

@@ -46,6 +46,15 @@
 
 namespace {
 
+core::PaperRef paperRef(const std::string &fullName, std::int64_t sizeKB, const std::string &name = {})
+{
+    core::PaperRef paper;
+    paper.name = gbk::toQString(name);
+    paper.fullName = gbk::toQString(fullName);
+    paper.sizeKB = sizeKB;
+    return paper;
+}
+
 using testsupport::RecordedRequests;
 
 // Receives what the reader gives the default browser.
@@ -114,12 +123,12 @@ TEST_F(Reader, ALocalCopyPlaysAtOnceWithoutARequest)
     const site::Paper &shown = paper(false);
     const std::string name = site::paperSwfName(shown.fullName);
     ASSERT_TRUE(QFile::copy(gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + name), appFile("swf/" + name)));
-    page->OpenShiTi(shown.fullName, "9");
+    page->OpenShiTi(paperRef(shown.fullName, 9));
     EXPECT_EQ(movie(), appFile("swf/" + name));
     EXPECT_FALSE(page->progressStrip()->isVisible());
 
     const std::string localPath = appDir + "swf/" + name;
-    page->OpenShiTi(localPath, "9");
+    page->OpenShiTi(paperRef(localPath, 9));
     EXPECT_EQ(movie(), appFile("swf/" + name)) << "a read-list path plays from where it lies";
     QTest::qWait(50);
     EXPECT_TRUE(site().requests().empty());
@@ -134,7 +143,7 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
     QObject::connect(page.get(), &gui::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
     gui::TuFrmDownSwfTips &strip = *page->downSwfTips();
     EXPECT_FALSE(strip.ticking()) << "nothing is fetched yet";
-    page->OpenShiTi(shown.fullName, "9");
+    page->OpenShiTi(paperRef(shown.fullName, 9));
     EXPECT_EQ(movie(), appFile("data/main.swf"));
     EXPECT_TRUE(page->progressStrip()->isVisible());
     EXPECT_TRUE(page->isAncestorOf(&strip)) << "docked in the page";
@@ -152,7 +161,7 @@ TEST_F(Reader, AMissingPaperIsFetchedThenPlayedAndEntersTheReadList)
 
 TEST_F(Reader, APaperTheSiteLacksPlaysTheFallbackMovieAndAddsNothing)
 {
-    page->OpenShiTi("01_9_9_9_9_1_none.doc", "1");
+    page->OpenShiTi(paperRef("01_9_9_9_9_1_none.doc", 1));
     ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("data/sorry.swf"); }));
     EXPECT_TRUE(requests.read.empty());
     EXPECT_FALSE(page->progressStrip()->isVisible());
@@ -180,7 +189,7 @@ TEST_F(Reader, AReadingFileThatIsNoMovieIsNotKept)
         files::writeFileAtomically(served, c.bytes);
         site().clearRequests();
         for (int opened = 1; opened <= 2; ++opened) {
-            page->OpenShiTi(fullName, "1");
+            page->OpenShiTi(paperRef(fullName, 1));
             ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("data/sorry.swf"); }));
             EXPECT_EQ(site().requestCount("/swf/" + core::SwfNameFromUrl(fullName)), size_t(opened));
         }
@@ -194,10 +203,10 @@ TEST_F(Reader, AnAnswerSheetOnTheSiteIsFetchedAndShown)
 {
     const site::Paper &shown = paper(true);
     const std::string answer = *reader::answerName(shown.fullName);
-    page->ShowAnswer(shown.name, shown.fullName, "7");
+    page->ShowAnswer(paperRef(shown.fullName, 7, shown.name));
     EXPECT_EQ(movie(), appFile("data/main.swf"));
     EXPECT_TRUE(page->answerRunning());
-    page->ShowAnswer(shown.name, shown.fullName, "7"); // refused while the first runs
+    page->ShowAnswer(paperRef(shown.fullName, 7, shown.name)); // refused while the first runs
     ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + answer); }));
     EXPECT_GE(page->player()->pageCount(), 1);
     EXPECT_FALSE(page->answerRunning());
@@ -222,7 +231,7 @@ TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
     const QString served = site().root() + "/swf/swf";
     ASSERT_TRUE(QFile::copy(
         gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + site::paperSwfName(paper(false).fullName)), served));
-    page->ShowAnswer("NoDot", "01_a_b_c_d_5_NoDot", "1");
+    page->ShowAnswer(paperRef("01_a_b_c_d_5_NoDot", 1, "NoDot"));
     const bool shown = WaitUntil([&] { return movie() == appFile("swf/swf"); });
     QFile::remove(served);
     ASSERT_TRUE(shown);
@@ -237,14 +246,14 @@ TEST_F(Reader, AnAnswerNameWithoutADotIsFetchedOnceUnderItsSwfName)
 TEST_F(Reader, AnAbsentAnswerSheetOpensTheWebSearch)
 {
     const site::Paper &shown = paper(false);
-    page->ShowAnswer(shown.name, shown.fullName, "7");
+    page->ShowAnswer(paperRef(shown.fullName, 7, shown.name));
     ASSERT_TRUE(WaitUntil([&] { return !browser.opened.empty(); }));
     EXPECT_EQ(browser.opened.front(), reader::answerSearchUrl(reader::kDefaultAnswerSearch, shown.name));
     EXPECT_TRUE(swfFolder().isEmpty());
     EXPECT_EQ(requests.readPageShown, 0);
 
     browser.opened.clear();
-    page->ShowAnswer(shown.name, "14_a_b_c_d_1_answer.doc", "7");
+    page->ShowAnswer(paperRef("14_a_b_c_d_1_answer.doc", 7, shown.name));
     EXPECT_EQ(browser.opened.size(), 1u) << "an answer sheet's answers are searched at once";
 }
 
@@ -255,7 +264,7 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"), siteDir.filePath("swf/14_a_b_c_d_my paper.swf")));
     testsite::TestSite spaced(siteDir.path());
     gui::TuFrmRead spacedPage(installation(), core::Site::fromHost(spaced.host()), requests);
-    spacedPage.ShowAnswer("my paper", "01_a_b_c_d_96_my paper.doc", "96");
+    spacedPage.ShowAnswer(paperRef("01_a_b_c_d_96_my paper.doc", 96, "my paper"));
     ASSERT_TRUE(
         WaitUntil([&] { return spacedPage.document().movie().path() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/14_a_b_c_d_my%20paper.swf");
@@ -267,7 +276,7 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     std::vector<std::string> reported;
     QObject::connect(&spacedPage, &gui::TuFrmRead::swfRead, [&](const std::string &sent) { reported.push_back(sent); });
     const std::string paper = gbk::literal("01_a_b_c_d_96_my paper年.doc");
-    spacedPage.OpenShiTi(paper, "96");
+    spacedPage.OpenShiTi(paperRef(paper, 96));
     const QString played = gbk::toPath(appDir + "swf/" + gbk::literal("01_a_b_c_d_96_my paper年.swf"));
     ASSERT_TRUE(WaitUntil([&] { return spacedPage.document().movie().path() == played; }));
     EXPECT_EQ(spaced.requests().back().rawPath, "/swf/01_a_b_c_d_96_my%20paper%C4%EA.swf");
@@ -278,9 +287,9 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
 
 TEST_F(Reader, SiteNamesThatAreNoPlainNamesWriteNothing)
 {
-    page->OpenShiTi("01_a_b_c_d_1_x\\..\\y.doc", "1");
+    page->OpenShiTi(paperRef("01_a_b_c_d_1_x\\..\\y.doc", 1));
     EXPECT_EQ(movie(), appFile("data/sorry.swf"));
-    page->ShowAnswer("y", "01_a_b_c_d_1_x\\y.doc", "1");
+    page->ShowAnswer(paperRef("01_a_b_c_d_1_x\\y.doc", 1, "y"));
     EXPECT_EQ(browser.opened.size(), 1u) << "treated as an answer the site does not have";
     QTest::qWait(50);
     EXPECT_TRUE(site().requests().empty());
@@ -310,7 +319,7 @@ TEST_F(Reader, RightClickShowsOnlyTheReadersMenu)
 TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
 {
     const site::Paper &shown = paper(false);
-    page->OpenShiTi(shown.fullName, "9");
+    page->OpenShiTi(paperRef(shown.fullName, 9));
     ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + site::paperSwfName(shown.fullName)); }));
     ASSERT_GE(page->player()->pageCount(), 2) << "a paper of several pages";
 
@@ -398,7 +407,7 @@ protected:
             const std::string answer = site::answerSwfName(shown.fullName);
             ASSERT_TRUE(QFile::copy(gbk::toPath(root + answer), appFile("swf/" + answer)));
         }
-        page->OpenShiTi(shown.fullName, "9");
+        page->OpenShiTi(paperRef(shown.fullName, 9));
         ASSERT_EQ(movie(), appFile("swf/" + name));
     }
 
@@ -584,7 +593,7 @@ TEST_F(ReaderOnPaper, ALongExportCanBeStoppedAndLeavesNoFile)
     ASSERT_TRUE(local.open(QIODevice::WriteOnly));
     local.write(file.data(), qint64(file.size()));
     local.close();
-    page->OpenShiTi(appDir + "swf/long.swf", "1");
+    page->OpenShiTi(paperRef(appDir + "swf/long.swf", 1));
     ASSERT_EQ(page->player()->pageCount(), 84);
     QSignalSpy ended(page.get(), &gui::TuFrmRead::pdfExportEnded);
     const QString pdf = app.filePath("long.pdf");
