@@ -126,7 +126,7 @@ QString displayName(const NameChain &chain, const Paper &paper, int number)
     QString year;
     QStringList parts; // the categories from the top down, a year among them put first
     for (const QString &name : chain) {
-        if (name.endsWith(QString::fromUtf8("年")))
+        if (name.endsWith(QStringLiteral("年")))
             year = name;
         else
             parts << name;
@@ -136,7 +136,7 @@ QString displayName(const NameChain &chain, const Paper &paper, int number)
     QString suffix = QString::fromUtf8(real ? "真题" : "模拟试题");
     if (number > 1 || !real) {
         const char *chinese = chineseNumber(number);
-        suffix += QString::fromUtf8("（%1）").arg(chinese ? QString::fromUtf8(chinese) : QString::number(number));
+        suffix += QStringLiteral("（%1）").arg(chinese ? QString::fromUtf8(chinese) : QString::number(number));
     }
     parts.prepend(year);
     parts << suffix;
@@ -165,7 +165,7 @@ std::string documentOf(const Paper &paper, const QStringList &questions)
 {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n";
     rtf += "\\f0\\qc\\b\\fs36 " + rtfText(gbk::toQString(paper.name)) + "\\b0\\par\r\n";
-    rtf += "\\fs24 " + rtfText(QString::fromUtf8("（共 %1 题，佩姆试题网演示试卷）").arg(questions.size()))
+    rtf += "\\fs24 " + rtfText(QStringLiteral("（共 %1 题，佩姆试题网演示试卷）").arg(questions.size()))
         + "\\par\\ql\\par\r\n";
     for (const QString &question : questions)
         rtf += rtfText(question) + "\\par\\par\r\n";
@@ -339,7 +339,7 @@ QStringList questionsOf(const Paper &paper, Profile profile)
     QStringList questions;
     for (int i = 0; i < count; ++i) {
         const char *stem = stems[(paper.sequence * 7 + i * 5) % stemCount];
-        questions << QString::fromUtf8("%1. %2").arg(i + 1).arg(QString::fromUtf8(stem));
+        questions << QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromUtf8(stem));
     }
     return questions;
 }

@@ -96,7 +96,7 @@ std::vector<MoviePage> paperPages(const Paper &paper, Profile profile)
         MoviePage page;
         page.heading = name;
         page.lines = questions.mid(p * kQuestionsPerPage, kQuestionsPerPage);
-        page.lines << QString::fromUtf8("第 %1 页 / 共 %2 页").arg(p + 1).arg(pageCount);
+        page.lines << QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pageCount);
         page.withFigure = p == 0 && paper.hasFigure;
         pages.push_back(page);
     }
@@ -107,10 +107,10 @@ std::vector<MoviePage> answerPages(const Paper &paper, Profile profile)
 {
     static const char *const choices[] = {"A", "B", "C", "D"};
     MoviePage page;
-    page.heading = gbk::toQString(paper.name) + QString::fromUtf8(" 参考答案");
+    page.heading = gbk::toQString(paper.name) + QStringLiteral(" 参考答案");
     const qsizetype count = questionsOf(paper, profile).size();
     for (qsizetype i = 0; i < count; ++i) {
-        page.lines << QString::fromUtf8("%1. 【答案】%2  【解析】略，详见课本相关章节。")
+        page.lines << QStringLiteral("%1. 【答案】%2  【解析】略，详见课本相关章节。")
                           .arg(i + 1)
                           .arg(choices[(paper.sequence + i) % 4]);
     }
@@ -199,10 +199,10 @@ void writeUpdateFiles(const SiteFolders &folders, const std::string &host)
 
 void writeInstallMovies(const QString &installDir)
 {
-    MoviePage waiting {QString::fromUtf8("佩姆（Pemra）试题阅读器"),
-        {QString::fromUtf8("请在试题库中选择一套试题阅读。"), QString::fromUtf8("试题正在载入，请稍候……")}};
-    MoviePage sorry {QString::fromUtf8("对不起，试题获取失败"),
-        {QString::fromUtf8("该试题暂时无法从网站获取。"), QString::fromUtf8("请检查网络连接后重试。")}};
+    MoviePage waiting {QStringLiteral("佩姆（Pemra）试题阅读器"),
+        {QStringLiteral("请在试题库中选择一套试题阅读。"), QStringLiteral("试题正在载入，请稍候……")}};
+    MoviePage sorry {QStringLiteral("对不起，试题获取失败"),
+        {QStringLiteral("该试题暂时无法从网站获取。"), QStringLiteral("请检查网络连接后重试。")}};
     put(installDir, "data/main.swf", pagesMovie({waiting}));
     put(installDir, "data/sorry.swf", pagesMovie({sorry}));
 }

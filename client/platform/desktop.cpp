@@ -107,7 +107,7 @@ void CreateDesktopLink()
     const QString link = desktop + "/" + gbk::toPath(autoRunName()) + ".desktop";
     if (QFileInfo::exists(link))
         return;
-    writeEntry(link, desktopEntry(QString::fromUtf8("佩姆(Pemra)-海量试题下载软件")));
+    writeEntry(link, desktopEntry(QStringLiteral("佩姆(Pemra)-海量试题下载软件")));
 }
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "updater/gui/frmupdater.h"
 
 #include "common/gbk.h"
-#include "common/uitext.h"
 #include "updater/gui/logsplitter.h"
 
 #include <QDateTime>
@@ -35,11 +34,9 @@ constexpr int kHandle = 6;
 constexpr int kLogHeight = 130;
 constexpr int kTickMs = 1000;
 
-using uitext::text;
-
 QString title()
 {
-    return text("佩姆（Pemra）升级更新工具");
+    return QStringLiteral("佩姆（Pemra）升级更新工具");
 }
 
 QPixmap banner()
@@ -77,17 +74,19 @@ QString describe(Failure failure, const std::string &detail)
 {
     switch (failure) {
     case Failure::Address:
-        return text("获取更新包地址失败，请检查网络设置！（") + QString::fromStdString(detail) + text("）");
+        return QStringLiteral("获取更新包地址失败，请检查网络设置！（") + QString::fromStdString(detail)
+            + QStringLiteral("）");
     case Failure::BadName:
-        return text("更新包名称不合法，已停止安装");
+        return QStringLiteral("更新包名称不合法，已停止安装");
     case Failure::NoPublicKey:
-        return text("缺少更新校验公钥 update.pub，已停止安装");
+        return QStringLiteral("缺少更新校验公钥 update.pub，已停止安装");
     case Failure::Download:
-        return text("更新包下载失败，已停止安装（") + QString::fromStdString(detail) + text("）");
+        return QStringLiteral("更新包下载失败，已停止安装（") + QString::fromStdString(detail) + QStringLiteral("）");
     case Failure::Signature:
-        return text("更新包签名下载失败，已停止安装（") + QString::fromStdString(detail) + text("）");
+        return QStringLiteral("更新包签名下载失败，已停止安装（") + QString::fromStdString(detail)
+            + QStringLiteral("）");
     case Failure::Verification:
-        return text("更新包校验失败，已停止安装");
+        return QStringLiteral("更新包校验失败，已停止安装");
     }
     return {};
 }
@@ -134,28 +133,28 @@ QWidget *TuFrmMain::buildTop()
     img2->setGeometry(0, 0, kWidth, 50);
     img2->setPixmap(banner());
 
-    labelAt(top, text("更新进度："), 12, 60, 70)->setObjectName("cxLabel1");
+    labelAt(top, QStringLiteral("更新进度："), 12, 60, 70)->setObjectName("cxLabel1");
     m_pbUpdate = new QProgressBar(top);
     m_pbUpdate->setObjectName("pbUpdate");
     m_pbUpdate->setGeometry(82, 60, 336, 18);
     m_pbUpdate->setRange(0, 100);
     m_pbUpdate->setValue(0);
 
-    auto *urlAllPacket = labelAt(top, text("佩姆（Pemra）完全程序包：") + kAllPacket, 12, 82, 406);
+    auto *urlAllPacket = labelAt(top, QStringLiteral("佩姆（Pemra）完全程序包：") + kAllPacket, 12, 82, 406);
     urlAllPacket->setObjectName("urlAllPacket");
     urlAllPacket->setStyleSheet("color: #a03030; text-decoration: underline;");
 
-    auto *cxLabel2 = labelAt(top, text("佩姆工作室 出品"), kWidth - 112, 30, 100);
+    auto *cxLabel2 = labelAt(top, QStringLiteral("佩姆工作室 出品"), kWidth - 112, 30, 100);
     cxLabel2->setObjectName("cxLabel2");
     cxLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cxLabel2->setStyleSheet("color: #c8d2e0; background: transparent;");
     m_lblDateTime = labelAt(top, {}, 12, 104, 236);
     m_lblDateTime->setObjectName("lblDateTime");
 
-    m_btnGoHome = buttonAt(top, text("访问主页"), 254, 100);
+    m_btnGoHome = buttonAt(top, QStringLiteral("访问主页"), 254, 100);
     m_btnGoHome->setObjectName("btnGoHome");
     connect(m_btnGoHome, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
-    m_btnStop = buttonAt(top, text("下载更新包"), 338, 100);
+    m_btnStop = buttonAt(top, QStringLiteral("下载更新包"), 338, 100);
     m_btnStop->setObjectName("btnStop");
     connect(m_btnStop, &QPushButton::clicked, this, &TuFrmMain::btnStopClicked);
     return top;
@@ -206,7 +205,7 @@ void TuFrmMain::ShowUpdateLog()
         appendLog(gbk::toQString(fetchUpdateLog(m_site)));
     } catch (const std::exception &) {
         m_connected = false;
-        appendLog(text("连接服务器失败，请检查网络设置！"));
+        appendLog(QStringLiteral("连接服务器失败，请检查网络设置！"));
     }
 }
 
@@ -279,9 +278,9 @@ void TuFrmMain::noUpdateTimer()
 {
     m_tmrNoUpdate.stop();
     auto *box = new QMessageBox(
-        QMessageBox::Information, title(), text("佩姆(Pemra)当前版本已经是最新版本"), QMessageBox::Ok, this);
+        QMessageBox::Information, title(), QStringLiteral("佩姆(Pemra)当前版本已经是最新版本"), QMessageBox::Ok, this);
     box->setObjectName("noUpdateBox");
-    box->button(QMessageBox::Ok)->setText(text("确定")); // Qt's own caption is English
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("确定")); // Qt's own caption is English
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, &QWidget::close);
     box->open();

@@ -2,7 +2,6 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
-#include "common/uitext.h"
 
 #include <QFile>
 
@@ -13,8 +12,6 @@
 namespace mypapers {
 
 namespace {
-
-using uitext::text;
 
 } // namespace
 
@@ -88,15 +85,15 @@ MyShiTiLine downedPaper(const core::PaperRef &paper)
 QString checkAddForm(const AddForm &form)
 {
     if (form.path.empty())
-        return text("请浏览试题文件！");
+        return QStringLiteral("请浏览试题文件！");
     if (form.name.empty() && !form.batch)
-        return text("试题名称不能为空！");
+        return QStringLiteral("试题名称不能为空！");
     if (form.kindText.empty())
-        return text("请选择试题类型！");
+        return QStringLiteral("请选择试题类型！");
     if (!form.categoryFocused)
-        return text("请选择相应的分类");
+        return QStringLiteral("请选择相应的分类");
     if (form.categoryHasChildren)
-        return text("你选择的分类是大类，请选择相应的详细分类");
+        return QStringLiteral("你选择的分类是大类，请选择相应的详细分类");
     return {};
 }
 

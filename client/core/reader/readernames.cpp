@@ -38,7 +38,7 @@ std::optional<std::string> answerName(std::string_view fullName)
 
 QUrl answerSearchUrl(const std::string &searchAddress, std::string_view name)
 {
-    const QString query = gbk::toQString(name) + QString::fromUtf8(" 答案");
+    const QString query = gbk::toQString(name) + QStringLiteral(" 答案");
     return QUrl::fromEncoded(QByteArray::fromStdString(searchAddress) + QUrl::toPercentEncoding(query));
 }
 

@@ -76,12 +76,12 @@ QString LocalSearch::state() const
 {
     QString state;
     if (indexing())
-        state = QString::fromUtf8("正在建立索引：%1 / %2 个文件").arg(m_done).arg(m_total);
+        state = QStringLiteral("正在建立索引：%1 / %2 个文件").arg(m_done).arg(m_total);
     if (!worthSearching(m_words))
-        return state.isEmpty() ? QString::fromUtf8("输入两个字符或一个汉字开始查找") : state;
-    const QString found = m_found.empty() ? QString::fromUtf8("没有找到“%1”").arg(m_words.trimmed())
-                                          : QString::fromUtf8("找到 %1 条结果").arg(m_found.size());
-    return state.isEmpty() ? found : found + QString::fromUtf8("（") + state + QString::fromUtf8("）");
+        return state.isEmpty() ? QStringLiteral("输入两个字符或一个汉字开始查找") : state;
+    const QString found = m_found.empty() ? QStringLiteral("没有找到“%1”").arg(m_words.trimmed())
+                                          : QStringLiteral("找到 %1 条结果").arg(m_found.size());
+    return state.isEmpty() ? found : found + QStringLiteral("（") + state + QStringLiteral("）");
 }
 
 } // namespace search

@@ -29,22 +29,22 @@ const char *const kNotice[] = {
 } // namespace
 
 TuFrmAbout::TuFrmAbout(const QString &homePage, QWidget *parent)
-    : FramelessDialog(QString::fromUtf8("关于佩姆(Pemra)"), QString::fromUtf8("关于佩姆"), QSize(392, 202), 27, parent)
+    : FramelessDialog(QStringLiteral("关于佩姆(Pemra)"), QStringLiteral("关于佩姆"), QSize(392, 202), 27, parent)
 {
     QWidget *b = body();
     auto *logo = new QLabel(b);
     logo->setPixmap(art::logo());
     logo->move(3, 6);
-    labelAt(b, QString::fromUtf8("佩姆（Pemra）"), 64, 6)->setObjectName("aboutName");
-    labelAt(b, QString::fromUtf8("版本：V1.0.3"), 64, 26);
+    labelAt(b, QStringLiteral("佩姆（Pemra）"), 64, 6)->setObjectName("aboutName");
+    labelAt(b, QStringLiteral("版本：V1.0.3"), 64, 26);
     auto *link = labelAt(b, QString("<a href=\"%1\">%1</a>").arg(homePage.toHtmlEscaped()), 64, 46);
     link->setOpenExternalLinks(true);
-    labelAt(b, QString::fromUtf8("物理内存："), 8, 72);
+    labelAt(b, QStringLiteral("物理内存："), 8, 72);
     m_total = labelAt(b, QString(), 72, 72);
-    labelAt(b, QString::fromUtf8("可用内存："), 8, 92);
+    labelAt(b, QStringLiteral("可用内存："), 8, 92);
     m_available = labelAt(b, QString(), 72, 92);
-    labelAt(b, QString::fromUtf8("制作：佩姆工作室"), 8, 116)->setObjectName("cxLabel3");
-    labelAt(b, QString::fromUtf8("佩姆工作室 版权所有，保留一切权利"), 8, 136)->setObjectName("cxLabel4");
+    labelAt(b, QStringLiteral("制作：佩姆工作室"), 8, 116)->setObjectName("cxLabel3");
+    labelAt(b, QStringLiteral("佩姆工作室 版权所有，保留一切权利"), 8, 136)->setObjectName("cxLabel4");
 
     auto *notice = new QListWidget(b);
     for (const char *line : kNotice)
@@ -53,7 +53,7 @@ TuFrmAbout::TuFrmAbout(const QString &homePage, QWidget *parent)
     notice->setFocusPolicy(Qt::NoFocus);
     notice->setGeometry(200, 6, 176, 104);
 
-    auto *ok = new QPushButton(QString::fromUtf8("确定(&O)"), b);
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), b);
     ok->setGeometry(296, 140, 80, 26);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

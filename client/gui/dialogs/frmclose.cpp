@@ -11,20 +11,20 @@
 namespace gui {
 
 TuFrmClose::TuFrmClose(core::Configuration &config, QWidget *parent)
-    : FramelessDialog(QString::fromUtf8("退出"), QString::fromUtf8("关闭提示"), QSize(323, 146), 26, parent)
+    : FramelessDialog(QStringLiteral("退出"), QStringLiteral("关闭提示"), QSize(323, 146), 26, parent)
     , m_config(config)
-    , m_neverAsk(new QCheckBox(QString::fromUtf8("退出时，不再提示该窗口"), body()))
+    , m_neverAsk(new QCheckBox(QStringLiteral("退出时，不再提示该窗口"), body()))
 {
     setObjectName("frmClose");
     auto *icon = new QLabel(body());
     icon->setPixmap(art::questionIcon());
     icon->setGeometry(14, 14, 33, 33);
-    auto *question = new QLabel(QString::fromUtf8("佩姆提示：您确定要退出佩姆(Pemra)吗？"), body());
+    auto *question = new QLabel(QStringLiteral("佩姆提示：您确定要退出佩姆(Pemra)吗？"), body());
     question->move(58, 22);
     m_neverAsk->move(58, 56);
 
-    auto *ok = new QPushButton(QString::fromUtf8("确定"), body());
-    auto *cancel = new QPushButton(QString::fromUtf8("取消"), body());
+    auto *ok = new QPushButton(QStringLiteral("确定"), body());
+    auto *cancel = new QPushButton(QStringLiteral("取消"), body());
     ok->setGeometry(130, 84, 80, 26);
     cancel->setGeometry(222, 84, 80, 26);
     ok->setDefault(true);

@@ -16,14 +16,14 @@ const char *const kDisclaimer = "1. 本软件所提供的试题、笔记、文�
 }
 
 TuFrmCopyRight::TuFrmCopyRight(QWidget *parent)
-    : FramelessDialog(QString::fromUtf8("免责申明"), QString::fromUtf8("免责申明"), QSize(468, 229), 29, parent)
+    : FramelessDialog(QStringLiteral("免责申明"), QStringLiteral("免责申明"), QSize(468, 229), 29, parent)
 {
     auto *memo = new QTextEdit(body());
     memo->setReadOnly(true);
     memo->setPlainText(QString::fromUtf8(kDisclaimer));
     memo->setGeometry(6, 6, body()->width() - 12, body()->height() - 44);
 
-    auto *ok = new QPushButton(QString::fromUtf8("确定"), body());
+    auto *ok = new QPushButton(QStringLiteral("确定"), body());
     ok->setGeometry(body()->width() - 86, body()->height() - 32, 80, 26);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -24,13 +24,13 @@ int barUnits(std::int64_t bytes)
 TuFrmDownSwfTips::TuFrmDownSwfTips(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowTitle(QString::fromUtf8("阅读文件下载进度"));
+    setWindowTitle(QStringLiteral("阅读文件下载进度"));
     setFixedHeight(kStrip.height());
     resize(kStrip);
     m_pgDownSwf = new QProgressBar(this);
     m_pgDownSwf->setObjectName("pgDownSwf");
     m_pgDownSwf->setTextVisible(false);
-    m_label = new QLabel(QString::fromUtf8("正在下载阅读文件"), this);
+    m_label = new QLabel(QStringLiteral("正在下载阅读文件"), this);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = m_label->font();

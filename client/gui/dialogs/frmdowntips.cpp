@@ -12,7 +12,7 @@ constexpr qreal kOpacity = 200.0 / 255.0;
 
 QString buttonCaption(int count)
 {
-    return QString::fromUtf8("请点击此处查看（%1）").arg(count);
+    return QStringLiteral("请点击此处查看（%1）").arg(count);
 }
 
 } // namespace
@@ -21,10 +21,10 @@ TuFrmDownTips::TuFrmDownTips(std::function<void()> showDownloadingList, QWidget 
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_showDownloadingList(std::move(showDownloadingList))
 {
-    setWindowTitle(QString::fromUtf8("下载信息提示"));
+    setWindowTitle(QStringLiteral("下载信息提示"));
     setFixedSize(271, 71);
     setWindowOpacity(kOpacity);
-    auto *label = new QLabel(QString::fromUtf8("任务已经添加到下载管理中"), this);
+    auto *label = new QLabel(QStringLiteral("任务已经添加到下载管理中"), this);
     QFont font = label->font();
     font.setPixelSize(19);
     label->setFont(font);

@@ -13,7 +13,7 @@ TuFrmTips::TuFrmTips(QWidget *over)
     setWindowTitle("Tips");
     setObjectName("fadingTip");
     setFixedSize(400, 56);
-    auto *label = new QLabel(QString::fromUtf8("按ESC键退出全屏模式"), this);
+    auto *label = new QLabel(QStringLiteral("按ESC键退出全屏模式"), this);
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName("fadingTipText");
     auto *layout = new QVBoxLayout(this);

@@ -5,7 +5,7 @@ namespace gui {
 TuFrmWelcome::TuFrmWelcome(QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint)
 {
-    setWindowTitle(QString::fromUtf8("欢迎使用佩姆(Pemra)-海量试题下载利器"));
+    setWindowTitle(QStringLiteral("欢迎使用佩姆(Pemra)-海量试题下载利器"));
     setFixedSize(418, 212);
 }
 

@@ -14,7 +14,6 @@
 #include "client/gui/widgets/messages.h"
 #include "client/gui/widgets/titlebar.h"
 #include "common/gbk.h"
-#include "common/uitext.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,13 +57,11 @@ THButton *captionButton(QWidget *parent, art::CaptionKind kind, const char *name
     return button;
 }
 
-using uitext::text;
-
 } // namespace
 
 QString TuFrmMain::mainCaption()
 {
-    return text("佩姆（Pemra）V1.0.1 海量试题下载");
+    return QStringLiteral("佩姆（Pemra）V1.0.1 海量试题下载");
 }
 
 // Creation: frameless window and ESC.
@@ -103,7 +100,7 @@ void TuFrmMain::buildTitleBar()
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     QLabel *label = m_img1->titleLabel();
     label->setObjectName("mainTitle");
-    label->setText(text("佩姆（Pemra）V1.0.3 海量试题下载利器"));
+    label->setText(QStringLiteral("佩姆（Pemra）V1.0.3 海量试题下载利器"));
     QFont titleFont = label->font();
     titleFont.setBold(true);
     titleFont.setPixelSize(16);
@@ -148,7 +145,7 @@ void TuFrmMain::buildPages()
         m_tabPages[k] = new QWidget(m_pcMain);
         auto *layout = new QVBoxLayout(m_tabPages[k]);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_pcMain->addTab(m_tabPages[k], art::tabPicture(pages[k].picture), text(pages[k].caption));
+        m_pcMain->addTab(m_tabPages[k], art::tabPicture(pages[k].picture), QString::fromUtf8(pages[k].caption));
     }
     m_fullScreen = std::make_unique<FullScreenHost>(tabPage(Page::ReadCenter));
 
@@ -162,7 +159,7 @@ void TuFrmMain::buildPages()
 
     m_cbSearchScope = new QComboBox(this);
     m_cbSearchScope->setObjectName("cbSearchScope");
-    m_cbSearchScope->addItems({text("网站"), text("本地")});
+    m_cbSearchScope->addItems({QStringLiteral("网站"), QStringLiteral("本地")});
     m_cbSearchScope->resize(kSearchScope);
     connect(m_cbSearchScope, &QComboBox::currentIndexChanged, this, &TuFrmMain::searchTextEdited);
 }
@@ -202,7 +199,7 @@ void TuFrmMain::buildMenu()
 {
     m_pmPop = new QMenu(this);
     auto item = [this](const char *caption, std::optional<art::MenuPicture> picture, auto action) {
-        QAction *added = m_pmPop->addAction(text(caption), this, action);
+        QAction *added = m_pmPop->addAction(QString::fromUtf8(caption), this, action);
         if (picture)
             added->setIcon(art::menuPicture(*picture));
         return added;

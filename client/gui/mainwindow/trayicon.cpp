@@ -1,7 +1,6 @@
 #include "client/gui/mainwindow/trayicon.h"
 
 #include "client/gui/theme/artwork.h"
-#include "common/uitext.h"
 
 #include <QSystemTrayIcon>
 
@@ -11,7 +10,7 @@ TrayIcon::TrayIcon(QMenu *menu, QObject *parent)
     : QObject(parent)
     , m_ctlICO(new QSystemTrayIcon(art::trayIcon(), this))
 {
-    m_ctlICO->setToolTip(uitext::text("佩姆（Pemra）V1.0.3海量试题下载"));
+    m_ctlICO->setToolTip(QStringLiteral("佩姆（Pemra）V1.0.3海量试题下载"));
     m_ctlICO->setContextMenu(menu);
     connect(m_ctlICO, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)

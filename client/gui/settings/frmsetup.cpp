@@ -4,7 +4,6 @@
 #include "client/gui/widgets/messages.h"
 #include "client/platform/desktop.h"
 #include "common/gbk.h"
-#include "common/uitext.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -22,11 +21,9 @@ namespace {
 
 constexpr int kNavWidth = 169;
 
-using uitext::text;
-
 QLabel *label(QWidget *page, const char *caption, int x, int y, bool heading = false)
 {
-    auto *shown = new QLabel(text(caption), page);
+    auto *shown = new QLabel(QString::fromUtf8(caption), page);
     if (heading) {
         QFont bold = shown->font();
         bold.setBold(true);
@@ -38,7 +35,7 @@ QLabel *label(QWidget *page, const char *caption, int x, int y, bool heading = f
 
 QRadioButton *radio(QWidget *page, const char *name, const char *caption, int y)
 {
-    auto *button = new QRadioButton(text(caption), page);
+    auto *button = new QRadioButton(QString::fromUtf8(caption), page);
     button->setObjectName(name);
     button->move(20, y);
     return button;
@@ -56,7 +53,7 @@ QLineEdit *folderBox(QWidget *page, const char *name, int y)
 
 TuFrmSetup::TuFrmSetup(
     core::Installation installation, core::Configuration &config, const QString &siteAddress, QWidget *parent)
-    : FramelessDialog(text("系统设置"), text("系统设置"), QSize(528, 306), 31, parent)
+    : FramelessDialog(QStringLiteral("系统设置"), QStringLiteral("系统设置"), QSize(528, 306), 31, parent)
     , m_installation(std::move(installation))
     , m_config(config)
 {
@@ -79,12 +76,12 @@ void TuFrmSetup::buildNavBar()
     m_dxNavBar1->setHeaderHidden(true);
     m_dxNavBar1->setGeometry(0, 0, kNavWidth, body()->height());
     const auto group = [this](const char *caption) {
-        auto *added = new QTreeWidgetItem(m_dxNavBar1, {text(caption)});
+        auto *added = new QTreeWidgetItem(m_dxNavBar1, {QString::fromUtf8(caption)});
         added->setFlags(Qt::ItemIsEnabled);
         return added;
     };
     const auto item = [](QTreeWidgetItem *parent, const char *caption, Page page) {
-        auto *added = new QTreeWidgetItem(parent, {text(caption)});
+        auto *added = new QTreeWidgetItem(parent, {QString::fromUtf8(caption)});
         added->setData(0, Qt::UserRole, int(page));
     };
     QTreeWidgetItem *common = group("常规设置");
@@ -104,7 +101,7 @@ void TuFrmSetup::buildNavBar()
 
 QCheckBox *TuFrmSetup::checkBox(QWidget *page, const char *name, const char *caption, int y)
 {
-    auto *box = new QCheckBox(text(caption), page);
+    auto *box = new QCheckBox(QString::fromUtf8(caption), page);
     box->setObjectName(name);
     box->move(20, y);
     connect(box, &QCheckBox::toggled, this, [this] { SetApplyEnabled(true); });
@@ -137,7 +134,7 @@ QWidget *TuFrmSetup::buildUpdatePage(const QString &siteAddress)
         connect(button, &QRadioButton::clicked, this, [this] { SetApplyEnabled(true); });
     label(page, "手动升级", 8, 118, true);
     label(page, "您可以立即检测更新，手动升级到最新版本。", 20, 140);
-    auto *update = new QPushButton(text("立即更新"), page);
+    auto *update = new QPushButton(QStringLiteral("立即更新"), page);
     update->setObjectName("btnUpdate");
     update->setGeometry(20, 162, 90, 26);
     connect(update, &QPushButton::clicked, this, &TuFrmSetup::updateRequested);
@@ -157,7 +154,7 @@ QWidget *TuFrmSetup::buildDownPage()
     m_rbDowndir = radio(page, "rbDowndir", "使用指定存储目录", 26);
     m_edtDownDir = folderBox(page, "edtDownDir", 50);
     connect(m_edtDownDir, &QLineEdit::textChanged, this, [this] { SetApplyEnabled(true); });
-    auto *choose = new QPushButton(text("指定目录"), page);
+    auto *choose = new QPushButton(QStringLiteral("指定目录"), page);
     choose->setObjectName("btnDownDir");
     choose->setGeometry(264, 49, 72, 26);
     connect(choose, &QPushButton::clicked, this,
@@ -181,7 +178,7 @@ QWidget *TuFrmSetup::buildReadPage()
     label(page, "常用目录", 8, 4, true);
     m_rbReadDir = radio(page, "rbReadDir", "使用指定存储目录", 26);
     m_edtReadDir = folderBox(page, "edtReadDir", 50);
-    auto *choose = new QPushButton(text("指定目录"), page);
+    auto *choose = new QPushButton(QStringLiteral("指定目录"), page);
     choose->setObjectName("btnReadDir");
     choose->setGeometry(264, 49, 72, 26);
     connect(choose, &QPushButton::clicked, this,
@@ -210,7 +207,7 @@ QWidget *TuFrmSetup::buildReadPage()
 void TuFrmSetup::buildButtons()
 {
     const auto button = [this](const char *name, const char *caption, int x) {
-        auto *added = new QPushButton(text(caption), body());
+        auto *added = new QPushButton(QString::fromUtf8(caption), body());
         added->setObjectName(name);
         added->setGeometry(x, body()->height() - 34, 80, 26);
         return added;
@@ -333,7 +330,7 @@ void TuFrmSetup::apply()
 // Opened without a nested event loop; chosen runs only when a folder was chosen.
 void TuFrmSetup::chooseFolder(std::function<void(const QString &)> chosen)
 {
-    auto *dialog = new QFileDialog(this, text("选择保存的目录"));
+    auto *dialog = new QFileDialog(this, QStringLiteral("选择保存的目录"));
     dialog->setObjectName("dlgChooseDownDir");
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -2,22 +2,20 @@
 
 #include "client/core/updates/updatecheck.h"
 #include "client/gui/widgets/messages.h"
-#include "common/uitext.h"
 
 #include <QMessageBox>
 
 namespace gui {
 
 namespace {
-using uitext::text;
 } // namespace
 
 bool startUpdaterOrSayWhy(const core::Installation &installation, QWidget *window, std::function<void()> saidWhy)
 {
     if (updates::StartUpdater(installation))
         return true;
-    gui::ask(window, QMessageBox::Information, text("佩姆自动升级程序破坏，请重新下载安装后再升级！"), QMessageBox::Ok,
-        [saidWhy = std::move(saidWhy)](QMessageBox::StandardButton) {
+    gui::ask(window, QMessageBox::Information, QStringLiteral("佩姆自动升级程序破坏，请重新下载安装后再升级！"),
+        QMessageBox::Ok, [saidWhy = std::move(saidWhy)](QMessageBox::StandardButton) {
             if (saidWhy)
                 saidWhy();
         });
@@ -27,8 +25,8 @@ bool startUpdaterOrSayWhy(const core::Installation &installation, QWidget *windo
 void askToUpdate(QWidget *window, std::function<void(bool update)> answered)
 {
     gui::ask(window, QMessageBox::Information,
-        text("佩姆(Pemra)检测到新版本，请点击“Yes”立即升级，点击“No”取消升级，"
-             "强烈建议立即升级体验新功能。"),
+        QStringLiteral("佩姆(Pemra)检测到新版本，请点击“Yes”立即升级，点击“No”取消升级，"
+                       "强烈建议立即升级体验新功能。"),
         QMessageBox::Yes | QMessageBox::No,
         [answered = std::move(answered)](QMessageBox::StandardButton answer) { answered(answer == QMessageBox::Yes); });
 }

@@ -10,7 +10,7 @@ namespace gui {
 
 QString applicationTitle()
 {
-    return QString::fromUtf8("佩姆（Pemra）");
+    return QStringLiteral("佩姆（Pemra）");
 }
 
 namespace {
@@ -73,7 +73,7 @@ void PrintDoc(const std::string &path, QWidget *parent, std::function<void()> do
     platform::printWithOfficeSuite(path, [parent = QPointer<QWidget>(parent), done = std::move(done)](bool printed) {
         if (!printed)
             ask(parent, QMessageBox::Warning,
-                QString::fromUtf8("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"), QMessageBox::Ok,
+                QStringLiteral("您没有安装Microsoft Word！请确认安装了Microsoft Word后再打印"), QMessageBox::Ok,
                 nullptr);
         if (done)
             done();

@@ -9,7 +9,6 @@
 #include "client/gui/widgets/iconcelldelegate.h"
 #include "client/gui/widgets/messages.h"
 #include "common/gbk.h"
-#include "common/uitext.h"
 #include "formats/siteaddresses.h"
 #include "pmcode/pmcode.hpp"
 
@@ -37,8 +36,6 @@ namespace {
 const QColor kFocusBlue(0x31, 0x6A, 0xC5);
 constexpr int kCountDelayMs = 1000;
 constexpr int kQueueSpacingMs = 100;
-
-using uitext::text;
 
 // The category tree draws its focused cell white on blue.
 class CategoryDelegate : public QStyledItemDelegate {
@@ -86,7 +83,7 @@ TuFrmShiTi::TuFrmShiTi(core::Installation installation, core::Site site, core::C
     , m_icons {iconBytes(gui::art::SmallIcon::Download), iconBytes(gui::art::SmallIcon::Read),
           iconBytes(gui::art::SmallIcon::Answer)}
 {
-    setWindowTitle(text("试题分类"));
+    setWindowTitle(QStringLiteral("试题分类"));
     m_categories = catalog::newCategoryTree(this);
     m_papers = catalog::newPaperList(this);
     m_fill = new catalog::PaperListFill(*m_papers, m_icons, this);
@@ -174,7 +171,7 @@ void TuFrmShiTi::buildPaperList()
 void TuFrmShiTi::buildMenus()
 {
     const auto item = [this](QMenu *menu, const char *name, const char *caption, auto action) {
-        QAction *added = menu->addAction(text(caption), this, action);
+        QAction *added = menu->addAction(QString::fromUtf8(caption), this, action);
         added->setObjectName(name);
     };
     m_pmShiTiInfo = new QMenu(this);
@@ -257,11 +254,11 @@ void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 void TuFrmShiTi::showNote(bool cut)
 {
     if (cut)
-        m_lblListNote->setText(text("此页条目过多，只列出前 %1 条").arg(catalog::kMaxPaperRows));
+        m_lblListNote->setText(QStringLiteral("此页条目过多，只列出前 %1 条").arg(catalog::kMaxPaperRows));
     else if (m_listFromCache)
-        m_lblListNote->setText(text("无法连接网站：以下试题来自本地缓存的列表"));
+        m_lblListNote->setText(QStringLiteral("无法连接网站：以下试题来自本地缓存的列表"));
     else if (!m_site.reachable())
-        m_lblListNote->setText(text("未设置服务器地址：右键菜单“刷新列表”可设置，下次启动生效"));
+        m_lblListNote->setText(QStringLiteral("未设置服务器地址：右键菜单“刷新列表”可设置，下次启动生效"));
     m_lblListNote->setVisible(cut || m_listFromCache || !m_site.reachable());
 }
 
@@ -328,7 +325,8 @@ void TuFrmShiTi::downloadFocused(bool byIcon)
     const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc).name;
     if (!m_requests.IsDowned(name))
         return queueFocused(paper, byIcon);
-    gui::ask(this, QMessageBox::Warning, text("试题已存在，是否重复下载？"), QMessageBox::Yes | QMessageBox::No,
+    gui::ask(this, QMessageBox::Warning, QStringLiteral("试题已存在，是否重复下载？"),
+        QMessageBox::Yes | QMessageBox::No,
         [self = QPointer<TuFrmShiTi>(this), paper, name, byIcon](QMessageBox::StandardButton answer) {
             // The window ran on while asking: a worker may have replaced the list meanwhile.
             if (!self || answer != QMessageBox::Yes || !self->m_papers->contains(paper))
@@ -407,8 +405,8 @@ void TuFrmShiTi::askServerAddress()
 {
     auto *prompt = new QInputDialog(this);
     prompt->setAttribute(Qt::WA_DeleteOnClose);
-    prompt->setWindowTitle(text("服务器IP设置"));
-    prompt->setLabelText(text("请输入服务器IP"));
+    prompt->setWindowTitle(QStringLiteral("服务器IP设置"));
+    prompt->setLabelText(QStringLiteral("请输入服务器IP"));
     connect(prompt, &QInputDialog::textValueSelected, this, &TuFrmShiTi::storeServerAddress);
     prompt->open();
 }

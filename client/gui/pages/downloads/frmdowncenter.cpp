@@ -75,7 +75,7 @@ TuFrmDownCenter::TuFrmDownCenter(downloads::DownloadCenter &center, core::PageRe
     , m_lists(center.lists())
     , m_requests(requests)
 {
-    setWindowTitle(QString::fromUtf8("下载中心"));
+    setWindowTitle(QStringLiteral("下载中心"));
     connect(&m_center, &downloads::DownloadCenter::saveFailed, this,
         [this](const std::string &why) { gui::reportFailure(this, files::FileError(why)); });
     auto *layout = new QHBoxLayout(this);
@@ -117,7 +117,7 @@ TuFrmDownCenter::~TuFrmDownCenter() = default;
 void TuFrmDownCenter::buildNavigation()
 {
     m_navigation = new QStandardItemModel(this);
-    m_navigation->setHorizontalHeaderLabels({QString::fromUtf8("下载管理")});
+    m_navigation->setHorizontalHeaderLabels({QStringLiteral("下载管理")});
     const auto item = [](const char *caption, std::optional<DownIcon> icon, std::optional<Entry> entry) {
         auto *made = new QStandardItem(QString::fromUtf8(caption));
         made->setEditable(false);
@@ -154,7 +154,7 @@ void TuFrmDownCenter::buildNavigation()
 void TuFrmDownCenter::buildRelatedSoftware()
 {
     m_software = new QStandardItemModel(this);
-    m_software->setHorizontalHeaderLabels({QString::fromUtf8("相关软件"), QString()});
+    m_software->setHorizontalHeaderLabels({QStringLiteral("相关软件"), QString()});
     const QIcon icon(QPixmap::fromImage(downManagerIcon(DownIcon::Software)));
     for (const Software &software : kSoftware) {
         auto *caption = new QStandardItem(icon, QString::fromUtf8(software.caption));

@@ -6,7 +6,6 @@
 #include "client/gui/widgets/hbutton.h"
 #include "client/gui/widgets/messages.h"
 #include "common/gbk.h"
-#include "common/uitext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,12 +21,10 @@ namespace gui {
 
 namespace {
 
-using uitext::text;
-
 } // namespace
 
 TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(core::Installation installation, TuFrmMyShiTi &view, QWidget *parent)
-    : FramelessDialog(text("添加试题"), text("添加试题"), QSize(497, 347), 31, parent)
+    : FramelessDialog(QStringLiteral("添加试题"), QStringLiteral("添加试题"), QSize(497, 347), 31, parent)
     , m_installation(std::move(installation))
     , m_view(view)
     , m_categories(new core::GridModel(mypapers::kCategoryColumns, this))
@@ -41,7 +38,9 @@ TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(core::Installation installation, TuFrmMyShi
 void TuFrmAddToMyShiTi::buildForm()
 {
     QWidget *form = body();
-    const auto label = [form](const char *caption, int x, int y) { (new QLabel(text(caption), form))->move(x, y); };
+    const auto label = [form](const char *caption, int x, int y) {
+        (new QLabel(QString::fromUtf8(caption), form))->move(x, y);
+    };
 
     label("浏览试题文件", 10, 12);
     m_beViewShiTi = new QLineEdit(form);
@@ -52,7 +51,7 @@ void TuFrmAddToMyShiTi::buildForm()
     browse->setGeometry(247, 8, 26, 24);
     connect(browse, &QToolButton::clicked, this, &TuFrmAddToMyShiTi::browse);
 
-    m_chkBatch = new QCheckBox(text("批量添加"), form);
+    m_chkBatch = new QCheckBox(QStringLiteral("批量添加"), form);
     m_chkBatch->setObjectName("chkBatch");
     m_chkBatch->move(95, 38);
     connect(m_chkBatch, &QCheckBox::toggled, this, [this](bool batch) { m_edtShiTiName->setEnabled(!batch); });
@@ -66,7 +65,8 @@ void TuFrmAddToMyShiTi::buildForm()
     m_cbbShiTiClass = new QComboBox(form);
     m_cbbShiTiClass->setObjectName("cbbShiTiClass");
     m_cbbShiTiClass->setEditable(true);
-    m_cbbShiTiClass->addItems({text("真题"), text("模拟题"), text("真题答案"), text("模拟题答案")});
+    m_cbbShiTiClass->addItems(
+        {QStringLiteral("真题"), QStringLiteral("模拟题"), QStringLiteral("真题答案"), QStringLiteral("模拟题答案")});
     m_cbbShiTiClass->setGeometry(95, 96, 178, 24);
 
     label("试题大小", 10, 132);
@@ -96,7 +96,7 @@ void TuFrmAddToMyShiTi::buildForm()
     m_tlAddClass->setPalette(palette);
 
     const auto button = [&](const char *name, const char *caption, int x, auto action) {
-        auto *added = new QPushButton(text(caption), form);
+        auto *added = new QPushButton(QString::fromUtf8(caption), form);
         added->setObjectName(name);
         added->setGeometry(x, 270, 80, 26);
         connect(added, &QPushButton::clicked, this, action);

@@ -6,7 +6,6 @@
 #include "client/gui/widgets/messages.h"
 #include "client/platform/desktop.h"
 #include "common/gbk.h"
-#include "common/uitext.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -25,8 +24,6 @@
 namespace gui {
 
 namespace {
-
-using uitext::text;
 
 core::GridModel *newPaperList(QObject *parent)
 {
@@ -53,7 +50,7 @@ TuFrmMyShiTi::TuFrmMyShiTi(core::Installation installation, QWidget *parent)
     , m_categories(newCategoryTree(this))
     , m_papers(newPaperList(this))
 {
-    setWindowTitle(text("我的试题"));
+    setWindowTitle(QStringLiteral("我的试题"));
     buildCategoryTree();
     buildPaperList();
     buildMenus();
@@ -76,7 +73,7 @@ QWidget *TuFrmMyShiTi::buildToolbar()
     row->setContentsMargins(4, 2, 4, 2);
     row->addStretch(1);
     const auto button = [&](const char *name, const char *caption, auto action) {
-        auto *added = new QPushButton(text(caption), toolbar);
+        auto *added = new QPushButton(QString::fromUtf8(caption), toolbar);
         added->setObjectName(name);
         connect(added, &QPushButton::clicked, this, action);
         row->addWidget(added);
@@ -129,7 +126,7 @@ void TuFrmMyShiTi::buildPaperList()
 void TuFrmMyShiTi::buildMenus()
 {
     const auto item = [this](QMenu *menu, const char *name, const char *caption, auto action) {
-        menu->addAction(text(caption), this, action)->setObjectName(name);
+        menu->addAction(QString::fromUtf8(caption), this, action)->setObjectName(name);
     };
     m_pmMyShiTi = new QMenu(this);
     m_pmMyShiTi->setObjectName("pmMyShiTi");

@@ -57,7 +57,7 @@ TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::Pag
     , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
     , m_readingBar(new ReadingBar(m_flashShiTi, this))
 {
-    setWindowTitle(QString::fromUtf8("佩姆（Pemra）试题阅读器"));
+    setWindowTitle(QStringLiteral("佩姆（Pemra）试题阅读器"));
     setObjectName("frmRead");
     m_flashShiTi->setObjectName("FlashShiTi");
     m_downSwfTips->setObjectName("DownSwfTips");
@@ -83,12 +83,12 @@ void TuFrmRead::buildMenu()
 {
     m_pmFlashPop = new QMenu(this);
     m_pmFlashPop->setObjectName("pmFlashPop");
-    connect(m_pmFlashPop->addAction(QString::fromUtf8("全屏模式")), &QAction::triggered, this,
+    connect(m_pmFlashPop->addAction(QStringLiteral("全屏模式")), &QAction::triggered, this,
         &TuFrmRead::fullScreenRequested);
-    connect(m_pmFlashPop->addAction(QString::fromUtf8("普通模式")), &QAction::triggered, this,
+    connect(m_pmFlashPop->addAction(QStringLiteral("普通模式")), &QAction::triggered, this,
         &TuFrmRead::normalModeRequested);
     m_pmFlashPop->addSeparator();
-    m_n4 = m_pmFlashPop->addAction(QString::fromUtf8("下载该试题"));
+    m_n4 = m_pmFlashPop->addAction(QStringLiteral("下载该试题"));
     // Until a paper is shown there is nothing to download.
     m_n4->setEnabled(false);
     connect(m_n4, &QAction::triggered, this, &TuFrmRead::downloadShown);

@@ -45,11 +45,11 @@ TuFrmReadTips::TuFrmReadTips(core::Configuration &config, QWidget *over)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Dialog)
     , m_config(config)
     , m_over(over)
-    , m_rbCommon(new QRadioButton(QString::fromUtf8("普通模式"), this))
-    , m_rbFull(new QRadioButton(QString::fromUtf8("全屏模式"), this))
-    , m_chkNoTips(new QCheckBox(QString::fromUtf8("下次不要再提示"), this))
+    , m_rbCommon(new QRadioButton(QStringLiteral("普通模式"), this))
+    , m_rbFull(new QRadioButton(QStringLiteral("全屏模式"), this))
+    , m_chkNoTips(new QCheckBox(QStringLiteral("下次不要再提示"), this))
 {
-    setWindowTitle(QString::fromUtf8("阅读方式提醒"));
+    setWindowTitle(QStringLiteral("阅读方式提醒"));
     setObjectName("readTips");
     setFixedSize(250, 168);
     m_imgCommon = new ModePicture(gui::art::readModePicture(false), m_rbCommon, this);
@@ -62,8 +62,8 @@ TuFrmReadTips::TuFrmReadTips(core::Configuration &config, QWidget *over)
     connect(m_rbCommon, &QRadioButton::clicked, m_imgCommon, qOverload<>(&QWidget::setFocus));
     connect(m_rbFull, &QRadioButton::clicked, imgFull, qOverload<>(&QWidget::setFocus));
 
-    auto *ok = new QPushButton(QString::fromUtf8("确定(&E)"), this);
-    auto *cancelButton = new QPushButton(QString::fromUtf8("取消(&C)"), this);
+    auto *ok = new QPushButton(QStringLiteral("确定(&E)"), this);
+    auto *cancelButton = new QPushButton(QStringLiteral("取消(&C)"), this);
     ok->setGeometry(120, 134, 60, 26);
     cancelButton->setGeometry(184, 134, 60, 26);
     connect(ok, &QPushButton::clicked, this, &TuFrmReadTips::accept);

@@ -2,7 +2,6 @@
 
 #include "client/core/pagerequests.h"
 #include "client/core/search/localsearch.h"
-#include "common/uitext.h"
 
 #include <QAbstractTableModel>
 #include <QAbstractTextDocumentLayout>
@@ -21,8 +20,6 @@
 namespace gui {
 
 namespace {
-
-using uitext::text;
 
 enum Column { kName, kKind, kPage, kSnippet, kColumns };
 enum Role { kPathRole = Qt::UserRole + 1, kKindRole, kMarkedRole };
@@ -62,7 +59,7 @@ public:
         static const char *const captions[kColumns] = {"试题名称", "类型", "页", "内容"};
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
             return {};
-        return text(captions[section]);
+        return QString::fromUtf8(captions[section]);
     }
 
     QVariant data(const QModelIndex &index, int role) const override
