@@ -84,6 +84,10 @@ void Document::onTick()
 
 void Document::frameChanged()
 {
+    if (m_selected) {
+        m_selected.reset();
+        emit selectionChanged();
+    }
     if (!m_findText.isEmpty()) {
         m_matches = matchesOn(frame());
         m_currentMatch = m_matches.empty() ? -1 : 0;
@@ -133,6 +137,8 @@ void Document::pageRead(int frame, const recognition::PageText &text)
     m_pageTexts[frame] = text.lines;
     if (!text.complete)
         m_partlyRead[frame] = text.note;
+    if (m_selected && frame == this->frame())
+        emit selectionChanged();
     if (m_findText.isEmpty())
         return;
     const int current = this->frame();
@@ -220,6 +226,55 @@ std::optional<QString> Document::shownPagePartlyRead() const
     if (partly == m_partlyRead.end())
         return std::nullopt;
     return partly->second;
+}
+
+void Document::selectText(QPointF from, QPointF to)
+{
+    select(Selected {from, to, false});
+}
+
+void Document::selectPage()
+{
+    select(Selected {{}, {}, true});
+}
+
+void Document::select(const Selected &selected)
+{
+    if (!m_movie)
+        return;
+    m_selected = selected;
+    // Characters only recognition names join the selection once the page is read.
+    pageText(frame());
+    readInBackground(frame());
+    emit selectionChanged();
+}
+
+void Document::clearSelection()
+{
+    if (!m_selected)
+        return;
+    m_selected.reset();
+    emit selectionChanged();
+}
+
+std::optional<TextSelection> Document::selection()
+{
+    if (!m_selected)
+        return std::nullopt;
+    const std::vector<TextLine> &lines = pageText(frame());
+    return m_selected->wholePage ? selectWhole(lines) : selectBetween(lines, m_selected->from, m_selected->to);
+}
+
+QString Document::selectedText()
+{
+    const std::optional<TextSelection> selected = selection();
+    return selected ? swf::selectedText(pageText(frame()), *selected) : QString();
+}
+
+std::vector<QRectF> Document::selectionBoxes()
+{
+    const std::optional<TextSelection> selected = selection();
+    return selected ? swf::selectionBoxes(pageText(frame()), *selected) : std::vector<QRectF>();
 }
 
 } // namespace swf

@@ -7,6 +7,7 @@
 #include "swf/pagetext.h"
 #include "swf/playback.h"
 #include "swf/recognition/textreader.h"
+#include "swf/textselection.h"
 
 #include <QObject>
 #include <QRectF>
@@ -74,12 +75,24 @@ public:
     // Why recognition could not read the whole of the page shown; none when it could, or has not tried.
     std::optional<QString> shownPagePartlyRead() const;
 
+    // Selection on the page shown: the characters a drag between two points of the stage (twips)
+    // passes, in reading order, or the whole page. It is kept as those points, so that it takes in
+    // the characters recognition names once it has read the page; turning the page clears it.
+    void selectText(QPointF from, QPointF to);
+    void selectPage();
+    void clearSelection();
+    bool hasSelection() { return selection().has_value(); }
+    QString selectedText();
+    std::vector<QRectF> selectionBoxes(); // stage twips, one for the part of each line selected
+
 signals:
     void pageChanged(int page, int pageCount);
     // The matches, the current match or the state of recognition changed.
     void findChanged();
     // The current match moved to another place: views bring it into sight.
     void matchShown();
+    // What is selected changed, or where it is drawn.
+    void selectionChanged();
 
 private:
     void frameChanged();
@@ -104,6 +117,15 @@ private:
     std::map<int, QString> m_partlyRead; // pages recognition could not read in full, and why
     std::vector<QRectF> m_matches;
     int m_currentMatch = -1;
+
+    // The selection as a drag between two points, or the whole page.
+    struct Selected {
+        QPointF from, to;
+        bool wholePage = false;
+    };
+    std::optional<Selected> m_selected;
+    void select(const Selected &selected);
+    std::optional<TextSelection> selection();
 };
 
 } // namespace swf

@@ -1,8 +1,7 @@
 #include "swf/widget/swfplayerwidget.h"
 
-#include "common/workers.h"
-
-#include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,6 +56,7 @@ void PlayerWidget::setDocument(Document *document)
             update();
         });
         connect(document, &Document::matchShown, this, &PlayerWidget::bringMatchIntoSight);
+        connect(document, &Document::selectionChanged, this, qOverload<>(&QWidget::update));
         connect(document, &QObject::destroyed, this, [this] { setDocument(nullptr); });
         if (document->loaded())
             m_renderer = std::make_unique<Renderer>(*document->movie());
@@ -201,6 +201,7 @@ void PlayerWidget::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), toQColor(shownMovie()->background()));
     m_renderer->paint(painter, m_document->frame(), stageTransform());
     paintMatches(painter);
+    paintSelection(painter);
     paintPageIndicator(painter);
 }
 
@@ -337,6 +338,15 @@ void PlayerWidget::keyPressEvent(QKeyEvent *event)
         openFindBar();
         return;
     }
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        if (m_document)
+            m_document->selectPage();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_PageDown:
     case Qt::Key_Right:
@@ -393,8 +403,13 @@ void PlayerWidget::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+// A press starts a selection where it is; a press without a drag leaves nothing selected.
 void PlayerWidget::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_renderer) {
+        m_dragFrom = stagePoint(event->position());
+        m_document->clearSelection();
+    }
     if (event->button() == Qt::RightButton) {
         emit rightButtonPressed(event->globalPosition().toPoint());
         event->accept();
@@ -402,6 +417,44 @@ void PlayerWidget::mousePressEvent(QMouseEvent *event)
     }
     setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);
+}
+
+void PlayerWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !m_dragFrom || !m_renderer)
+        return QWidget::mouseMoveEvent(event);
+    m_document->selectText(*m_dragFrom, stagePoint(event->position()));
+}
+
+QPointF PlayerWidget::stagePoint(QPointF widgetPoint) const
+{
+    return stageTransform().inverted().map(widgetPoint);
+}
+
+void PlayerWidget::copySelection()
+{
+    if (!m_document || !m_document->hasSelection())
+        return;
+    QGuiApplication::clipboard()->setText(m_document->selectedText());
+}
+
+std::vector<QRectF> PlayerWidget::selectionRects() const
+{
+    std::vector<QRectF> rects;
+    if (!m_renderer)
+        return rects;
+    for (const QRectF &box : m_document->selectionBoxes())
+        rects.push_back(stageTransform().mapRect(box));
+    return rects;
+}
+
+void PlayerWidget::paintSelection(QPainter &painter)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (const QRectF &rect : selectionRects())
+        painter.fillRect(rect, QColor(51, 153, 255, 90));
+    painter.restore();
 }
 
 } // namespace swf

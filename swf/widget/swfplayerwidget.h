@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -57,6 +59,12 @@ public:
     void find(const QString &text);
     QRectF currentMatchRect() const; // in widget pixels; empty without a match
 
+    // Selection: dragging with the left button selects the characters it passes, in reading
+    // order; Ctrl+A selects the page and Ctrl+C copies what is selected to the clipboard.
+    void copySelection();
+    // Where the selection is drawn, in widget pixels: a box for each line's part.
+    std::vector<QRectF> selectionRects() const;
+
 signals:
     void rightButtonPressed(const QPoint &globalPos);
     void pageChanged(int page, int pageCount);
@@ -68,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -85,6 +94,8 @@ private:
     void bringMatchIntoSight();
     void paintPageIndicator(QPainter &painter);
     void paintMatches(QPainter &painter);
+    void paintSelection(QPainter &painter);
+    QPointF stagePoint(QPointF widgetPoint) const;
     void updateFindLabel();
 
     QPointer<Document> m_document;
@@ -94,6 +105,7 @@ private:
     double m_scroll = 0; // pixels of the page above the view
     double m_scrollX = 0; // pixels of the page left of the view
     int m_wheelRest = 0; // wheel angle not yet turned into a page
+    std::optional<QPointF> m_dragFrom; // stage twips where a left-button drag began
 
     QWidget *m_findBar = nullptr;
     QLineEdit *m_findEdit = nullptr;

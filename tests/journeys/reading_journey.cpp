@@ -8,8 +8,10 @@
 #include "tests/support/testpaths.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,6 +116,21 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     EXPECT_TRUE(WaitUntil([&] { return !player->currentMatchRect().isEmpty(); }))
         << "the paper's name is found on its page and highlighted where it is drawn";
     EXPECT_TRUE(player->findChild<QLabel *>()->text().startsWith("1 / "));
+
+    // The name found is dragged over, copied with Ctrl+C, and again from the right-button menu.
+    const QRectF found = player->currentMatchRect();
+    const int middle = int(found.center().y());
+    QTest::mousePress(player, Qt::LeftButton, {}, QPoint(int(found.left()) + 2, middle));
+    QTest::mouseMove(player, QPoint(int(found.right()) - 2, middle));
+    QTest::mouseRelease(player, Qt::LeftButton, {}, QPoint(int(found.right()) - 2, middle));
+    EXPECT_FALSE(player->selectionRects().empty()) << "the selection is drawn";
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(player, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), paper.name) << "Ctrl+C copies the name dragged over";
+    QGuiApplication::clipboard()->clear();
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenuAt(player, found.center().toPoint(), u8("复制")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), paper.name) << "so does the menu's 复制";
+
     QTest::keyClick(findBox, Qt::Key_Escape);
     EXPECT_FALSE(findBox->isVisible()) << "Esc closes the find bar";
 
@@ -122,6 +139,9 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
     ASSERT_TRUE(window.isMaximized());
     ASSERT_NO_FATAL_FAILURE(chooseFromMenuAt(player, player->rect().center(), u8("全屏模式")));
     EXPECT_TRUE(WaitUntil([&] { return player->window() != &window; })) << "the reader fills the screen";
+    ASSERT_FALSE(player->selectionRects().empty());
+    EXPECT_TRUE(QRectF(player->rect()).contains(player->selectionRects().front()))
+        << "the selection is drawn where the name stands in full screen too";
     keepPicture(player->window(), "reader-fullscreen");
     ASSERT_NO_FATAL_FAILURE(chooseFromMenuAt(player, player->rect().center(), u8("普通模式")));
     EXPECT_TRUE(WaitUntil([&] { return player->window() == &window; })) << "普通模式 brings it back";

@@ -3,6 +3,8 @@
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/swf/swfbuilder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -282,6 +284,39 @@ TEST(SwfPlayerFind, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
         EXPECT_EQ(int(document.matches().size()), 2); // "AB" and "ab"
         EXPECT_EQ(document.currentMatch(), 0);
     }
+}
+
+TEST(SwfPlayerSelection, DraggingSelectsTheTextCtrlCCopiesItAndATurnClearsIt)
+{
+    QTemporaryDir dir;
+    swf::Document document(writeTextMovie(dir));
+    swf::PlayerWidget player;
+    player.resize(200, 100);
+    player.setDocument(&document);
+    player.show();
+    const QImage before = player.grab().toImage();
+
+    QTest::mousePress(&player, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(&player, QPoint(197, 97));
+    QTest::mouseRelease(&player, Qt::LeftButton, {}, QPoint(197, 97));
+    ASSERT_TRUE(document.hasSelection());
+    const std::vector<QRectF> drawn = player.selectionRects();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NE(player.grab().toImage().pixel(drawn[0].center().toPoint()), before.pixel(drawn[0].center().toPoint()))
+        << "the selection is drawn over its characters";
+    QTest::keyClick(&player, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB"));
+
+    QTest::mouseClick(&player, Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_FALSE(document.hasSelection()) << "a click without a drag selects nothing";
+
+    player.goToPage(3);
+    QTest::keyClick(&player, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&player, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("试卷 AB\nab"));
+    player.nextPage();
+    EXPECT_FALSE(document.hasSelection()) << "turning the page clears the selection";
+    EXPECT_TRUE(player.selectionRects().empty());
 }
 
 } // namespace

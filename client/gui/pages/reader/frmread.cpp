@@ -102,6 +102,13 @@ void TuFrmRead::buildMenu()
     m_actExportPdf = m_pmFlashPop->addAction(QStringLiteral("导出PDF"));
     m_actExportPdf->setEnabled(false);
     connect(m_actExportPdf, &QAction::triggered, this, &TuFrmRead::exportPdf);
+    m_pmFlashPop->addSeparator();
+    QAction *copy = m_pmFlashPop->addAction(QStringLiteral("复制"));
+    copy->setShortcut(QKeySequence::Copy); // shown; the player answers the key itself
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, m_flashShiTi, &swf::PlayerWidget::copySelection);
+    connect(m_pmFlashPop, &QMenu::aboutToShow, this,
+        [this, copy] { copy->setEnabled(m_document->movie().hasSelection()); });
 }
 
 // Ctrl+P reaches the reader from the player and the bar, in full screen too, where the bar is hidden.
