@@ -3,18 +3,20 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace swf {
 
 namespace {
 
-double distance(const QRectF &box, QPointF at)
+// How far a box is from a point: first across lines, then along one, so that a point beside a
+// line, or past its end, finds that line's characters before those of a line above or below.
+std::pair<double, double> distance(const QRectF &box, QPointF at)
 {
     const double dx = std::max({box.left() - at.x(), 0.0, at.x() - box.right()});
     const double dy = std::max({box.top() - at.y(), 0.0, at.y() - box.bottom()});
-    return std::hypot(dx, dy);
+    return {dy, dx};
 }
 
 // The units of a line the selection covers: [begin, end).
@@ -30,16 +32,17 @@ std::pair<int, int> coveredUnits(const TextLine &line, int lineNumber, const Tex
 std::optional<TextPosition> characterAt(const std::vector<TextLine> &lines, QPointF at)
 {
     std::optional<TextPosition> nearest;
-    double nearestDistance = std::numeric_limits<double>::infinity();
+    const double far = std::numeric_limits<double>::infinity();
+    std::pair<double, double> nearestDistance {far, far};
     for (size_t line = 0; line < lines.size(); ++line) {
         const std::vector<QRectF> &boxes = lines[line].boxes;
         for (size_t index = 0; index < boxes.size(); ++index) {
-            const double d = distance(boxes[index], at);
+            const std::pair<double, double> d = distance(boxes[index], at);
             // The first in reading order wins a tie, and a box that holds the point wins at once.
             if (d < nearestDistance) {
                 nearestDistance = d;
                 nearest = TextPosition {int(line), int(index)};
-                if (d == 0)
+                if (d == std::pair(0.0, 0.0))
                     return nearest;
             }
         }

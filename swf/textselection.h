@@ -28,8 +28,8 @@ struct TextSelection {
     bool operator==(const TextSelection &) const = default;
 };
 
-// The character whose box holds a point of the stage (twips), or else the one nearest it; none on
-// a page without characters.
+// The character whose box holds a point of the stage (twips), or else the one nearest it, a
+// character of a line level with the point before any other; none on a page without characters.
 std::optional<TextPosition> characterAt(const std::vector<TextLine> &lines, QPointF at);
 
 // What a drag from one point to another selects, whichever way it went; none without characters.

@@ -313,7 +313,7 @@ TEST(SwfPlayerSelection, DraggingSelectsTheTextCtrlCCopiesItAndATurnClearsIt)
     player.goToPage(3);
     QTest::keyClick(&player, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&player, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("试卷 AB\nab"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB\n试卷\nab"));
     player.nextPage();
     EXPECT_FALSE(document.hasSelection()) << "turning the page clears the selection";
     EXPECT_TRUE(player.selectionRects().empty());

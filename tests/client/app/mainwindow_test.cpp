@@ -359,7 +359,12 @@ TEST_F(MainWindowTest, TheReadListsSizeIsEditedInPlace)
     Installation installation;
     auto started = startedApp(installation);
     core::PageRequests &requests = *started;
-    requests.AddRead("a", "http://site/doc/", installation.appDir() + "swf/a.swf", "1 KB");
+    core::PaperRef paper;
+    paper.name = QStringLiteral("a");
+    paper.docUrl = QStringLiteral("http://site/doc/");
+    paper.localPath = gbk::toPath(installation.appDir() + "swf/a.swf");
+    paper.sizeKB = 1;
+    requests.AddRead(paper);
     started->mainWindow()->ShowPage(TuFrmMain::Page::DownLoadCenter);
     gui::TuFrmDownCenter &center = *started->downCenter();
     center.navigate(gui::TuFrmDownCenter::Entry::Read);
@@ -388,7 +393,11 @@ TEST_F(MainWindowTest, AFinishedDownloadReachesMyPapers)
     const std::string path = installation.appDir() + "doc/01_01_011_022_000_1_a.doc";
     ASSERT_TRUE(QFile(gbk::toPath(path)).open(QIODevice::WriteOnly));
     core::PageRequests &requests = *started;
-    requests.addToMyShiTi("a", "1KB", path);
+    core::PaperRef paper;
+    paper.name = QStringLiteral("a");
+    paper.sizeKB = 1;
+    paper.localPath = gbk::toPath(path);
+    requests.addToMyShiTi(paper);
     const core::GridModel &papers = *started->myPapersView()->papers();
     ASSERT_EQ(papers.flatRows().size(), 1u);
     EXPECT_EQ(papers.cell(papers.flatRows()[0], gui::TuFrmMyShiTi::kKey), "01_01_011_022_000_1_a.doc");

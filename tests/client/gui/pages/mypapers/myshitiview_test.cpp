@@ -101,10 +101,14 @@ TEST(MyShiTiView, AFinishedDownloadJoinsUnderItsCategory)
     EXPECT_TRUE(page->categories()->flatRows().empty());
 
     const std::string downed = app.document("02_02_011_000_000_7_期中 试卷.doc", 7);
-    page->addDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
-    page->addDownedFile(gbk::literal("期中 试卷"), "7KB", downed);
+    core::PaperRef paper;
+    paper.name = QStringLiteral("期中 试卷");
+    paper.sizeKB = 7;
+    paper.localPath = gbk::toPath(downed);
+    page->addDownedFile(paper);
+    page->addDownedFile(paper);
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {gbk::literal("期中 试卷")})) << "a name is shown once";
-    const std::string expected = "02," + gbk::literal("期中 试卷") + ",7KB," + downed + ",0,"
+    const std::string expected = "02," + gbk::literal("期中 试卷") + ",7 KB," + downed + ",0,"
         + gbk::literal("02_02_011_000_000_7_期中 试卷.doc") + ",\r\n";
     EXPECT_EQ(app.list(), expected + expected);
     EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"02_", "02_011_"}));
