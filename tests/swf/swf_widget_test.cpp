@@ -217,14 +217,27 @@ QString writeTextMovie(const QTemporaryDir &dir)
     return path;
 }
 
-TEST(SwfPlayerFind, FindsOnThisAndLaterPagesAndStepsThroughMatchesTurningPages)
-{
+// A player shown drawing the four pages of text.
+class TextPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(document.loaded());
+        player.resize(200, 100);
+        player.setDocument(&document);
+        player.show();
+    }
+
     QTemporaryDir dir;
-    swf::Document document(writeTextMovie(dir));
+    swf::Document document {writeTextMovie(dir)};
     swf::PlayerWidget player;
-    player.resize(200, 100);
-    player.setDocument(&document);
-    player.show();
+};
+
+class SwfPlayerFind : public TextPlayer { };
+class SwfPlayerSelection : public TextPlayer { };
+
+TEST_F(SwfPlayerFind, FindsOnThisAndLaterPagesAndStepsThroughMatchesTurningPages)
+{
     QTest::keyClick(&player, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(player.findBarOpen());
     auto *edit = player.findChild<QLineEdit *>();
@@ -262,7 +275,7 @@ TEST(SwfPlayerFind, FindsOnThisAndLaterPagesAndStepsThroughMatchesTurningPages)
     EXPECT_FALSE(player.findBarOpen());
 }
 
-TEST(SwfPlayerFind, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
+TEST(SwfPlayerMoved, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
 {
     QTemporaryDir dir;
     QWidget page, fullScreen;
@@ -286,14 +299,8 @@ TEST(SwfPlayerFind, PageZoomAndFindStayWithTheWidgetWhenItMovesToAnotherParent)
     }
 }
 
-TEST(SwfPlayerSelection, DraggingSelectsTheTextCtrlCCopiesItAndATurnClearsIt)
+TEST_F(SwfPlayerSelection, DraggingSelectsTheTextCtrlCCopiesItAndATurnClearsIt)
 {
-    QTemporaryDir dir;
-    swf::Document document(writeTextMovie(dir));
-    swf::PlayerWidget player;
-    player.resize(200, 100);
-    player.setDocument(&document);
-    player.show();
     const QImage before = player.grab().toImage();
 
     QTest::mousePress(&player, Qt::LeftButton, {}, QPoint(2, 2));
