@@ -2,6 +2,8 @@
 // every path the client reads or writes comes from here, and nothing else joins folder names.
 #pragma once
 
+#include "client/platform/desktop.h"
+
 #include <QString>
 
 #include <string>
@@ -10,18 +12,43 @@ namespace core {
 
 class Installation {
 public:
-    // The portable layout: the program's folder (a file-system path) holds the programs, the
-    // shipped files and the user's data, and the updater updates it in place.
+    enum class Layout {
+        // The program's folder holds the programs, the shipped files and the user's data, and
+        // the updater updates it in place.
+        Portable,
+        // The programs lie read-only where a package put them (<prefix>/lib/pemra), the package's
+        // defaults in <prefix>/share/pemra. Each user's data lies in their XDG data home, their
+        // settings in their XDG config home, and downloads go to their download folder.
+        Installed,
+    };
+
     static Installation portable(const QString &programDir);
-    // The portable layout of the running program's folder.
+    // The installed layout of programs in programDir, with the user's folders as the
+    // environment names them now (XDG_DATA_HOME, XDG_CONFIG_HOME, HOME, the download folder).
+    static Installation installed(const QString &programDir);
+    // Portable when programDir is writable and holds its data (a data/ folder); installed
+    // otherwise.
+    static Installation forProgramDir(const QString &programDir);
+    // The layout of the running program's folder.
     static Installation ofRunningProgram();
 
+    Layout layout() const { return m_layout; }
+    // Only the portable folder is the updater's to replace; a package manager owns the other.
+    bool updatedByUpdater() const { return m_layout == Layout::Portable; }
+
+    // Makes the user's folders on the first start of the installed layout, filled with the
+    // package's defaults, and completes them on later starts: a file the user has is never
+    // replaced, except version.cfg, which is the package's. The portable folder is left as it
+    // is. Throws files::FileError naming the folder or file that could not be made.
+    void prepare() const;
+
     // Folders, each ending in "/".
-    QString programDir() const; // the programs, the codec library and the version files
+    QString programDir() const; // the programs and the codec library
+    QString defaultsDir() const; // what a user's folders start from (the portable folder itself)
     QString dataDir() const; // data/: list files, the reader's movies, caches, the paper index
     QString listCacheDir() const; // list/: one cache file per leaf category
     QString readingDir() const; // swf/: reading files fetched from the site
-    QString documentsDir() const; // doc/: where downloads go unless the settings say otherwise
+    QString documentsDir() const; // where downloads go unless the settings say otherwise
 
     QString configFile() const; // Config.ini
     QString categoryFile() const; // PMClass.pmk
@@ -39,14 +66,23 @@ public:
     QString paperIndexFile() const; // data/paperindex.db
     QString pageTextCacheDir() const; // where recognition keeps what it read of pages
 
-    // The program's folder as GBK bytes ending in "/", for the files shared with the updater,
-    // which name it so.
-    std::string programDirBytes() const;
+    // The folder of version.cfg and version.tmp as GBK bytes ending in "/", as the version
+    // files name it: the program's folder, which the updater shares, in the portable layout.
+    std::string versionFilesDirBytes() const;
+
+    // What the autostart entry and the desktop link start, and the icon they show: the program
+    // file and its picture in the portable folder, the command on the PATH and the themed icon
+    // of the package in the installed layout.
+    platform::Launcher launcher() const;
 
 private:
-    explicit Installation(QString programDir);
+    Installation(Layout layout, QString programDir, QString userDir, QString configDir, QString documentsDir);
 
+    Layout m_layout;
     QString m_programDir;
+    QString m_userDir; // the user's data: the program's folder when portable
+    QString m_configDir; // where Config.ini lies
+    QString m_documentsDir;
 };
 
 } // namespace core

@@ -13,11 +13,6 @@ namespace platform {
 
 namespace {
 
-QString programPath()
-{
-    return QCoreApplication::applicationFilePath();
-}
-
 QString autostartEntryPath(const std::string &valueName)
 {
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -34,18 +29,18 @@ QString quotedForExec(const QString &path)
     return '"' + quoted + '"';
 }
 
-QString desktopEntry(const QString &comment)
+QString desktopEntry(const QString &comment, const Launcher &launcher)
 {
-    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString path = launcher.folder.isEmpty() ? QString() : "Path=" + launcher.folder + "\n";
     return QString("[Desktop Entry]\n"
                    "Type=Application\n"
                    "Name=%1\n"
                    "Comment=%2\n"
                    "Exec=%3\n"
-                   "Path=%4\n"
+                   "%4"
                    "Icon=%5\n"
                    "Terminal=false\n")
-        .arg(gbk::toQString(autoRunName()), comment, quotedForExec(programPath()), appDir, appDir + "/pemra.png");
+        .arg(gbk::toQString(autoRunName()), comment, quotedForExec(launcher.program), path, launcher.icon);
 }
 
 bool writeEntry(const QString &path, const QString &text)
@@ -62,6 +57,12 @@ bool writeEntry(const QString &path, const QString &text)
 }
 
 } // namespace
+
+Launcher Launcher::ofRunningProgram()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    return {QCoreApplication::applicationFilePath(), appDir, appDir + "/pemra.png"};
+}
 
 const std::string &autoRunName()
 {
@@ -92,22 +93,22 @@ bool IsAutoRun(const std::string &valueName)
     return QFileInfo::exists(autostartEntryPath(valueName));
 }
 
-void SetAutoRun(bool on)
+void SetAutoRun(bool on, const Launcher &launcher)
 {
     const std::string &name = autoRunName();
     if (on && !IsAutoRun(name))
-        writeEntry(autostartEntryPath(name), desktopEntry(gbk::toQString(name)));
+        writeEntry(autostartEntryPath(name), desktopEntry(gbk::toQString(name), launcher));
     else if (!on && IsAutoRun(name))
         QFile::remove(autostartEntryPath(name));
 }
 
-void CreateDesktopLink()
+void CreateDesktopLink(const Launcher &launcher)
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString link = desktop + "/" + gbk::toPath(autoRunName()) + ".desktop";
     if (QFileInfo::exists(link))
         return;
-    writeEntry(link, desktopEntry(QStringLiteral("佩姆(Pemra)-海量试题下载软件")));
+    writeEntry(link, desktopEntry(QStringLiteral("佩姆(Pemra)-海量试题下载软件"), launcher));
 }
 
 } // namespace platform

@@ -2,10 +2,21 @@
 // desktop launcher and printing a document.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <string>
 
 namespace platform {
+
+// What a desktop entry of the client starts and shows.
+struct Launcher {
+    QString program; // the Exec line's program
+    QString folder; // the Path line, none when empty
+    QString icon; // a picture's path or an icon theme's name
+    // The running program file, in its folder, with the picture the build stages beside it.
+    static Launcher ofRunningProgram();
+};
 
 // The name of the autostart entry and of the desktop launcher, as GBK bytes.
 const std::string &autoRunName();
@@ -17,9 +28,9 @@ void printWithOfficeSuite(const std::string &path, std::function<void(bool print
 
 // Whether the desktop session starts an entry of this name, and switching the client's own.
 bool IsAutoRun(const std::string &valueName);
-void SetAutoRun(bool on);
+void SetAutoRun(bool on, const Launcher &launcher = Launcher::ofRunningProgram());
 
 // Puts a launcher of the client on the desktop unless one of that name is there.
-void CreateDesktopLink();
+void CreateDesktopLink(const Launcher &launcher = Launcher::ofRunningProgram());
 
 } // namespace platform

@@ -11,7 +11,8 @@ namespace updates {
 
 bool CheckNewVersion(const std::string &updateBase, const core::Installation &installation)
 {
-    std::optional<settings::TUpdateIniFiles> versions = fetchNewerVersion(updateBase, installation.programDirBytes());
+    std::optional<settings::TUpdateIniFiles> versions =
+        fetchNewerVersion(updateBase, installation.versionFilesDirBytes());
     if (!versions)
         return false;
     versions->CurVersion = versions->CurVersionTemp;

@@ -306,7 +306,7 @@ bool TuFrmSetup::SaveControls()
         gui::reportFailure(this, failure);
         return false;
     }
-    platform::SetAutoRun(m_config->AutoRun);
+    platform::SetAutoRun(m_config->AutoRun, m_installation.launcher());
     return true;
 }
 
