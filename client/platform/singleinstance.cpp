@@ -12,6 +12,8 @@ namespace {
 constexpr int kAnswerWaitMs = 3000;
 const QByteArray kShowRequest = "show\n";
 const QByteArray kShownAnswer = "shown\n";
+// "open " and the movie's path in UTF-8, Base64-coded so that any byte of a path stays on one line.
+const QByteArray kOpenRequest = "open ";
 } // namespace
 
 QString instanceServerName(const QString &caption)
@@ -20,13 +22,13 @@ QString instanceServerName(const QString &caption)
     return QString("pemra-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 
-bool askRunningInstanceToShow(const QString &serverName)
+bool askRunningInstanceToShow(const QString &serverName, const QString &movie)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(kAnswerWaitMs))
         return false;
-    socket.write(kShowRequest);
+    socket.write(movie.isEmpty() ? kShowRequest : kOpenRequest + movie.toUtf8().toBase64() + '\n');
     if (!socket.waitForBytesWritten(kAnswerWaitMs))
         return false;
     while (!socket.canReadLine()) {
@@ -76,8 +78,12 @@ void InstanceServer::answerNextRequest()
     connect(client, &QLocalSocket::readyRead, this, [this, client] {
         if (!client->canReadLine())
             return;
-        if (client->readLine() == kShowRequest) {
+        const QByteArray request = client->readLine();
+        if (request == kShowRequest || (request.startsWith(kOpenRequest) && request.endsWith('\n'))) {
             emit showRequested();
+            if (request != kShowRequest)
+                emit openRequested(
+                    QString::fromUtf8(QByteArray::fromBase64(request.mid(kOpenRequest.size()).chopped(1))));
             client->write(kShownAnswer);
             client->flush();
         }

@@ -11,9 +11,9 @@ namespace platform {
 // The local socket name of the copy whose main window has this caption, for this user.
 QString instanceServerName(const QString &caption);
 
-// Asks the copy listening under serverName to show itself and waits until it has handled it.
-// False when no copy answers.
-bool askRunningInstanceToShow(const QString &serverName);
+// Asks the copy listening under serverName to show itself and waits until it has handled it;
+// with a movie (an absolute path), to open it as well. False when no copy answers.
+bool askRunningInstanceToShow(const QString &serverName, const QString &movie = {});
 
 // Listens for the show requests of later copies.
 class InstanceServer : public QObject {
@@ -26,6 +26,8 @@ public:
 
 signals:
     void showRequested();
+    // After showRequested, when the later copy was started with a movie.
+    void openRequested(const QString &movie);
 
 private:
     void answerNextRequest();

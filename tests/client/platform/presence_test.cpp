@@ -102,12 +102,22 @@ TEST(SingleInstance, ALaterCopyAsksTheFirstToShow)
 
     platform::InstanceServer server;
     ASSERT_TRUE(server.listen(name));
-    QSignalSpy shown(&server, &platform::InstanceServer::showRequested);
-    auto asked = std::async(std::launch::async, [&] { return platform::askRunningInstanceToShow(name); });
-    while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(asked.get());
-    EXPECT_EQ(shown.count(), 1);
+    // A movie's path reaches the first copy whole, whatever its characters.
+    for (const QString &movie :
+        {QString(), QString::fromUtf8("/home/u/下载/物理 2023.swf"), QString("/tmp/a\nb c.swf")}) {
+        SCOPED_TRACE(movie.toStdString());
+        QSignalSpy shown(&server, &platform::InstanceServer::showRequested);
+        QSignalSpy opened(&server, &platform::InstanceServer::openRequested);
+        auto asked = std::async(std::launch::async, [&] { return platform::askRunningInstanceToShow(name, movie); });
+        while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(asked.get());
+        EXPECT_EQ(shown.count(), 1);
+        ASSERT_EQ(opened.count(), movie.isEmpty() ? 0 : 1);
+        if (!movie.isEmpty()) {
+            EXPECT_EQ(opened.at(0).at(0).toString(), movie);
+        }
+    }
 }
 
 TEST(SingleInstance, TheNameIsTakenOverOnlyFromACopyThatIsGone)
