@@ -22,6 +22,7 @@
 #include "common/gbk.h"
 #include "formats/siteaddresses.h"
 #include "pmcode/pmcode.hpp"
+#include "swf/wholemovie.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,6 +42,7 @@ Application::Application(Options options)
     : m_installation(std::move(options.installation))
     , m_instanceName(options.instanceName.isEmpty() ? platform::instanceServerName(gui::TuFrmMain::mainCaption())
                                                     : options.instanceName)
+    , m_movie(std::move(options.movie))
     , m_config(m_installation)
     , m_presence(options.presencePort)
 {
@@ -54,14 +56,16 @@ bool Application::Start()
         return false;
     m_instanceServer.listen(m_instanceName);
     StartUp();
+    if (!m_movie.isEmpty())
+        openMovie(m_movie);
     return true;
 }
 
-// A copy that already runs is asked to show itself; this copy then ends, having created and
-// sent nothing.
+// A copy that already runs is asked to show itself, and to read the movie this copy was given;
+// this copy then ends, having created and sent nothing.
 bool Application::handOverToRunningCopy()
 {
-    return platform::CountRunning() > 1 && platform::askRunningInstanceToShow(m_instanceName);
+    return platform::CountRunning() > 1 && platform::askRunningInstanceToShow(m_instanceName, m_movie);
 }
 
 void Application::StartUp()
@@ -110,7 +114,7 @@ void Application::FirstRunSetup()
     m_config->DownDirPath = gbk::fromPath(m_installation.documentsDir());
     m_config->ReadDirPath = gbk::fromPath(m_installation.readingDir());
     m_config->FristRun = false;
-    platform::CreateDesktopLink();
+    platform::CreateDesktopLink(m_installation.launcher());
     m_config.save();
     m_config.load();
 }
@@ -197,6 +201,7 @@ void Application::connectMainWindow()
 {
     gui::TuFrmMain *window = m_mainWindow.get();
     connect(&m_instanceServer, &platform::InstanceServer::showRequested, window, &gui::TuFrmMain::showInstance);
+    connect(&m_instanceServer, &platform::InstanceServer::openRequested, this, &Application::openMovie);
     connect(window, &gui::TuFrmMain::exitRequested, this, &Application::ExitApp);
     connect(window, &gui::TuFrmMain::searchRequested, this, &Application::search);
     connect(window, &gui::TuFrmMain::settingsRequested, this, &Application::showSetup);
@@ -271,6 +276,21 @@ void Application::OpenListPage(const std::string &address)
         m_catalog->ShowWebList(address);
     if (m_mainWindow)
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::ShiTi);
+}
+
+void Application::openMovie(const QString &path)
+{
+    if (!m_read)
+        return;
+    if (!swf::isWholeMovieFile(path)) {
+        gui::ask(m_mainWindow.get(), QMessageBox::Warning,
+            QStringLiteral("无法阅读“%1”：该文件不存在、无法读取，或不是完整的 SWF 试题文件。").arg(path),
+            QMessageBox::Ok, nullptr);
+        return;
+    }
+    core::PaperRef paper;
+    paper.fullName = path;
+    OpenShiTi(paper, true);
 }
 
 // The download core keeps its tasks as the GBK text of its list files.
@@ -365,10 +385,13 @@ void Application::showSetup()
     setup->open();
 }
 
-// The client ends without its exit sequence: the updater replaces it.
+// The client ends without its exit sequence: the updater replaces it. A package manager updates
+// the installed layout, and the box says how.
 void Application::StartUpdater()
 {
-    if (gui::startUpdaterOrSayWhy(m_installation, m_mainWindow.get()))
+    if (!m_installation.updatedByUpdater())
+        gui::tellToUpdateThePackage(m_mainWindow.get(), false, {});
+    else if (gui::startUpdaterOrSayWhy(m_installation, m_mainWindow.get()))
         QCoreApplication::quit();
 }
 

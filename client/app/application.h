@@ -41,6 +41,7 @@ public:
         core::Installation installation;
         std::uint16_t presencePort = presence::kPort; // tests give their own
         QString instanceName; // empty: the one name all copies share
+        QString movie; // an absolute path to read at start, or to hand to the copy that runs
     };
 
     explicit Application(Options options);
@@ -53,6 +54,9 @@ public:
     void ExitApp();
     // Opens a list page of the site in the catalog and makes it the active page.
     void OpenListPage(const std::string &address);
+    // Reads a movie (a file-system path) in the reader from its first page; a file that is no
+    // whole movie is named in a box, and the client goes on.
+    void openMovie(const QString &path);
 
     core::Configuration &config() { return m_config; }
     const core::Site &site() const { return m_site; }
@@ -106,6 +110,7 @@ private:
 
     core::Installation m_installation;
     QString m_instanceName;
+    QString m_movie;
     core::Configuration m_config;
     core::Site m_site;
     platform::PresenceSocket m_presence;

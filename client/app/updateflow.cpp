@@ -24,7 +24,8 @@ void UpdateFlow::check(std::string updateBase, std::function<UpdateSettings()> s
         });
 }
 
-// AutoUpdate starts the updater at once; when it is missing, AtoUpdate still asks.
+// AutoUpdate starts the updater at once; when it is missing, AtoUpdate still asks. A package
+// manager owns the installed layout: either setting only says how to get the new version there.
 void UpdateFlow::offer(bool newer, const UpdateSettings &settings)
 {
     if (!newer) {
@@ -32,6 +33,17 @@ void UpdateFlow::offer(bool newer, const UpdateSettings &settings)
         return;
     }
     const bool ask = settings.atoUpdate;
+    if (!m_installation.updatedByUpdater()) {
+        const QPointer<UpdateFlow> self(this);
+        if (settings.autoUpdate || ask)
+            gui::tellToUpdateThePackage(m_window, true, [self] {
+                if (self)
+                    emit self->checked();
+            });
+        else
+            emit checked();
+        return;
+    }
     if (settings.autoUpdate)
         startUpdater([this, ask] { askOrGoOn(ask); });
     else

@@ -22,6 +22,17 @@ bool startUpdaterOrSayWhy(const core::Installation &installation, QWidget *windo
     return false;
 }
 
+void tellToUpdateThePackage(QWidget *window, bool newer, std::function<void()> closed)
+{
+    const QString how = QStringLiteral("本机的佩姆(Pemra)由软件包安装，请用系统的软件包管理器升级，例如在终端中运行：\n"
+                                       "sudo apt update && sudo apt install --only-upgrade pemra");
+    gui::ask(window, QMessageBox::Information, newer ? QStringLiteral("佩姆(Pemra)检测到新版本。") + how : how,
+        QMessageBox::Ok, [closed = std::move(closed)](QMessageBox::StandardButton) {
+            if (closed)
+                closed();
+        });
+}
+
 void askToUpdate(QWidget *window, std::function<void(bool update)> answered)
 {
     gui::ask(window, QMessageBox::Information,

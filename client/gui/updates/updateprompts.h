@@ -15,6 +15,11 @@ namespace gui {
 // window that says so and returns false at once; saidWhy, when given, runs once the box closes.
 bool startUpdaterOrSayWhy(const core::Installation &installation, QWidget *window, std::function<void()> saidWhy = {});
 
+// Says over window that a package manager updates this client, and how: the installed layout's
+// answer to a newer version (newer) and to the settings' update button. closed runs once the box
+// closes.
+void tellToUpdateThePackage(QWidget *window, bool newer, std::function<void()> closed);
+
 // Asks over window whether to update now; answered follows with the answer when the box closes.
 void askToUpdate(QWidget *window, std::function<void(bool update)> answered);
 
