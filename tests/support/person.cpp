@@ -75,9 +75,9 @@ QModelIndex searchRows(const QAbstractItemModel &model, const QModelIndex &paren
 
 } // namespace
 
-Client::Client(const QString &appDir, std::uint16_t presencePort)
-    : m_app(std::make_unique<app::Application>(
-        app::Application::Options {core::Installation::portable(appDir), presencePort, TestInstanceName()}))
+Client::Client(const QString &appDir, std::uint16_t presencePort, std::optional<QString> instanceName)
+    : m_app(std::make_unique<app::Application>(app::Application::Options {
+        core::Installation::portable(appDir), presencePort, instanceName.value_or(TestInstanceName())}))
 {
     EXPECT_TRUE(m_app->Start()) << "no other copy runs, so the client starts";
     settle();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -28,7 +29,9 @@ namespace journey {
 // The client over an installation, started as the program starts it.
 class Client {
 public:
-    Client(const QString &appDir, std::uint16_t presencePort);
+    // instanceName: the test's own single-instance name unless given; empty, the name every copy
+    // of the client shares.
+    Client(const QString &appDir, std::uint16_t presencePort, std::optional<QString> instanceName = {});
     // Ends the client the way the program does when it quits, if it has not ended yet.
     ~Client();
     Client(const Client &) = delete;
