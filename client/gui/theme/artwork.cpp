@@ -528,10 +528,16 @@ QIcon menuPicture(MenuPicture picture)
     });
 }
 
+void paintProgramIcon(QPainter &p, QSizeF area)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    drawMark(p, QRectF(QPointF(0.5, 0.5), area - QSizeF(1, 1)));
+}
+
 QIcon trayIcon()
 {
-    return iconOf(QStringLiteral("tray"), {QSize(16, 16), QSize(22, 22), QSize(32, 32), QSize(48, 48)},
-        [](QPainter &p, QSizeF area) { drawMark(p, QRectF(QPointF(0.5, 0.5), area - QSizeF(1, 1))); });
+    return iconOf(
+        QStringLiteral("tray"), {QSize(16, 16), QSize(22, 22), QSize(32, 32), QSize(48, 48)}, paintProgramIcon);
 }
 
 QPixmap questionIcon()

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class QPainter;
+
 namespace gui::art {
 
 enum class CaptionKind { Menu, Minimise, Maximise, Restore, Close };
@@ -41,6 +43,9 @@ enum class MenuPicture {
 QIcon menuPicture(MenuPicture picture);
 
 QIcon trayIcon();
+// The program's mark that the tray icon shows, painted into area on any device: the package's
+// icons, pictures and a scalable SVG, are painted by it too.
+void paintProgramIcon(QPainter &p, QSizeF area);
 
 // The question mark of the close prompt, 33 x 33.
 QPixmap questionIcon();
