@@ -71,7 +71,8 @@ TEST_F(HandOver, ASecondPemraWithAMovieHandsItToTheRunningClient)
     QTemporaryDir downloads;
     const QString source = someDemoMovie();
     ASSERT_FALSE(source.isEmpty()) << "the demo site has movies";
-    const QString movie = downloads.filePath(u8("期中 试卷.swf"));
+    // Named as a person names a file, not as the site names its movies.
+    const QString movie = downloads.filePath(u8("2023.期中 试卷.SWF"));
     ASSERT_TRUE(QFile::copy(source, movie));
 
     DemoSite site;

@@ -168,6 +168,12 @@ void TuFrmRead::OpenShiTi(const core::PaperRef &requested)
         showDocument(std::move(paper), reader::ReaderDocument::Shown::Paper);
         return;
     }
+    // A movie opened from the desktop keeps its own name, with more dots or capitals than a site's.
+    if (localPath && swf::isWholeMovieFile(requested.fullName)) {
+        paper.localPath = requested.fullName;
+        showDocument(std::move(paper), reader::ReaderDocument::Shown::Paper);
+        return;
+    }
     showDocument(paper, reader::ReaderDocument::Shown::Waiting);
     fetchShiTi(paper, fullName, swfName);
 }
