@@ -145,3 +145,40 @@ TEST_F(ClientUpdateFlow, AMissingUpdaterIsReportedAndTheClientGoesOn)
     EXPECT_FALSE(check({true, false}));
     EXPECT_EQ(message, QString::fromUtf8("佩姆自动升级程序破坏，请重新下载安装后再升级！"));
 }
+
+// A package manager owns the installed layout: whatever the settings, a newer version is only
+// told, with how to get it; the updater never starts and nothing is written beside the programs.
+TEST_F(ClientUpdateFlow, TheInstalledLayoutTellsHowToUpgradeAndNeverStartsTheUpdater)
+{
+    QTemporaryDir root;
+    const QString programs = root.filePath("usr/lib/pemra/");
+    ASSERT_TRUE(QDir().mkpath(programs));
+    ASSERT_TRUE(QFile::copy(PMUPDATE_PROGRAM, programs + "PMUpdate"));
+    ASSERT_TRUE(QFile::copy(PMCODE_LIBRARY, programs + "libpmcode.so"));
+    site::install(m_site.root(), root.filePath("usr/share/pemra"), m_site.host(), true);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", root.filePath("home/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.filePath("home/config").toUtf8());
+    const core::Installation installation = core::Installation::installed(programs);
+    installation.prepare();
+
+    for (const app::UpdateSettings settings : {app::UpdateSettings {true, false}, app::UpdateSettings {false, true}}) {
+        QString message;
+        dismissNextModalBox(&message);
+        app::UpdateFlow flow(installation, &m_window);
+        QSignalSpy started(&flow, &app::UpdateFlow::updaterStarted);
+        QSignalSpy checked(&flow, &app::UpdateFlow::checked);
+        flow.check(m_site.url("/update/"), [settings] { return settings; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started.size() + checked.size() > 0; }, kWaitMs));
+        EXPECT_EQ(started.size(), 0);
+        EXPECT_EQ(checked.size(), 1);
+        EXPECT_TRUE(message.contains(QString::fromUtf8("检测到新版本")) && message.contains("apt"))
+            << message.toStdString();
+    }
+    EXPECT_EQ(m_site.requestCount("/update/updatelog.log"), 0u) << "no updater ran";
+    EXPECT_FALSE(QFile::exists(programs + "version.tmp"));
+    EXPECT_TRUE(QFile::exists(root.filePath("home/data/pemra/version.tmp"))) << "the check ran in the user's folder";
+    for (const auto &[name, value] : {std::pair {"XDG_DATA_HOME", dataHome}, std::pair {"XDG_CONFIG_HOME", configHome}})
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
