@@ -155,6 +155,8 @@ def check_first_start(root):
         shown = wait_for(lambda: run(["xdotool", "search", "--onlyvisible", "--name", "^" + CAPTION + "$"],
                                      env=env).stdout.strip() != "", 60)
         check(shown, "the client shows its main window")
+        check(run(["xdotool", "search", "--onlyvisible", "--class", "^pemra$"], env=env).stdout.strip() != "",
+              "the window's class is the desktop entry's StartupWMClass")
         check(process.poll() is None, "the client runs")
         for path in ("data/pemra/data/main.swf", "data/pemra/PMClass.pmk", "data/pemra/list", "data/pemra/swf",
                      "config/pemra/Config.ini"):
