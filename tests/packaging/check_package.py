@@ -133,6 +133,10 @@ def check_first_start(root):
                XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime",
                ASAN_OPTIONS="detect_leaks=0")
     os.makedirs(f"{home}/runtime", mode=0o700)
+    # The single-instance socket lies in the temporary folder: one of its own keeps the client from
+    # handing over to a client this user runs elsewhere on the machine.
+    env["TMPDIR"] = f"{home}/tmp"
+    os.makedirs(env["TMPDIR"])
     client = os.path.join(root, "usr/bin/pemra")
 
     answered = run([client, "--version"], env=env)
