@@ -59,11 +59,29 @@ QString someDemoMovie()
 
 class HandOver : public Journey {
 protected:
+    // The single-instance socket lies in the temporary folder: one of the journey's own keeps both
+    // copies from meeting a client this user runs elsewhere on the machine.
+    void SetUp() override
+    {
+        Journey::SetUp();
+        m_savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_sockets.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        m_savedTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_savedTmp);
+        Journey::TearDown();
+    }
+
     // The client a person started: it listens under the name every copy of this user shares.
     std::unique_ptr<Client> startSharedClient()
     {
         return std::make_unique<Client>(appDir(), presence.port(), QString());
     }
+
+private:
+    QTemporaryDir m_sockets;
+    QByteArray m_savedTmp;
 };
 
 TEST_F(HandOver, ASecondPemraWithAMovieHandsItToTheRunningClient)
