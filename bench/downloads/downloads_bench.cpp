@@ -100,19 +100,21 @@ struct WorkerRun {
     long peakKb = 0;
 };
 
-// One TDownThread into a downloading row, the event loop running the hand-offs meanwhile;
-// resident memory is sampled every 20 ms when asked.
+// One TDownThread for a task of a downloading list, the event loop running the hand-offs
+// meanwhile; resident memory is sampled every 20 ms when asked.
 WorkerRun workerRun(const std::string &base, const std::string &name, const QString &saveDir, bool sampleMemory)
 {
-    core::GridModel list(downloads::downloading::kColumns);
+    QTemporaryDir data;
+    downloads::TaskLists lists(data.path() + "/", {});
     const std::string save = gbk::fromPath(saveDir) + "/" + name;
-    const core::RowHandle row = list.appendRow({"", name, "", "0%", "00:00:00", base, name, save, ""});
+    const auto task = lists.addDownloading(name, "", base, name, save);
     WorkerRun run;
     QEventLoop loop;
     QTimer ended, sample;
     QElapsedTimer timer;
     timer.start();
-    const auto worker = downloads::TDownThread::Start(base + name, "done", list, row, nullptr);
+    const auto worker = downloads::TDownThread::Start(task, nullptr);
+    task->started(worker, 1);
     QObject::connect(&ended, &QTimer::timeout, [&] {
         if (!worker->isRunning())
             loop.quit();
@@ -124,7 +126,7 @@ WorkerRun workerRun(const std::string &base, const std::string &name, const QStr
     loop.exec();
     QCoreApplication::processEvents();
     run.seconds = timer.nsecsElapsed() / 1e9;
-    if (list.cell(row, downloads::downloading::kProgress) != downloads::kDoneProgress)
+    if (task->status() != downloads::TaskStatus::Finished)
         throw std::runtime_error("the download failed");
     QFile::remove(gbk::toPath(save));
     return run;

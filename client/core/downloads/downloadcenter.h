@@ -102,7 +102,6 @@ signals:
     void saveFailed(const std::string &why);
 
 private:
-    void watchFailures();
     std::string listFileOf(const core::GridModel &list) const;
 
     const core::Configuration &m_config;

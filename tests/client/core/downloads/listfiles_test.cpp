@@ -4,9 +4,13 @@
 #include "client/core/global.h"
 #include "client/gui/pages/downloads/downicons.h"
 #include "common/files.h"
+#include "common/gbk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,27 @@ TEST(ListFiles, AreWrittenBackByteForByte)
             ASSERT_TRUE(written.has_value());
             EXPECT_TRUE(written == files::readFile(fixtures + QString::fromStdString(*name)));
         }
+    }
+}
+
+// The reader is the one place that learns a task's status from its row: the progress text and
+// the status icon.
+TEST(ListFiles, TheDownloadingListGivesEachTaskItsStatus)
+{
+    using namespace std::chrono_literals;
+    TaskLists lists(QString(PEMRA_LIST_FIXTURES) + "/full/", gui::makeListIcons());
+    lists.LoadTaskLists();
+    std::vector<std::tuple<std::string, TaskStatus, std::chrono::milliseconds>> read;
+    for (const auto &task : lists.downloading())
+        read.emplace_back(gbk::toQString(task->name()).toStdString(), task->status(), task->elapsed());
+    const std::vector<std::tuple<std::string, TaskStatus, std::chrono::milliseconds>> expected {
+        {"二〇〇九年 语文 期中", TaskStatus::Downloading, 62s}, {"数学 月考", TaskStatus::Paused, 9s},
+        {"英语 期末", TaskStatus::Failed, 0s}, {"物理", TaskStatus::Finished, 4s},
+        {"化学", TaskStatus::Downloading, 2s}, {"生物", TaskStatus::Downloading, 0s}};
+    EXPECT_EQ(read, expected);
+    for (const auto &task : lists.downloading()) {
+        EXPECT_EQ(lists.taskOf(task->row()), task);
+        EXPECT_EQ(task->worker(), nullptr);
     }
 }
 
