@@ -93,6 +93,11 @@ QWidget &Client::window() const
     return *m_app->mainWindow();
 }
 
+const downloads::TaskLists &Client::downloadTasks() const
+{
+    return m_app->downloads()->lists();
+}
+
 void Client::quit()
 {
     if (!m_app)

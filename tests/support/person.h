@@ -23,6 +23,10 @@
 class QDialog;
 class QTreeView;
 
+namespace downloads {
+class TaskLists;
+}
+
 namespace journey {
 
 // The client over an installation, started as the program starts it.
@@ -35,6 +39,9 @@ public:
     Client &operator=(const Client &) = delete;
 
     QWidget &window() const;
+    // The tasks of the download center, for what a person cannot see (a status, a worker); what a
+    // list shows is read from the list.
+    const downloads::TaskLists &downloadTasks() const;
     // A widget of the window by object name. A journey cannot go on without it: when there is
     // none, MissingWidget ends the journey there, and GoogleTest reports its message.
     template <typename T> T *find(const char *objectName) const;
