@@ -416,7 +416,7 @@ void TuFrmDownCenter::deleteRecycled(bool all)
     gui::ask(this, QMessageBox::Warning, QString::fromUtf8(kAskDeleteFiles),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
         [center = QPointer<downloads::DownloadCenter>(&m_center), rows](QMessageBox::StandardButton answer) {
-            if (Qt::center && answer != QMessageBox::Cancel)
+            if (center && answer != QMessageBox::Cancel)
                 center->deleteRecycled(rows, answer == QMessageBox::Yes);
         });
 }
@@ -425,7 +425,7 @@ void TuFrmDownCenter::clearRead()
 {
     gui::ask(this, QMessageBox::Warning, QString::fromUtf8(kAskClearRead), QMessageBox::Yes | QMessageBox::No,
         [center = QPointer<downloads::DownloadCenter>(&m_center)](QMessageBox::StandardButton answer) {
-            if (Qt::center && answer == QMessageBox::Yes)
+            if (center && answer == QMessageBox::Yes)
                 center->clearRead();
         });
 }
