@@ -89,7 +89,8 @@ void chooseFromMenuAt(QWidget *widget, QPoint at, const QString &caption);
 void type(QWidget *widget, const QString &text);
 // The first category without sub-categories, as a person picks one in a tree, expanding on the way.
 QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {});
-// The number of papers a category's name shows: "全国(6)" gives 6, a name without one 0.
+// The number of papers the catalog counts for a category, shown after its name as "全国(6)"; 0
+// before it is counted.
 int papersCounted(const QModelIndex &category);
 // The task list of the download center that its navigation entry caption ("正在下载") shows; the
 // journey ends there, with a message, when that list is not the one shown.
