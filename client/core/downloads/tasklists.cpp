@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace downloads {
@@ -184,6 +185,11 @@ void TaskLists::readDownloadingTasks()
     }
 }
 
+bool TaskLists::failedInAllTasks(const RowHandle &row) const
+{
+    return std::find(m_failedInAllTasks.begin(), m_failedInAllTasks.end(), row) != m_failedInAllTasks.end();
+}
+
 void TaskLists::forgetRemovedTasks()
 {
     std::erase_if(m_downloading, [](const std::shared_ptr<Task> &task) {
@@ -248,6 +254,12 @@ void TaskLists::LoadTaskLists()
             core::ReadTreeListFile(*list, listPath(*fileName));
     }
     readDownloadingTasks();
+    // Until the list is rebuilt from the tasks, its rows are those of its file.
+    m_failedInAllTasks.clear();
+    for (const RowHandle &row : tlDownAll.children()) {
+        if (tlDownAll.cell(row, alltasks::kProgress) == kFailedText)
+            m_failedInAllTasks.push_back(row);
+    }
     // What was just read needs no writing back.
     m_changed.clear();
     m_saveTimer.stop();
@@ -289,10 +301,13 @@ void TaskLists::RebuildAllTasks()
 {
     GridUpdate update(tlDownAll);
     tlDownAll.clear();
+    m_failedInAllTasks.clear();
     for (const RowHandle &row : tlDownLoading.children()) {
-        tlDownAll.appendRow({m_icons.downloading, tlDownLoading.cell(row, downloading::kName),
+        const RowHandle shown = tlDownAll.appendRow({m_icons.downloading, tlDownLoading.cell(row, downloading::kName),
             tlDownLoading.cell(row, downloading::kSize), tlDownLoading.cell(row, downloading::kProgress),
             tlDownLoading.cell(row, downloading::kElapsed), tlDownLoading.cell(row, downloading::kSavePath)});
+        if (const auto task = taskOf(row); task && task->status() == TaskStatus::Failed)
+            m_failedInAllTasks.push_back(shown);
     }
     for (const RowHandle &row : tlDowned.children()) {
         tlDownAll.appendRow({m_icons.finished, tlDowned.cell(row, downed::kName), tlDowned.cell(row, downed::kSize),

@@ -74,6 +74,9 @@ public:
     // Told on the GUI thread when a task of the downloading list fails.
     void setTaskFailed(std::function<void(const Task &)> taskFailed) { m_taskFailed = std::move(taskFailed); }
 
+    // Whether a row of the all-tasks list shows a task that failed.
+    bool failedInAllTasks(const core::RowHandle &row) const;
+
     // Reads every list file that exists; one that cannot be read leaves its list empty.
     void LoadTaskLists();
     // Writes the downloading, all-tasks, recycle-bin and read lists (not the downloaded list).
@@ -148,6 +151,7 @@ private:
     ListIcons m_icons;
     std::vector<std::shared_ptr<Task>> m_downloading;
     std::uint64_t m_lastTaskId = 0;
+    std::vector<core::RowHandle> m_failedInAllTasks;
     std::function<void(const Task &)> m_taskFailed;
     std::function<bool(const core::RowHandle &)> m_stillFetched;
     QTimer m_saveTimer;

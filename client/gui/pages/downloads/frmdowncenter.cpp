@@ -226,7 +226,7 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::allTasksMenu()
     return {{"打开文件",
                 onFocused(list,
                     [&](const RowHandle &row) {
-                        if (list.cell(row, downloads::alltasks::kProgress) != downloads::kFailedText)
+                        if (!m_lists.failedInAllTasks(row))
                             openFile(list.cell(row, downloads::alltasks::kPath));
                     })},
         {"打开文件夹",

@@ -69,6 +69,19 @@ TEST(ListFiles, TheDownloadingListGivesEachTaskItsStatus)
         EXPECT_EQ(lists.taskOf(task->row()), task);
         EXPECT_EQ(task->worker(), nullptr);
     }
+
+    // The all-tasks list as its file holds it, then rebuilt from the tasks.
+    for (const bool rebuilt : {false, true}) {
+        SCOPED_TRACE(rebuilt ? "rebuilt" : "as read");
+        if (rebuilt)
+            lists.RebuildAllTasks();
+        std::vector<std::string> failed;
+        for (const core::RowHandle &row : lists.tlDownAll.children()) {
+            if (lists.failedInAllTasks(row))
+                failed.push_back(gbk::toQString(lists.tlDownAll.cell(row, alltasks::kName)).toStdString());
+        }
+        EXPECT_EQ(failed, std::vector<std::string> {"英语 期末"});
+    }
 }
 
 } // namespace

@@ -118,6 +118,12 @@ TEST(TaskLists, RebuildingAllTasksJoinsDownloadingAndDownloadedRows)
     EXPECT_EQ(rowsOf(l.tlDownAll),
         (std::vector<std::vector<std::string>> {{testIcons().downloading, "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
             {testIcons().finished, "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
+    EXPECT_FALSE(l.failedInAllTasks(l.tlDownAll.childAt(0)));
+    l.downloading().front()->failed("404");
+    l.RebuildAllTasks();
+    EXPECT_EQ(l.tlDownAll.cell(l.tlDownAll.childAt(0), alltasks::kProgress), kFailedText);
+    EXPECT_TRUE(l.failedInAllTasks(l.tlDownAll.childAt(0)));
+    EXPECT_FALSE(l.failedInAllTasks(l.tlDownAll.childAt(1)));
 }
 
 // A downloading row shows its task: the icon of its status, its numbers as text.
