@@ -38,6 +38,12 @@ void Task::setPaused(bool paused)
     changed(Change::Status);
 }
 
+void Task::setRowHeight(std::optional<std::uint32_t> height)
+{
+    m_rowHeight = height;
+    changed(Change::RowHeight);
+}
+
 void Task::transferred(std::int64_t done, std::int64_t total, std::chrono::milliseconds elapsed)
 {
     m_bytesDone = done;

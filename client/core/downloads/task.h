@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace downloads {
@@ -54,6 +55,8 @@ public:
     const std::shared_ptr<TDownThread> &worker() const { return m_worker; }
     // The live worker, if any.
     std::shared_ptr<TDownThread> runningWorker() const;
+    // The height its row was given by hand; none for the list's own.
+    std::optional<std::uint32_t> rowHeight() const { return m_rowHeight; }
     // Where the downloading list shows the task; gone once it left the list.
     const core::RowHandle &row() const { return m_row; }
 
@@ -61,6 +64,7 @@ public:
     // A new worker under way; number: how many workers this run has started, it included.
     void started(std::shared_ptr<TDownThread> worker, std::size_t number);
     void setPaused(bool paused);
+    void setRowHeight(std::optional<std::uint32_t> height);
     // A worker's reports.
     void transferred(std::int64_t done, std::int64_t total, std::chrono::milliseconds elapsed);
     // bytes: the length of the document in place.
@@ -69,7 +73,7 @@ public:
 
 private:
     friend class TaskLists;
-    enum class Change { Status, Transfer, Finished, Failed, Worker };
+    enum class Change { Status, Transfer, Finished, Failed, Worker, RowHeight };
     void changed(Change change, std::size_t workerNumber = 0);
 
     const std::uint64_t m_id;
@@ -79,6 +83,7 @@ private:
     std::int64_t m_bytesTotal = 0;
     std::chrono::milliseconds m_elapsed {0};
     std::string m_failure;
+    std::optional<std::uint32_t> m_rowHeight;
     std::shared_ptr<TDownThread> m_worker;
     core::RowHandle m_row;
     TaskLists *m_lists = nullptr; // the lists that show it; none once it left them

@@ -157,6 +157,9 @@ void TaskLists::show(const Task &task, Task::Change change, std::size_t workerNu
     case Task::Change::Worker:
         tlDownLoading.setCell(row, downloading::kThreadNumber, std::to_string(workerNumber));
         break;
+    case Task::Change::RowHeight:
+        tlDownLoading.setRowHeight(row, task.rowHeight());
+        break;
     }
 }
 
@@ -179,6 +182,7 @@ void TaskLists::readDownloadingTasks()
         else if (cells[downloading::kStatus] == m_icons.paused)
             task->m_status = TaskStatus::Paused;
         task->m_elapsed = elapsedRead(cells[downloading::kElapsed]);
+        task->m_rowHeight = tlDownLoading.rowHeight(row);
         task->m_row = row;
         task->m_lists = this;
         m_downloading.push_back(std::move(task));

@@ -100,7 +100,10 @@ TuFrmDownCenter::TuFrmDownCenter(downloads::DownloadCenter &center, core::PageRe
         {downloads::downloading::kUrl, downloads::downloading::kFileName, downloads::downloading::kSavePath,
             downloads::downloading::kThreadNumber});
     downloading->setObjectName("tlDownLoading");
-    new RowHeightDrag(downloading, m_lists.tlDownLoading);
+    new RowHeightDrag(downloading, m_lists.tlDownLoading, [this](const RowHandle &row, std::uint32_t height) {
+        if (const auto task = m_lists.taskOf(row))
+            task->setRowHeight(height);
+    });
     makeList(m_lists.tlDowned, {downloads::downed::kPath})->setObjectName("tlDowned");
     makeList(m_lists.tlDel, {downloads::recycled::kPath, downloads::recycled::kSource})->setObjectName("tlDel");
     QTreeView *read = makeList(m_lists.tlReaded, {downloads::readlist::kDocUrl, downloads::readlist::kPath});

@@ -68,6 +68,8 @@ TEST(ListFiles, TheDownloadingListGivesEachTaskItsStatus)
     for (const auto &task : lists.downloading()) {
         EXPECT_EQ(lists.taskOf(task->row()), task);
         EXPECT_EQ(task->worker(), nullptr);
+        EXPECT_EQ(
+            task->rowHeight(), task->status() == TaskStatus::Paused ? std::optional<std::uint32_t>(45) : std::nullopt);
     }
 
     // The all-tasks list as its file holds it, then rebuilt from the tasks.

@@ -300,8 +300,9 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
 TEST(DownCenter, DraggingADownloadingRowsEdgeResizesIt)
 {
     Page p;
-    const RowHandle row = p.lists.tlDownLoading.appendRow({"i", "row", "1 KB", "0%", "00:00:00", "u", "f", "/p", ""});
-    const RowHandle next = p.lists.tlDownLoading.appendRow({"i", "next", "1 KB", "0%", "00:00:00", "u", "g", "/q", ""});
+    const auto task = p.lists.addDownloading("row", "1 KB", "u", "f", "/p");
+    const RowHandle row = task->row();
+    const RowHandle next = p.lists.addDownloading("next", "1 KB", "u", "g", "/q")->row();
     p.page.resize(800, 400);
     p.page.show();
     p.page.ShowTaskList(p.lists.tlDownLoading);
@@ -315,7 +316,8 @@ TEST(DownCenter, DraggingADownloadingRowsEdgeResizesIt)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, edge + QPoint(0, 25));
 
     EXPECT_EQ(view->visualRect(p.lists.tlDownLoading.indexOf(row, 1)).height(), before.height() + 25);
-    EXPECT_EQ(p.lists.tlDownLoading.rowHeight(row), std::uint32_t(before.height() + 25));
+    EXPECT_EQ(task->rowHeight(), std::uint32_t(before.height() + 25));
+    EXPECT_EQ(p.lists.tlDownLoading.rowHeight(row), task->rowHeight()) << "the list file keeps it";
     EXPECT_EQ(p.lists.tlDownLoading.rowOf(view->currentIndex()), next) << "the drag selects nothing";
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, before.center());
