@@ -29,18 +29,18 @@ struct Rejection {
 class Reader {
 public:
     explicit Reader(std::string_view bytes)
-        : bytes_(bytes)
+        : m_bytes(bytes)
     {
     }
 
-    std::size_t remaining() const { return bytes_.size() - position_; }
+    std::size_t remaining() const { return m_bytes.size() - m_position; }
 
     std::string_view take(std::size_t count, const std::string &where)
     {
         if (count > remaining())
             throw Rejection {"file ends early, in " + where};
-        const std::string_view taken = bytes_.substr(position_, count);
-        position_ += count;
+        const std::string_view taken = m_bytes.substr(m_position, count);
+        m_position += count;
         return taken;
     }
 
@@ -65,8 +65,8 @@ public:
     }
 
 private:
-    std::string_view bytes_;
-    std::size_t position_ = 0;
+    std::string_view m_bytes;
+    std::size_t m_position = 0;
 };
 
 void readHeader(Reader &in, std::size_t fileSize)
@@ -178,23 +178,23 @@ public:
     {
         const auto bits = std::make_unsigned_t<T>(value);
         for (std::size_t i = 0; i < sizeof(T); ++i)
-            bytes_.push_back(char(std::uint8_t(bits >> (8 * i))));
+            m_bytes.push_back(char(std::uint8_t(bits >> (8 * i))));
     }
 
     void text(std::string_view value)
     {
         number(checkedSize(value.size()));
-        bytes_.append(value);
+        m_bytes.append(value);
     }
 
-    void raw(std::string_view value) { bytes_.append(value); }
+    void raw(std::string_view value) { m_bytes.append(value); }
 
     std::string finish()
     {
-        const std::uint32_t length = checkedSize(bytes_.size());
+        const std::uint32_t length = checkedSize(m_bytes.size());
         for (std::size_t i = 0; i < 4; ++i)
-            bytes_[kLengthOffset + i] = char(std::uint8_t(length >> (8 * i)));
-        return std::move(bytes_);
+            m_bytes[kLengthOffset + i] = char(std::uint8_t(length >> (8 * i)));
+        return std::move(m_bytes);
     }
 
 private:
@@ -205,7 +205,7 @@ private:
         return std::uint32_t(size);
     }
 
-    std::string bytes_;
+    std::string m_bytes;
 };
 
 void writeRecord(Writer &out, const std::vector<std::string> &cells, std::uint32_t columns)

@@ -3,11 +3,14 @@
 //     to the GUI thread, against `curl -s -o FILE URL` on the same file in the same run.
 //  2. Peak resident memory while downloading 20 MB and while downloading 200 MB.
 //  3. 200 tasks queued at once: all complete; the longest stall of the GUI thread.
+//  4. Writing the task lists of 2000 rows each, as the exit does.
 #include "client/core/downloads/downloadtasks.h"
 #include "client/core/downloads/downnames.h"
 #include "client/core/downloads/downthread.h"
 #include "client/core/downloads/resumable.h"
 #include "client/core/downloads/tasklists.h"
+#include "client/core/global.h"
+#include "client/core/treelistfile.h"
 #include "common/gbk.h"
 #include "common/workers.h"
 #include "site/testsite.h"
@@ -97,19 +100,21 @@ struct WorkerRun {
     long peakKb = 0;
 };
 
-// One TDownThread into a downloading row, the event loop running the hand-offs meanwhile;
-// resident memory is sampled every 20 ms when asked.
+// One TDownThread for a task of a downloading list, the event loop running the hand-offs
+// meanwhile; resident memory is sampled every 20 ms when asked.
 WorkerRun workerRun(const std::string &base, const std::string &name, const QString &saveDir, bool sampleMemory)
 {
-    core::GridModel list(downloads::downloading::kColumns);
+    QTemporaryDir data;
+    downloads::TaskLists lists(data.path() + "/", {});
     const std::string save = gbk::fromPath(saveDir) + "/" + name;
-    const core::RowHandle row = list.appendRow({"", name, "", "0%", "00:00:00", base, name, save, ""});
+    const auto task = lists.addDownloading(name, "", base, name, save);
     WorkerRun run;
     QEventLoop loop;
     QTimer ended, sample;
     QElapsedTimer timer;
     timer.start();
-    const auto worker = downloads::TDownThread::Start(base + name, "done", list, row, nullptr);
+    const auto worker = downloads::TDownThread::Start(task, nullptr);
+    task->started(worker, 1);
     QObject::connect(&ended, &QTimer::timeout, [&] {
         if (!worker->isRunning())
             loop.quit();
@@ -121,7 +126,7 @@ WorkerRun workerRun(const std::string &base, const std::string &name, const QStr
     loop.exec();
     QCoreApplication::processEvents();
     run.seconds = timer.nsecsElapsed() / 1e9;
-    if (list.cell(row, downloads::downloading::kProgress) != downloads::kDoneProgress)
+    if (task->status() != downloads::TaskStatus::Finished)
         throw std::runtime_error("the download failed");
     QFile::remove(gbk::toPath(save));
     return run;
@@ -194,6 +199,43 @@ void manyTasks()
     std::printf("load average while measuring: %s", loadAverage().c_str());
 }
 
+// The lists are read from files the bench writes, so that the same rows are written whatever
+// the lists keep in memory.
+void listFiles()
+{
+    constexpr int kRows = 2000;
+    constexpr int kWrites = 20;
+    const auto icon = [](char fill) { return std::string(1150, fill); }; // about an ICO's size
+    const downloads::ListIcons icons {icon('d'), icon('p'), icon('f'), icon('x'), icon('r'), icon('w')};
+    QTemporaryDir app;
+    const QString dataDir = app.path() + "/";
+    namespace names = core::listfiles;
+    core::GridModel downloading(downloads::downloading::kColumns), downed(downloads::downed::kColumns),
+        read(downloads::readlist::kColumns);
+    for (int i = 0; i < kRows; ++i) {
+        const std::string name = "01_01_001_002_003_256_task" + std::to_string(i) + ".doc";
+        downloading.appendRow({i % 2 ? icons.paused : icons.downloading, "task " + std::to_string(i), "256 KB", "37.5%",
+            "00:01:02", "http://127.0.0.1/doc/", name, "/home/user/doc/" + name, std::to_string(i + 1)});
+        downed.appendRow(
+            {icons.finished, "done " + std::to_string(i), "256 KB", "2026-12-13 01:02:03", "/home/user/doc/" + name});
+        read.appendRow({"False", "read " + std::to_string(i), icons.read, icons.download, "http://127.0.0.1/doc/",
+            "/home/user/swf/" + name, "33 KB"});
+    }
+    core::WriteTreeListFile(downloading, dataDir + QString::fromStdString(names::DownloadingList));
+    core::WriteTreeListFile(downed, dataDir + QString::fromStdString(names::DownedList));
+    core::WriteTreeListFile(read, dataDir + QString::fromStdString(names::ReadList));
+    downloads::TaskLists lists(dataDir, icons);
+    lists.LoadTaskLists();
+    lists.RebuildAllTasks();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kWrites; ++i)
+        lists.SaveTaskLists();
+    std::printf("task list files (downloading and read lists of %d rows, all tasks of %d, an empty bin) written in "
+                "%.1f ms (mean of %d)\n",
+        kRows, 2 * kRows, timer.nsecsElapsed() / 1e6 / kWrites, kWrites);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,6 +244,7 @@ int main(int argc, char **argv)
     try {
         throughput();
         manyTasks();
+        listFiles();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "downloads_bench: %s\n", error.what());
         return 1;

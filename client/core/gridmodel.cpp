@@ -168,17 +168,17 @@ void GridModel::clear()
 {
     if (!m_root->children.empty())
         removeRows(0, int(m_root->children.size()));
-    sharedIcons_.clear();
+    m_sharedIcons.clear();
 }
 
 grid_detail::Cell GridModel::toCell(int column, std::string bytes)
 {
     if (columnKind(column) != ColumnKind::Icon || bytes.empty())
         return bytes;
-    const auto found = sharedIcons_.constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
-    if (found != sharedIcons_.constEnd())
+    const auto found = m_sharedIcons.constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    if (found != m_sharedIcons.constEnd())
         return *found;
-    return *sharedIcons_.insert(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    return *m_sharedIcons.insert(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 std::vector<grid_detail::Cell> GridModel::toCells(std::vector<std::string> cells)
@@ -422,7 +422,7 @@ void GridModel::replaceRows(std::vector<GridRow> rows)
         previousDepth = row.depth;
     }
     beginResetModel();
-    sharedIcons_.clear();
+    m_sharedIcons.clear();
     auto fresh = std::make_shared<Node>();
     fresh->owner = this;
     std::vector<Node *> openParents {fresh.get()}; // openParents[d] takes the rows of depth d

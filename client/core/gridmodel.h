@@ -162,7 +162,7 @@ private:
     std::uint16_t m_rootStateMask = treelist::kPlainMask;
     int m_updateDepth = 0;
     std::vector<std::weak_ptr<Node>> m_changedParents;
-    QSet<QByteArray> sharedIcons_; // every distinct icon the rows hold, once
+    QSet<QByteArray> m_sharedIcons; // every distinct icon the rows hold, once
 };
 
 // Keeps a grid inside beginUpdate/endUpdate for a scope, also when an exception leaves it.

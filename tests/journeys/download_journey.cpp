@@ -2,6 +2,7 @@
 // paused and resumed, the client ended and started again, continued, found among the downloaded
 // papers. Queued twice, or started again while it runs, it never becomes a damaged document; a
 // crash keeps the task; a paper the site lacks says so.
+#include "client/core/downloads/tasklists.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "tests/journeys/journey.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTreeView>
@@ -58,6 +60,42 @@ void queueFromCatalog(Client &client, const QString &name)
     ASSERT_NO_FATAL_FAILURE(clickCell(papers, rowShowing(papers, name, 1), u8("下载")));
 }
 
+// The paper's first task in the download center; none while it has none.
+std::shared_ptr<downloads::Task> taskOf(const Client &client, const LargePaper &paper)
+{
+    for (const auto &task : client.downloadTasks().downloading()) {
+        if (gbk::toQString(task->name()) == paper.name)
+            return task;
+    }
+    return nullptr;
+}
+
+// The partial file has not grown for a while, as a person sees the progress stand still; polled
+// through the event loop.
+class HoldsStill {
+public:
+    explicit HoldsStill(QString path)
+        : m_path(std::move(path))
+    {
+        m_since.start();
+    }
+    bool operator()()
+    {
+        const qint64 size = QFileInfo(m_path).size();
+        if (size != m_size) {
+            m_size = size;
+            m_since.restart();
+        }
+        return m_since.elapsed() >= kStill.count();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kStill {400};
+    QString m_path;
+    qint64 m_size = -1;
+    QElapsedTimer m_since;
+};
+
 QTreeView *showList(Client &client, const QString &caption)
 {
     client.openPage(u8("下载中心"));
@@ -76,12 +114,11 @@ protected:
         return row.isValid() ? percent(shownText(downloading, row, u8("进度"))) : -1;
     }
 
-    // A row of the paper still shows a share: a worker runs, or a finished row was left behind.
-    bool stillRunning(QTreeView *downloading, const LargePaper &paper)
+    // A task of the paper is still under way or paused, or finished and left behind.
+    bool stillRunning(const Client &client, const LargePaper &paper)
     {
-        for (int row = 0; row < shownRows(downloading); ++row) {
-            const QModelIndex index = downloading->model()->index(row, 1);
-            if (index.data().toString() == paper.name && percent(shownText(downloading, index, u8("进度"))) >= 0)
+        for (const auto &task : client.downloadTasks().downloading()) {
+            if (gbk::toQString(task->name()) == paper.name && task->status() != downloads::TaskStatus::Failed)
                 return true;
         }
         return false;
@@ -119,11 +156,18 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
     keepPicture(&client->window(), "downloads");
 
     ASSERT_NO_FATAL_FAILURE(doubleClick(downloading, rowShowing(downloading, paper.name, 1)));
-    WaitUntil([] { return false; }, 1500ms);
+    const auto task = taskOf(*client, paper);
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return task->status() == downloads::TaskStatus::Paused; }))
+        << "a double click pauses the task";
+    const QModelIndex pausedRow = rowShowing(downloading, paper.name, 1);
+    EXPECT_TRUE(downloading->model()->index(pausedRow.row(), 0).data(core::GridModel::IconBytesRole).toByteArray()
+        == QByteArray::fromStdString(client->downloadTasks().icons().paused))
+        << "the row shows the paused icon";
+    ASSERT_TRUE(WaitUntil(HoldsStill(savedPath(paper) + ".part"))) << "the partial file stops growing";
     const double paused = progressOf(downloading, paper);
-    WaitUntil([] { return false; }, 1500ms);
-    EXPECT_EQ(progressOf(downloading, paper), paused) << "a double click pauses the task";
     ASSERT_NO_FATAL_FAILURE(doubleClick(downloading, rowShowing(downloading, paper.name, 1)));
+    EXPECT_TRUE(WaitUntil([&] { return task->status() == downloads::TaskStatus::Downloading; }));
     EXPECT_TRUE(WaitUntil([&] { return progressOf(downloading, paper) > paused; })) << "a second one resumes it";
 
     ASSERT_NO_FATAL_FAILURE(client->exitThroughMenu());
@@ -164,7 +208,10 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
     DemoSite site(kSlowRateKb * 4);
     auto client = startClient();
     ASSERT_NO_FATAL_FAILURE(queueFromCatalog(*client, paper.name));
-    WaitUntil([] { return false; }, 500ms);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto task = taskOf(*client, paper);
+        return task && task->bytesDone() > 0;
+    })) << "the first task is under way";
     ASSERT_NO_FATAL_FAILURE(queueFromCatalog(*client, paper.name));
 
     QTreeView *downloading = showList(*client, u8("正在下载"));
@@ -180,12 +227,16 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
     EXPECT_TRUE(WaitUntil(
         [&] {
             alwaysWhole = alwaysWhole && savedFileIsWholeOrAbsent(paper);
-            return rowShowing(downed, paper.name, 1).isValid() && !stillRunning(downloading, paper);
+            return rowShowing(downed, paper.name, 1).isValid() && !stillRunning(*client, paper);
         },
         kDownloadWait))
         << "the document reaches the downloaded list and no row keeps running";
     EXPECT_TRUE(alwaysWhole) << "a file under the save name was cut or had a gap";
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
+    for (const auto &task : client->downloadTasks().downloading()) {
+        EXPECT_FALSE(gbk::toQString(task->name()) == paper.name && task->status() == downloads::TaskStatus::Failed)
+            << "no task of the paper failed while its document arrived";
+    }
     for (int row = 0; row < shownRows(downloading); ++row) {
         const QModelIndex index = downloading->model()->index(row, 1);
         EXPECT_FALSE(
@@ -256,6 +307,9 @@ TEST_F(Downloading, APaperTheSiteLacksSaysSoReadably)
         const QModelIndex row = rowShowing(downloading, paper.name, 1);
         return row.isValid() && shownText(downloading, row, u8("进度")) == u8("下载失败");
     })) << "the row says the download failed, in readable Chinese";
+    const auto task = taskOf(*client, paper);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->status(), downloads::TaskStatus::Failed);
     EXPECT_FALSE(toolTip(downloading, rowShowing(downloading, paper.name, 1), u8("进度")).isEmpty())
         << "and its tooltip says why";
     keepPicture(&client->window(), "download-failed");

@@ -1,6 +1,7 @@
 #include "tests/support/person.h"
 
 #include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/catalog/countedcategories.h"
 #include "common/gbk.h"
 #include "common/workers.h"
 #include "tests/support/testinstance.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -91,6 +91,11 @@ Client::~Client()
 QWidget &Client::window() const
 {
     return *m_app->mainWindow();
+}
+
+const downloads::TaskLists &Client::downloadTasks() const
+{
+    return m_app->downloads()->lists();
 }
 
 void Client::quit()
@@ -274,8 +279,7 @@ QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent)
 
 int papersCounted(const QModelIndex &category)
 {
-    static const QRegularExpression counted("\\((\\d+)\\)$");
-    return counted.match(category.data().toString()).captured(1).toInt();
+    return category.data(gui::CountedCategories::CountRole).toInt();
 }
 
 void addToMyPapers(

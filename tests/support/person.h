@@ -24,6 +24,10 @@
 class QDialog;
 class QTreeView;
 
+namespace downloads {
+class TaskLists;
+}
+
 namespace journey {
 
 // The client over an installation, started as the program starts it.
@@ -38,6 +42,9 @@ public:
     Client &operator=(const Client &) = delete;
 
     QWidget &window() const;
+    // The tasks of the download center, for what a person cannot see (a status, a worker); what a
+    // list shows is read from the list.
+    const downloads::TaskLists &downloadTasks() const;
     // A widget of the window by object name. A journey cannot go on without it: when there is
     // none, MissingWidget ends the journey there, and GoogleTest reports its message.
     template <typename T> T *find(const char *objectName) const;
@@ -85,7 +92,8 @@ void chooseFromMenuAt(QWidget *widget, QPoint at, const QString &caption);
 void type(QWidget *widget, const QString &text);
 // The first category without sub-categories, as a person picks one in a tree, expanding on the way.
 QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent = {});
-// The number of papers a category's name shows: "全国(6)" gives 6, a name without one 0.
+// The number of papers the catalog counts for a category, shown after its name as "全国(6)"; 0
+// before it is counted.
 int papersCounted(const QModelIndex &category);
 // The task list of the download center that its navigation entry caption ("正在下载") shows; the
 // journey ends there, with a message, when that list is not the one shown.

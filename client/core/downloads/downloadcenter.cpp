@@ -31,7 +31,7 @@ DownloadCenter::DownloadCenter(const core::Installation &installation, const cor
     , m_tasks(m_lists, std::move(sendDownloaded))
 {
     m_lists.setSaveFailed([this](const std::string &why) { emit saveFailed(why); });
-    watchFailures();
+    m_lists.setTaskFailed([this](const Task &task) { emit downloadFailed(task.name()); });
     m_tmrListen.setInterval(kListenMs);
     connect(&m_tmrListen, &QTimer::timeout, this, &DownloadCenter::listenTick);
     m_tmrListen.start();
@@ -41,22 +41,6 @@ DownloadCenter::DownloadCenter(const core::Installation &installation, const cor
 }
 
 DownloadCenter::~DownloadCenter() = default;
-
-// A worker that fails writes kFailedText into its row's progress cell.
-void DownloadCenter::watchFailures()
-{
-    GridModel &list = m_lists.tlDownLoading;
-    connect(
-        &list, &QAbstractItemModel::dataChanged, this, [this, &list](const QModelIndex &from, const QModelIndex &to) {
-            if (from.column() > downloading::kProgress || to.column() < downloading::kProgress)
-                return;
-            for (int r = from.row(); r <= to.row(); ++r) {
-                const RowHandle row = list.rowOf(list.index(r, downloading::kProgress, from.parent()));
-                if (row.exists() && list.cell(row, downloading::kProgress) == kFailedText)
-                    emit downloadFailed(list.cell(row, downloading::kName));
-            }
-        });
-}
 
 void DownloadCenter::LoadTaskLists()
 {

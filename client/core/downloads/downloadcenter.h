@@ -98,7 +98,6 @@ signals:
     void saveFailed(const std::string &why);
 
 private:
-    void watchFailures();
     std::string listFileOf(const core::GridModel &list) const;
 
     const core::Configuration &m_config;

@@ -1,6 +1,5 @@
 #include "client/core/downloads/downloadtasks.h"
 
-#include "client/core/downloads/downnames.h"
 #include "common/files.h"
 
 namespace downloads {
@@ -19,99 +18,77 @@ DownloadTasks::DownloadTasks(TaskLists &lists, DownloadedSender sendDownloaded)
 RowHandle DownloadTasks::AddDownload(const std::string &baseAddress, int, const std::string &name,
     const std::string &size, const std::string &fileName, const std::string &downDirPath)
 {
-    GridModel &list = m_lists.tlDownLoading;
-    RowHandle row;
-    {
-        GridUpdate update(list);
-        row = list.appendRow({m_lists.icons().downloading, name, size, "0%", "00:00:00", baseAddress, fileName,
-            downDirPath + fileName, ""});
-    }
-    StartWorker(row, baseAddress + fileName);
-    return row;
+    const auto task = m_lists.addDownloading(name, size, baseAddress, fileName, downDirPath + fileName);
+    StartWorker(task);
+    return task->row();
 }
 
-void DownloadTasks::StartWorker(const RowHandle &row, const std::string &address)
+void DownloadTasks::StartWorker(const std::shared_ptr<Task> &task)
 {
-    m_threads.push_back(
-        TDownThread::Start(address, m_lists.icons().finished, m_lists.tlDownLoading, row, m_sendDownloaded));
-    m_lists.tlDownLoading.setCell(row, downloading::kThreadNumber, std::to_string(m_threads.size()));
+    task->started(TDownThread::Start(task, m_sendDownloaded), ++m_workersStarted);
 }
 
-// The row shows the downloading icon again: a row paused in an earlier run would otherwise
-// show the paused icon while its new worker runs. A row whose own worker is still running gets
-// no second one, which would only wait for the first: a paused one is resumed instead.
 void DownloadTasks::RestartTask(const RowHandle &row)
 {
-    if (const auto worker = workerOf(row))
-        return setPaused(row, worker, false);
-    GridModel &list = m_lists.tlDownLoading;
-    list.setCell(row, downloading::kStatus, m_lists.icons().downloading);
-    StartWorker(row, list.cell(row, downloading::kUrl) + list.cell(row, downloading::kFileName));
+    if (const auto task = m_lists.taskOf(row))
+        restart(task);
+}
+
+// A task paused in an earlier run shows the downloading icon again with its new worker. A task
+// whose own worker is still running gets no second one, which would only wait for the first: a
+// paused one is resumed instead.
+void DownloadTasks::restart(const std::shared_ptr<Task> &task)
+{
+    if (const auto worker = task->runningWorker())
+        return setPaused(*task, worker, false);
+    StartWorker(task);
 }
 
 std::shared_ptr<TDownThread> DownloadTasks::workerOf(const RowHandle &row) const
 {
-    auto worker = lastWorkerOf(row);
-    return worker && worker->isRunning() ? worker : nullptr;
+    const auto task = m_lists.taskOf(row);
+    return task ? task->runningWorker() : nullptr;
 }
 
 std::string DownloadTasks::failureOf(const RowHandle &row) const
 {
-    const auto worker = lastWorkerOf(row);
-    return worker ? worker->failure() : std::string();
+    const auto task = m_lists.taskOf(row);
+    return task ? task->failure() : std::string();
 }
 
-std::shared_ptr<TDownThread> DownloadTasks::lastWorkerOf(const RowHandle &row) const
-{
-    const std::string number = m_lists.tlDownLoading.cell(row, downloading::kThreadNumber);
-    size_t index = 0;
-    try {
-        index = std::stoul(number);
-    } catch (const std::exception &) {
-        return nullptr; // an empty or foreign number names no worker
-    }
-    if (index < 1 || index > m_threads.size())
-        return nullptr;
-    const std::shared_ptr<TDownThread> &worker = m_threads[index - 1];
-    return worker->row() == row ? worker : nullptr;
-}
-
-void DownloadTasks::setPaused(const RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused)
+void DownloadTasks::setPaused(Task &task, const std::shared_ptr<TDownThread> &worker, bool paused)
 {
     if (paused)
         worker->pause();
     else
         worker->resume();
-    m_lists.tlDownLoading.setCell(
-        row, downloading::kStatus, paused ? m_lists.icons().paused : m_lists.icons().downloading);
+    task.setPaused(paused);
 }
 
 void DownloadTasks::TogglePause(const RowHandle &row)
 {
-    if (m_lists.tlDownLoading.cell(row, downloading::kProgress) == kDoneProgress)
+    const auto task = m_lists.taskOf(row);
+    if (!task || task->status() == TaskStatus::Finished)
         return;
-    if (const auto worker = workerOf(row))
-        setPaused(row, worker, !worker->isPaused());
+    if (const auto worker = task->runningWorker())
+        setPaused(*task, worker, !worker->isPaused());
 }
 
 void DownloadTasks::startAll()
 {
-    for (const RowHandle &row : m_lists.tlDownLoading.children()) {
-        if (m_lists.tlDownLoading.cell(row, downloading::kProgress) == kDoneProgress)
+    for (const auto &task : std::vector(m_lists.downloading())) {
+        if (task->status() == TaskStatus::Finished)
             continue;
-        if (const auto worker = workerOf(row))
-            setPaused(row, worker, false);
-        else
-            RestartTask(row);
+        restart(task);
     }
 }
 
 void DownloadTasks::pauseAll()
 {
-    for (const RowHandle &row : m_lists.tlDownLoading.children()) {
-        if (const auto worker = workerOf(row);
-            worker && !worker->isPaused() && m_lists.tlDownLoading.cell(row, downloading::kProgress) != kDoneProgress)
-            setPaused(row, worker, true);
+    for (const auto &task : m_lists.downloading()) {
+        if (const auto worker = task->runningWorker();
+            worker && !worker->isPaused() && task->status() != TaskStatus::Finished)
+            setPaused(*task, worker, true);
     }
 }
 
@@ -122,13 +99,13 @@ DownloadTasks::Tick DownloadTasks::listenTick()
     std::vector<TaskLists::Finished> &finished = tick.moved;
     {
         GridUpdate update(list);
-        const std::vector<RowHandle> rows = list.children();
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            if (list.cell(*it, downloading::kProgress) != kDoneProgress)
+        const std::vector<std::shared_ptr<Task>> tasks = m_lists.downloading();
+        for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+            const Task &task = **it;
+            if (task.status() != TaskStatus::Finished)
                 continue;
-            finished.push_back({list.cell(*it, downloading::kName), list.cell(*it, downloading::kSize),
-                list.cell(*it, downloading::kSavePath)});
-            list.deleteRow(*it);
+            finished.push_back({task.name(), task.size(), task.savePath()});
+            list.deleteRow(task.row());
         }
     }
     if (finished.empty())

@@ -1,6 +1,6 @@
-// The running side of the download center: queuing tasks, the table of their workers, pause
-// and resume, and the scheduler that moves finished tasks to the downloaded list. Used on the
-// GUI thread only.
+// The running side of the download center: queuing tasks, starting their workers, pause and
+// resume, and the scheduler that moves finished tasks to the downloaded list. Used on the GUI
+// thread only.
 #pragma once
 
 #include "client/core/downloads/downthread.h"
@@ -24,8 +24,8 @@ public:
     // timed save of changed lists.
     core::RowHandle AddDownload(const std::string &baseAddress, int number, const std::string &name,
         const std::string &size, const std::string &fileName, const std::string &downDirPath);
-    // Starts a worker for the row, enters it into the thread table and its number into the row.
-    void StartWorker(const core::RowHandle &row, const std::string &address);
+    // Starts a worker for the task at its address.
+    void StartWorker(const std::shared_ptr<Task> &task);
     // A new worker for the row's address, unless the row's own worker still runs: that one is
     // resumed when paused.
     void RestartTask(const core::RowHandle &row);
@@ -36,7 +36,7 @@ public:
     // Pauses every running task.
     void pauseAll();
 
-    // One tick of the scheduler: every row that reads "100.0%" moves to the downloaded list,
+    // One tick of the scheduler: every finished task moves to the downloaded list,
     // written once per tick. Says which rows moved, and why the downloaded list's file could not
     // be written; the rows move all the same.
     struct Tick {
@@ -45,7 +45,7 @@ public:
     };
     Tick listenTick();
 
-    // The live worker started for this very row, if any.
+    // The live worker of the row's task, if any.
     std::shared_ptr<TDownThread> workerOf(const core::RowHandle &row) const;
     // Why the last worker of this run for the row failed; empty when it did not fail, still
     // runs, or the row had none.
@@ -55,14 +55,12 @@ public:
     bool stillFetched(const core::RowHandle &row);
 
 private:
-    // The last worker started for this very row, running or ended.
-    std::shared_ptr<TDownThread> lastWorkerOf(const core::RowHandle &row) const;
-    void setPaused(const core::RowHandle &row, const std::shared_ptr<TDownThread> &worker, bool paused);
+    void restart(const std::shared_ptr<Task> &task);
+    void setPaused(Task &task, const std::shared_ptr<TDownThread> &worker, bool paused);
 
     TaskLists &m_lists;
     DownloadedSender m_sendDownloaded;
-    // Entry k holds the worker of thread number k + 1; entries are never reused in a run.
-    std::vector<std::shared_ptr<TDownThread>> m_threads;
+    std::size_t m_workersStarted = 0; // the list file numbers each task's worker by it
 };
 
 } // namespace downloads

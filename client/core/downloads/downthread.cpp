@@ -7,6 +7,8 @@
 #include "common/workers.h"
 #include "formats/siteaddresses.h"
 
+#include <QFileInfo>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,16 +37,13 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-TDownThread::TDownThread(
-    std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row, DownloadedSender sendDownloaded)
-    : FUrl(std::move(url))
-    , FDoneIcon(std::move(doneIcon))
-    , m_list(&list)
-    , m_node(std::move(row))
+TDownThread::TDownThread(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded)
+    : FUrl(task->address())
+    , m_task(task)
     , m_sendDownloaded(std::move(sendDownloaded))
 {
-    const std::string savePath = list.cell(m_node, downloading::kSavePath);
-    const std::string fileName = list.cell(m_node, downloading::kFileName);
+    const std::string &savePath = task->savePath();
+    const std::string &fileName = task->fileName();
     m_savePath = gbk::toPath(savePath);
     // The save path is the download folder followed by the site's name, which must stay a
     // plain name inside that folder.
@@ -52,11 +51,9 @@ TDownThread::TDownThread(
         && savePath.compare(savePath.size() - fileName.size(), fileName.size(), fileName) == 0;
 }
 
-std::shared_ptr<TDownThread> TDownThread::Start(
-    std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row, DownloadedSender sendDownloaded)
+std::shared_ptr<TDownThread> TDownThread::Start(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded)
 {
-    std::shared_ptr<TDownThread> worker(
-        new TDownThread(std::move(url), std::move(doneIcon), list, std::move(row), std::move(sendDownloaded)));
+    std::shared_ptr<TDownThread> worker(new TDownThread(task, std::move(sendDownloaded)));
     workers::Start([worker](const workers::StopFlag &stop) { worker->DownFile(stop); });
     return worker;
 }
@@ -121,12 +118,14 @@ bool TDownThread::waitWhilePaused(const std::atomic_bool &stop)
     return waited;
 }
 
-// Hands over only when a cell's text changes, and the progress at most ten times a second: the
-// body arrives in pieces of kilobytes, and each hand-off makes the transfer wait for the GUI thread.
+// Hands over only when the text a list shows changes, and the progress at most ten times a second:
+// the body arrives in pieces of kilobytes, and each hand-off makes the transfer wait for the GUI
+// thread.
 void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
 {
     const auto now = std::chrono::steady_clock::now();
-    std::string elapsed = elapsedText(since(FStartTime));
+    const auto spent = since(FStartTime);
+    std::string elapsed = elapsedText(spent);
     if (elapsed == m_shownElapsed && now - m_lastShown < kShowEvery)
         return;
     std::string progress = progressText(received, total);
@@ -135,35 +134,26 @@ void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
     m_lastShown = now;
     m_shownProgress = progress;
     m_shownElapsed = elapsed;
-    showInRow([progress = std::move(progress), elapsed = std::move(elapsed)](
-                  core::GridModel &list, const core::RowHandle &row) {
-        list.setCell(row, downloading::kProgress, progress);
-        list.setCell(row, downloading::kElapsed, elapsed);
-    });
+    report([received, total, spent](Task &task) { task.transferred(received, total, spent); });
 }
 
 void TDownThread::ShowDone()
 {
-    std::string elapsed = elapsedText(since(FStartTime));
-    showInRow([this, elapsed = std::move(elapsed)](core::GridModel &list, const core::RowHandle &row) {
-        list.setCell(row, downloading::kStatus, FDoneIcon);
-        list.setCell(row, downloading::kProgress, kDoneProgress);
-        list.setCell(row, downloading::kElapsed, elapsed);
-    });
+    const auto spent = since(FStartTime);
+    const std::int64_t bytes = QFileInfo(m_savePath).size();
+    report([bytes, spent](Task &task) { task.finished(bytes, spent); });
 }
 
 void TDownThread::ShowFailed()
 {
-    showInRow([](core::GridModel &list, const core::RowHandle &row) {
-        list.setCell(row, downloading::kProgress, kFailedText);
-    });
+    report([why = m_failure](Task &task) { task.failed(why); });
 }
 
-void TDownThread::showInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step)
+void TDownThread::report(std::function<void(Task &)> step)
 {
     workers::handOff([this, step = std::move(step)] {
-        if (m_list && m_node.exists())
-            step(*m_list, m_node);
+        if (const auto task = m_task.lock())
+            step(*task);
     });
 }
 

@@ -1,14 +1,12 @@
-// The download worker TDownThread fetches one paper document for one row of the downloading list
-// and writes its progress, elapsed time and end state into that row. Each worker runs on a thread
-// of its own with one libcurl handle, streams the body into a partial file beside its save path,
-// and hands every change of the row to the GUI thread in a call in which it waits; a step whose
-// row is gone does nothing.
+// The download worker TDownThread fetches the document of one task and reports its progress,
+// elapsed time and end to that task. Each worker runs on a thread of its own with one libcurl
+// handle, streams the body into a partial file beside its save path, and hands every report to
+// the GUI thread in a call in which it waits; a report whose task is gone does nothing.
 #pragma once
 
-#include "client/core/gridmodel.h"
+#include "client/core/downloads/task.h"
 #include "common/gbk.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -21,7 +19,7 @@
 
 namespace downloads {
 
-// Columns of a downloading row that the worker uses.
+// The columns of the downloading list and its file.
 namespace downloading {
 constexpr int kStatus = 0;
 constexpr int kName = 1;
@@ -43,13 +41,9 @@ using DownloadedSender = std::function<void(const std::string &fileName)>;
 
 class TDownThread : public std::enable_shared_from_this<TDownThread> {
 public:
-    // Runs on the GUI thread: takes the row's save path and file name and starts the worker.
-    // url: the document's address, unescaped; doneIcon: the finished icon for the status cell.
-    static std::shared_ptr<TDownThread> Start(std::string url, std::string doneIcon, core::GridModel &list,
-        core::RowHandle row, DownloadedSender sendDownloaded);
-
-    const core::RowHandle &row() const { return m_node; }
-    QString savePath() const { return m_savePath; }
+    // Runs on the GUI thread: takes the task's address, save path and file name and starts the
+    // worker. The task is told nothing of it; its owner records the worker.
+    static std::shared_ptr<TDownThread> Start(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded);
 
     // Takes effect between reads of the body; doing it to an ended worker does nothing.
     void pause();
@@ -62,20 +56,17 @@ public:
     void abandon();
 
 private:
-    TDownThread(std::string url, std::string doneIcon, core::GridModel &list, core::RowHandle row,
-        DownloadedSender sendDownloaded);
+    TDownThread(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded);
     void DownFile(const std::atomic_bool &stop);
     bool waitWhilePaused(const std::atomic_bool &stop);
     void ShowProgress(std::int64_t received, std::int64_t total);
     void ShowDone();
     void ShowFailed();
-    // Writes cells of the row on the GUI thread; nothing when the row or its list is gone.
-    void showInRow(std::function<void(core::GridModel &, const core::RowHandle &)> step);
+    // Tells the task on the GUI thread; nothing when the task is gone.
+    void report(std::function<void(Task &)> step);
 
     const std::string FUrl;
-    const std::string FDoneIcon;
-    QPointer<core::GridModel> m_list;
-    const core::RowHandle m_node;
+    const std::weak_ptr<Task> m_task;
     QString m_savePath;
     bool m_plainName = false;
     DownloadedSender m_sendDownloaded;

@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace downloads {
 
 namespace {
@@ -27,6 +30,15 @@ void deleteFile(const std::string &path)
 bool fileExists(const std::string &path)
 {
     return !path.empty() && QFile::exists(gbk::toPath(path));
+}
+
+// "hh:mm:ss" as the elapsed-time cell writes it; nothing for another text.
+std::chrono::milliseconds elapsedRead(const std::string &text)
+{
+    int hours = 0, minutes = 0, seconds = 0;
+    if (std::sscanf(text.c_str(), "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3)
+        return {};
+    return std::chrono::hours(hours) + std::chrono::minutes(minutes) + std::chrono::seconds(seconds);
 }
 
 bool hasName(const GridModel &list, int column, const std::string &name)
@@ -74,6 +86,122 @@ TaskLists::TaskLists(QString dataDir, ListIcons icons)
     saveWhenChanged(tlDownLoading, names::DownloadingList);
     saveWhenChanged(tlDel, names::DelList);
     saveWhenChanged(tlReaded, names::ReadList);
+    QObject::connect(&tlDownLoading, &GridModel::rowsRemoved, &m_saveTimer, [this] { forgetRemovedTasks(); });
+    QObject::connect(&tlDownLoading, &GridModel::modelReset, &m_saveTimer, [this] { forgetRemovedTasks(); });
+}
+
+TaskLists::~TaskLists()
+{
+    for (const auto &task : m_downloading)
+        task->m_lists = nullptr;
+}
+
+std::shared_ptr<Task> TaskLists::taskOf(const RowHandle &row) const
+{
+    for (const auto &task : m_downloading) {
+        if (task->m_row == row)
+            return task;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Task> TaskLists::addDownloading(
+    std::string name, std::string size, std::string url, std::string fileName, std::string savePath)
+{
+    auto task = std::make_shared<Task>(
+        ++m_lastTaskId, std::move(name), std::move(size), std::move(url), std::move(fileName), std::move(savePath));
+    GridUpdate update(tlDownLoading);
+    task->m_row = tlDownLoading.appendRow({iconOf(task->status()), task->name(), task->size(), "0%",
+        elapsedText(task->elapsed()), task->url(), task->fileName(), task->savePath(), ""});
+    task->m_lists = this;
+    m_downloading.push_back(task);
+    return task;
+}
+
+const std::string &TaskLists::iconOf(TaskStatus status) const
+{
+    switch (status) {
+    case TaskStatus::Paused:
+        return m_icons.paused;
+    case TaskStatus::Finished:
+        return m_icons.finished;
+    case TaskStatus::Downloading:
+    case TaskStatus::Failed: // the row keeps the icon it had while under way
+        break;
+    }
+    return m_icons.downloading;
+}
+
+void TaskLists::show(const Task &task, Task::Change change, std::size_t workerNumber)
+{
+    const RowHandle &row = task.row();
+    GridUpdate update(tlDownLoading);
+    switch (change) {
+    case Task::Change::Status:
+        tlDownLoading.setCell(row, downloading::kStatus, iconOf(task.status()));
+        break;
+    case Task::Change::Transfer:
+        tlDownLoading.setCell(row, downloading::kProgress, progressText(task.bytesDone(), task.bytesTotal()));
+        tlDownLoading.setCell(row, downloading::kElapsed, elapsedText(task.elapsed()));
+        break;
+    case Task::Change::Finished:
+        tlDownLoading.setCell(row, downloading::kStatus, iconOf(task.status()));
+        tlDownLoading.setCell(row, downloading::kProgress, kDoneProgress);
+        tlDownLoading.setCell(row, downloading::kElapsed, elapsedText(task.elapsed()));
+        break;
+    case Task::Change::Failed:
+        tlDownLoading.setCell(row, downloading::kProgress, kFailedText);
+        if (m_taskFailed)
+            m_taskFailed(task);
+        break;
+    case Task::Change::Worker:
+        tlDownLoading.setCell(row, downloading::kThreadNumber, std::to_string(workerNumber));
+        break;
+    case Task::Change::RowHeight:
+        tlDownLoading.setRowHeight(row, task.rowHeight());
+        break;
+    }
+}
+
+// The status follows from the progress text and the status icon the list file keeps; the
+// numbers of an earlier run's transfer are not kept, only what its row showed.
+void TaskLists::readDownloadingTasks()
+{
+    for (const auto &task : m_downloading)
+        task->m_lists = nullptr;
+    m_downloading.clear();
+    for (const RowHandle &row : tlDownLoading.children()) {
+        const std::vector<std::string> cells = tlDownLoading.cells(row);
+        auto task = std::make_shared<Task>(++m_lastTaskId, cells[downloading::kName], cells[downloading::kSize],
+            cells[downloading::kUrl], cells[downloading::kFileName], cells[downloading::kSavePath]);
+        const std::string &progress = cells[downloading::kProgress];
+        if (progress == kFailedText)
+            task->m_status = TaskStatus::Failed;
+        else if (progress == kDoneProgress)
+            task->m_status = TaskStatus::Finished;
+        else if (cells[downloading::kStatus] == m_icons.paused)
+            task->m_status = TaskStatus::Paused;
+        task->m_elapsed = elapsedRead(cells[downloading::kElapsed]);
+        task->m_rowHeight = tlDownLoading.rowHeight(row);
+        task->m_row = row;
+        task->m_lists = this;
+        m_downloading.push_back(std::move(task));
+    }
+}
+
+bool TaskLists::failedInAllTasks(const RowHandle &row) const
+{
+    return std::find(m_failedInAllTasks.begin(), m_failedInAllTasks.end(), row) != m_failedInAllTasks.end();
+}
+
+void TaskLists::forgetRemovedTasks()
+{
+    std::erase_if(m_downloading, [](const std::shared_ptr<Task> &task) {
+        if (task->m_row.exists())
+            return false;
+        task->m_lists = nullptr;
+        return true;
+    });
 }
 
 // The timer is not restarted by later changes, so a list that keeps changing (a transfer's
@@ -129,6 +257,13 @@ void TaskLists::LoadTaskLists()
         if (QFile::exists(listPath(*fileName)))
             core::ReadTreeListFile(*list, listPath(*fileName));
     }
+    readDownloadingTasks();
+    // Until the list is rebuilt from the tasks, its rows are those of its file.
+    m_failedInAllTasks.clear();
+    for (const RowHandle &row : tlDownAll.children()) {
+        if (tlDownAll.cell(row, alltasks::kProgress) == kFailedText)
+            m_failedInAllTasks.push_back(row);
+    }
     // What was just read needs no writing back.
     m_changed.clear();
     m_saveTimer.stop();
@@ -170,10 +305,13 @@ void TaskLists::RebuildAllTasks()
 {
     GridUpdate update(tlDownAll);
     tlDownAll.clear();
+    m_failedInAllTasks.clear();
     for (const RowHandle &row : tlDownLoading.children()) {
-        tlDownAll.appendRow({m_icons.downloading, tlDownLoading.cell(row, downloading::kName),
+        const RowHandle shown = tlDownAll.appendRow({m_icons.downloading, tlDownLoading.cell(row, downloading::kName),
             tlDownLoading.cell(row, downloading::kSize), tlDownLoading.cell(row, downloading::kProgress),
             tlDownLoading.cell(row, downloading::kElapsed), tlDownLoading.cell(row, downloading::kSavePath)});
+        if (const auto task = taskOf(row); task && task->status() == TaskStatus::Failed)
+            m_failedInAllTasks.push_back(shown);
     }
     for (const RowHandle &row : tlDowned.children()) {
         tlDownAll.appendRow({m_icons.finished, tlDowned.cell(row, downed::kName), tlDowned.cell(row, downed::kSize),
@@ -231,8 +369,10 @@ void TaskLists::removeRows(
 void TaskLists::DeleteTaskByName(const std::string &name)
 {
     DeleteDownedByName(name);
-    removeRows(tlDownLoading, downloading::kSavePath, true,
-        [&](const RowHandle &row) { return tlDownLoading.cell(row, downloading::kName) == name; });
+    removeRows(tlDownLoading, downloading::kSavePath, true, [&](const RowHandle &row) {
+        const auto task = taskOf(row);
+        return task && task->name() == name;
+    });
     saveList(tlDownLoading, names::DownloadingList);
 }
 
@@ -304,14 +444,14 @@ void TaskLists::DeleteReadFiles()
 // A paper queued twice has one partial file for both rows: it goes with the last of them.
 void TaskLists::forgetDownloadingRow(const RowHandle &row)
 {
-    if (m_stillFetched && m_stillFetched(row))
+    const auto task = taskOf(row);
+    if (!task || (m_stillFetched && m_stillFetched(row)))
         return;
-    const std::string savePath = tlDownLoading.cell(row, downloading::kSavePath);
-    for (const RowHandle &other : tlDownLoading.children()) {
-        if (other != row && tlDownLoading.cell(other, downloading::kSavePath) == savePath)
+    for (const auto &other : m_downloading) {
+        if (other != task && other->savePath() == task->savePath())
             return;
     }
-    removePartFiles(gbk::toPath(savePath));
+    removePartFiles(gbk::toPath(task->savePath()));
 }
 
 } // namespace downloads

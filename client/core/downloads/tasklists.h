@@ -1,10 +1,13 @@
-// The download center's five task lists: rows of text cells in fixed columns, each kept in a
-// tree-list file under data/. The rows are the tasks; there is no other task object. Used on
-// the GUI thread only. A change of the downloading, recycle-bin or read list reaches its file
-// within kSaveDelay, so a client that dies keeps its tasks.
+// The download center's five task lists, each shown by a grid of text cells in fixed columns and
+// kept in a tree-list file under data/. The downloading list shows the tasks it owns (Task):
+// every rule asks the task, and its row only shows it, the icon from its status and the texts
+// from its numbers. Reading a list file is the one place where a task is made from cells. Used
+// on the GUI thread only. A change of the downloading, recycle-bin or read list reaches its
+// file within kSaveDelay, so a client that dies keeps its tasks.
 #pragma once
 
 #include "client/core/downloads/downthread.h"
+#include "client/core/downloads/task.h"
 #include "client/core/gridmodel.h"
 
 #include <QString>
@@ -12,8 +15,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace downloads {
 
@@ -47,6 +52,7 @@ class TaskLists {
 public:
     // dataDir: the folder of the list files, ending in "/".
     TaskLists(QString dataDir, ListIcons icons);
+    ~TaskLists();
     TaskLists(const TaskLists &) = delete;
     TaskLists &operator=(const TaskLists &) = delete;
 
@@ -57,6 +63,19 @@ public:
     core::GridModel tlDownAll {alltasks::kColumns};
     core::GridModel tlDel {recycled::kColumns};
     core::GridModel tlReaded {readlist::kColumns};
+
+    // The tasks of the downloading list, in its order.
+    const std::vector<std::shared_ptr<Task>> &downloading() const { return m_downloading; }
+    // The task a downloading row shows; none for another row.
+    std::shared_ptr<Task> taskOf(const core::RowHandle &row) const;
+    // Appends a new task, not started, to the downloading list.
+    std::shared_ptr<Task> addDownloading(
+        std::string name, std::string size, std::string url, std::string fileName, std::string savePath);
+    // Told on the GUI thread when a task of the downloading list fails.
+    void setTaskFailed(std::function<void(const Task &)> taskFailed) { m_taskFailed = std::move(taskFailed); }
+
+    // Whether a row of the all-tasks list shows a task that failed.
+    bool failedInAllTasks(const core::RowHandle &row) const;
 
     // Reads every list file that exists; one that cannot be read leaves its list empty.
     void LoadTaskLists();
@@ -112,6 +131,14 @@ public:
     void forgetDownloadingRow(const core::RowHandle &row);
 
 private:
+    friend class Task;
+    // Shows a task's change in its row.
+    void show(const Task &task, Task::Change change, std::size_t workerNumber);
+    // The downloading list's file holds no tasks, only their cells: the tasks are made again.
+    void readDownloadingTasks();
+    void forgetRemovedTasks();
+    const std::string &iconOf(TaskStatus status) const;
+
     QString listPath(const std::string &fileName) const;
     // Every change of the list marks its file to be written by the next timed save.
     void saveWhenChanged(core::GridModel &list, const std::string &fileName);
@@ -122,6 +149,10 @@ private:
 
     QString m_dataDir;
     ListIcons m_icons;
+    std::vector<std::shared_ptr<Task>> m_downloading;
+    std::uint64_t m_lastTaskId = 0;
+    std::vector<core::RowHandle> m_failedInAllTasks;
+    std::function<void(const Task &)> m_taskFailed;
     std::function<bool(const core::RowHandle &)> m_stillFetched;
     QTimer m_saveTimer;
     std::set<std::pair<const core::GridModel *, std::string>> m_changed;

@@ -1,5 +1,6 @@
 #include "client/app/application.h"
 #include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/catalog/countedcategories.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "common/files.h"
@@ -100,7 +101,7 @@ std::string ShownCategory(const gui::TuFrmShiTi &view, const std::string &path)
     const core::GridModel &tree = *view.categories();
     for (const core::RowHandle &row : tree.flatRows())
         if (tree.cell(row, catalog::kCategoryPath) == path)
-            return tree.cell(row, catalog::kCategoryName);
+            return gbk::fromQString(view.countedCategories()->mapFromSource(tree.indexOf(row)).data().toString());
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "client/core/pagerequests.h"
 #include "client/core/search/cachedtitles.h"
 #include "client/core/treelistfile.h"
+#include "client/gui/pages/catalog/countedcategories.h"
 #include "client/gui/theme/artwork.h"
 #include "client/gui/widgets/iconcelldelegate.h"
 #include "client/gui/widgets/messages.h"
@@ -85,6 +86,7 @@ TuFrmShiTi::TuFrmShiTi(core::Installation installation, core::Site site, core::C
 {
     setWindowTitle(QStringLiteral("试题分类"));
     m_categories = catalog::newCategoryTree(this);
+    m_countedCategories = new CountedCategories(*m_categories, this);
     m_papers = catalog::newPaperList(this);
     m_fill = new catalog::PaperListFill(*m_papers, m_icons, this);
     connect(m_fill, &catalog::PaperListFill::filled, this, &TuFrmShiTi::showNote);
@@ -120,7 +122,7 @@ void TuFrmShiTi::buildCategoryTree()
 {
     m_tlShiTiClass = new QTreeView(this);
     m_tlShiTiClass->setObjectName("tlShiTiClass");
-    m_tlShiTiClass->setModel(m_categories);
+    m_tlShiTiClass->setModel(m_countedCategories);
     m_tlShiTiClass->setColumnHidden(catalog::kCategoryPath, true);
     m_tlShiTiClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlShiTiClass->setItemDelegate(new CategoryDelegate(m_tlShiTiClass));
@@ -279,7 +281,7 @@ core::RowHandle TuFrmShiTi::focusedPaper() const
 
 core::RowHandle TuFrmShiTi::focusedCategory() const
 {
-    return m_categories->rowOf(m_tlShiTiClass->currentIndex());
+    return m_categories->rowOf(m_countedCategories->mapToSource(m_tlShiTiClass->currentIndex()));
 }
 
 bool TuFrmShiTi::isLeaf(const core::RowHandle &category) const
@@ -435,7 +437,7 @@ void TuFrmShiTi::expandFocused(bool expand)
 {
     const core::RowHandle category = focusedCategory();
     if (m_categories->contains(category) && m_categories->childCount(category) > 0)
-        m_tlShiTiClass->setExpanded(m_categories->indexOf(category), expand);
+        m_tlShiTiClass->setExpanded(m_countedCategories->mapFromSource(m_categories->indexOf(category)), expand);
 }
 
 void TuFrmShiTi::expandAll(bool expand)
@@ -503,17 +505,13 @@ void TuFrmShiTi::refreshCounts()
     m_tmrRefreshCount.stop();
     std::vector<core::RowHandle> leaves;
     std::vector<QString> files;
-    {
-        core::GridUpdate update(*m_categories);
-        for (const core::RowHandle &category : m_categories->flatRows()) {
-            const int children = m_categories->childCount(category);
-            if (children > 0) {
-                m_categories->setCell(category, catalog::kCategoryName,
-                    m_categories->cell(category, catalog::kCategoryName) + "(" + std::to_string(children) + ")");
-            } else {
-                leaves.push_back(category);
-                files.push_back(m_installation.listCacheFile(m_categories->cell(category, catalog::kCategoryPath)));
-            }
+    for (const core::RowHandle &category : m_categories->flatRows()) {
+        const int children = m_categories->childCount(category);
+        if (children > 0) {
+            m_countedCategories->setCount(category, std::size_t(children));
+        } else {
+            leaves.push_back(category);
+            files.push_back(m_installation.listCacheFile(m_categories->cell(category, catalog::kCategoryPath)));
         }
     }
     workers::Start([self = QPointer<TuFrmShiTi>(this), leaves, files](const workers::StopFlag &stop) {
@@ -532,13 +530,8 @@ void TuFrmShiTi::refreshCounts()
 
 void TuFrmShiTi::applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts)
 {
-    {
-        core::GridUpdate update(*m_categories);
-        for (size_t k = 0; k < leaves.size(); ++k) {
-            const std::string name = m_categories->cell(leaves[k], catalog::kCategoryName);
-            m_categories->setCell(leaves[k], catalog::kCategoryName, name + "(" + std::to_string(counts[k]) + ")");
-        }
-    }
+    for (size_t k = 0; k < leaves.size(); ++k)
+        m_countedCategories->setCount(leaves[k], counts[k]);
     emit countsShown();
 }
 

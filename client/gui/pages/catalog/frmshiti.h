@@ -28,6 +28,8 @@ class PageRequests;
 
 namespace gui {
 
+class CountedCategories;
+
 class TuFrmShiTi : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +76,8 @@ public:
     QTreeView *tlShiTiClass() const { return m_tlShiTiClass; }
     QTreeView *tlShiTiInfo() const { return m_tlShiTiInfo; }
     core::GridModel *categories() const { return m_categories; }
+    // The tree as it is shown, with the counts.
+    CountedCategories *countedCategories() const { return m_countedCategories; }
     core::GridModel *papers() const { return m_papers; }
     QLabel *listNote() const { return m_lblListNote; }
     catalog::PaperListFill *paperFill() const { return m_fill; }
@@ -117,6 +121,7 @@ private:
     bool m_countsDue = false;
 
     core::GridModel *m_categories = nullptr;
+    CountedCategories *m_countedCategories = nullptr;
     core::GridModel *m_papers = nullptr;
     catalog::PaperListFill *m_fill = nullptr;
     QSortFilterProxyModel *m_sortedPapers = nullptr;

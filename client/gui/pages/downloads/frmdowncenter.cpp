@@ -100,7 +100,10 @@ TuFrmDownCenter::TuFrmDownCenter(downloads::DownloadCenter &center, core::PageRe
         {downloads::downloading::kUrl, downloads::downloading::kFileName, downloads::downloading::kSavePath,
             downloads::downloading::kThreadNumber});
     downloading->setObjectName("tlDownLoading");
-    new RowHeightDrag(downloading, m_lists.tlDownLoading);
+    new RowHeightDrag(downloading, m_lists.tlDownLoading, [this](const RowHandle &row, std::uint32_t height) {
+        if (const auto task = m_lists.taskOf(row))
+            task->setRowHeight(height);
+    });
     makeList(m_lists.tlDowned, {downloads::downed::kPath})->setObjectName("tlDowned");
     makeList(m_lists.tlDel, {downloads::recycled::kPath, downloads::recycled::kSource})->setObjectName("tlDel");
     QTreeView *read = makeList(m_lists.tlReaded, {downloads::readlist::kDocUrl, downloads::readlist::kPath});
@@ -226,7 +229,7 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::allTasksMenu()
     return {{"打开文件",
                 onFocused(list,
                     [&](const RowHandle &row) {
-                        if (list.cell(row, downloads::alltasks::kProgress) != downloads::kFailedText)
+                        if (!m_lists.failedInAllTasks(row))
                             openFile(list.cell(row, downloads::alltasks::kPath));
                     })},
         {"打开文件夹",
@@ -420,7 +423,7 @@ void TuFrmDownCenter::deleteRecycled(bool all)
     gui::ask(this, QMessageBox::Warning, QString::fromUtf8(kAskDeleteFiles),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
         [center = QPointer<downloads::DownloadCenter>(&m_center), rows](QMessageBox::StandardButton answer) {
-            if (Qt::center && answer != QMessageBox::Cancel)
+            if (center && answer != QMessageBox::Cancel)
                 center->deleteRecycled(rows, answer == QMessageBox::Yes);
         });
 }
@@ -429,7 +432,7 @@ void TuFrmDownCenter::clearRead()
 {
     gui::ask(this, QMessageBox::Warning, QString::fromUtf8(kAskClearRead), QMessageBox::Yes | QMessageBox::No,
         [center = QPointer<downloads::DownloadCenter>(&m_center)](QMessageBox::StandardButton answer) {
-            if (Qt::center && answer == QMessageBox::Yes)
+            if (center && answer == QMessageBox::Yes)
                 center->clearRead();
         });
 }

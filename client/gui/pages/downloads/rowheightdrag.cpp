@@ -15,10 +15,11 @@ constexpr int kMinHeight = 8; // a row never shrinks out of sight
 
 } // namespace
 
-RowHeightDrag::RowHeightDrag(QTreeView *view, core::GridModel &grid)
+RowHeightDrag::RowHeightDrag(QTreeView *view, core::GridModel &grid, SetHeight setHeight)
     : QObject(view)
     , m_view(view)
     , m_grid(grid)
+    , m_setHeight(std::move(setHeight))
 {
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
@@ -35,7 +36,7 @@ QModelIndex RowHeightDrag::edgeRowAt(QPoint at) const
 bool RowHeightDrag::drag(QPoint at)
 {
     const std::uint32_t height = std::uint32_t(std::max(kMinHeight, at.y() - m_top + 1)); // the edge follows
-    m_grid.setRowHeight(m_grid.rowOf(m_dragged), height);
+    m_setHeight(m_grid.rowOf(m_dragged), height);
     return true;
 }
 

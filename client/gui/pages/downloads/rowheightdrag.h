@@ -1,12 +1,15 @@
 // Lets the user change the height of a row of a grid's tree view by dragging the row's bottom
-// edge; the height goes into the grid, so its list file keeps it.
+// edge; the height goes to whoever owns the row, who shows it in the grid.
 #pragma once
 
 #include "client/core/gridmodel.h"
 
 #include <QObject>
+
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <cstdint>
+#include <functional>
 
 class QTreeView;
 
@@ -14,8 +17,9 @@ namespace gui {
 
 class RowHeightDrag : public QObject {
 public:
+    using SetHeight = std::function<void(const core::RowHandle &row, std::uint32_t height)>;
     // The view must show the grid itself (no proxy) and not ask for uniform row heights.
-    RowHeightDrag(QTreeView *view, core::GridModel &grid);
+    RowHeightDrag(QTreeView *view, core::GridModel &grid, SetHeight setHeight);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -27,6 +31,7 @@ private:
 
     QTreeView *m_view;
     core::GridModel &m_grid;
+    SetHeight m_setHeight;
     QPersistentModelIndex m_dragged; // the row being resized, while the button is held
     int m_top = 0; // its top edge when the drag began
 };

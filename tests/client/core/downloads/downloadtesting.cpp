@@ -60,18 +60,20 @@ std::string DownloadSite::saveDir() const
 
 core::RowHandle DownloadSite::addRow(const std::string &name)
 {
-    return list.appendRow({"downloading", name, "1 KB", "0%", "00:00:00", docBase(), name, saveDir() + name, ""});
+    return lists.addDownloading(name, "1 KB", docBase(), name, saveDir() + name)->row();
 }
 
 std::shared_ptr<downloads::TDownThread> DownloadSite::start(const core::RowHandle &row)
 {
     static std::mutex mutex;
-    return downloads::TDownThread::Start(
-        list.cell(row, downloads::downloading::kUrl) + list.cell(row, downloads::downloading::kFileName), "done", list,
-        row, [this](const std::string &name) {
-            std::lock_guard lock(mutex);
-            sentNames.push_back(name);
-        });
+    static std::size_t started = 0;
+    const auto task = lists.taskOf(row);
+    auto worker = downloads::TDownThread::Start(task, [this](const std::string &name) {
+        std::lock_guard lock(mutex);
+        sentNames.push_back(name);
+    });
+    task->started(worker, ++started);
+    return worker;
 }
 
 } // namespace downloadtesting

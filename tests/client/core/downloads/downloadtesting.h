@@ -1,8 +1,9 @@
-// A folder served by the test site with documents made by the test, a download folder, and a
-// downloading list, for the tests of the download workers and the download center.
+// A folder served by the test site with documents made by the test, a download folder, and task
+// lists, for the tests of the download workers and the download center.
 #pragma once
 
 #include "client/core/downloads/downthread.h"
+#include "client/core/downloads/tasklists.h"
 #include "client/core/gridmodel.h"
 #include "site/testsite.h"
 
@@ -34,15 +35,19 @@ public:
     QString savePathOf(const std::string &name) const;
     std::string saveDir() const; // GBK, ending in "/"
 
-    // Appends a downloading row as AddDownload makes it.
+    // Appends a downloading task as AddDownload makes it.
     core::RowHandle addRow(const std::string &name);
-    // Starts a worker for the row, recording each dgDownloaded name.
+    std::shared_ptr<downloads::Task> task(const core::RowHandle &row) const { return lists.taskOf(row); }
+    // Starts a worker for the row's task, recording each dgDownloaded name.
     std::shared_ptr<downloads::TDownThread> start(const core::RowHandle &row);
 
     QTemporaryDir served;
     QTemporaryDir downloaded;
     std::unique_ptr<testsite::TestSite> site;
-    core::GridModel list {downloads::downloading::kColumns};
+    QTemporaryDir data;
+    // The status icons are their names, so that a row shows which one it has.
+    downloads::TaskLists lists {data.path() + "/", {"downloading", "paused", "done", "failed", "read", "download"}};
+    core::GridModel &list = lists.tlDownLoading;
     std::vector<std::string> sentNames; // touched on worker threads, read after they ended
 };
 

@@ -1,5 +1,5 @@
-// The download worker against the test site's faults: what the row shows, what lies on the
-// disk, and what is sent.
+// The download worker against the test site's faults: what its task learns and its row shows,
+// what lies on the disk, and what is sent.
 #include "client/core/downloads/downnames.h"
 #include "client/core/downloads/resumable.h"
 #include "common/files.h"
@@ -39,18 +39,19 @@ void waitForEnd(const std::shared_ptr<TDownThread> &worker)
     QCoreApplication::processEvents();
 }
 
-// Every text the progress cell of a row showed, in order, and whether the document was in
-// place each time the cell read "100.0%".
+// Every text the progress cell of a row showed after the one it had, in order, and whether the
+// document was in place each time the cell read "100.0%".
 struct ProgressLog {
     ProgressLog(DownloadSite &env, core::RowHandle row, std::string name)
     {
-        QObject::connect(&env.list, &QAbstractItemModel::dataChanged, &env.list, [&env, row, name, this] {
-            const std::string text = env.list.cell(row, kProgress);
-            if (texts.empty() || texts.back() != text)
-                texts.push_back(text);
-            if (text == kDoneProgress && !QFile::exists(env.savePathOf(name)))
-                doneBeforeInPlace = true;
-        });
+        QObject::connect(&env.list, &QAbstractItemModel::dataChanged, &env.list,
+            [&env, row, name, this, first = env.list.cell(row, kProgress)] {
+                const std::string text = env.list.cell(row, kProgress);
+                if (text != (texts.empty() ? first : texts.back()))
+                    texts.push_back(text);
+                if (text == kDoneProgress && !QFile::exists(env.savePathOf(name)))
+                    doneBeforeInPlace = true;
+            });
     }
     std::vector<std::string> texts;
     bool doneBeforeInPlace = false;
@@ -67,6 +68,8 @@ TEST(DownThread, FetchesTheDocumentIntoItsSavePathAndSendsItsName)
 
     waitForEnd(env.start(row));
 
+    EXPECT_EQ(env.task(row)->status(), TaskStatus::Finished);
+    EXPECT_EQ(env.task(row)->bytesDone(), std::int64_t(bytes.size()));
     EXPECT_EQ(env.list.cell(row, kProgress), "100.0%");
     EXPECT_EQ(env.list.cell(row, downloading::kStatus), "done");
     EXPECT_TRUE(savedBytes(env, name) == bytes);
@@ -97,6 +100,8 @@ TEST(DownThread, FaultsFailTheTaskWithoutAFileUnderTheSaveName)
         c.fault(*env.site, env.putDocument(name, DocumentBytes(300000)));
         const core::RowHandle row = env.addRow(name);
         waitForEnd(env.start(row));
+        EXPECT_EQ(env.task(row)->status(), TaskStatus::Failed);
+        EXPECT_FALSE(env.task(row)->failure().empty());
         EXPECT_EQ(env.list.cell(row, kProgress), "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC") << "GBK bytes of 下载失败";
         EXPECT_EQ(env.list.cell(row, downloading::kStatus), "downloading");
         EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
@@ -109,6 +114,7 @@ TEST(DownThread, RefusesANameThatIsNoPlainFileName)
     DownloadSite env;
     const core::RowHandle row = env.addRow("../escape.doc");
     waitForEnd(env.start(row));
+    EXPECT_EQ(env.task(row)->status(), TaskStatus::Failed);
     EXPECT_EQ(env.list.cell(row, kProgress), kFailedText);
     EXPECT_TRUE(env.site->requests().empty());
     EXPECT_FALSE(QFile::exists(env.downloaded.path() + "/../escape.doc"));
@@ -149,6 +155,7 @@ TEST(DownThread, ALengthNotAnnouncedShowsTheBytesReceived)
     ASSERT_GE(log.texts.size(), 2u);
     EXPECT_NE(log.texts.front().find(" KB"), std::string::npos) << log.texts.front();
     EXPECT_EQ(log.texts.back(), "100.0%");
+    EXPECT_EQ(env.task(row)->bytesDone(), std::int64_t(bytes.size()));
     EXPECT_TRUE(savedBytes(env, name) == bytes);
 }
 
@@ -160,7 +167,7 @@ TEST(DownThread, ARemovedRowLetsItsWorkerFinishAndSave)
     env.site->slow(env.putDocument(name, bytes), 300 * 1024);
     const core::RowHandle row = env.addRow(name);
     const auto worker = env.start(row);
-    ASSERT_TRUE(WaitUntil([&] { return env.list.cell(row, kProgress) != "0%"; }));
+    ASSERT_TRUE(WaitUntil([&] { return env.task(row)->bytesDone() > 0; }));
     env.list.deleteRow(row);
 
     waitForEnd(worker);
@@ -177,20 +184,22 @@ TEST(DownThread, PauseHoldsTheTransferAndResumeFinishesIt)
     env.site->slow(env.putDocument(name, bytes), 500 * 1024);
     const core::RowHandle row = env.addRow(name);
     const auto worker = env.start(row);
-    ASSERT_TRUE(WaitUntil([&] { return env.list.cell(row, kProgress) != "0%"; }));
+    ASSERT_TRUE(WaitUntil([&] { return env.task(row)->bytesDone() > 0; }));
 
     worker->pause();
     ASSERT_TRUE(WaitUntil([&] { return partSize(env.savePathOf(name)) > 0; }));
     // The report of the last read before the pause may still be on its way on a busy machine.
-    std::string held = env.list.cell(row, kProgress);
+    std::int64_t held = env.task(row)->bytesDone();
     ASSERT_TRUE(WaitUntil([&] {
         ProcessEventsFor(std::chrono::milliseconds(300));
-        const std::string before = std::exchange(held, env.list.cell(row, kProgress));
+        const std::int64_t before = std::exchange(held, env.task(row)->bytesDone());
         return before == held;
     }));
+    const std::string shown = env.list.cell(row, kProgress);
     ProcessEventsFor(std::chrono::milliseconds(1500));
     EXPECT_TRUE(worker->isPaused());
-    EXPECT_EQ(env.list.cell(row, kProgress), held);
+    EXPECT_EQ(env.task(row)->bytesDone(), held);
+    EXPECT_EQ(env.list.cell(row, kProgress), shown);
     EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
 
     worker->resume();
@@ -269,6 +278,7 @@ TEST(DownThread, ANewWorkerContinuesThePartialFileOfAnEarlierOne)
         const core::RowHandle row = env.addRow(name);
         waitForEnd(env.start(row));
 
+        EXPECT_EQ(env.task(row)->status(), TaskStatus::Finished);
         EXPECT_EQ(env.list.cell(row, kProgress), "100.0%");
         std::string expected = bytes;
         if (c.continued)

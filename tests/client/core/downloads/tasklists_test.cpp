@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace downloads;
@@ -110,12 +112,50 @@ TEST(TaskLists, RebuildingAllTasksJoinsDownloadingAndDownloadedRows)
 {
     ListsEnv env;
     TaskLists &l = env.lists;
-    l.tlDownLoading.appendRow({"x", "a", "1 KB", "50.0%", "00:00:05", "u", "f", "/d/a", ""});
+    l.addDownloading("a", "1 KB", "u", "f", "/d/a")->transferred(512, 1024, std::chrono::seconds(5));
     l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
     l.RebuildAllTasks();
     EXPECT_EQ(rowsOf(l.tlDownAll),
         (std::vector<std::vector<std::string>> {{testIcons().downloading, "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
             {testIcons().finished, "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
+    EXPECT_FALSE(l.failedInAllTasks(l.tlDownAll.childAt(0)));
+    l.downloading().front()->failed("404");
+    l.RebuildAllTasks();
+    EXPECT_EQ(l.tlDownAll.cell(l.tlDownAll.childAt(0), alltasks::kProgress), kFailedText);
+    EXPECT_TRUE(l.failedInAllTasks(l.tlDownAll.childAt(0)));
+    EXPECT_FALSE(l.failedInAllTasks(l.tlDownAll.childAt(1)));
+}
+
+// A downloading row shows its task: the icon of its status, its numbers as text.
+TEST(TaskLists, ADownloadingRowShowsItsTask)
+{
+    using namespace std::chrono_literals;
+    ListsEnv env;
+    const auto task = env.lists.addDownloading(g("语文"), "120 KB", "http://h/doc/", "01_a.doc", "/d/01_a.doc");
+    const ListIcons icons = testIcons();
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        std::vector<std::string> shown; // status, progress, elapsed
+    } steps[] = {
+        {"queued", [] {}, {icons.downloading, "0%", "00:00:00"}},
+        {"a share", [&] { task->transferred(384, 1024, 62s); }, {icons.downloading, "37.5%", "00:01:02"}},
+        {"paused", [&] { task->setPaused(true); }, {icons.paused, "37.5%", "00:01:02"}},
+        {"resumed", [&] { task->setPaused(false); }, {icons.downloading, "37.5%", "00:01:02"}},
+        {"no length announced", [&] { task->transferred(1258291, 0, 63s); }, {icons.downloading, "1.2 MB", "00:01:03"}},
+        {"failed", [&] { task->failed("404"); }, {icons.downloading, kFailedText, "00:01:03"}},
+        {"finished", [&] { task->finished(2048, 70s); }, {icons.finished, kDoneProgress, "00:01:10"}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::vector<std::string> cells = env.lists.tlDownLoading.cells(task->row());
+        EXPECT_EQ((std::vector<std::string> {
+                      cells[downloading::kStatus], cells[downloading::kProgress], cells[downloading::kElapsed]}),
+            step.shown);
+    }
+    EXPECT_EQ(env.lists.tlDownLoading.cell(task->row(), downloading::kName), g("语文"));
+    EXPECT_EQ(env.lists.tlDownLoading.cell(task->row(), downloading::kSavePath), "/d/01_a.doc");
 }
 
 // What each list's delete command puts into the recycle bin.
@@ -123,7 +163,9 @@ TEST(TaskLists, RecycleBinRowsFromEachList)
 {
     ListsEnv env;
     TaskLists &l = env.lists;
-    const RowHandle loading = l.tlDownLoading.appendRow({"x", "a", "1 KB", "50.0%", "00:00:05", "u", "f", "/d/a", ""});
+    const auto task = l.addDownloading("a", "1 KB", "u", "f", "/d/a");
+    task->transferred(512, 1024, std::chrono::seconds(5));
+    const RowHandle loading = task->row();
     const RowHandle done = l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
     l.RebuildAllTasks();
     const RowHandle all = l.tlDownAll.childAt(1);
@@ -146,7 +188,7 @@ TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
     const std::string otherFile = env.file("01_b.doc");
     l.tlDowned.appendRow({"y", "a", "1 KB", "t", downedFile});
     l.tlDowned.appendRow({"y", "b", "1 KB", "t", otherFile});
-    l.tlDownLoading.appendRow({"x", "a", "1 KB", "5.0%", "00:00:01", "u", "01_a2.doc", loadingFile, ""});
+    l.addDownloading("a", "1 KB", "u", "01_a2.doc", loadingFile);
 
     l.DeleteTaskByName("a");
 
@@ -256,12 +298,15 @@ TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
     env.site.putDocument(name, DocumentBytes(120 * 1024));
     const RowHandle row = env.add(name);
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kThreadNumber), "1");
-    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
+    const auto task = env.lists.taskOf(row);
+    ASSERT_TRUE(WaitUntil([&] { return task->status() == TaskStatus::Finished; }));
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kProgress), "100.0%");
     EXPECT_TRUE(QFile::exists(env.site.savePathOf(name)));
 
     EXPECT_FALSE(env.tasks.listenTick().saveFailure.has_value());
 
     EXPECT_EQ(env.lists.tlDownLoading.childCount(), 0);
+    EXPECT_TRUE(env.lists.downloading().empty());
     ASSERT_EQ(env.lists.tlDowned.childCount(), 1);
     const RowHandle done = env.lists.tlDowned.childAt(0);
     EXPECT_EQ(env.lists.tlDowned.cell(done, downed::kName), "paper " + name);
@@ -282,21 +327,25 @@ TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
     const std::string name = "01_01_001_002_003_400_toggle.doc";
     env.site.site->slow(env.site.putDocument(name, DocumentBytes(400 * 1024)), 200 * 1024);
     const RowHandle row = env.add(name);
-    const RowHandle loaded = env.lists.tlDownLoading.appendRow(
-        {"x", "old", "1 KB", "3.0%", "00:00:01", env.site.docBase(), name, env.site.saveDir() + name, "1"});
+    // A task of the same paper without a worker, as an earlier run leaves it.
+    const auto earlier = env.lists.addDownloading("old", "1 KB", env.site.docBase(), name, env.site.saveDir() + name);
 
     env.tasks.TogglePause(row);
     EXPECT_TRUE(env.tasks.workerOf(row)->isPaused());
+    EXPECT_EQ(env.lists.taskOf(row)->status(), TaskStatus::Paused);
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), "paused");
-    env.tasks.TogglePause(loaded); // thread number 1 belongs to another row
-    EXPECT_EQ(env.tasks.workerOf(loaded), nullptr);
-    EXPECT_EQ(env.lists.tlDownLoading.cell(loaded, downloading::kStatus), "x");
+    env.tasks.TogglePause(earlier->row());
+    EXPECT_EQ(env.tasks.workerOf(earlier->row()), nullptr);
+    EXPECT_EQ(earlier->status(), TaskStatus::Downloading);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(earlier->row(), downloading::kStatus), testIcons().downloading);
 
     env.tasks.TogglePause(row);
     EXPECT_FALSE(env.tasks.workerOf(row)->isPaused());
+    EXPECT_EQ(env.lists.taskOf(row)->status(), TaskStatus::Downloading);
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().downloading);
-    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
+    ASSERT_TRUE(WaitUntil([&] { return env.lists.taskOf(row)->status() == TaskStatus::Finished; }));
     env.tasks.TogglePause(row);
+    EXPECT_EQ(env.lists.taskOf(row)->status(), TaskStatus::Finished);
     EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
 }
 
@@ -322,15 +371,17 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
     const auto bothDone = [&] {
         if (const auto saved = files::readFile(env.site.savePathOf(name)))
             alwaysWhole = alwaysWhole && *saved == bytes;
-        return env.lists.tlDownLoading.cell(first, downloading::kProgress) == kDoneProgress
-            && env.lists.tlDownLoading.cell(second, downloading::kProgress) == kDoneProgress;
+        return env.lists.taskOf(first)->status() == TaskStatus::Finished
+            && env.lists.taskOf(second)->status() == TaskStatus::Finished;
     };
     ASSERT_TRUE(WaitUntil(bothDone));
     ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     EXPECT_TRUE(alwaysWhole);
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
-    for (const RowHandle &row : {first, second})
+    for (const RowHandle &row : {first, second}) {
         EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
+        EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kProgress), kDoneProgress);
+    }
     EXPECT_EQ(env.site.site->requestCount("/doc/" + name), 1u);
     EXPECT_EQ(env.sent, std::vector<std::string> {name});
 }
@@ -342,13 +393,13 @@ TEST(DownloadTasks, DeletingOneOfAPapersTwoRowsKeepsTheOthersPartialFile)
     const std::string name = "01_01_001_002_003_600_shared.doc";
     const std::string bytes = DocumentBytes(600 * 1024);
     const RowHandle running = env.addUnderWay(name, bytes);
-    const RowHandle earlier = env.lists.tlDownLoading.appendRow(
-        {"x", "paper", "1 KB", kFailedText, "00:00:01", env.site.docBase(), name, env.site.saveDir() + name, ""});
+    const RowHandle earlier =
+        env.lists.addDownloading("paper", "1 KB", env.site.docBase(), name, env.site.saveDir() + name)->row();
 
     env.lists.DeleteRowAndSave(env.lists.tlDownLoading, earlier, names::DownloadingList);
 
     ASSERT_TRUE(WaitUntil([&] { return !env.tasks.workerOf(running); }));
-    EXPECT_EQ(env.lists.tlDownLoading.cell(running, downloading::kProgress), kDoneProgress);
+    EXPECT_EQ(env.lists.taskOf(running)->status(), TaskStatus::Finished);
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
 }
 
@@ -362,7 +413,7 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
     const std::string path = env.site.putDocument(name, bytes);
     env.site.site->cutShort(path, 300 * 1024);
     const RowHandle row = env.add(name);
-    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == kFailedText; }));
+    ASSERT_TRUE(WaitUntil([&] { return env.lists.taskOf(row)->status() == TaskStatus::Failed; }));
     env.lists.SaveTaskLists();
     env.site.site->clearFault(path);
     env.site.site->clearRequests();
@@ -372,11 +423,14 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
     DownloadTasks tasks(lists, nullptr);
     ASSERT_EQ(lists.tlDownLoading.childCount(), 1);
     const RowHandle again = lists.tlDownLoading.childAt(0);
+    ASSERT_NE(lists.taskOf(again), nullptr);
+    EXPECT_EQ(lists.taskOf(again)->status(), TaskStatus::Failed) << "the reader takes the status from the row";
     EXPECT_EQ(gbk::toQString(lists.tlDownLoading.cell(again, downloading::kProgress)), QString::fromUtf8("下载失败"));
     lists.tlDownLoading.setCell(again, downloading::kStatus, "paused");
     tasks.RestartTask(again);
     EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kStatus), testIcons().downloading);
-    ASSERT_TRUE(WaitUntil([&] { return lists.tlDownLoading.cell(again, downloading::kProgress) == "100.0%"; }));
+    ASSERT_TRUE(WaitUntil([&] { return lists.taskOf(again)->status() == TaskStatus::Finished; }));
+    EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kProgress), "100.0%");
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
     EXPECT_EQ(env.site.site->requests().at(0).range, "bytes=307200-");
 }
@@ -442,7 +496,7 @@ TEST(DownloadTasks, DownloadedDatagramReachesTheStatisticsPortWithTheFullName)
     const std::string name = g("01_01_001_002_003_120_2009年 语文.doc");
     env.site.putDocument(name, DocumentBytes(5000));
     const RowHandle row = tasks.AddDownload(env.site.docBase(), 0, "n", "5 KB", name, env.site.saveDir());
-    ASSERT_TRUE(WaitUntil([&] { return env.lists.tlDownLoading.cell(row, downloading::kProgress) == "100.0%"; }));
+    ASSERT_TRUE(WaitUntil([&] { return env.lists.taskOf(row)->status() == TaskStatus::Finished; }));
 
     const auto datagram = receiver.next();
     ASSERT_TRUE(datagram.has_value());

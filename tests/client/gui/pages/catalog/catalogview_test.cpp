@@ -1,6 +1,7 @@
 #include "client/core/configuration.h"
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
+#include "client/gui/pages/catalog/countedcategories.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "common/files.h"
 #include "common/gbk.h"
@@ -125,7 +126,7 @@ protected:
     {
         for (const core::RowHandle &row : view.categories()->flatRows()) {
             if (view.categories()->cell(row, catalog::kCategoryPath) == path)
-                return view.categories()->indexOf(row);
+                return view.countedCategories()->mapFromSource(view.categories()->indexOf(row));
         }
         return {};
     }
@@ -395,12 +396,22 @@ TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
     QObject::connect(view.get(), &TuFrmShiTi::countsShown, [&] { shown = true; });
     ASSERT_TRUE(WaitUntil([&] { return shown; })) << "the timer runs about a second after creation";
 
-    std::vector<std::string> names;
-    for (const core::RowHandle &row : view->categories()->flatRows())
+    std::vector<std::string> names, texts;
+    std::vector<std::size_t> counts;
+    for (const core::RowHandle &row : view->categories()->flatRows()) {
         names.push_back(view->categories()->cell(row, catalog::kCategoryName));
+        texts.push_back(gbk::fromQString(
+            view->countedCategories()->mapFromSource(view->categories()->indexOf(row)).data().toString()));
+        counts.push_back(view->countedCategories()->count(row).value_or(99));
+    }
+    EXPECT_EQ(names,
+        (std::vector<std::string> {lit("高考"), lit("数学"), lit("北京"), lit("上海"), lit("中考"), lit("考研"),
+            lit("英语"), lit("2020"), lit("一月")}))
+        << "the counts are no part of the names";
+    EXPECT_EQ(counts, (std::vector<std::size_t> {1, 2, 5, 0, 0, 1, 1, 1, 0}));
     const std::vector<std::string> expected = {lit("高考(1)"), lit("数学(2)"), lit("北京(5)"), lit("上海(0)"),
         lit("中考(0)"), lit("考研(1)"), lit("英语(1)"), lit("2020(1)"), lit("一月(0)")};
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(texts, expected);
 }
 
 TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)

@@ -168,8 +168,7 @@ TEST(DownCenter, DeleteCommandsOfEachList)
         Page p;
         const std::string done = p.file("01_done.doc");
         p.lists.tlDowned.appendRow({"i", "done", "1 KB", "2026-12-13 01:00:00", done});
-        p.lists.tlDownLoading.appendRow(
-            {"i", "loading", "2 KB", "10.0%", "00:00:03", "u", "01_l.doc", p.site.saveDir() + "01_l.doc", ""});
+        p.lists.addDownloading("loading", "2 KB", "u", "01_l.doc", p.site.saveDir() + "01_l.doc");
         p.lists.RebuildAllTasks();
         GridModel &list = *c.list(p.lists);
         const int before = list.childCount();
@@ -260,8 +259,10 @@ TEST(DownCenter, DoubleClickPausesAndResumesADownload)
     QTreeView *view = p.page.listView(p.lists.tlDownLoading);
     emit view->doubleClicked(view->currentIndex());
     const RowHandle row = p.lists.tlDownLoading.childAt(0);
+    EXPECT_EQ(p.lists.taskOf(row)->status(), downloads::TaskStatus::Paused);
     EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().paused);
     emit view->doubleClicked(view->currentIndex());
+    EXPECT_EQ(p.lists.taskOf(row)->status(), downloads::TaskStatus::Downloading);
     EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().downloading);
     ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
 }
@@ -278,6 +279,7 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
     p.center.AddDownload(p.site.docBase(), 0, "full", "100 KB", name);
     const RowHandle row = p.lists.tlDownLoading.childAt(0);
     ASSERT_TRUE(WaitUntil([&] { return !p.center.tasks().workerOf(row); }));
+    EXPECT_EQ(p.lists.taskOf(row)->status(), downloads::TaskStatus::Failed);
     EXPECT_EQ(gbk::toQString(p.lists.tlDownLoading.cell(row, downloading::kProgress)), QString::fromUtf8("下载失败"));
     EXPECT_FALSE(QFileInfo(partPath(savePath)).isSymLink());
     EXPECT_FALSE(QFile::exists(partInfoPath(savePath)));
@@ -298,8 +300,9 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
 TEST(DownCenter, DraggingADownloadingRowsEdgeResizesIt)
 {
     Page p;
-    const RowHandle row = p.lists.tlDownLoading.appendRow({"i", "row", "1 KB", "0%", "00:00:00", "u", "f", "/p", ""});
-    const RowHandle next = p.lists.tlDownLoading.appendRow({"i", "next", "1 KB", "0%", "00:00:00", "u", "g", "/q", ""});
+    const auto task = p.lists.addDownloading("row", "1 KB", "u", "f", "/p");
+    const RowHandle row = task->row();
+    const RowHandle next = p.lists.addDownloading("next", "1 KB", "u", "g", "/q")->row();
     p.page.resize(800, 400);
     p.page.show();
     p.page.ShowTaskList(p.lists.tlDownLoading);
@@ -313,7 +316,8 @@ TEST(DownCenter, DraggingADownloadingRowsEdgeResizesIt)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, edge + QPoint(0, 25));
 
     EXPECT_EQ(view->visualRect(p.lists.tlDownLoading.indexOf(row, 1)).height(), before.height() + 25);
-    EXPECT_EQ(p.lists.tlDownLoading.rowHeight(row), std::uint32_t(before.height() + 25));
+    EXPECT_EQ(task->rowHeight(), std::uint32_t(before.height() + 25));
+    EXPECT_EQ(p.lists.tlDownLoading.rowHeight(row), task->rowHeight()) << "the list file keeps it";
     EXPECT_EQ(p.lists.tlDownLoading.rowOf(view->currentIndex()), next) << "the drag selects nothing";
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, before.center());
