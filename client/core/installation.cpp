@@ -114,6 +114,16 @@ QString Installation::pageTextCacheDir() const
     return dataDir();
 }
 
+QString Installation::notebookFile() const
+{
+    return dataDir() + QStringLiteral("notebook.db");
+}
+
+QString Installation::notebookDir() const
+{
+    return dataDir() + QStringLiteral("notebook/");
+}
+
 std::string Installation::programDirBytes() const
 {
     return gbk::fromPath(m_programDir);
