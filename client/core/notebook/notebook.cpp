@@ -213,7 +213,7 @@ QString checkDatabase(sql::Connection &db, std::int64_t applicationId)
 {
     try {
         if (db.scalar("PRAGMA application_id") != applicationId || db.scalar("PRAGMA user_version") != SchemaVersion)
-            return QStringLiteral("不是本程序的错题本文件");
+            return QStringLiteral("文件类型不符");
         sql::Statement integrity = db.prepare("PRAGMA integrity_check");
         if (!integrity.step() || integrity.utf8(0) != "ok")
             return QStringLiteral("文件已损坏：") + integrity.text(0);
