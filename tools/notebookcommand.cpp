@@ -73,7 +73,7 @@ public:
     }
     std::vector<QRectF> figures(const QString &movieFile, int frame)
     {
-        return swf::frameLayout(*sourceOf(movieFile, frame).movie, frame).pictures;
+        return notebook::figuresOf(*sourceOf(movieFile, frame).movie, frame);
     }
 
 private:

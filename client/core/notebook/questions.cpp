@@ -1,5 +1,7 @@
 #include "client/core/notebook/questions.h"
 
+#include "swf/render.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -197,6 +199,23 @@ std::optional<QRectF> carriedOver(const std::vector<swf::TextLine> &textLines, c
     addFigures(segments, figures);
     // Only the first column's top carries on; a page of loose text before its first stem does not.
     return segments.front().box;
+}
+
+std::vector<QRectF> figuresOf(const swf::Movie &movie, int frame)
+{
+    const swf::Rect &stage = movie.header().stage;
+    const double half = double(stage.width()) * stage.height() / 2;
+    std::vector<QRectF> figures = swf::frameLayout(movie, frame).pictures;
+    for (const auto &[depth, item] : swf::displayListAt(movie.timeline(), frame)) {
+        const auto *shape = std::get_if<swf::ShapeDefinition>(movie.character(item.characterId));
+        if (!shape || !item.visible || item.clipDepth)
+            continue;
+        const swf::Rect &b = shape->bounds;
+        const QRectF box = item.matrix.mapRect(QRectF(b.xMin, b.yMin, b.width(), b.height()));
+        if (box.width() * box.height() < half)
+            figures.push_back(box);
+    }
+    return figures;
 }
 
 const Question *questionAt(const std::vector<Question> &questions, QPointF point)

@@ -4,6 +4,7 @@
 // a second box there. The last question of a page may go on at the top of the next page.
 #pragma once
 
+#include "swf/movie.h"
 #include "swf/pagetext.h"
 
 #include <QPointF>
@@ -39,6 +40,11 @@ std::vector<Question> findQuestions(const std::vector<swf::TextLine> &lines, con
 // The lines at the top of a page that carry on the last question of the page before, up to the
 // first stem of this page: their box, none when the page starts with a stem.
 std::optional<QRectF> carriedOver(const std::vector<swf::TextLine> &lines, const std::vector<QRectF> &figures = {});
+
+// What a frame shows besides its text that may belong to a question: its pictures and its drawings
+// (shapes placed on the stage), in stage twips. Whatever covers half the stage or more, such as the
+// page's own paper, is left out.
+std::vector<QRectF> figuresOf(const swf::Movie &movie, int frame);
 
 // The innermost question with a box under the point; null when none is.
 const Question *questionAt(const std::vector<Question> &questions, QPointF point);

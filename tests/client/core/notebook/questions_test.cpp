@@ -200,9 +200,8 @@ TEST(Questions, SharedDocumentPagesGiveBoxesThatDoNotOverlapTheirNeighbours)
         const swf::Movie movie = swf::Movie::parse(file.readAll());
         const swf::Rect &frame = movie.header().stage;
         const QRectF stage(frame.xMin, frame.yMin, frame.width(), frame.height());
-        const swf::FrameLayout layout = swf::frameLayout(movie, 0);
         const std::vector<notebook::Question> questions =
-            notebook::findQuestions(swf::frameText(movie, 0), layout.pictures);
+            notebook::findQuestions(swf::frameText(movie, 0), notebook::figuresOf(movie, 0));
         found += int(questions.size());
         for (std::size_t i = 0; i < questions.size(); ++i) {
             for (const QRectF &box : questions[i].boxes)
