@@ -530,15 +530,18 @@ void Notebook::setNote(std::int64_t id, const QString &note)
 
 namespace {
 
-std::vector<Item> readItemsOf(sql::Connection &db, const QString &where, const std::vector<Value> &values)
+std::vector<Item> readItemsOf(
+    sql::Connection &db, const QString &where, const std::vector<Value> &values, std::size_t limit = 0)
 {
     std::vector<Item> items;
     std::map<std::int64_t, std::size_t> at;
-    const std::string condition = where.isEmpty() ? std::string("1") : where.toStdString();
+    // The pieces and tags are read for the same rows, chosen by the same condition.
+    const std::string condition = (where.isEmpty() ? std::string("1") : where.toStdString()) + " ORDER BY id"
+        + (limit ? " LIMIT " + std::to_string(limit) : std::string());
     sql::Statement rows =
         db.prepare("SELECT id, paper, category, note, added, stability, difficulty, last_review, due, "
                    "reviews, lapses FROM items WHERE "
-            + condition + " ORDER BY id");
+            + condition);
     bindAll(rows, values);
     while (rows.step()) {
         Item item;
@@ -609,7 +612,7 @@ std::vector<Item> Notebook::items(const Filter &filter)
         require(QStringLiteral("category LIKE ? ESCAPE '\\'"), likePattern(filter.category, true));
     if (filter.dueAt)
         require(QStringLiteral("due <= ?"), *filter.dueAt);
-    return readItemsOf(*m_db, conditions.join(QStringLiteral(" AND ")), values);
+    return readItemsOf(*m_db, conditions.join(QStringLiteral(" AND ")), values, filter.limit);
 }
 
 std::vector<ReviewEntry> Notebook::reviewLog(std::int64_t id)

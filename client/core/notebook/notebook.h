@@ -89,6 +89,7 @@ struct Filter {
     QString tag; // empty: any
     QString category; // the category starts so; empty: any
     std::optional<std::int64_t> dueAt; // only the items due at this time
+    std::size_t limit = 0; // at most this many, the oldest first; 0: all
 };
 
 // How the opening went, for the person when something was not as it should be.

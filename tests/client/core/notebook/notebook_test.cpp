@@ -150,6 +150,11 @@ TEST_F(NotebookTest, FiltersByTextTagCategoryAndDueTime)
         {filter({}, {}, {}, now), {a, b}}, // c is due in two days
         {filter({}, {}, {}, now + 2 * 86400), {a, b, c}},
     };
+    notebook::Filter firstTwo = filter({}, {}, {}, {});
+    firstTwo.limit = 2;
+    EXPECT_EQ(ids(firstTwo), (std::vector<std::int64_t> {a, b}));
+    EXPECT_EQ(book.items(firstTwo).at(1).tags, QStringList()) << "pieces and tags of the items chosen";
+    EXPECT_EQ(book.items(firstTwo).at(0).tags, QStringList {QStringLiteral("粗心")});
     for (const auto &[given, expected] : cases)
         EXPECT_EQ(ids(given), expected) << given.text.toStdString() << " / " << given.category.toStdString();
     EXPECT_EQ(book.dueCount(now), 2);
