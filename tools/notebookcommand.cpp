@@ -20,8 +20,8 @@ namespace {
 const char *const Usage =
     "usage: pemra-tool notebook [--data DIR] questions MOVIE [--frame N]\n"
     "       pemra-tool notebook [--data DIR] add MOVIE --frame N --rect X,Y,W,H [--frame N --rect ...]\n"
-    "           [--answer MOVIE --frame N --rect X,Y,W,H ...] [--tag T]... [--note TEXT] [--paper NAME] [--category "
-    "C]\n"
+    "           [--answer MOVIE [--frame N --rect X,Y,W,H ...]] [--tag T]... [--note TEXT] [--paper NAME]\n"
+    "           [--category C]\n"
     "       pemra-tool notebook [--data DIR] list | find TEXT | review ID again|hard|good|easy [--at ISO-TIME]\n"
     "       pemra-tool notebook [--data DIR] sheet OUT.pdf [--tag T] [--due] [--answers] [--space] [--title T]\n"
     "       pemra-tool notebook [--data DIR] export FILE | import FILE | check\n";
@@ -71,6 +71,7 @@ public:
         const Source &source = sourceOf(movieFile, frame);
         return source.reader->read(frame).lines;
     }
+    int frameCount(const QString &movieFile) { return sourceOf(movieFile, 0).movie->frameCount(); }
     std::vector<QRectF> figures(const QString &movieFile, int frame)
     {
         return notebook::figuresOf(*sourceOf(movieFile, frame).movie, frame);
@@ -170,6 +171,31 @@ std::optional<QRect> rectOf(const QString &text)
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
+// The answer in the answer sheet numbered like the question the piece shows most of.
+std::optional<notebook::NewPiece> answerOf(Pages &pages, const notebook::NewPiece &question, const QString &answerMovie)
+{
+    const notebook::Question *shown = nullptr;
+    double shownArea = 0;
+    const std::vector<notebook::Question> found =
+        notebook::findQuestions(pages.text(question.movieFile, question.frame));
+    for (const notebook::Question &candidate : found) {
+        const QRectF common = candidate.bounds().intersected(QRectF(question.box));
+        if (candidate.level == notebook::QuestionLevel::Question && common.width() * common.height() > shownArea) {
+            shown = &candidate;
+            shownArea = common.width() * common.height();
+        }
+    }
+    if (!shown)
+        return std::nullopt;
+    std::vector<std::vector<swf::TextLine>> answerPages;
+    for (int frame = 0; frame < pages.frameCount(answerMovie); ++frame)
+        answerPages.push_back(pages.text(answerMovie, frame));
+    const std::optional<notebook::FoundAnswer> answer = notebook::answerFor(shown->number, answerPages);
+    if (!answer)
+        return std::nullopt;
+    return notebook::NewPiece {answerMovie, answer->page, answer->answer.boxes.front().toAlignedRect(), {}};
+}
+
 int add(const Context &context)
 {
     notebook::NewItem item;
@@ -214,6 +240,16 @@ int add(const Context &context)
     if (item.paper.isEmpty())
         item.paper = QFileInfo(item.question.front().movieFile).completeBaseName();
     Pages pages(context.installation.pageTextCacheDir());
+    QString foundAnswer;
+    if (inAnswer && item.answer.empty()) {
+        const std::optional<notebook::NewPiece> answer = answerOf(pages, item.question.front(), movie);
+        if (!answer) {
+            printError(QStringLiteral("no answer numbered like the question in %1").arg(movie));
+            return 1;
+        }
+        item.answer.push_back(*answer);
+        foundAnswer = QStringLiteral("answer found on page %1 at %2").arg(answer->frame + 1).arg(boxText(answer->box));
+    }
     for (auto *pieces : {&item.question, &item.answer}) {
         for (notebook::NewPiece &piece : *pieces)
             piece.text = notebook::textInside(pages.text(piece.movieFile, piece.frame), piece.box);
@@ -224,6 +260,8 @@ int add(const Context &context)
         print(QStringLiteral("already kept as %1").arg(outcome.id));
     else
         print(QStringLiteral("added %1\t%2 movies copied").arg(outcome.id).arg(outcome.moviesCopied));
+    if (!foundAnswer.isEmpty())
+        print(foundAnswer);
     return 0;
 }
 
@@ -373,9 +411,10 @@ const tool::Registration registration {{
     "                                 the questions a page offers, one a line: level (indent) and number,\n"
     "                                 boxes in stage twips (x,y,w,h;...) and the start of the text\n"
     "  notebook [--data DIR] add MOVIE --frame N --rect X,Y,W,H [--frame N --rect ...]\n"
-    "           [--answer MOVIE --frame N --rect ...] [--tag T]... [--note TEXT] [--paper NAME]\n"
+    "           [--answer MOVIE [--frame N --rect ...]] [--tag T]... [--note TEXT] [--paper NAME]\n"
     "                                 keeps a question (and its answer) in the notebook of the installation\n"
-    "                                 in DIR (default: the tool's own folder)\n"
+    "                                 in DIR (default: the tool's own folder); an answer sheet without a box\n"
+    "                                 gives the answer numbered like the question\n"
     "  notebook [--data DIR] list | find TEXT\n"
     "                                 items, one a line: id, due time, state, tags, paper, text\n"
     "  notebook [--data DIR] review ID again|hard|good|easy [--at ISO-TIME]\n"

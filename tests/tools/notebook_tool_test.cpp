@@ -82,6 +82,12 @@ TEST(NotebookTool, KeepsFindsReviewsPrintsAndMovesAQuestion)
     EXPECT_EQ(
         tool(app, {"add", paper, "--frame", "1", "--rect", second}).lines, QStringList {"added 2\t0 movies copied"});
 
+    // Without a box, the answer sheet gives the answer numbered like the question.
+    const ToolRun numbered =
+        tool(folder.filePath("third"), {"add", paper, "--frame", "1", "--rect", second, "--answer", answers});
+    ASSERT_EQ(numbered.lines.size(), 2) << numbered.errors.toStdString();
+    EXPECT_EQ(numbered.lines[1], "answer found on page 1 at " + boxOf(tool(app, {"questions", answers}), " 2"));
+
     EXPECT_EQ(tool(app, {"list"}).lines.size(), 2);
     const ToolRun found = tool(app, {"find", QStringLiteral("最小")});
     ASSERT_EQ(found.lines.size(), 1);

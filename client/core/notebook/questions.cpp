@@ -218,6 +218,17 @@ std::vector<QRectF> figuresOf(const swf::Movie &movie, int frame)
     return figures;
 }
 
+std::optional<FoundAnswer> answerFor(const QString &number, const std::vector<std::vector<swf::TextLine>> &pages)
+{
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        for (Question &question : findQuestions(pages[page])) {
+            if (question.level == QuestionLevel::Question && question.number == number)
+                return FoundAnswer {int(page), std::move(question)};
+        }
+    }
+    return std::nullopt;
+}
+
 const Question *questionAt(const std::vector<Question> &questions, QPointF point)
 {
     const Question *found = nullptr;

@@ -46,6 +46,14 @@ std::optional<QRectF> carriedOver(const std::vector<swf::TextLine> &lines, const
 // page's own paper, is left out.
 std::vector<QRectF> figuresOf(const swf::Movie &movie, int frame);
 
+// The answer numbered like a question in an answer sheet's pages (each page's lines in reading
+// order): the first question of that number at the question level, and its page (0-based).
+struct FoundAnswer {
+    int page = 0;
+    Question answer;
+};
+std::optional<FoundAnswer> answerFor(const QString &number, const std::vector<std::vector<swf::TextLine>> &pages);
+
 // The innermost question with a box under the point; null when none is.
 const Question *questionAt(const std::vector<Question> &questions, QPointF point);
 

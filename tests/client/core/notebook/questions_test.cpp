@@ -185,6 +185,31 @@ TEST(Questions, ThePointFindsTheInnermostQuestionAndTheBoxItsText)
         notebook::textInside(lines, questions[0].bounds()), QStringLiteral("1．求下列各式的值\n（1）2+3\n（2）4×5"));
 }
 
+TEST(Questions, AnAnswerIsFoundByTheNumberOfItsQuestion)
+{
+    Page first, second;
+    first.line(600, 1000, QStringLiteral("一、选择题"), {});
+    first.line(600, 1400, QStringLiteral("1．A 2．C"), {"A1"}); // answers in a row: the row is the first
+    first.line(600, 1800, QStringLiteral("3．D"), {"A3"});
+    second.line(600, 1000, QStringLiteral("二、解答题"), {});
+    second.line(600, 1400, QStringLiteral("12．解：x=2"), {"A12"});
+    second.line(600, 1800, QStringLiteral("检验：代入原方程成立"), {"A12"});
+    const std::vector<std::vector<swf::TextLine>> pages {first.lines(), second.lines()};
+    const std::vector<std::tuple<QString, int, const Page *, const char *>> cases {
+        {QStringLiteral("1"), 0, &first, "A1"},
+        {QStringLiteral("3"), 0, &first, "A3"},
+        {QStringLiteral("12"), 1, &second, "A12"},
+    };
+    for (const auto &[number, page, on, label] : cases) {
+        const std::optional<notebook::FoundAnswer> found = notebook::answerFor(number, pages);
+        ASSERT_TRUE(found) << number.toStdString();
+        EXPECT_EQ(found->page, page);
+        EXPECT_EQ(found->answer.boxes, on->boxesOf(label));
+    }
+    EXPECT_FALSE(notebook::answerFor(QStringLiteral("5"), pages));
+    EXPECT_FALSE(notebook::answerFor(QStringLiteral("一"), pages)) << "sections are not answers";
+}
+
 // On real converted pages, whatever they hold: every box lies on the stage and holds nothing of
 // the next question of its level.
 TEST(Questions, SharedDocumentPagesGiveBoxesThatDoNotOverlapTheirNeighbours)
