@@ -12,6 +12,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <map>
 
 namespace notebook {
