@@ -262,6 +262,31 @@ TEST_F(NotebookTest, ADamagedOrForeignFileIsSetAsideAndTheNewestCopyRestored)
     }
 }
 
+TEST_F(NotebookTest, TheReportNamesTheItemsTheSetAsideFileHoldsAndTheCopyLacks)
+{
+    const QString paper = movie("a.swf", "movie");
+    {
+        Notebook book(places(), Monday);
+        book.add(question(paper, 0, QRect(0, 0, 10, 10), QStringLiteral("1．保留的题")));
+    }
+    {
+        Notebook book(places(), Monday.addDays(1)); // this copy holds the first item
+        book.add(question(paper, 1, QRect(0, 0, 10, 10), QStringLiteral("2．后来加的题")));
+    }
+    {
+        // Readable, but of a version this notebook does not know.
+        search::sql::Connection db(places().databaseFile, false);
+        db.exec("PRAGMA user_version = 99");
+    }
+    Notebook book(places(), Monday.addDays(2));
+    const notebook::OpenReport &report = book.openReport();
+    EXPECT_EQ(report.outcome, notebook::OpenReport::Outcome::Restored);
+    EXPECT_FALSE(report.lostUnknown);
+    EXPECT_EQ(report.lost, QStringList {QStringLiteral("2024年中考数学：2．后来加的题")});
+    EXPECT_TRUE(report.message().contains(QStringLiteral("2．后来加的题"))) << report.message().toStdString();
+    EXPECT_TRUE(report.message().contains(QStringLiteral("保留了 1 道题")));
+}
+
 TEST_F(NotebookTest, AMissingFileIsRestoredFromItsCopyAndADamagedOneWithoutCopyIsKeptAside)
 {
     const QString paper = movie("a.swf", "movie");
