@@ -148,7 +148,6 @@ public:
     Notebook &operator=(const Notebook &) = delete;
 
     const OpenReport &openReport() const { return m_report; }
-    const Places &places() const { return m_places; }
 
     // Adds the item in one transaction, copying the movies the notebook lacks first. An item whose
     // first question piece has the same movie, frame and box as one kept already is not added.

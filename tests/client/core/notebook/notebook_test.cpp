@@ -99,6 +99,11 @@ TEST_F(NotebookTest, KeepsItemsWithTheirPiecesAndSharesTheirMovies)
     EXPECT_EQ(kept.readAll(), QByteArray(4000, 'a'));
     EXPECT_EQ(keptMovies().size(), 2);
 
+    book.setTags(first, {QStringLiteral("审题不清")});
+    book.setNote(first, QStringLiteral("看清单位"));
+    EXPECT_EQ(book.item(first)->tags, QStringList {QStringLiteral("审题不清")});
+    EXPECT_EQ(book.item(first)->note, QStringLiteral("看清单位"));
+
     // The answers' movie goes with its only item; the paper's stays for the other.
     book.remove(first);
     EXPECT_EQ(keptMovies(), QStringList {QFileInfo(kept).fileName()});
