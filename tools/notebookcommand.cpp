@@ -144,12 +144,20 @@ int questions(const Context &context)
     Pages pages(context.installation.pageTextCacheDir());
     const std::vector<notebook::Question> found =
         notebook::findQuestions(pages.text(movie, frame - 1), pages.figures(movie, frame - 1));
+    // A question at the page's end may go on at the top of the next page: its piece there.
+    QString goesOn;
+    if (frame < pages.frameCount(movie)) {
+        if (const std::optional<QRectF> rest =
+                notebook::carriedOver(pages.text(movie, frame), pages.figures(movie, frame)))
+            goesOn = QStringLiteral("\tgoes on at page %1: %2").arg(frame + 1).arg(boxText(*rest));
+    }
     for (const notebook::Question &question : found) {
         QStringList boxes;
         for (const QRectF &box : question.boxes)
             boxes << boxText(box);
-        print(QStringLiteral("%1%2\t%3\t%4")
-                  .arg(QString(int(question.level), u' '), question.number, boxes.join(';'), oneLine(question.text)));
+        print(QStringLiteral("%1%2\t%3\t%4%5")
+                  .arg(QString(int(question.level), u' '), question.number, boxes.join(';'), oneLine(question.text),
+                      question.reachesPageEnd ? goesOn : QString()));
     }
     return found.empty() ? 1 : 0;
 }
@@ -409,7 +417,8 @@ const tool::Registration registration {{
     "notebook",
     "  notebook [--data DIR] questions MOVIE [--frame N]\n"
     "                                 the questions a page offers, one a line: level (indent) and number,\n"
-    "                                 boxes in stage twips (x,y,w,h;...) and the start of the text\n"
+    "                                 boxes in stage twips (x,y,w,h;...), the start of the text, and where\n"
+    "                                 a question at the page's end goes on at the top of the next page\n"
     "  notebook [--data DIR] add MOVIE --frame N --rect X,Y,W,H [--frame N --rect ...]\n"
     "           [--answer MOVIE [--frame N --rect ...]] [--tag T]... [--note TEXT] [--paper NAME]\n"
     "                                 keeps a question (and its answer) in the notebook of the installation\n"

@@ -113,6 +113,23 @@ TEST(NotebookTool, KeepsFindsReviewsPrintsAndMovesAQuestion)
     EXPECT_FALSE(text.contains(QStringLiteral("2．C")));
     EXPECT_FALSE(text.contains(QStringLiteral("七年级")));
 
+    // A question running over a page end: the top of the next page, below its running head, goes on.
+    const QString twoPages = folder.filePath("two-pages.swf");
+    writeFile(twoPages,
+        site::pagesMovie({{QStringLiteral("七年级数学练习"), {QStringLiteral("1．一辆汽车从甲地开往乙地")}},
+            {QStringLiteral("七年级数学练习"),
+                {QStringLiteral("每小时行驶六十千米，求时间"), QStringLiteral("2．下一题")}}}));
+    const ToolRun acrossPages = tool(app, {"questions", twoPages});
+    ASSERT_EQ(acrossPages.lines.size(), 1);
+    EXPECT_TRUE(acrossPages.lines[0].contains("\tgoes on at page 2: ")) << acrossPages.lines[0].toStdString();
+    const QString rest = acrossPages.lines[0].section(": ", -1);
+    const ToolRun nextPage = tool(app, {"questions", twoPages, "--frame", "2"});
+    ASSERT_EQ(nextPage.lines.size(), 1);
+    EXPECT_LT(rest.section(',', 1, 1).toInt() + rest.section(',', 3, 3).toInt(),
+        boxOf(nextPage, " 2").section(',', 1, 1).toInt())
+        << "the rest ends above question 2";
+    EXPECT_GT(rest.section(',', 1, 1).toInt(), 1000) << "below the running head";
+
     const QString exported = folder.filePath("notebook.pmnb");
     ASSERT_EQ(tool(app, {"export", exported}).exitCode, 0);
     EXPECT_EQ(tool(other, {"import", exported}).lines, QStringList {"2 added, 0 already kept"});

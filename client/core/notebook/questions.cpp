@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace notebook {
@@ -193,9 +194,19 @@ std::optional<QRectF> carriedOver(const std::vector<swf::TextLine> &textLines, c
     std::size_t end = 0;
     while (end < lines.size() && !lines[end].level)
         ++end;
-    if (end == 0)
+    // A running head at the top (the paper's name again) is set larger or smaller than the text:
+    // it carries nothing on.
+    std::vector<double> heights;
+    for (const Line &line : lines)
+        heights.push_back(line.box.height());
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    const double body = heights.empty() ? 0 : heights[heights.size() / 2];
+    std::size_t start = 0;
+    while (start < end && std::abs(lines[start].box.height() - body) > body / 4)
+        ++start;
+    if (start == end)
         return std::nullopt;
-    std::vector<Segment> segments = segmentsOf(lines, 0, end);
+    std::vector<Segment> segments = segmentsOf(lines, start, end);
     addFigures(segments, figures);
     // Only the first column's top carries on; a page of loose text before its first stem does not.
     return segments.front().box;

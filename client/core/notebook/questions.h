@@ -38,7 +38,8 @@ struct Question {
 std::vector<Question> findQuestions(const std::vector<swf::TextLine> &lines, const std::vector<QRectF> &figures = {});
 
 // The lines at the top of a page that carry on the last question of the page before, up to the
-// first stem of this page: their box, none when the page starts with a stem.
+// first stem of this page, a running head set in another size left out: their box, none when the
+// page starts with a stem.
 std::optional<QRectF> carriedOver(const std::vector<swf::TextLine> &lines, const std::vector<QRectF> &figures = {});
 
 // What a frame shows besides its text that may belong to a question: its pictures and its drawings

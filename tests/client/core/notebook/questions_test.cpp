@@ -20,18 +20,19 @@ constexpr double Size = 240; // twips: 12-point text
 // belongs to, so that a question's box is the union of its lines.
 class Page {
 public:
-    void line(double x, double baseline, const QString &text, std::initializer_list<const char *> labels)
+    void line(
+        double x, double baseline, const QString &text, std::initializer_list<const char *> labels, double size = Size)
     {
         QRectF box;
         double pen = x;
         for (const QChar c : text) {
-            const double width = swf::isCjk(c) ? Size : Size / 2;
+            const double width = swf::isCjk(c) ? size : size / 2;
             if (!c.isSpace()) {
                 swf::PlacedChar placed;
                 placed.text = c;
-                placed.box = QRectF(pen, baseline - 0.8 * Size, width, Size);
+                placed.box = QRectF(pen, baseline - 0.8 * size, width, size);
                 placed.baseline = baseline;
-                placed.height = Size;
+                placed.height = size;
                 m_chars.push_back(placed);
                 box = box.isNull() ? placed.box : box.united(placed.box);
             }
@@ -151,7 +152,8 @@ TEST(Questions, AQuestionAcrossAPageEndGoesOnAtTheTopOfTheNext)
     expectQuestions(first, {}, {{"Q5", L::Question, QStringLiteral("5"), {}, true}});
 
     Page next;
-    next.line(5000, 500, QStringLiteral("- 3 -"), {});
+    next.line(5000, 300, QStringLiteral("- 3 -"), {});
+    next.line(600, 600, QStringLiteral("七年级数学期中试卷"), {}, Size * 1.5); // the running head
     next.line(600, 1000, QStringLiteral("4 小时到达，求速度"), {"rest"});
     next.line(600, 1400, QStringLiteral("A．60 B．70"), {"rest"});
     next.line(600, 1800, QStringLiteral("6．下一题"), {"Q6"});
