@@ -115,6 +115,14 @@ Scheduled schedule(const Memory &memory, Rating rating, std::int64_t at)
     return {next, days, at + days * SecondsPerDay};
 }
 
+std::array<int, 4> intervalsAt(const Memory &memory, std::int64_t at)
+{
+    std::array<int, 4> days {};
+    for (int rating = 1; rating <= 4; ++rating)
+        days[std::size_t(rating - 1)] = schedule(memory, Rating(rating), at).intervalDays;
+    return days;
+}
+
 bool mastered(const Memory &memory)
 {
     return memory.stability && *memory.stability > MasteredStability;

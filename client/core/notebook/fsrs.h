@@ -34,6 +34,10 @@ struct Scheduled {
 // The memory and the next review after a rating given at `at` (seconds since the epoch).
 Scheduled schedule(const Memory &memory, Rating rating, std::int64_t at);
 
+// The intervals (days) the four ratings, again to easy, would give at `at`: what the review's
+// buttons show before one is chosen.
+std::array<int, 4> intervalsAt(const Memory &memory, std::int64_t at);
+
 // The chance of recalling the item at `at`: 0 before its first review.
 double retrievability(const Memory &memory, std::int64_t at);
 

@@ -101,6 +101,14 @@ TEST(Fsrs, RatingSequencesGiveTheReferenceIntervalsAndDueDates)
     }
 }
 
+TEST(Fsrs, TheButtonsShowTheIntervalEachRatingWouldGive)
+{
+    const std::int64_t start = secondsOf("2025-03-01T08:00:00Z");
+    EXPECT_EQ(notebook::intervalsAt({}, start), (std::array<int, 4> {1, 1, 2, 8})) << "a new item";
+    const notebook::Scheduled good = notebook::schedule({}, Rating::Good, start);
+    EXPECT_EQ(notebook::intervalsAt(good.memory, good.due), (std::array<int, 4> {1, 8, 11, 19})) << "at its due time";
+}
+
 TEST(Fsrs, AnItemIsMasteredOncePastNinetyDaysOfStability)
 {
     notebook::Memory memory;
