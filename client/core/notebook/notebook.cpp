@@ -190,10 +190,11 @@ QString OpenReport::message() const
     case Outcome::Created:
         return {};
     case Outcome::Restored: {
-        QString text =
-            QStringLiteral("错题本文件有问题（%1），已移到 %2 保留。已从备份 %3 恢复，保留了 %4 道题。")
-                .arg(problem, setAside.isEmpty() ? QStringLiteral("—") : setAside, QFileInfo(restoredFrom).fileName())
-                .arg(itemsKept);
+        QString text = setAside.isEmpty()
+            ? QStringLiteral("错题本文件不见了。")
+            : QStringLiteral("错题本文件有问题（%1），已移到 %2 保留。").arg(problem, setAside);
+        text +=
+            QStringLiteral("已从备份 %1 恢复，保留了 %2 道题。").arg(QFileInfo(restoredFrom).fileName()).arg(itemsKept);
         if (lostUnknown)
             text += QStringLiteral("备份之后的改动已丢失。");
         else if (lost.isEmpty())

@@ -306,6 +306,9 @@ TEST_F(NotebookTest, AMissingFileIsRestoredFromItsCopyAndADamagedOneWithoutCopyI
     {
         Notebook book(places(), Monday.addDays(1));
         EXPECT_EQ(book.openReport().outcome, notebook::OpenReport::Outcome::Restored);
+        EXPECT_TRUE(book.openReport().message().startsWith(
+            QStringLiteral("错题本文件不见了。已从备份 notebook-2025-03-04.db 恢复，保留了 1 道题。")))
+            << book.openReport().message().toStdString();
         EXPECT_EQ(book.count(), 1);
     }
 
