@@ -95,9 +95,29 @@ std::vector<MoviePage> paperPages(const Paper &paper, Profile profile)
     for (int p = 0; p < pageCount; ++p) {
         MoviePage page;
         page.heading = name;
-        page.lines = questions.mid(p * kQuestionsPerPage, kQuestionsPerPage);
+        // The score table of an exam paper's first page: a cell for each page's questions.
+        if (p == 0) {
+            QStringList numbers {QStringLiteral("题号")}, blanks {QStringLiteral("得分")};
+            for (int part = 0; part < pageCount; ++part) {
+                numbers << QStringLiteral("%1-%2")
+                               .arg(part * kQuestionsPerPage + 1)
+                               .arg(std::min<qsizetype>((part + 1) * kQuestionsPerPage, questions.size()));
+                blanks << QString();
+            }
+            numbers << QStringLiteral("总分");
+            blanks << QString();
+            page.tableRows = {numbers.join('|'), blanks.join('|')};
+        }
+        // Each question, its stem and its four options.
+        const qsizetype end = std::min<qsizetype>((p + 1) * kQuestionsPerPage, questions.size());
+        for (qsizetype q = p * kQuestionsPerPage; q < end; ++q) {
+            const qsizetype n = 2 * (q + 1 + paper.sequence % 7);
+            page.lines << questions[q]
+                       << QStringLiteral("A．%1  B．%2  C．%3  D．%4").arg(n).arg(n + 1).arg(n + 3).arg(n + 5);
+        }
         page.lines << QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pageCount);
         page.withFigure = p == 0 && paper.hasFigure;
+        page.withDrawing = p == 0 && paper.hasFigure;
         pages.push_back(page);
     }
     return pages;

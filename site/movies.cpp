@@ -48,8 +48,54 @@ QStringList wrapped(const QString &line, const QFont &font)
 // Where a page's words stand: runs of text from the top margin down, then the runs drawn as pictures.
 struct PageRuns {
     std::vector<swf::PlacedText> text, pictures;
+    QPainterPath rules; // a table's ruled lines, filled
     qreal bottom = 0;
 };
+
+constexpr qreal kRule = 1; // a ruled line's width
+constexpr qreal kRowHeight = kLineSize + 14;
+
+// Cells of text in ruled rows and columns, the width of the page.
+void addTable(const QStringList &rows, PageRuns &runs, qreal &y)
+{
+    if (rows.isEmpty())
+        return;
+    y += kLineGap;
+    const qsizetype columns = rows.front().split('|').size();
+    const qreal width = kMovieWidth - 2 * kMargin;
+    const qreal cell = width / qreal(columns);
+    const qreal top = y;
+    for (const QString &row : rows) {
+        const QStringList cells = row.split('|');
+        for (qsizetype c = 0; c < cells.size() && c < columns; ++c) {
+            if (!cells[c].trimmed().isEmpty())
+                runs.text.push_back(
+                    {QPointF(kMargin + qreal(c) * cell + 8, y + kRowHeight - 9), qreal(kLineSize), cells[c].trimmed()});
+        }
+        y += kRowHeight;
+    }
+    for (qsizetype r = 0; r <= rows.size(); ++r)
+        runs.rules.addRect(QRectF(kMargin, top + qreal(r) * kRowHeight, width, kRule));
+    for (qsizetype c = 0; c <= columns; ++c)
+        runs.rules.addRect(QRectF(kMargin + qreal(c) * cell, top, kRule, y - top + kRule));
+}
+
+// A triangle with its inscribed circle, as outlines: each ring filled between two paths.
+QPainterPath geometryDrawing(const QPointF &at)
+{
+    QPainterPath drawing;
+    drawing.setFillRule(Qt::OddEvenFill);
+    const QPolygonF outer {at + QPointF(0, 140), at + QPointF(180, 140), at + QPointF(60, 0), at + QPointF(0, 140)};
+    const QPolygonF inner {at + QPointF(5, 137), at + QPointF(173, 137), at + QPointF(61, 9), at + QPointF(5, 137)};
+    drawing.addPolygon(outer);
+    drawing.addPolygon(inner);
+    drawing.addEllipse(at + QPointF(65, 95), 38, 38);
+    drawing.addEllipse(at + QPointF(65, 95), 35, 35);
+    return drawing;
+}
+
+constexpr qreal kDrawingWidth = 180;
+constexpr qreal kDrawingHeight = 140;
 
 void addLines(const QStringList &lines, std::vector<swf::PlacedText> &runs, qreal &y)
 {
@@ -96,6 +142,7 @@ PageRuns pageRuns(const MoviePage &page)
         runs.text.push_back({QPointF(kMargin, y), qreal(kHeadingSize), piece});
         y += kHeadingSize + kLineGap;
     }
+    addTable(page.tableRows, runs, y);
     addLines(page.lines, runs.text, y);
     addLines(page.pictureLines, runs.pictures, y);
     addLinesWithPictureWords(page.linesWithPictureWords, runs, y);
@@ -151,12 +198,19 @@ std::string pagesMovie(const std::vector<MoviePage> &pages, const QImage &figure
         std::uint16_t depth = 2;
         for (const swf::PlacedText &run : runs[i].pictures)
             movie.place(movie.defineTextPicture(font, run, kInk, kPaper), depth++);
-        if (pages[i].withFigure && !figure.isNull()) {
+        const bool withPicture = pages[i].withFigure && !figure.isNull();
+        if (withPicture) {
             if (!bitmap)
                 bitmap = movie.defineJpeg(jpegOf(figure));
             const QRectF area(kMargin, runs[i].bottom, figure.width(), figure.height());
             movie.place(movie.defineBitmapRect(*bitmap, figure.size(), area), depth++);
         }
+        if (pages[i].withDrawing) {
+            const qreal left = withPicture ? kMargin + figure.width() + 40 : kMargin;
+            movie.place(movie.defineShape(geometryDrawing(QPointF(left, runs[i].bottom + 5)), kInk), depth++);
+        }
+        if (!runs[i].rules.isEmpty())
+            movie.place(movie.defineShape(runs[i].rules, kInk), depth++);
         placedBelow = std::uint16_t(depth - 2);
         movie.stopAndShowFrame();
     }

@@ -19,6 +19,11 @@ struct MoviePage {
     QStringList pictureLines = {}; // below the lines, each drawn as a picture of its words, not as text
     // Below those, lines of text whose words in [brackets] are drawn as pictures in their place.
     QStringList linesWithPictureWords = {};
+    // A table under the heading, its cells parted by "|", drawn with ruled lines.
+    QStringList tableRows = {};
+    // A geometry figure drawn with shapes (a triangle and a circle) beside the picture, or where it
+    // would stand.
+    bool withDrawing = false;
 };
 
 constexpr int kMovieWidth = 600;

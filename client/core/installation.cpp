@@ -197,6 +197,16 @@ QString Installation::pageTextCacheDir() const
     return dataDir();
 }
 
+QString Installation::notebookFile() const
+{
+    return dataDir() + QStringLiteral("notebook.db");
+}
+
+QString Installation::notebookDir() const
+{
+    return dataDir() + QStringLiteral("notebook/");
+}
+
 std::string Installation::versionFilesDirBytes() const
 {
     return gbk::fromPath(m_userDir);

@@ -65,6 +65,9 @@ public:
     QString failedMovie() const; // data/sorry.swf: played when a paper cannot be read
     QString paperIndexFile() const; // data/paperindex.db
     QString pageTextCacheDir() const; // where recognition keeps what it read of pages
+    QString notebookFile() const; // data/notebook.db: the question notebook, the user's own data
+    // data/notebook/: the notebook's copies of movies, its daily copies and what was set aside
+    QString notebookDir() const;
 
     // The folder of version.cfg and version.tmp as GBK bytes ending in "/", as the version
     // files name it: the program's folder, which the updater shares, in the portable layout.

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,46 @@ TEST(PagesMovie, PageTextReadsBackAsWritten)
         lines << line.text;
     EXPECT_EQ(lines, QStringList({page.heading, page.lines[0], page.lines[1]}));
     EXPECT_TRUE(movie.drawErrors().empty());
+}
+
+// A paper's page looks like an exam paper: a ruled score table under the heading, each numbered
+// question followed by its options A to D, and on the first page of a paper with a figure a
+// drawing made of shapes beside the picture.
+TEST_F(GeneratedSite, PaperPagesHoldAScoreTableQuestionsWithOptionsAndADrawing)
+{
+    bool sawDrawing = false;
+    for (const site::Paper *paper : catalog->papers()) {
+        const std::string bytes = read(under(served, "swf/" + site::paperSwfName(paper->fullName)));
+        const swf::Movie movie = swf::Movie::parse(QByteArray(bytes.data(), qsizetype(bytes.size())));
+        QStringList lines;
+        for (const swf::TextLine &line : swf::frameText(movie, 0))
+            lines << line.text;
+        ASSERT_GE(lines.size(), 4) << paper->fullName;
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("题号"))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("得分"))) << lines[2].toStdString();
+        int stems = 0;
+        for (qsizetype i = 3; i < lines.size(); ++i) {
+            if (!QRegularExpression(QStringLiteral("^\\d+\\. ")).match(lines[i]).hasMatch())
+                continue;
+            ++stems;
+            qsizetype options = i + 1;
+            while (options < lines.size() && !lines[options].startsWith(QStringLiteral("A．")))
+                ++options;
+            ASSERT_LT(options, lines.size()) << lines[i].toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^A．\\d+\\s+B．\\d+\\s+C．\\d+\\s+D．\\d+$"))
+                            .match(lines[options])
+                            .hasMatch())
+                << lines[options].toStdString();
+        }
+        EXPECT_GT(stems, 0);
+        int shapes = 0;
+        for (const swfcheck::Tag &tag : swfcheck::parse(bytes).tags)
+            shapes += tag.code == std::uint16_t(swf::Tag::DefineShape);
+        // The score table's rules, and with a figure its picture and the drawing.
+        EXPECT_EQ(shapes, paper->hasFigure ? 3 : 1) << paper->fullName;
+        sawDrawing = sawDrawing || paper->hasFigure;
+    }
+    EXPECT_TRUE(sawDrawing);
 }
 
 TEST_F(GeneratedSite, UpdatePackageIsSignedAndTheKeyStaysOutsideTheServedFolder)

@@ -76,6 +76,18 @@ Statement &Statement::bindBlob(int index, const QByteArray &bytes)
     return *this;
 }
 
+Statement &Statement::bindReal(int index, double value)
+{
+    check(m_db, sqlite3_bind_double(m_statement, index, value), "bind");
+    return *this;
+}
+
+Statement &Statement::bindNull(int index)
+{
+    check(m_db, sqlite3_bind_null(m_statement, index), "bind");
+    return *this;
+}
+
 bool Statement::step()
 {
     const int code = sqlite3_step(m_statement);
@@ -119,6 +131,16 @@ QByteArray Statement::blob(int column) const
 {
     const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
     return bytes ? QByteArray(bytes, sqlite3_column_bytes(m_statement, column)) : QByteArray();
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 Connection::Connection(const QString &file, bool create)

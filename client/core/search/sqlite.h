@@ -48,6 +48,8 @@ public:
     Statement &bind(int index, const QString &text);
     Statement &bind(int index, std::string_view text); // UTF-8
     Statement &bindBlob(int index, const QByteArray &bytes); // null when empty
+    Statement &bindReal(int index, double value);
+    Statement &bindNull(int index);
     // Steps once: true while it gives a row.
     bool step();
     // Runs a statement that gives no rows, then makes it ready to run again.
@@ -58,6 +60,8 @@ public:
     QString text(int column) const;
     std::string_view utf8(int column) const; // valid until the next step
     QByteArray blob(int column) const;
+    double real(int column) const;
+    bool isNull(int column) const;
 
 private:
     sqlite3 *m_db;

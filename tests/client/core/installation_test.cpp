@@ -42,6 +42,8 @@ TEST(Installation, ThePortableLayoutKeepsEveryFileInItsPlaceInTheProgramFolder)
         {[&] { return installation.waitingMovie(); }, "data/main.swf"},
         {[&] { return installation.failedMovie(); }, "data/sorry.swf"},
         {[&] { return installation.paperIndexFile(); }, "data/paperindex.db"},
+        {[&] { return installation.notebookFile(); }, "data/notebook.db"},
+        {[&] { return installation.notebookDir(); }, "data/notebook/"},
         {[&] { return installation.pageTextCacheDir(); }, "data/"},
     };
     for (const auto &[path, relative] : cases)
