@@ -747,4 +747,18 @@ QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background,
     return image;
 }
 
+QImage renderBox(const Movie &movie, int frame, const QRectF &box, double scale)
+{
+    QImage image(
+        cappedImageSize((box.size() * scale).toSize().expandedTo(QSize(1, 1))), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(toQColor(movie.background()));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double fitted = image.width() / std::max(1.0, box.width());
+    Renderer(movie).paint(painter, frame, QTransform::fromScale(fitted, fitted).translate(-box.left(), -box.top()));
+    return image;
+}
+
 } // namespace swf

@@ -100,4 +100,8 @@ QColor toQColor(Rgba c);
 // skippedFills, when given, receives the renderer's count.
 QImage renderFrame(const Movie &movie, int frame, QSize size, QColor background, int *skippedFills = nullptr);
 
+// A box of a frame's stage (twips) drawn at scale pixels a twip over the movie's background,
+// nothing outside the box.
+QImage renderBox(const Movie &movie, int frame, const QRectF &box, double scale);
+
 } // namespace swf

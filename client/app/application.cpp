@@ -332,6 +332,18 @@ bool Application::fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
     return m_downloads && m_downloads->fetchReadingFile(std::move(fetch), receiver);
 }
 
+notebook::AddOutcome Application::addToNotebook(const notebook::NewItem &item)
+{
+    if (!m_notebook) {
+        m_notebook = std::make_unique<notebook::Notebook>(notebook::Places::ofInstallation(m_installation));
+        // A notebook restored from its copy, or begun again, is the person's to know of.
+        const QString report = m_notebook->openReport().message();
+        if (!report.isEmpty())
+            gui::showInformation(m_mainWindow.get(), report);
+    }
+    return m_notebook->add(item);
+}
+
 void Application::showSiteList(core::SiteList list)
 {
     const auto page = list == core::SiteList::Newest ? formats::kNewestListPage : formats::kBestListPage;

@@ -81,6 +81,7 @@ public:
     void ShowAnswer(const core::PaperRef &paper) override;
     void openPaperAt(const QString &path, int page, const QString &words) override;
     void addToMyShiTi(const core::PaperRef &paper) override;
+    notebook::AddOutcome addToNotebook(const notebook::NewItem &item) override;
     void showSiteList(core::SiteList list) override;
     void printDocument(const QString &path) override;
     bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override;
@@ -128,6 +129,7 @@ private:
     // Every paper on this computer by its words, kept current in the background, and what the
     // search box's local scope shows of it.
     std::unique_ptr<search::PaperIndex> m_paperIndex;
+    std::unique_ptr<notebook::Notebook> m_notebook; // opened when first used
     std::string m_indexedDownDir;
     std::unique_ptr<search::LocalSearch> m_localSearch;
     std::unique_ptr<gui::TuFrmLocalSearch> m_localResults;

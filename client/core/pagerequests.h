@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client/core/downloads/downswf.h"
+#include "client/core/notebook/notebook.h"
 #include "client/core/paperref.h"
 
 #include <QObject>
@@ -43,6 +44,10 @@ public:
     // My papers: a finished download joins the collection, with its name and size as its row
     // shows them and the path of its file.
     virtual void addToMyShiTi(const PaperRef &paper) = 0;
+
+    // The question notebook keeps an item taken out of a paper; throws notebook::NotebookError
+    // when it cannot.
+    virtual notebook::AddOutcome addToNotebook(const notebook::NewItem &item) = 0;
 
     // The catalog shows one of the site's lists and becomes the active page.
     virtual void showSiteList(SiteList list) = 0;

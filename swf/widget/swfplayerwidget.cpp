@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPen>
 #include <QWheelEvent>
 
 namespace swf {
@@ -47,6 +48,7 @@ void PlayerWidget::setDocument(Document *document)
         m_document->disconnect(this);
     m_document = document;
     m_renderer.reset();
+    stopPicking();
     m_scroll = 0;
     m_scrollX = 0;
     if (document) {
@@ -102,6 +104,7 @@ void PlayerWidget::goToPage(int number)
 void PlayerWidget::documentPageChanged(int page, int pageCount)
 {
     m_scroll = 0;
+    m_offered.reset();
     update();
     emit pageChanged(page, pageCount);
 }
@@ -202,6 +205,7 @@ void PlayerWidget::paintEvent(QPaintEvent *)
     m_renderer->paint(painter, m_document->frame(), stageTransform());
     paintMatches(painter);
     paintSelection(painter);
+    paintPicking(painter);
     paintPageIndicator(painter);
 }
 
@@ -334,6 +338,10 @@ void PlayerWidget::resizeEvent(QResizeEvent *event)
 
 void PlayerWidget::keyPressEvent(QKeyEvent *event)
 {
+    if (picking() && event->key() == Qt::Key_Escape) {
+        stopPicking();
+        return;
+    }
     if (event->matches(QKeySequence::Find)) {
         openFindBar();
         return;
@@ -408,7 +416,8 @@ void PlayerWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_renderer) {
         m_dragFrom = stagePoint(event->position());
-        m_document->clearSelection();
+        if (!picking())
+            m_document->clearSelection();
     }
     if (event->button() == Qt::RightButton) {
         emit rightButtonPressed(event->globalPosition().toPoint());
@@ -421,9 +430,81 @@ void PlayerWidget::mousePressEvent(QMouseEvent *event)
 
 void PlayerWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    if (picking() && m_renderer) {
+        const QPointF at = stagePoint(event->position());
+        if ((event->buttons() & Qt::LeftButton) && m_dragFrom)
+            m_dragged = QRectF(*m_dragFrom, at).normalized();
+        else
+            m_offered = m_offer(m_document->frame(), at);
+        update();
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || !m_dragFrom || !m_renderer)
         return QWidget::mouseMoveEvent(event);
     m_document->selectText(*m_dragFrom, stagePoint(event->position()));
+}
+
+void PlayerWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && picking() && m_renderer)
+        pickAt(event->position());
+    m_dragFrom.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PlayerWidget::startPicking(BoxOffer offer)
+{
+    m_offer = std::move(offer);
+    m_offered.reset();
+    m_dragged.reset();
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    setFocus();
+    update();
+}
+
+void PlayerWidget::stopPicking()
+{
+    m_offer = nullptr;
+    m_offered.reset();
+    m_dragged.reset();
+    setMouseTracking(false);
+    unsetCursor();
+    update();
+}
+
+// A drag of a few pixels is a click: it takes what the pointer is offered there.
+void PlayerWidget::pickAt(QPointF widgetPoint)
+{
+    const int frame = m_document->frame();
+    const QRectF dragged = m_dragged ? stageTransform().mapRect(*m_dragged) : QRectF();
+    std::optional<QRectF> picked;
+    if (dragged.width() > 4 && dragged.height() > 4)
+        picked = m_dragged;
+    else
+        picked = m_offer(frame, stagePoint(widgetPoint));
+    stopPicking();
+    if (picked)
+        emit boxPicked(frame, *picked);
+}
+
+QRectF PlayerWidget::offeredRect() const
+{
+    return m_offered && m_renderer ? stageTransform().mapRect(*m_offered) : QRectF();
+}
+
+void PlayerWidget::paintPicking(QPainter &painter)
+{
+    if (!picking())
+        return;
+    const std::optional<QRectF> &shown = m_dragged ? m_dragged : m_offered;
+    if (!shown)
+        return;
+    painter.save();
+    painter.setPen(QPen(QColor(255, 120, 0), 2, Qt::DashLine));
+    painter.setBrush(QColor(255, 170, 0, 40));
+    painter.drawRect(stageTransform().mapRect(*shown));
+    painter.restore();
 }
 
 QPointF PlayerWidget::stagePoint(QPointF widgetPoint) const

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,10 +66,21 @@ public:
     // Where the selection is drawn, in widget pixels: a box for each line's part.
     std::vector<QRectF> selectionRects() const;
 
+    // Picking a box on the page: the pointer is offered what offer finds under it (stage twips),
+    // a click takes the box offered, a drag takes the box dragged, Esc gives up. Either way
+    // picking ends.
+    using BoxOffer = std::function<std::optional<QRectF>(int frame, QPointF stagePoint)>;
+    void startPicking(BoxOffer offer);
+    void stopPicking();
+    bool picking() const { return m_offer != nullptr; }
+    QRectF offeredRect() const; // the box offered now, in widget pixels; empty when none
+
 signals:
     void rightButtonPressed(const QPoint &globalPos);
     void pageChanged(int page, int pageCount);
     void zoomChanged(swf::PlayerWidget::Zoom zoom);
+    // A box was picked on a frame (0-based), in stage twips.
+    void boxPicked(int frame, const QRectF &box);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +89,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,6 +108,8 @@ private:
     void paintPageIndicator(QPainter &painter);
     void paintMatches(QPainter &painter);
     void paintSelection(QPainter &painter);
+    void paintPicking(QPainter &painter);
+    void pickAt(QPointF widgetPoint);
     QPointF stagePoint(QPointF widgetPoint) const;
     void updateFindLabel();
 
@@ -106,6 +121,9 @@ private:
     double m_scrollX = 0; // pixels of the page left of the view
     int m_wheelRest = 0; // wheel angle not yet turned into a page
     std::optional<QPointF> m_dragFrom; // stage twips where a left-button drag began
+    BoxOffer m_offer; // set while picking
+    std::optional<QRectF> m_offered; // stage twips: what the pointer is offered
+    std::optional<QRectF> m_dragged; // stage twips: the box being dragged while picking
 
     QWidget *m_findBar = nullptr;
     QLineEdit *m_findEdit = nullptr;

@@ -2,6 +2,8 @@
 // finding a word, full screen and back, its answer sheet, the read list; the reading bar, the
 // paper and its answer sheet exported to one PDF, the print preview; and a reading file that is
 // not a movie.
+#include "client/core/installation.h"
+#include "client/core/notebook/notebook.h"
 #include "common/files.h"
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/journeys/journey.h"
@@ -15,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +90,7 @@ protected:
 };
 
 class ReadingRecognized : public Reading { };
+class Notebook : public Reading { };
 
 TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
 {
@@ -288,4 +293,61 @@ TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
     EXPECT_FALSE(highlight.isEmpty());
     EXPECT_TRUE(QRectF(player->rect()).contains(highlight)) << "highlighted where it is drawn, on the page shown";
     keepPicture(&client->window(), "reader-find");
+}
+
+// A question of the paper shown goes into the notebook: "框选题目" offers the question under the
+// pointer, a click takes it, and "加入错题本" keeps it with the reason ticked.
+TEST_F(Notebook, CaptureAQuestionFromThePaperShown)
+{
+    const PaperWithAnswer paper = paperWithAnswer();
+    DemoSite site;
+    auto client = startClient();
+    auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
+    ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("阅读")));
+    ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000ms));
+
+    // Where question 1 stands: found as a person would find it, with the find bar.
+    QString stem;
+    for (const swf::TextLine &line : player->document()->pageText(0)) {
+        if (line.text.startsWith(QStringLiteral("1.")) || line.text.startsWith(QStringLiteral("1．")))
+            stem = line.text.left(8);
+    }
+    ASSERT_FALSE(stem.isEmpty()) << "the paper's first page has a question 1";
+    QTest::keyClick(player, Qt::Key_F, Qt::ControlModifier);
+    type(player->findChild<QLineEdit *>(), stem);
+    ASSERT_TRUE(WaitUntil([&] { return !player->currentMatchRect().isEmpty(); }));
+    const QPoint onQuestion = player->currentMatchRect().center().toPoint();
+
+    press(client->find<QToolButton>("btnCapture"));
+    ASSERT_TRUE(player->picking()) << "框选题目 starts capturing";
+    QTest::mouseMove(player, onQuestion);
+    EXPECT_TRUE(WaitUntil([&] { return player->offeredRect().contains(onQuestion); }))
+        << "the question under the pointer is offered";
+    keepPicture(&client->window(), "reader-capture");
+    ASSERT_NO_FATAL_FAILURE(answerDialog(
+        "dlgAddToNotebook", [&] { QTest::mouseClick(player, Qt::LeftButton, {}, onQuestion); },
+        [&](QDialog *dialog) {
+            EXPECT_TRUE(dialog->findChild<QPlainTextEdit *>("edtQuestionText")->toPlainText().startsWith(stem));
+            for (QCheckBox *reason : dialog->findChildren<QCheckBox *>()) {
+                if (reason->text() == u8("粗心"))
+                    reason->setChecked(true);
+            }
+            keepPicture(dialog, "add-to-notebook");
+            press(dialog->findChild<QPushButton *>("btnAddToNotebook"));
+        }));
+    EXPECT_EQ(client->find<QLabel>("lblReadingNote")->text(), u8("已加入错题本"));
+    EXPECT_FALSE(player->picking());
+
+    notebook::Notebook kept(notebook::Places::ofInstallation(core::Installation::portable(appDir())));
+    const std::vector<notebook::Item> items = kept.items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].text().startsWith(stem));
+    EXPECT_EQ(items[0].tags, QStringList {u8("粗心")});
+    EXPECT_EQ(items[0].paper, paper.name);
+
+    QTest::keyClick(player->findChild<QLineEdit *>(), Qt::Key_Escape);
+    QTest::keyClick(player, Qt::Key_Q);
+    EXPECT_TRUE(player->picking()) << "Q starts capturing too";
+    QTest::keyClick(player, Qt::Key_Escape);
+    EXPECT_FALSE(player->picking()) << "Esc gives up";
 }

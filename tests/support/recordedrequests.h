@@ -32,6 +32,7 @@ public:
     std::vector<Paper> myPapers;
     std::vector<core::SiteList> siteLists;
     std::vector<std::string> printed;
+    std::vector<notebook::NewItem> notebook; // items kept in the notebook
 
     bool IsDowned(const QString &name) const override
     {
@@ -60,6 +61,11 @@ public:
     {
         myPapers.push_back(
             {gbk::fromQString(paper.name), gbk::fromQString(paper.sizeText()), gbk::fromPath(paper.localPath)});
+    }
+    notebook::AddOutcome addToNotebook(const notebook::NewItem &item) override
+    {
+        notebook.push_back(item);
+        return {int64_t(notebook.size()), false, 0, 0};
     }
     void showSiteList(core::SiteList list) override { siteLists.push_back(list); }
     void printDocument(const QString &path) override { printed.push_back(gbk::fromPath(path)); }

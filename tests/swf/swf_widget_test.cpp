@@ -326,4 +326,36 @@ TEST_F(SwfPlayerSelection, DraggingSelectsTheTextCtrlCCopiesItAndATurnClearsIt)
     EXPECT_TRUE(player.selectionRects().empty());
 }
 
+// Picking a box: the pointer is offered what the offer finds, a click takes it, a drag takes the
+// box dragged, Esc gives up.
+TEST_F(SwfPlayerSelection, PickingOffersABoxAndTakesItOrTheBoxDragged)
+{
+    const QRectF question(0, 0, 2000, 1000); // the stage's upper left quarter, in twips
+    const auto offer = [&](int, QPointF at) { return question.contains(at) ? std::optional(question) : std::nullopt; };
+    QSignalSpy picked(&player, &swf::PlayerWidget::boxPicked);
+
+    player.startPicking(offer);
+    QTest::mouseMove(&player, QPoint(50, 20));
+    EXPECT_EQ(player.offeredRect(), QRectF(0, 0, 100, 50)) << "a quarter of the page drawn 200 x 100";
+    QTest::mouseClick(&player, Qt::LeftButton, {}, QPoint(50, 20));
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.last().at(0).toInt(), 0);
+    EXPECT_EQ(picked.last().at(1).toRectF(), question);
+    EXPECT_FALSE(player.picking()) << "a pick ends picking";
+    EXPECT_FALSE(document.hasSelection()) << "picking selects no text";
+
+    player.startPicking(offer);
+    QTest::mousePress(&player, Qt::LeftButton, {}, QPoint(20, 60));
+    QTest::mouseMove(&player, QPoint(120, 90));
+    QTest::mouseRelease(&player, Qt::LeftButton, {}, QPoint(120, 90));
+    ASSERT_EQ(picked.count(), 2);
+    EXPECT_EQ(picked.last().at(1).toRectF(), QRectF(400, 1200, 2000, 600)) << "the box dragged, in twips";
+
+    player.startPicking(offer);
+    QTest::keyClick(&player, Qt::Key_Escape);
+    EXPECT_FALSE(player.picking());
+    QTest::mouseClick(&player, Qt::LeftButton, {}, QPoint(50, 20));
+    EXPECT_EQ(picked.count(), 2) << "nothing is picked once picking was given up";
+}
+
 } // namespace

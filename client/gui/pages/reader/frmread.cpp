@@ -6,6 +6,7 @@
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
 #include "client/gui/dialogs/frmdownswftips.h"
+#include "client/gui/pages/reader/addtonotebookdialog.h"
 #include "client/gui/pages/reader/exportpdfdialog.h"
 #include "client/gui/pages/reader/paperexport.h"
 #include "client/gui/pages/reader/paperprinting.h"
@@ -16,9 +17,11 @@
 #include "common/profile.h"
 #include "formats/siteaddresses.h"
 #include "swf/paper.h"
+#include "swf/render.h"
 #include "swf/wholemovie.h"
 #include "swf/widget/swfplayerwidget.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -37,6 +40,9 @@
 namespace gui {
 
 namespace {
+
+// A question stands in the dialog a quarter larger than the page at its own size (20 twips a pixel).
+constexpr double QuestionPixelsPerTwip = 1.25 / 20.0;
 
 std::string searchAddressOf(const core::Installation &installation)
 {
@@ -71,6 +77,8 @@ TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::Pag
     buildMenu();
     connect(m_readingBar, &ReadingBar::printRequested, this, &TuFrmRead::printPaper);
     connect(m_readingBar, &ReadingBar::exportRequested, this, &TuFrmRead::exportPdf);
+    connect(m_readingBar, &ReadingBar::captureRequested, this, &TuFrmRead::startCapture);
+    connect(m_flashShiTi, &swf::PlayerWidget::boxPicked, this, &TuFrmRead::questionPicked);
     // The bar shows the page number; the player draws its own only in full screen.
     m_flashShiTi->setPageIndicatorShown(false);
     // The player's own menu is never shown: its right-button presses open the reader's.
@@ -107,8 +115,14 @@ void TuFrmRead::buildMenu()
     copy->setShortcut(QKeySequence::Copy); // shown; the player answers the key itself
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, m_flashShiTi, &swf::PlayerWidget::copySelection);
-    connect(m_pmFlashPop, &QMenu::aboutToShow, this,
-        [this, copy] { copy->setEnabled(m_document->movie().hasSelection()); });
+    QAction *capture = m_pmFlashPop->addAction(QStringLiteral("框选题目"));
+    capture->setShortcut(Qt::Key_Q); // shown; the reader answers the key itself (keyPressEvent)
+    capture->setShortcutContext(Qt::WidgetShortcut);
+    connect(capture, &QAction::triggered, this, &TuFrmRead::startCapture);
+    connect(m_pmFlashPop, &QMenu::aboutToShow, this, [this, copy, capture] {
+        copy->setEnabled(m_document->movie().hasSelection());
+        capture->setEnabled(m_document->paperShown());
+    });
 }
 
 // Ctrl+P reaches the reader from the player and the bar, in full screen too, where the bar is hidden.
@@ -116,6 +130,10 @@ void TuFrmRead::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Print)) {
         printPaper();
+        return;
+    }
+    if (event->key() == Qt::Key_Q && event->modifiers() == Qt::NoModifier) {
+        startCapture();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -134,6 +152,7 @@ bool TuFrmRead::event(QEvent *event)
 void TuFrmRead::showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown)
 {
     m_document = std::make_unique<reader::ReaderDocument>(m_installation, std::move(paper), shown);
+    m_pageQuestions.reset();
     m_flashShiTi->setDocument(&m_document->movie());
     m_document->movie().play();
     const bool paperShown = m_document->paperShown();
@@ -408,6 +427,57 @@ void TuFrmRead::exportEnded(const QString &path, const swf::PdfOutcome &outcome)
     else if (!outcome.stopped)
         gui::showInformation(this, QStringLiteral("试题没能导出为PDF文件：\n%1").arg(outcome.error));
     emit pdfExportEnded(outcome);
+}
+
+void TuFrmRead::startCapture()
+{
+    if (!m_document->paperShown())
+        return;
+    m_flashShiTi->startPicking([this](int frame, QPointF at) { return questionUnder(frame, at); });
+    m_readingBar->showNote(QStringLiteral("点击一道题，或拖出一个框；Esc 取消"));
+}
+
+std::optional<QRectF> TuFrmRead::questionUnder(int frame, QPointF at)
+{
+    if (!m_pageQuestions || m_pageQuestions->first != frame) {
+        swf::Document &movie = m_document->movie();
+        m_pageQuestions = std::pair(
+            frame, notebook::findQuestions(movie.pageText(frame), notebook::figuresOf(*movie.movie(), frame)));
+    }
+    const notebook::Question *question = notebook::questionAt(m_pageQuestions->second, at);
+    if (!question)
+        return std::nullopt;
+    // The box of the column the pointer is in, when the question reads through two.
+    for (const QRectF &box : question->boxes) {
+        if (box.contains(at))
+            return box;
+    }
+    return question->bounds();
+}
+
+void TuFrmRead::questionPicked(int frame, const QRectF &box)
+{
+    swf::Document &movie = m_document->movie();
+    notebook::NewItem item;
+    item.question.push_back(notebook::NewPiece {
+        movie.path(), frame, box.toAlignedRect(), notebook::textInside(movie.pageText(frame), box)});
+    item.paper = shownTitle();
+    item.added = QDateTime::currentSecsSinceEpoch();
+    auto *dialog = new AddToNotebookDialog(
+        swf::renderBox(*movie.movie(), frame, box, QuestionPixelsPerTwip), std::move(item), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { keepInNotebook(dialog->item()); });
+    dialog->open();
+}
+
+void TuFrmRead::keepInNotebook(const notebook::NewItem &item)
+{
+    try {
+        const notebook::AddOutcome added = m_requests.addToNotebook(item);
+        m_readingBar->showNote(added.duplicate ? QStringLiteral("错题本里已有这道题") : QStringLiteral("已加入错题本"));
+    } catch (const std::exception &failure) {
+        gui::reportFailure(this, failure);
+    }
 }
 
 } // namespace gui

@@ -6,6 +6,8 @@
 
 #include "client/core/global.h"
 #include "client/core/installation.h"
+#include "client/core/notebook/notebook.h"
+#include "client/core/notebook/questions.h"
 #include "client/core/reader/readerdocument.h"
 #include "swf/pdfexport.h"
 
@@ -15,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QAction;
@@ -63,6 +67,9 @@ public:
     void printPaper();
     // "导出PDF": asks where to, which pages and whether with the answer sheet, then writes the PDF.
     void exportPdf();
+    // "框选题目" (Q): the question under the pointer is offered as a box; a click takes it, a drag
+    // takes a box of the person's own, and "加入错题本" keeps it in the notebook.
+    void startCapture();
 
     swf::PlayerWidget *player() const { return m_flashShiTi; }
     // The paper or answer sheet shown, or the movie that stands in for it.
@@ -99,6 +106,9 @@ private:
     void showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown);
     void fetchShiTi(const core::PaperRef &paper, const std::string &reference, const std::string &swfName);
     void DownAnswer(const std::string &name, const std::string &answerName, std::optional<std::int64_t> sizeKB);
+    std::optional<QRectF> questionUnder(int frame, QPointF at);
+    void questionPicked(int frame, const QRectF &box);
+    void keepInNotebook(const notebook::NewItem &item);
 
     const core::Installation m_installation;
     const core::Site m_site;
@@ -113,6 +123,8 @@ private:
     QAction *m_actExportPdf = nullptr;
     bool m_answerRunning = false;
     std::unique_ptr<reader::ReaderDocument> m_document;
+    // The questions found on a page of the document shown, while capturing there.
+    std::optional<std::pair<int, std::vector<notebook::Question>>> m_pageQuestions;
 };
 
 } // namespace gui

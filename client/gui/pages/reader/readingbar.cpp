@@ -8,6 +8,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace gui {
@@ -15,6 +16,7 @@ namespace gui {
 namespace {
 
 constexpr int BarHeight = 32;
+constexpr int NoteMilliseconds = 5000; // how long a note stays
 
 // The bar's own look, in the theme's colours: flat buttons that light up under the mouse and
 // stay lit for the zoom in use.
@@ -58,6 +60,8 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     , m_btnFitPage(addButton("btnFitPage", QStringLiteral("适合页面"), QStringLiteral("整页都在窗口里")))
     , m_btnActualSize(addButton("btnActualSize", QStringLiteral("100%"), QStringLiteral("实际大小")))
     , m_btnFind(addButton("btnFind", QStringLiteral("查找"), QStringLiteral("查找试卷中的文字（Ctrl+F）")))
+    , m_btnCapture(addButton("btnCapture", QStringLiteral("框选题目"), QStringLiteral("把一道题加入错题本（Q）")))
+    , m_lblNote(new QLabel(this))
     , m_btnPrint(addButton("btnPrint", QStringLiteral("打印"), QStringLiteral("打印试题（Ctrl+P）")))
     , m_btnExportPdf(addButton("btnExportPdf", QStringLiteral("导出PDF"), QStringLiteral("把试题保存为PDF文件")))
 {
@@ -75,6 +79,7 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     m_edtPageNo->setToolTip(QStringLiteral("输入页码，按回车跳到该页"));
     m_edtPageNo->setValidator(new QIntValidator(1, 99999, m_edtPageNo));
     m_lblPageCount->setObjectName("lblPageCount");
+    m_lblNote->setObjectName("lblReadingNote");
 
     auto *zooms = new QButtonGroup(this);
     for (QToolButton *button : {m_btnFitWidth, m_btnFitPage, m_btnActualSize}) {
@@ -94,7 +99,9 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     layout->addWidget(m_btnFitPage);
     layout->addWidget(m_btnActualSize);
     layout->addStretch(1);
+    layout->addWidget(m_lblNote);
     layout->addWidget(m_btnFind);
+    layout->addWidget(m_btnCapture);
     layout->addWidget(separator(this));
     layout->addWidget(m_btnPrint);
     layout->addWidget(m_btnExportPdf);
@@ -110,8 +117,13 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     connect(m_btnFind, &QToolButton::clicked, m_player, &swf::PlayerWidget::openFindBar);
     connect(m_btnPrint, &QToolButton::clicked, this, &ReadingBar::printRequested);
     connect(m_btnExportPdf, &QToolButton::clicked, this, &ReadingBar::exportRequested);
+    connect(m_btnCapture, &QToolButton::clicked, this, &ReadingBar::captureRequested);
     connect(m_player, &swf::PlayerWidget::pageChanged, this, &ReadingBar::showPage);
     connect(m_player, &swf::PlayerWidget::zoomChanged, this, &ReadingBar::showZoom);
+
+    m_noteTimer.setSingleShot(true);
+    m_noteTimer.setInterval(NoteMilliseconds);
+    connect(&m_noteTimer, &QTimer::timeout, m_lblNote, &QLabel::clear);
 
     showPage(m_player->page(), m_player->pageCount());
     showZoom(m_player->zoom());
@@ -132,6 +144,14 @@ void ReadingBar::setPaperShown(bool shown)
 {
     m_btnPrint->setEnabled(shown);
     m_btnExportPdf->setEnabled(shown);
+    m_btnCapture->setEnabled(shown);
+}
+
+void ReadingBar::showNote(const QString &note)
+{
+    m_lblNote->setText(note);
+    // A later note keeps its own few seconds.
+    m_noteTimer.start();
 }
 
 void ReadingBar::showPage(int page, int pageCount)

@@ -1,9 +1,11 @@
 // The reading bar, a thin strip above the player: the page shown of how many, with a field to go
-// to a page, the previous and next page, the three zooms, find, print and export as PDF.
+// to a page, the previous and next page, the three zooms, find, taking a question into the
+// notebook, print and export as PDF, and a line for short notes.
 #pragma once
 
 #include "swf/widget/swfplayerwidget.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -19,10 +21,13 @@ public:
 
     // Printing and export are offered while a paper is shown, not the waiting or fallback movie.
     void setPaperShown(bool shown);
+    // A short note beside the buttons, gone after a few seconds.
+    void showNote(const QString &note);
 
 signals:
     void printRequested();
     void exportRequested();
+    void captureRequested();
 
 private:
     QToolButton *addButton(const char *objectName, const QString &text, const QString &toolTip);
@@ -39,6 +44,9 @@ private:
     QToolButton *m_btnFitPage;
     QToolButton *m_btnActualSize;
     QToolButton *m_btnFind;
+    QToolButton *m_btnCapture;
+    QLabel *m_lblNote;
+    QTimer m_noteTimer;
     QToolButton *m_btnPrint;
     QToolButton *m_btnExportPdf;
 };

@@ -309,7 +309,7 @@ TEST_F(Reader, RightClickShowsOnlyTheReadersMenu)
     EXPECT_EQ(captions,
         (QStringList {QString::fromUtf8("全屏模式"), QString::fromUtf8("普通模式"), QString(),
             QString::fromUtf8("下载该试题"), QString(), QString::fromUtf8("打印"), QString::fromUtf8("导出PDF"),
-            QString(), QString::fromUtf8("复制")}));
+            QString(), QString::fromUtf8("复制"), QString::fromUtf8("框选题目")}));
     int menus = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
         menus += qobject_cast<QMenu *>(top) && top->isVisible() ? 1 : 0;
