@@ -41,8 +41,11 @@ namespace gui {
 
 namespace {
 
-// A question stands in the dialog a quarter larger than the page at its own size (20 twips a pixel).
+// A question stands in the dialog a quarter larger than the page at its own size (20 twips a
+// pixel), or smaller where that would be wider than the dialog.
 constexpr double QuestionPixelsPerTwip = 1.25 / 20.0;
+constexpr double QuestionMaxWidth = 560;
+constexpr double QuestionMarginTwips = 100; // 5 pixels of the page at its own size
 
 std::string searchAddressOf(const core::Installation &installation)
 {
@@ -434,7 +437,7 @@ void TuFrmRead::startCapture()
     if (!m_document->paperShown())
         return;
     m_flashShiTi->startPicking([this](int frame, QPointF at) { return questionUnder(frame, at); });
-    m_readingBar->showNote(QStringLiteral("点击一道题，或拖出一个框；Esc 取消"));
+    m_readingBar->showNote(QStringLiteral("点选或拖框，Esc 取消"));
 }
 
 std::optional<QRectF> TuFrmRead::questionUnder(int frame, QPointF at)
@@ -447,12 +450,16 @@ std::optional<QRectF> TuFrmRead::questionUnder(int frame, QPointF at)
     const notebook::Question *question = notebook::questionAt(m_pageQuestions->second, at);
     if (!question)
         return std::nullopt;
-    // The box of the column the pointer is in, when the question reads through two.
+    // The box of the column the pointer is in, when the question reads through two, with a margin
+    // for the ink that goes past the characters' boxes.
+    const auto withMargin = [](const QRectF &box) {
+        return box.adjusted(-QuestionMarginTwips, -QuestionMarginTwips, QuestionMarginTwips, QuestionMarginTwips);
+    };
     for (const QRectF &box : question->boxes) {
         if (box.contains(at))
-            return box;
+            return withMargin(box);
     }
-    return question->bounds();
+    return withMargin(question->bounds());
 }
 
 void TuFrmRead::questionPicked(int frame, const QRectF &box)
@@ -464,7 +471,8 @@ void TuFrmRead::questionPicked(int frame, const QRectF &box)
     item.paper = shownTitle();
     item.added = QDateTime::currentSecsSinceEpoch();
     auto *dialog = new AddToNotebookDialog(
-        swf::renderBox(*movie.movie(), frame, box, QuestionPixelsPerTwip), std::move(item), this);
+        swf::renderBox(*movie.movie(), frame, box, std::min(QuestionPixelsPerTwip, QuestionMaxWidth / box.width())),
+        std::move(item), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { keepInNotebook(dialog->item()); });
     dialog->open();

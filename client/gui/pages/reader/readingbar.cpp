@@ -80,6 +80,8 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     m_edtPageNo->setValidator(new QIntValidator(1, 99999, m_edtPageNo));
     m_lblPageCount->setObjectName("lblPageCount");
     m_lblNote->setObjectName("lblReadingNote");
+    // A note is read whole: the stretches give way to it.
+    m_lblNote->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
 
     auto *zooms = new QButtonGroup(this);
     for (QToolButton *button : {m_btnFitWidth, m_btnFitPage, m_btnActualSize}) {
@@ -98,8 +100,8 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     layout->addWidget(m_btnFitWidth);
     layout->addWidget(m_btnFitPage);
     layout->addWidget(m_btnActualSize);
-    layout->addStretch(1);
-    layout->addWidget(m_lblNote);
+    // The note takes the room the zooms leave, next to the buttons it speaks of.
+    layout->addWidget(m_lblNote, 1, Qt::AlignRight);
     layout->addWidget(m_btnFind);
     layout->addWidget(m_btnCapture);
     layout->addWidget(separator(this));
