@@ -39,6 +39,19 @@ std::pair<int, int> partFrames(const PdfPart &part)
     return {std::max(0, part.first), last};
 }
 
+std::unique_ptr<QPdfWriter> pdfWriterOnto(QSaveFile &file, const QString &title, QString &error)
+{
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+        return nullptr;
+    }
+    auto writer = std::make_unique<QPdfWriter>(&file);
+    writer->setResolution(TwipsPerInch);
+    writer->setTitle(title);
+    writer->setCreator(QStringLiteral("佩姆（Pemra）"));
+    return writer;
+}
+
 PdfOutcome writePdf(const QString &path, const PdfJob &job)
 {
     PdfOutcome outcome;
@@ -48,14 +61,10 @@ PdfOutcome writePdf(const QString &path, const PdfJob &job)
         return outcome;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        outcome.error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    const std::unique_ptr<QPdfWriter> opened = pdfWriterOnto(file, job.title, outcome.error);
+    if (!opened)
         return outcome;
-    }
-    QPdfWriter writer(&file);
-    writer.setResolution(TwipsPerInch);
-    writer.setTitle(job.title);
-    writer.setCreator(QStringLiteral("佩姆（Pemra）"));
+    QPdfWriter &writer = *opened;
     // The renderers, with the fonts they made, outlive the painter: the fonts are written last.
     std::vector<std::unique_ptr<Renderer>> renderers;
     QPainter painter;

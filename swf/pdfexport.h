@@ -5,6 +5,8 @@
 #include "swf/movie.h"
 #include "swf/pagetext.h"
 
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,10 @@ struct PdfOutcome {
 
 // The pages of a part: its range clamped to the movie's frames; empty when it names none.
 std::pair<int, int> partFrames(const PdfPart &part);
+
+// Opens file (a QSaveFile named for the PDF) and a writer onto it that counts in twips, titled and
+// signed by the client; null, and error saying why, when the file cannot be opened.
+std::unique_ptr<QPdfWriter> pdfWriterOnto(QSaveFile &file, const QString &title, QString &error);
 
 // Writes the job's pages to path, which is replaced only once the whole file is written.
 PdfOutcome writePdf(const QString &path, const PdfJob &job);

@@ -1,6 +1,7 @@
 #include "client/core/notebook/sheet.h"
 
 #include "swf/paper.h"
+#include "swf/pdfexport.h"
 #include "swf/recognition/recognitioncache.h"
 #include "swf/recognition/textreader.h"
 #include "swf/render.h"
@@ -20,8 +21,8 @@ namespace notebook {
 
 namespace {
 
-// A device unit is a twip, as on the reader's PDF pages: a piece's stage twips map onto the page unscaled.
-constexpr int TwipsPerInch = 1440;
+// Lengths are in twips, the writer's device unit (swf::pdfWriterOnto), so that a piece's stage
+// twips map onto the page unscaled.
 constexpr double Margin = 1134; // 2 cm
 constexpr double NumberWidth = 600;
 constexpr double PieceGap = 120;
@@ -181,16 +182,12 @@ SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &q
         return outcome;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        outcome.error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    const std::unique_ptr<QPdfWriter> opened = swf::pdfWriterOnto(file, options.title, outcome.error);
+    if (!opened)
         return outcome;
-    }
-    QPdfWriter writer(&file);
-    writer.setResolution(TwipsPerInch);
+    QPdfWriter &writer = *opened;
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF());
-    writer.setTitle(options.title);
-    writer.setCreator(QStringLiteral("佩姆（Pemra）"));
     // The renderers, with the fonts they made, outlive the painter: the fonts are written last.
     std::map<const swf::Movie *, std::unique_ptr<swf::Renderer>> renderers;
     auto rendererOf = [&](const SheetPiece &piece) -> const swf::Renderer & {
