@@ -137,6 +137,7 @@ void Document::pageRead(int frame, const recognition::PageText &text)
     m_pageTexts[frame] = text.lines;
     if (!text.complete)
         m_partlyRead[frame] = text.note;
+    emit pageTextRead(frame);
     if (m_selected && frame == this->frame())
         emit selectionChanged();
     if (m_findText.isEmpty())
@@ -244,9 +245,16 @@ void Document::select(const Selected &selected)
         return;
     m_selected = selected;
     // Characters only recognition names join the selection once the page is read.
+    readShownPageText();
+    emit selectionChanged();
+}
+
+void Document::readShownPageText()
+{
+    if (!m_movie)
+        return;
     pageText(frame());
     readInBackground(frame());
-    emit selectionChanged();
 }
 
 void Document::clearSelection()

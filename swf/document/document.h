@@ -59,6 +59,9 @@ public:
     // The text of a page as far as it is known now: what recognition read of it, or its codes'
     // text until then.
     const std::vector<TextLine> &pageText(int frame);
+    // Has recognition read the page shown in the background, unless its whole text is known;
+    // pageTextRead says when it has.
+    void readShownPageText();
 
     // Find: the text on this page or the next page that has it, coming round to the ones before.
     // A page whose whole text is not known yet is searched in its codes' text at once while
@@ -93,6 +96,8 @@ signals:
     void matchShown();
     // What is selected changed, or where it is drawn.
     void selectionChanged();
+    // Recognition has read a page (0-based): its text is now whole, or as whole as it could be made.
+    void pageTextRead(int frame);
 
 private:
     void frameChanged();

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,24 @@ TEST(SwfPlayerFindRecognized, APageThatCouldNotBeReadInFullSaysSo)
     auto *label = player.findChild<QLabel *>();
     EXPECT_EQ(label->text(), QString::fromUtf8("未找到（本页文字未能全部识别）"));
     EXPECT_TRUE(label->toolTip().contains(QStringLiteral("lines and pictures"))) << label->toolTip().toStdString();
+}
+
+// What capturing a question asks of a page only recognition can read: its whole text, read in the
+// background, and a word when that is done.
+TEST(SwfDocumentPageText, TheShownPageIsReadWholeAndSaysWhen)
+{
+    swf::Document document(sharedPage());
+    ASSERT_TRUE(document.loaded());
+    EXPECT_FALSE(swf::joinedText(document.pageText(0)).contains(QStringLiteral("component")))
+        << "the codes alone lack the word";
+    QSignalSpy read(&document, &swf::Document::pageTextRead);
+    document.readShownPageText();
+    EXPECT_TRUE(document.readingPage());
+    ASSERT_TRUE(WaitUntil([&] { return read.count() == 1; }, std::chrono::minutes(3)));
+    EXPECT_EQ(read.first().at(0).toInt(), 0);
+    EXPECT_TRUE(swf::joinedText(document.pageText(0)).contains(QStringLiteral("component")));
+    document.readShownPageText();
+    EXPECT_FALSE(document.readingPage()) << "a page read is not read again";
 }
 
 } // namespace

@@ -156,6 +156,10 @@ void TuFrmRead::showDocument(core::PaperRef paper, reader::ReaderDocument::Shown
 {
     m_document = std::make_unique<reader::ReaderDocument>(m_installation, std::move(paper), shown);
     m_pageQuestions.reset();
+    connect(&m_document->movie(), &swf::Document::pageTextRead, this, [this](int frame) {
+        if (m_pageQuestions && m_pageQuestions->first == frame)
+            m_pageQuestions.reset();
+    });
     m_flashShiTi->setDocument(&m_document->movie());
     m_document->movie().play();
     const bool paperShown = m_document->paperShown();
@@ -436,6 +440,10 @@ void TuFrmRead::startCapture()
 {
     if (!m_document->paperShown())
         return;
+    // Questions are found in the page's whole text: a page whose glyphs or pictures only
+    // recognition names is read first (showDocument finds its questions again once it has been).
+    swf::Document &movie = m_document->movie();
+    movie.readShownPageText();
     m_flashShiTi->startPicking([this](int frame, QPointF at) { return questionUnder(frame, at); });
     m_readingBar->showNote(QStringLiteral("点选或拖框，Esc 取消"));
 }

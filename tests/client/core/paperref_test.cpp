@@ -1,0 +1,36 @@
+// A paper's size as the site and the lists write it: "N KB" read into a number and written back,
+// and what is not of that form read as unknown rather than as a wrong number.
+#include "client/core/paperref.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PaperRefSize, TheSitesFormRoundTripsAndAnythingElseIsUnknown)
+{
+    const struct {
+        const char *text;
+        std::optional<std::int64_t> kilobytes;
+        const char *written; // what the lists get back
+    } cases[] = {
+        {"356 KB", 356, "356 KB"},
+        {" 7 KB ", 7, "7 KB"},
+        {"12KB", 12, "12 KB"},
+        {"0 KB", 0, "0 KB"},
+        {"", std::nullopt, ""},
+        {"KB", std::nullopt, ""},
+        {"2 兆", std::nullopt, ""},
+        {"1.5 KB", std::nullopt, ""},
+        {"-3 KB", std::nullopt, ""},
+        {"356", std::nullopt, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        core::PaperRef paper;
+        paper.sizeKB = core::PaperRef::sizeFromText(QString::fromUtf8(c.text));
+        EXPECT_EQ(paper.sizeKB, c.kilobytes);
+        EXPECT_EQ(paper.sizeText(), QString::fromUtf8(c.written));
+    }
+}
+
+} // namespace
