@@ -1,6 +1,6 @@
 #include "client/core/notebook/notebook.h"
 
-#include "client/core/search/sqlite.h"
+#include "client/core/sql/sqlite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,8 +15,6 @@
 #include <variant>
 
 namespace notebook {
-
-namespace sql = search::sql;
 
 namespace {
 
@@ -173,6 +171,13 @@ QString shortText(const QString &text)
 Places Places::ofInstallation(const core::Installation &installation)
 {
     return {installation.notebookFile(), installation.notebookDir()};
+}
+
+const QStringList &reasonTags()
+{
+    static const QStringList all = {QStringLiteral("概念不清"), QStringLiteral("计算失误"), QStringLiteral("审题不清"),
+        QStringLiteral("粗心"), QStringLiteral("不会做")};
+    return all;
 }
 
 QString Item::text() const
@@ -531,18 +536,80 @@ void Notebook::setNote(std::int64_t id, const QString &note)
 
 namespace {
 
-std::vector<Item> readItemsOf(
-    sql::Connection &db, const QString &where, const std::vector<Value> &values, std::size_t limit = 0)
+// The condition and order of the filter's rows, with the values its "?N" stand for.
+struct Selection {
+    QString where;
+    std::vector<Value> values;
+    QString order;
+    std::size_t limit = 0;
+
+    // "WHERE …" with the order and the limit: the rows chosen, for items and their pieces alike.
+    std::string rows() const
+    {
+        return (QStringLiteral(" WHERE ") + (where.isEmpty() ? QStringLiteral("1") : where)
+            + QStringLiteral(" ORDER BY ") + order + (limit ? QStringLiteral(" LIMIT %1").arg(limit) : QString()))
+            .toStdString();
+    }
+};
+
+Selection selectionOf(const Filter &filter)
+{
+    Selection selection;
+    QStringList conditions;
+    auto require = [&](const QString &condition, Value value) {
+        selection.values.push_back(std::move(value));
+        conditions << QString(condition).replace(
+            QStringLiteral("?"), QStringLiteral("?%1").arg(selection.values.size()));
+    };
+    if (!filter.text.isEmpty()) {
+        selection.values.push_back(likePattern(filter.text, false));
+        const QString n = QString::number(selection.values.size());
+        conditions << QStringLiteral(
+            "(text LIKE ?%1 ESCAPE '\\' OR paper LIKE ?%1 ESCAPE '\\' OR note LIKE ?%1 ESCAPE '\\')")
+                          .arg(n);
+    }
+    if (!filter.tag.isEmpty())
+        require(QStringLiteral("id IN (SELECT item FROM tags WHERE tag = ?)"), filter.tag);
+    if (!filter.category.isEmpty())
+        require(QStringLiteral("category LIKE ? ESCAPE '\\'"), likePattern(filter.category, true));
+    if (filter.dueAt)
+        require(QStringLiteral("due <= ?"), *filter.dueAt);
+    selection.where = conditions.join(QStringLiteral(" AND "));
+    switch (filter.order) {
+    case Order::Oldest:
+        selection.order = QStringLiteral("id");
+        break;
+    case Order::Newest:
+        selection.order = QStringLiteral("id DESC");
+        break;
+    case Order::DueFirst:
+        selection.order = QStringLiteral("due, id");
+        break;
+    }
+    selection.limit = filter.limit;
+    return selection;
+}
+
+QStringList column(sql::Connection &db, const char *query)
+{
+    QStringList values;
+    sql::Statement rows = db.prepare(query);
+    while (rows.step())
+        values << rows.text(0);
+    return values;
+}
+
+std::vector<Item> readItemsOf(sql::Connection &db, const Selection &selection)
 {
     std::vector<Item> items;
     std::map<std::int64_t, std::size_t> at;
     // The pieces and tags are read for the same rows, chosen by the same condition.
-    const std::string condition = (where.isEmpty() ? std::string("1") : where.toStdString()) + " ORDER BY id"
-        + (limit ? " LIMIT " + std::to_string(limit) : std::string());
+    const std::string rowsChosen = selection.rows();
+    const std::vector<Value> &values = selection.values;
     sql::Statement rows =
         db.prepare("SELECT id, paper, category, note, added, stability, difficulty, last_review, due, "
-                   "reviews, lapses FROM items WHERE "
-            + condition);
+                   "reviews, lapses FROM items"
+            + rowsChosen);
     bindAll(rows, values);
     while (rows.step()) {
         Item item;
@@ -564,8 +631,8 @@ std::vector<Item> readItemsOf(
     if (items.empty())
         return items;
     sql::Statement pieces = db.prepare("SELECT item, answer, movie, frame, x, y, width, height, text FROM pieces "
-                                       "WHERE item IN (SELECT id FROM items WHERE "
-        + condition + ") ORDER BY item, answer, position");
+                                       "WHERE item IN (SELECT id FROM items"
+        + rowsChosen + ") ORDER BY item, answer, position");
     bindAll(pieces, values);
     while (pieces.step()) {
         Item &item = items[at.at(pieces.integer(0))];
@@ -574,8 +641,8 @@ std::vector<Item> readItemsOf(
                 QRect(int(pieces.integer(4)), int(pieces.integer(5)), int(pieces.integer(6)), int(pieces.integer(7))),
                 pieces.text(8)});
     }
-    sql::Statement tags = db.prepare(
-        "SELECT item, tag FROM tags WHERE item IN (SELECT id FROM items WHERE " + condition + ") ORDER BY rowid");
+    sql::Statement tags =
+        db.prepare("SELECT item, tag FROM tags WHERE item IN (SELECT id FROM items" + rowsChosen + ") ORDER BY rowid");
     bindAll(tags, values);
     while (tags.step())
         items[at.at(tags.integer(0))].tags << tags.text(1);
@@ -586,7 +653,7 @@ std::vector<Item> readItemsOf(
 
 std::optional<Item> Notebook::item(std::int64_t id)
 {
-    std::vector<Item> found = readItemsOf(*m_db, QStringLiteral("id = ?1"), {id});
+    std::vector<Item> found = readItemsOf(*m_db, Selection {QStringLiteral("id = ?1"), {id}, QStringLiteral("id")});
     if (found.empty())
         return std::nullopt;
     return std::move(found.front());
@@ -594,26 +661,28 @@ std::optional<Item> Notebook::item(std::int64_t id)
 
 std::vector<Item> Notebook::items(const Filter &filter)
 {
-    QStringList conditions;
-    std::vector<Value> values;
-    auto require = [&](const QString &condition, Value value) {
-        values.push_back(std::move(value));
-        conditions << QString(condition).replace(QStringLiteral("?"), QStringLiteral("?%1").arg(values.size()));
-    };
-    if (!filter.text.isEmpty()) {
-        values.push_back(likePattern(filter.text, false));
-        const QString n = QString::number(values.size());
-        conditions << QStringLiteral(
-            "(text LIKE ?%1 ESCAPE '\\' OR paper LIKE ?%1 ESCAPE '\\' OR note LIKE ?%1 ESCAPE '\\')")
-                          .arg(n);
-    }
-    if (!filter.tag.isEmpty())
-        require(QStringLiteral("id IN (SELECT item FROM tags WHERE tag = ?)"), filter.tag);
-    if (!filter.category.isEmpty())
-        require(QStringLiteral("category LIKE ? ESCAPE '\\'"), likePattern(filter.category, true));
-    if (filter.dueAt)
-        require(QStringLiteral("due <= ?"), *filter.dueAt);
-    return readItemsOf(*m_db, conditions.join(QStringLiteral(" AND ")), values, filter.limit);
+    return readItemsOf(*m_db, selectionOf(filter));
+}
+
+std::vector<std::int64_t> Notebook::itemIds(const Filter &filter)
+{
+    const Selection selection = selectionOf(filter);
+    sql::Statement rows = m_db->prepare("SELECT id FROM items" + selection.rows());
+    bindAll(rows, selection.values);
+    std::vector<std::int64_t> ids;
+    while (rows.step())
+        ids.push_back(rows.integer(0));
+    return ids;
+}
+
+QStringList Notebook::categories()
+{
+    return column(*m_db, "SELECT DISTINCT category FROM items WHERE category <> '' ORDER BY category");
+}
+
+QStringList Notebook::tags()
+{
+    return column(*m_db, "SELECT DISTINCT tag FROM tags ORDER BY tag");
 }
 
 std::vector<ReviewEntry> Notebook::reviewLog(std::int64_t id)
@@ -728,7 +797,7 @@ ImportOutcome Notebook::importFrom(const QString &file)
                                         .toStdString());
             movies[hash] = bytes;
         }
-        incoming = readItemsOf(in, QString(), {});
+        incoming = readItemsOf(in, Selection {{}, {}, QStringLiteral("id")});
         for (const Item &item : incoming) {
             for (const bool answer : {false, true}) {
                 for (const Piece &piece : answer ? item.answer : item.question) {
@@ -788,6 +857,21 @@ ImportOutcome Notebook::importFrom(const QString &file)
     transaction.commit();
     removeUnusedMovies();
     return outcome;
+}
+
+std::vector<IndexedItem> indexedItems(const QString &databaseFile)
+{
+    if (!QFileInfo::exists(databaseFile))
+        return {};
+    sql::Connection db(databaseFile, false);
+    std::vector<IndexedItem> indexed;
+    for (Item &item : readItemsOf(db, Selection {{}, {}, QStringLiteral("id")})) {
+        QStringList words {item.text()};
+        words << item.tags << item.note;
+        words.removeAll(QString());
+        indexed.push_back({item.id, item.paper, item.category, words.join('\n')});
+    }
+    return indexed;
 }
 
 } // namespace notebook

@@ -26,7 +26,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace search::sql {
+namespace sql {
 class Connection;
 }
 
@@ -84,12 +84,30 @@ struct ReviewEntry {
     int intervalDays = 0;
 };
 
+// The order items are read in.
+enum class Order {
+    Oldest, // first added first
+    Newest, // last added first
+    DueFirst, // the soonest due first
+};
+
 struct Filter {
     QString text; // in the question's text, the paper's name or the note; empty: any
     QString tag; // empty: any
     QString category; // the category starts so; empty: any
     std::optional<std::int64_t> dueAt; // only the items due at this time
-    std::size_t limit = 0; // at most this many, the oldest first; 0: all
+    std::size_t limit = 0; // at most this many, the first in order; 0: all
+    Order order = Order::Oldest;
+};
+
+// The reasons for getting a question wrong that are offered as tags.
+const QStringList &reasonTags();
+
+// What the paper index keeps of an item: its words, under the paper it comes from.
+struct IndexedItem {
+    std::int64_t id = 0;
+    QString paper, category;
+    QString text; // the question's text, its tags and its note
 };
 
 // How the opening went, for the person when something was not as it should be.
@@ -157,8 +175,13 @@ public:
     void setNote(std::int64_t id, const QString &note);
 
     std::optional<Item> item(std::int64_t id);
-    // The items the filter lets through, oldest first.
+    // The items the filter lets through, in its order.
     std::vector<Item> items(const Filter &filter = {});
+    // Only their ids: what a view lists before it reads the items it shows.
+    std::vector<std::int64_t> itemIds(const Filter &filter = {});
+    // The categories and the tags the items have, sorted.
+    QStringList categories();
+    QStringList tags();
     int count();
     int dueCount(std::int64_t at);
     std::vector<ReviewEntry> reviewLog(std::int64_t id);
@@ -188,10 +211,14 @@ private:
 
     Places m_places;
     OpenReport m_report;
-    std::unique_ptr<search::sql::Connection> m_db;
+    std::unique_ptr<sql::Connection> m_db;
 };
 
+// The items of a notebook file as the paper index keeps them, read without changing the file; none
+// when there is no file. Throws sql::DatabaseError when it cannot be read.
+std::vector<IndexedItem> indexedItems(const QString &databaseFile);
+
 // The check a notebook database or an export file gets: empty when whole and ours, else what is wrong.
-QString checkDatabase(search::sql::Connection &db, std::int64_t applicationId);
+QString checkDatabase(sql::Connection &db, std::int64_t applicationId);
 
 } // namespace notebook

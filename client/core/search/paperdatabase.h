@@ -10,8 +10,8 @@
 
 #include "client/core/search/papersources.h"
 #include "client/core/search/snippet.h"
-#include "client/core/search/sqlite.h"
 #include "client/core/search/textpacking.h"
+#include "client/core/sql/sqlite.h"
 
 #include <QString>
 

@@ -25,6 +25,18 @@ std::optional<Source> sourceOfFile(const QString &path, Kind kind)
     return Source {file.absoluteFilePath(), kind, file.size(), file.lastModified().toMSecsSinceEpoch(), {}, {}};
 }
 
+// The notebook's file as it stands with its write-ahead log, where its latest changes lie until
+// they are copied into the file: a change to either is a change of the notebook.
+std::optional<Source> notebookSource(const core::Installation &installation)
+{
+    std::optional<Source> source = sourceOfFile(installation.notebookFile(), Kind::Notebook);
+    if (const QFileInfo log(installation.notebookFile() + QStringLiteral("-wal")); source && log.isFile()) {
+        source->size += log.size();
+        source->modified = std::max<std::int64_t>(source->modified, log.lastModified().toMSecsSinceEpoch());
+    }
+    return source;
+}
+
 bool isAnswerSheet(const QString &fileName)
 {
     return fileName.startsWith(QLatin1String("14_")) || fileName.startsWith(QLatin1String("15_"));
@@ -71,6 +83,8 @@ const char *kindName(Kind kind)
         return "mypapers";
     case Kind::Catalog:
         return "catalog";
+    case Kind::Notebook:
+        return "notebook";
     }
     return "";
 }
@@ -88,6 +102,8 @@ QString kindCaption(Kind kind)
         return QStringLiteral("我的试题");
     case Kind::Catalog:
         return QStringLiteral("试题库");
+    case Kind::Notebook:
+        return QStringLiteral("错题本");
     }
     return {};
 }
@@ -152,6 +168,8 @@ std::vector<Source> allSources(const Places &places)
     }
     if (QFileInfo newest(places.installation.listFile(core::listfiles::NewWeb)); newest.isFile())
         add(newest, Kind::Catalog);
+    if (std::optional<Source> notebook = notebookSource(places.installation))
+        sources.push_back(*notebook);
     return sources;
 }
 
@@ -171,6 +189,8 @@ std::optional<Source> sourceAt(const Places &places, const QString &path)
     if ((isIn(places.installation.listCacheDir(), absolute) && name.endsWith(ListCacheSuffix))
         || absolute == QFileInfo(places.installation.listFile(core::listfiles::NewWeb)).absoluteFilePath())
         return sourceOfFile(absolute, Kind::Catalog);
+    if (absolute == QFileInfo(places.installation.notebookFile()).absoluteFilePath())
+        return notebookSource(places.installation);
     return std::nullopt;
 }
 

@@ -19,6 +19,7 @@ enum class Kind {
     Document = 3, // a document in the download folder
     MyPaper = 4, // a document of "我的试题", wherever it lies
     Catalog = 5, // a paper title in the catalog's list cache
+    Notebook = 6, // a question of the question notebook, under the paper it comes from
 };
 
 // "reading", "answers", "document", "mypapers", "catalog": for scripts.

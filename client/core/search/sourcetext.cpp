@@ -1,6 +1,8 @@
 #include "client/core/search/sourcetext.h"
 
+#include "client/core/notebook/notebook.h"
 #include "client/core/search/documenttext.h"
+#include "client/core/sql/sqlite.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "formats/scraper.h"
@@ -91,6 +93,23 @@ SourceText cachedTitles(const Source &source)
     return text;
 }
 
+// Each question under its paper's name, its path the item's id. A notebook that cannot be read
+// gives nothing; the notebook itself reports what is wrong with it.
+SourceText notebookItems(const Source &source)
+{
+    SourceText text;
+    std::vector<notebook::IndexedItem> items;
+    try {
+        items = notebook::indexedItems(source.path);
+    } catch (const sql::DatabaseError &) {
+        return text;
+    }
+    for (const notebook::IndexedItem &item : items)
+        text.papers.push_back(
+            {item.paper, QString::number(item.id), item.category, utf8Head(item.text.toStdString(), MaxPageText), {}});
+    return text;
+}
+
 } // namespace
 
 SourceText readSource(const Source &source, const QString &recognitionFolder)
@@ -104,6 +123,8 @@ SourceText readSource(const Source &source, const QString &recognitionFolder)
         return documentTextOf(source);
     case Kind::Catalog:
         return cachedTitles(source);
+    case Kind::Notebook:
+        return notebookItems(source);
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #include "client/core/search/tokenizer.h"
 
-#include "client/core/search/sqlite.h"
+#include "client/core/sql/sqlite.h"
 
 #include <QChar>
 #include <QList>

@@ -2,7 +2,7 @@
 // reviews, daily copies, recovery from a damaged or foreign file, export and import.
 #include "client/core/notebook/notebook.h"
 
-#include "client/core/search/sqlite.h"
+#include "client/core/sql/sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +163,31 @@ TEST_F(NotebookTest, FiltersByTextTagCategoryAndDueTime)
     for (const auto &[given, expected] : cases)
         EXPECT_EQ(ids(given), expected) << given.text.toStdString() << " / " << given.category.toStdString();
     EXPECT_EQ(book.dueCount(now), 2);
+
+    // The view lists ids in the order chosen, and offers the categories and tags there are.
+    notebook::Filter order = filter({}, {}, {}, {});
+    const std::vector<std::pair<notebook::Order, std::vector<std::int64_t>>> orders {
+        {notebook::Order::Oldest, {a, b, c}}, {notebook::Order::Newest, {c, b, a}},
+        {notebook::Order::DueFirst, {a, b, c}}};
+    for (const auto &[chosen, expected] : orders) {
+        order.order = chosen;
+        EXPECT_EQ(book.itemIds(order), expected);
+        EXPECT_EQ(ids(order), expected);
+    }
+    order.order = notebook::Order::Newest;
+    order.limit = 1;
+    EXPECT_EQ(ids(order), std::vector<std::int64_t> {c});
+    EXPECT_EQ(book.items(order).at(0).question.size(), 1u) << "the pieces of the newest, not of the oldest";
+    EXPECT_EQ(book.categories(), (QStringList {QStringLiteral("01_011_"), QStringLiteral("02_021_")}));
+    EXPECT_EQ(book.tags(), QStringList {QStringLiteral("粗心")});
+
+    // What the paper index reads of the file, while the notebook holds it open.
+    const std::vector<notebook::IndexedItem> indexed = notebook::indexedItems(places().databaseFile);
+    ASSERT_EQ(indexed.size(), 3u);
+    EXPECT_EQ(indexed[1].id, b);
+    EXPECT_EQ(indexed[1].text, QStringLiteral("电路图\n串联与并联"));
+    EXPECT_EQ(indexed[0].text, QStringLiteral("分数的加法 50%_off\n粗心"));
+    EXPECT_TRUE(notebook::indexedItems(places().folder + "none.db").empty());
 }
 
 TEST_F(NotebookTest, ReviewsAreScheduledAndLogged)
@@ -219,7 +244,7 @@ const std::vector<std::pair<const char *, std::function<void(const QString &)>>>
     {"another program's database",
         [](const QString &file) {
             QFile::remove(file);
-            search::sql::Connection db(file, true);
+            sql::Connection db(file, true);
             db.exec("CREATE TABLE items(id INTEGER PRIMARY KEY)");
         }},
 };
@@ -280,7 +305,7 @@ TEST_F(NotebookTest, TheReportNamesTheItemsTheSetAsideFileHoldsAndTheCopyLacks)
     }
     {
         // Readable, but of a version this notebook does not know.
-        search::sql::Connection db(places().databaseFile, false);
+        sql::Connection db(places().databaseFile, false);
         db.exec("PRAGMA user_version = 99");
     }
     Notebook book(places(), Monday.addDays(2));
@@ -380,17 +405,17 @@ TEST_F(NotebookTest, DamagedAndForeignImportFilesAreRefusedAndChangeNothing)
         places().databaseFile, // a notebook itself is no export
         variant("tampered.pmnb",
             [](const QString &file) {
-                search::sql::Connection db(file, false);
+                sql::Connection db(file, false);
                 db.exec("UPDATE movie_data SET bytes = X'00'");
             }),
         variant("missing-movie.pmnb",
             [](const QString &file) {
-                search::sql::Connection db(file, false);
+                sql::Connection db(file, false);
                 db.exec("DELETE FROM movie_data");
             }),
         variant("path.pmnb",
             [](const QString &file) {
-                search::sql::Connection db(file, false);
+                sql::Connection db(file, false);
                 db.exec("UPDATE movie_data SET hash = '../../escape'");
                 db.exec("UPDATE pieces SET movie = '../../escape'");
             }),

@@ -1,8 +1,8 @@
 // The stored index: ranking on a small fixed set, changes of single sources, and files that
 // are damaged, foreign or of another version.
 #include "client/core/search/paperdatabase.h"
-#include "client/core/search/sqlite.h"
 #include "client/core/search/tokenizer.h"
+#include "client/core/sql/sqlite.h"
 #include "common/files.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 // The index kept current over a real installation: a scan by size and time, single changes
 // while it runs, the my papers list, recognition ending after the first indexing, and a
 // damaged database rebuilt from the files.
+#include "client/core/notebook/notebook.h"
 #include "client/core/search/paperdatabase.h"
 #include "client/core/search/paperindex.h"
 #include "client/core/search/papersearch.h"
@@ -160,6 +161,37 @@ TEST_F(Installation, AFileAddedChangedAndRemovedWhileTheIndexRuns)
     EXPECT_EQ(found("有丝分裂"), (std::vector<std::string> {"生物 reading 2"}));
     EXPECT_EQ(index.report().added, 2);
     EXPECT_EQ(index.report().removed, 1);
+}
+
+TEST_F(Installation, TheNotebooksQuestionsAreFoundUnderTheirPapersAndFollowItsChanges)
+{
+    const QString paper = put("swf/01_01_011_000_000_20_生物.swf", movieOf(QString::fromUtf8("细胞有丝分裂")));
+    notebook::Notebook book(notebook::Places::ofInstallation(core::Installation::portable(m_dir.path())));
+    auto question = [&](int frame, const char *text) {
+        notebook::NewItem item;
+        item.question.push_back({paper, frame, QRect(0, 0, 2000, 1000), QString::fromUtf8(text)});
+        item.paper = QString::fromUtf8("生物期中卷");
+        item.tags = QStringList {QString::fromUtf8("审题不清")};
+        return book.add(item).id;
+    };
+    const std::int64_t first = question(0, "光合作用的产物是什么");
+
+    PaperIndex index(places(), {false});
+    index.scan();
+    ASSERT_TRUE(index.waitUntilComplete(Settled));
+    EXPECT_EQ(found("光合作用"), (std::vector<std::string> {"生物期中卷 notebook 0"}));
+    EXPECT_EQ(found("审题"), (std::vector<std::string> {"生物期中卷 notebook 0"})) << "its tags";
+    EXPECT_EQ(PaperSearch(places()).find(QString::fromUtf8("光合作用"), 0).at(0).path, QString::number(first));
+
+    // The notebook stays open: its changes lie in its write-ahead log, not yet in its file.
+    question(1, "呼吸作用释放能量");
+    index.noteFile(core::Installation::portable(m_dir.path()).notebookFile());
+    ASSERT_TRUE(index.waitUntilComplete(OneChange));
+    EXPECT_EQ(found("呼吸作用"), (std::vector<std::string> {"生物期中卷 notebook 0"}));
+    book.remove(first);
+    index.scan();
+    ASSERT_TRUE(index.waitUntilComplete(Settled));
+    EXPECT_TRUE(found("光合作用").empty()) << "a scan sees a change that only the log holds";
 }
 
 TEST_F(Installation, TheMyPapersListStandsForItsPapers)

@@ -15,7 +15,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct fts5_api;
 
-namespace search::sql {
+namespace sql {
 
 class DatabaseError : public std::runtime_error {
 public:
@@ -92,4 +92,4 @@ fts5_api *fts5Of(sqlite3 *db);
 // Throws the exception that fits a result code other than OK, ROW and DONE.
 void check(sqlite3 *db, int code, std::string_view doing);
 
-} // namespace search::sql
+} // namespace sql

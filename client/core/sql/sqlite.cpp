@@ -1,8 +1,8 @@
-#include "client/core/search/sqlite.h"
+#include "client/core/sql/sqlite.h"
 
 #include <sqlite3.h>
 
-namespace search::sql {
+namespace sql {
 
 void check(sqlite3 *db, int code, std::string_view doing)
 {
@@ -172,4 +172,4 @@ std::int64_t Connection::scalar(const char *sql)
     return statement.step() ? statement.integer(0) : 0;
 }
 
-} // namespace search::sql
+} // namespace sql
