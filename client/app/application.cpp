@@ -134,7 +134,9 @@ void Application::createViews()
     connect(m_read.get(), &gui::TuFrmRead::swfRead, this,
         [this](const std::string &name) { m_presence.SendSwfRead(name); });
     m_myShiTi = std::make_unique<gui::TuFrmMyShiTi>(m_installation);
-    m_mainWindow->setPages(m_catalog.get(), m_downCenter.get(), m_read.get(), m_myShiTi.get());
+    openNotebook();
+    m_mainWindow->setPages(m_catalog.get(), m_downCenter.get(), m_read.get(), m_myShiTi.get(), m_notebookPage.get());
+    m_mainWindow->setNotebookDue(m_notebook->dueCount());
     m_catalog->startUpRefresh();
     m_downloads->RebuildAllTasks();
     m_downCenter->ShowTaskList(m_downloads->lists().tlDownAll);
@@ -142,6 +144,22 @@ void Application::createViews()
     m_downTips = std::make_unique<gui::TuFrmDownTips>([this] { showDownloadingList(); }, m_mainWindow.get());
     connect(m_catalog.get(), &gui::TuFrmShiTi::downloadQueuedByIcon, m_downTips.get(), &gui::TuFrmDownTips::showNotice);
     startPaperIndex();
+}
+
+void Application::openNotebook()
+{
+    m_notebook = std::make_unique<notebook::NotebookState>(notebook::Places::ofInstallation(m_installation));
+    m_notebookPage = std::make_unique<gui::TuFrmNotebook>(*m_notebook, *this, m_installation.pageTextCacheDir());
+    connect(m_notebook.get(), &notebook::NotebookState::itemsChanged, this, [this] {
+        if (m_mainWindow)
+            m_mainWindow->setNotebookDue(m_notebook->dueCount());
+    });
+    // A notebook restored from its copy, or begun again, is the person's to know of, once the
+    // window is there to say it.
+    const QString report = m_notebook->isOpen() ? m_notebook->openReport().message()
+                                                : QStringLiteral("错题本无法打开：%1").arg(m_notebook->openError());
+    if (!report.isEmpty())
+        QTimer::singleShot(0, this, [this, report] { gui::showInformation(m_mainWindow.get(), report); });
 }
 
 // The index scans in the background from the start; papers that arrive or leave while the client
@@ -182,6 +200,8 @@ void Application::makePaperIndex()
         [index](const std::string &path) { index->noteFile(gbk::toPath(path)); });
     connect(
         &mypapers::ListEvents::instance(), &mypapers::ListEvents::listWritten, index, &search::PaperIndex::noteFile);
+    connect(m_notebook.get(), &notebook::NotebookState::notebookChanged, index,
+        [this, index] { index->noteFile(m_installation.notebookFile()); });
     index->scan();
 }
 
@@ -191,6 +211,7 @@ void Application::destroyViews()
 {
     m_localResults.reset();
     m_downTips.reset();
+    m_notebookPage.reset();
     m_myShiTi.reset();
     m_read.reset();
     m_downCenter.reset();
@@ -334,14 +355,15 @@ bool Application::fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
 
 notebook::AddOutcome Application::addToNotebook(const notebook::NewItem &item)
 {
-    if (!m_notebook) {
-        m_notebook = std::make_unique<notebook::Notebook>(notebook::Places::ofInstallation(m_installation));
-        // A notebook restored from its copy, or begun again, is the person's to know of.
-        const QString report = m_notebook->openReport().message();
-        if (!report.isEmpty())
-            gui::showInformation(m_mainWindow.get(), report);
-    }
     return m_notebook->add(item);
+}
+
+void Application::showNotebookItem(std::int64_t id)
+{
+    if (m_mainWindow)
+        m_mainWindow->ShowPage(gui::TuFrmMain::Page::Notebook);
+    if (m_notebookPage)
+        m_notebookPage->showItem(id);
 }
 
 void Application::showSiteList(core::SiteList list)

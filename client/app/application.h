@@ -7,6 +7,7 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
+#include "client/core/notebook/notebookstate.h"
 #include "client/core/pagerequests.h"
 #include "client/core/search/localsearch.h"
 #include "client/core/search/paperindex.h"
@@ -15,6 +16,7 @@
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/pages/notebook/frmnotebook.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/search/frmlocalsearch.h"
 #include "client/platform/presencesocket.h"
@@ -67,6 +69,8 @@ public:
     gui::TuFrmDownCenter *downCenter() const { return m_downCenter.get(); }
     gui::TuFrmRead *readView() const { return m_read.get(); }
     gui::TuFrmMyShiTi *myPapersView() const { return m_myShiTi.get(); }
+    gui::TuFrmNotebook *notebookView() const { return m_notebookPage.get(); }
+    notebook::NotebookState *notebookState() const { return m_notebook.get(); }
     gui::TuFrmDownTips *downTips() const { return m_downTips.get(); }
     search::PaperIndex *paperIndex() const { return m_paperIndex.get(); }
 
@@ -82,6 +86,7 @@ public:
     void openPaperAt(const QString &path, int page, const QString &words) override;
     void addToMyShiTi(const core::PaperRef &paper) override;
     notebook::AddOutcome addToNotebook(const notebook::NewItem &item) override;
+    void showNotebookItem(std::int64_t id) override;
     void showSiteList(core::SiteList list) override;
     void printDocument(const QString &path) override;
     bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override;
@@ -100,6 +105,7 @@ private:
     void StartUp();
     void FirstRunSetup();
     void createViews();
+    void openNotebook();
     void destroyViews();
     void startPaperIndex();
     void makePaperIndex();
@@ -125,11 +131,12 @@ private:
     std::unique_ptr<gui::TuFrmDownCenter> m_downCenter;
     std::unique_ptr<gui::TuFrmRead> m_read;
     std::unique_ptr<gui::TuFrmMyShiTi> m_myShiTi;
+    std::unique_ptr<notebook::NotebookState> m_notebook;
+    std::unique_ptr<gui::TuFrmNotebook> m_notebookPage;
     std::unique_ptr<gui::TuFrmDownTips> m_downTips;
     // Every paper on this computer by its words, kept current in the background, and what the
     // search box's local scope shows of it.
     std::unique_ptr<search::PaperIndex> m_paperIndex;
-    std::unique_ptr<notebook::Notebook> m_notebook; // opened when first used
     std::string m_indexedDownDir;
     std::unique_ptr<search::LocalSearch> m_localSearch;
     std::unique_ptr<gui::TuFrmLocalSearch> m_localResults;

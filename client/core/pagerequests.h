@@ -48,6 +48,8 @@ public:
     // The question notebook keeps an item taken out of a paper; throws notebook::NotebookError
     // when it cannot.
     virtual notebook::AddOutcome addToNotebook(const notebook::NewItem &item) = 0;
+    // Makes "错题本" the active page, showing the item's card.
+    virtual void showNotebookItem(std::int64_t id) = 0;
 
     // The catalog shows one of the site's lists and becomes the active page.
     virtual void showSiteList(SiteList list) = 0;

@@ -36,26 +36,6 @@ namespace {
 constexpr int kSlowRateKb = 24;
 
 // A paper of the demo site that has a reading movie and an answer sheet.
-struct PaperWithAnswer {
-    QString name; // what the catalog shows
-    QString movie; // the reading file's name
-    QString answer; // the answer sheet's file name
-};
-
-PaperWithAnswer paperWithAnswer()
-{
-    const QDir site(DemoSite::generated());
-    for (const QString &document : QDir(site.filePath("doc")).entryList(QDir::Files, QDir::Name)) {
-        const QStringList fields = document.section('.', 0, 0).split('_');
-        const QString answer =
-            (fields[0] == "01" ? "14_" : "15_") + fields.mid(1, 4).join('_') + "_" + fields.last() + ".swf";
-        if (QFile::exists(site.filePath("swf/" + answer)))
-            return {fields.last(), document.section('.', 0, 0) + ".swf", answer};
-    }
-    ADD_FAILURE() << "the demo site has no paper with an answer sheet";
-    return {};
-}
-
 bool plays(swf::PlayerWidget *player, const QString &fileName)
 {
     return player->document() && QFileInfo(player->document()->path()).fileName() == fileName;
@@ -68,11 +48,6 @@ int pdfPages(const QString &pdf)
     info.waitForFinished(-1);
     const auto match = QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info.readAllStandardOutput());
     return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-void press(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 } // namespace
@@ -94,7 +69,7 @@ class Notebook : public Reading { };
 
 TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
 {
-    const PaperWithAnswer paper = paperWithAnswer();
+    const DemoPaper paper = DemoSite::paperWithAnswer();
     DemoSite site(kSlowRateKb);
     auto client = startClient();
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
@@ -172,7 +147,7 @@ TEST_F(Reading, FetchReadFindFullScreenAnswerAndReadList)
 // PDF that shows page for page what the reader shows, and looks at the print preview.
 TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
 {
-    const PaperWithAnswer paper = paperWithAnswer();
+    const DemoPaper paper = DemoSite::paperWithAnswer();
     DemoSite site(0);
     auto client = startClient();
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
@@ -250,7 +225,7 @@ TEST_F(Reading, TheReadingBarAPdfWithTheAnswerSheetAndThePrintPreview)
 
 TEST_F(Reading, AReadingFileThatIsNotAMovieShowsTheFallbackAndKeepsNothing)
 {
-    const PaperWithAnswer paper = paperWithAnswer();
+    const DemoPaper paper = DemoSite::paperWithAnswer();
     QTemporaryDir folder;
     const QString root = DemoSite::variant(folder);
     DemoSite::replaceFile(root, "swf/" + paper.movie, std::string(4096, '\x5a'));
@@ -270,7 +245,7 @@ TEST_F(Reading, AReadingFileThatIsNotAMovieShowsTheFallbackAndKeepsNothing)
 // glyphs, so only their recognized shapes let find see it.
 TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
 {
-    const PaperWithAnswer paper = paperWithAnswer();
+    const DemoPaper paper = DemoSite::paperWithAnswer();
     const auto document = files::readFile(testpaths::testDataDir() + "/swf/documents/tourismnz2008_20.swf");
     ASSERT_TRUE(document) << "the shared document pages are missing";
     QTemporaryDir folder;
@@ -299,7 +274,7 @@ TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
 // pointer, a click takes it, and "加入错题本" keeps it with the reason ticked.
 TEST_F(Notebook, CaptureAQuestionFromThePaperShown)
 {
-    const PaperWithAnswer paper = paperWithAnswer();
+    const DemoPaper paper = DemoSite::paperWithAnswer();
     DemoSite site;
     auto client = startClient();
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");

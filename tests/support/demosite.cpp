@@ -177,4 +177,18 @@ std::size_t DemoSite::count(const std::string &path) const
     return found;
 }
 
+DemoPaper DemoSite::paperWithAnswer()
+{
+    const QDir site(generated());
+    for (const QString &document : QDir(site.filePath("doc")).entryList(QDir::Files, QDir::Name)) {
+        const QStringList fields = document.section('.', 0, 0).split('_');
+        const QString answer =
+            (fields[0] == "01" ? "14_" : "15_") + fields.mid(1, 4).join('_') + "_" + fields.last() + ".swf";
+        if (QFile::exists(site.filePath("swf/" + answer)))
+            return {fields.last(), document.section('.', 0, 0) + ".swf", answer};
+    }
+    ADD_FAILURE() << "the demo site has no paper with an answer sheet";
+    return {};
+}
+
 } // namespace journey

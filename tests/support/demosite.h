@@ -21,8 +21,18 @@ struct LoggedRequest {
     std::string range; // the Range header ("bytes=1024-"); empty when none was sent
 };
 
+// A paper of the demo site that has an answer sheet.
+struct DemoPaper {
+    QString name; // what the catalog shows
+    QString movie; // the reading file's name
+    QString answer; // the answer sheet's file name
+};
+
 class DemoSite {
 public:
+    // The first paper of the generated site, by document name, that has an answer sheet.
+    static DemoPaper paperWithAnswer();
+
     // Serves the generated demo site (rate: kilobytes a second, 0 for no limit).
     explicit DemoSite(int rateKb = 0);
     // Serves another folder, such as a variant() of the demo site.

@@ -346,6 +346,11 @@ void clickButton(QWidget *root, const QString &text)
     FAIL() << "no button " << text.toStdString();
 }
 
+void press(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
 QString describeDialog(const QWidget *dialog)
 {
     QStringList texts;

@@ -102,6 +102,8 @@ QTreeView *shownTaskList(Client &client, const QString &caption);
 void showSettingsPage(QDialog *settings, const QString &group);
 // A click on a button of the window (or of a dialog) by its text.
 void clickButton(QWidget *root, const QString &text);
+// A click in the middle of a button.
+void press(QWidget *button);
 
 // What a dialog says: its title and the texts of its labels.
 QString describeDialog(const QWidget *dialog);

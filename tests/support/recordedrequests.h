@@ -33,6 +33,7 @@ public:
     std::vector<core::SiteList> siteLists;
     std::vector<std::string> printed;
     std::vector<notebook::NewItem> notebook; // items kept in the notebook
+    std::vector<std::int64_t> notebookItemsShown;
 
     bool IsDowned(const QString &name) const override
     {
@@ -67,6 +68,7 @@ public:
         notebook.push_back(item);
         return {int64_t(notebook.size()), false, 0, 0};
     }
+    void showNotebookItem(std::int64_t id) override { notebookItemsShown.push_back(id); }
     void showSiteList(core::SiteList list) override { siteLists.push_back(list); }
     void printDocument(const QString &path) override { printed.push_back(gbk::fromPath(path)); }
     bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override

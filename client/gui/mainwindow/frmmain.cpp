@@ -140,8 +140,9 @@ void TuFrmMain::buildPages()
         {"下载中心", art::TabPicture::Downloads},
         {"阅读中心", art::TabPicture::Reading},
         {"我的试题", art::TabPicture::MyPapers},
+        {"错题本", art::TabPicture::Notebook},
     };
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < PageCount; ++k) {
         m_tabPages[k] = new QWidget(m_pcMain);
         auto *layout = new QVBoxLayout(m_tabPages[k]);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -326,14 +327,21 @@ void TuFrmMain::showInstance()
     activateWindow();
 }
 
-void TuFrmMain::setPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers)
+void TuFrmMain::setPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers, QWidget *notebook)
 {
-    QWidget *views[] = {catalog, downCenter, reader, myPapers};
-    for (int k = 0; k < 4; ++k) {
+    QWidget *views[] = {catalog, downCenter, reader, myPapers, notebook};
+    for (int k = 0; k < PageCount; ++k) {
         m_tabPages[k]->layout()->addWidget(views[k]);
         views[k]->show();
     }
     m_fullScreen->setReader(reader);
+}
+
+void TuFrmMain::setNotebookDue(int due)
+{
+    const int tab = m_pcMain->indexOf(tabPage(Page::Notebook));
+    m_pcMain->setTabIcon(tab, art::tabPicture(art::TabPicture::Notebook, due));
+    m_pcMain->setTabToolTip(tab, due ? QStringLiteral("%1 道题今日到期").arg(due) : QString());
 }
 
 QWidget *TuFrmMain::tabPage(Page page) const

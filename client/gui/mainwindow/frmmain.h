@@ -1,4 +1,4 @@
-// The client's main window: drawn title bar, caption buttons, the four pages, search box and
+// The client's main window: drawn title bar, caption buttons, the pages, search box and
 // tray icon. It is a view: the application creates the pages, gives them to it, and runs the
 // start-up and exit sequences; the window asks for work through its signals.
 #pragma once
@@ -33,7 +33,8 @@ class TitleBar;
 class TuFrmMain : public QWidget {
     Q_OBJECT
 public:
-    enum class Page { ShiTi, DownLoadCenter, ReadCenter, MyShiTi };
+    enum class Page { ShiTi, DownLoadCenter, ReadCenter, MyShiTi, Notebook };
+    static constexpr int PageCount = 5;
 
     // installation: where the client's files lie; site: the run's site.
     TuFrmMain(core::Installation installation, core::Site site, core::Configuration &config, QWidget *parent = nullptr);
@@ -42,9 +43,11 @@ public:
     // The caption that identifies the client's main window.
     static QString mainCaption();
 
-    // Puts the four page views into their tab pages. The pages stay their creator's, who
-    // deletes them before this window.
-    void setPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers);
+    // Puts the page views into their tab pages. The pages stay their creator's, who deletes
+    // them before this window.
+    void setPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers, QWidget *notebook);
+    // The notebook's tab marks how many of its items are due.
+    void setNotebookDue(int due);
 
     void ShowPage(Page page);
     void HideToTray();
@@ -72,6 +75,7 @@ public:
     QWidget *tsDownLoadCenter() const { return tabPage(Page::DownLoadCenter); }
     QWidget *tsReadCenter() const { return tabPage(Page::ReadCenter); }
     QWidget *tsMyShiTi() const { return tabPage(Page::MyShiTi); }
+    QWidget *tsNotebook() const { return tabPage(Page::Notebook); }
     QLineEdit *searchBox() const { return m_beSearch; }
     QComboBox *searchScope() const { return m_cbSearchScope; }
     // The search box searches the papers on this computer ("本地") instead of the site.
@@ -130,7 +134,7 @@ private:
     THButton *m_btnMRstore = nullptr;
     THButton *m_btnMClose = nullptr;
     QTabWidget *m_pcMain = nullptr;
-    QWidget *m_tabPages[4] = {};
+    QWidget *m_tabPages[PageCount] = {};
     QLineEdit *m_beSearch = nullptr;
     QComboBox *m_cbSearchScope = nullptr;
     QPointer<QWidget> m_searchPanel;

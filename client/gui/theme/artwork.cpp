@@ -80,7 +80,7 @@ QPen stroke(QColor colour, double width)
 
 // ---- glyphs: drawn in a 24 x 24 box, scaled to the picture --------------------------------
 
-enum class Glyph { Catalog, Download, Reading, MyPapers, Play, Pause, Settings, Answer };
+enum class Glyph { Catalog, Download, Reading, MyPapers, Notebook, Play, Pause, Settings, Answer };
 
 // A sheet with a folded corner.
 QPainterPath sheetPath(QRectF r, double fold)
@@ -169,6 +169,20 @@ void glyphMyPapers(QPainter &p, double w, QColor ink, QColor accent)
     p.drawPath(star);
 }
 
+// A bound notebook with a cross on its page: the questions once got wrong.
+void glyphNotebook(QPainter &p, double w, QColor ink, QColor accent)
+{
+    p.setPen(stroke(ink, w));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(5, 3, 15, 18), 1.5, 1.5);
+    p.drawLine(QPointF(8.5, 3), QPointF(8.5, 21));
+    for (const double y : {7.0, 12.0, 17.0})
+        p.drawLine(QPointF(3.5, y), QPointF(6.5, y));
+    p.setPen(stroke(accent, w * 1.2));
+    p.drawLine(QPointF(11.5, 8.5), QPointF(16.5, 13.5));
+    p.drawLine(QPointF(16.5, 8.5), QPointF(11.5, 13.5));
+}
+
 void glyphPlay(QPainter &p, double w, QColor ink, QColor accent)
 {
     p.setPen(stroke(ink, w));
@@ -230,6 +244,9 @@ void drawGlyph(QPainter &p, Glyph glyph, QRectF box, double strokePixels, QColor
         break;
     case Glyph::MyPapers:
         glyphMyPapers(p, w, ink, accent);
+        break;
+    case Glyph::Notebook:
+        glyphNotebook(p, w, ink, accent);
         break;
     case Glyph::Play:
         glyphPlay(p, w, ink, accent);
@@ -473,6 +490,8 @@ Glyph glyphOf(TabPicture picture)
         return Glyph::MyPapers;
     case TabPicture::Reading:
         return Glyph::Reading;
+    case TabPicture::Notebook:
+        return Glyph::Notebook;
     }
     return Glyph::Catalog;
 }
@@ -518,6 +537,30 @@ QIcon tabPicture(TabPicture picture)
         drawBadge(p, QRectF(3, 3, 42, 42), 9);
         drawGlyph(p, glyph, QRectF(8, 8, 32, 32), 2.2, Qt::white, QColor(255, 255, 255, 90));
     });
+}
+
+QIcon tabPicture(TabPicture picture, int count)
+{
+    if (count <= 0)
+        return tabPicture(picture);
+    const Glyph glyph = glyphOf(picture);
+    const QString shown = count > 99 ? QStringLiteral("99+") : QString::number(count);
+    return iconOf(
+        QStringLiteral("tab/%1/%2").arg(int(picture)).arg(shown), {QSize(48, 48)}, [glyph, shown](QPainter &p, QSizeF) {
+            drawBadge(p, QRectF(3, 3, 42, 42), 9);
+            drawGlyph(p, glyph, QRectF(8, 8, 32, 32), 2.2, Qt::white, QColor(255, 255, 255, 90));
+            QFont font = p.font();
+            font.setPixelSize(11);
+            font.setBold(true);
+            p.setFont(font);
+            const double width = std::max(18.0, QFontMetricsF(font).horizontalAdvance(shown) + 8);
+            const QRectF mark(48 - width, 0, width, 18);
+            p.setPen(QPen(colour::dangerDark, 1));
+            p.setBrush(colour::danger);
+            p.drawRoundedRect(mark.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+            p.setPen(Qt::white);
+            p.drawText(mark, Qt::AlignCenter, shown);
+        });
 }
 
 QIcon menuPicture(MenuPicture picture)

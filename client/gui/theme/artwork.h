@@ -27,8 +27,10 @@ QPixmap titleBar(QSize size);
 QPixmap frameEdge(QSize size);
 
 // Tab pictures, 48 x 48; the values are their places in the tab image list.
-enum class TabPicture { Catalog = 3, Downloads = 4, MyPapers = 5, Reading = 7 };
+enum class TabPicture { Catalog = 3, Downloads = 4, MyPapers = 5, Reading = 7, Notebook = 100 };
 QIcon tabPicture(TabPicture picture);
+// The tab picture with a count in a round mark at its top right corner; none when count is 0.
+QIcon tabPicture(TabPicture picture, int count);
 
 // Menu pictures, 16 x 16; the values are their places in the menu image list.
 enum class MenuPicture {

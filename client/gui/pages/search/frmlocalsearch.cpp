@@ -192,6 +192,9 @@ void TuFrmLocalSearch::open(const QModelIndex &index)
     case search::Kind::MyPaper:
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         break;
+    case search::Kind::Notebook:
+        m_requests.showNotebookItem(path.toLongLong());
+        break;
     }
 }
 

@@ -327,7 +327,7 @@ TEST_F(Reader, FullScreenAndBackKeepsPageAndZoom)
     core::Configuration config(installation());
     gui::TuFrmMain window(installation(), core::Site::fromHost(site().host()), config);
     gui::TuFrmRead *reader = page.release();
-    window.setPages(new QWidget, new QWidget, reader, new QWidget);
+    window.setPages(new QWidget, new QWidget, reader, new QWidget, new QWidget);
     QObject::connect(reader, &gui::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
     QObject::connect(reader, &gui::TuFrmRead::normalModeRequested, &window, &gui::TuFrmMain::LeaveFullScreen);
     window.show();
@@ -487,7 +487,7 @@ TEST_F(ReaderOnPaper, InFullScreenTheBarStepsAsideAndCtrlPStillPrints)
     core::Configuration config(installation());
     gui::TuFrmMain window(installation(), core::Site::fromHost(site().host()), config);
     gui::TuFrmRead *reader = page.release();
-    window.setPages(new QWidget, new QWidget, reader, new QWidget);
+    window.setPages(new QWidget, new QWidget, reader, new QWidget, new QWidget);
     QObject::connect(reader, &gui::TuFrmRead::fullScreenRequested, &window, &gui::TuFrmMain::EnterFullScreen);
     window.show();
     window.ShowPage(gui::TuFrmMain::Page::ReadCenter);

@@ -1,0 +1,60 @@
+// "生成练习卷": a practice sheet of the items chosen, selected, listed or due, under a title the
+// person writes, optionally with space to write and the answers at the end, saved as a PDF. The
+// sheet is written off the GUI thread; the dialog says when it is done and where it lies.
+#pragma once
+
+#include "client/core/notebook/sheet.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace notebook {
+class NotebookState;
+}
+
+namespace gui {
+
+class SheetDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Choices {
+        std::vector<std::int64_t> selected, listed, due;
+    };
+
+    SheetDialog(notebook::NotebookState &state, Choices choices, QString recognitionFolder, QWidget *parent = nullptr);
+
+    // Writes the sheet of the items chosen to path, in the background.
+    void writeTo(const QString &path);
+
+signals:
+    void sheetWritten(const QString &path, int pages);
+
+private:
+    void chooseFile();
+    std::vector<std::int64_t> chosenIds() const;
+    void written(const QString &path, const notebook::SheetOutcome &outcome);
+
+    notebook::NotebookState &m_state;
+    Choices m_choices;
+    QString m_recognitionFolder;
+    QRadioButton *m_rbSelected;
+    QRadioButton *m_rbListed;
+    QRadioButton *m_rbDue;
+    QLineEdit *m_edtTitle;
+    QCheckBox *m_chkWritingSpace;
+    QCheckBox *m_chkAnswers;
+    QLabel *m_lblState;
+    QPushButton *m_btnSave;
+    QPushButton *m_btnOpen;
+    QString m_written;
+};
+
+} // namespace gui
