@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -197,6 +198,15 @@ TEST_F(NotebookPage, FindReviewPrintAndMoveTheKeptQuestions)
             auto *done = dialog->findChild<QLabel *>("lblSheetState");
             ASSERT_TRUE(WaitUntil([&] { return done->text().contains(u8("已保存")); }, 60000ms))
                 << done->text().toStdString();
+            ASSERT_NO_FATAL_FAILURE(answerDialog(
+                "dlgSheetPreview", [&] { press(dialog->findChild<QPushButton *>("btnPrintSheet")); },
+                [&](QDialog *preview) {
+                    EXPECT_EQ(preview->findChild<QPrintPreviewWidget *>()->pageCount(), 2)
+                        << "the questions, then the answers on a page of their own";
+                    keepPicture(preview, "notebook-sheet-preview");
+                    preview->reject();
+                },
+                60s));
             dialog->reject();
         }));
     const QString text = pdfText(sheet);
@@ -205,6 +215,7 @@ TEST_F(NotebookPage, FindReviewPrintAndMoveTheKeptQuestions)
     EXPECT_TRUE(text.contains(wordsOf(kept.questions[1])));
     EXPECT_FALSE(text.contains(wordsOf(kept.questions[2]))) << "only the questions chosen";
     EXPECT_TRUE(text.contains(u8("答案")));
+    EXPECT_EQ(text.count('\f'), 2) << "two pages";
     EXPECT_TRUE(text.contains(kept.answer.section('\n', 0, 0).left(6))) << "the first question's answer";
 
     // Moved to a fresh installation, and merged once only.

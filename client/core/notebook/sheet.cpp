@@ -21,8 +21,8 @@ namespace notebook {
 
 namespace {
 
-// Lengths are in twips, the writer's device unit (swf::pdfWriterOnto), so that a piece's stage
-// twips map onto the page unscaled.
+// Lengths are in twips, so that a piece's stage twips map onto the page unscaled: the PDF writer
+// counts in them (swf::pdfWriterOnto), a printer's dots are scaled to them.
 constexpr double Margin = 1134; // 2 cm
 constexpr double NumberWidth = 600;
 constexpr double PieceGap = 120;
@@ -43,17 +43,20 @@ QFont sheetFont(double twips, bool bold = false)
 // Lays questions down the pages, starting a page when the next piece does not fit.
 class Layout {
 public:
-    Layout(QPdfWriter &writer, QPainter &painter)
-        : m_writer(writer)
+    Layout(QPagedPaintDevice &device, QPainter &painter)
+        : m_device(device)
         , m_painter(painter)
-        , m_page(0, 0, writer.width(), writer.height())
+        , m_page(0, 0, device.width() * twipsPerDot(device), device.height() * twipsPerDot(device))
         , m_y(Margin)
     {
+        m_painter.scale(1 / twipsPerDot(device), 1 / twipsPerDot(device));
     }
+
+    static double twipsPerDot(const QPaintDevice &device) { return 1440.0 / device.logicalDpiY(); }
 
     bool newPage()
     {
-        if (!m_writer.newPage())
+        if (!m_device.newPage())
             return false;
         ++m_pages;
         m_y = Margin;
@@ -135,8 +138,10 @@ public:
         if (number > 0)
             this->number(number, m_y);
         const QRectF target(Margin + NumberWidth, m_y, piece.box.width() * scale, height);
+        // The renderer and the text layer take the whole way to the device's dots.
         const QTransform stageToPage = QTransform::fromTranslate(-piece.box.left(), -piece.box.top())
-            * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(target.left(), target.top());
+            * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(target.left(), target.top())
+            * m_painter.worldTransform();
         m_painter.save();
         m_painter.setClipRect(target);
         renderer.paint(m_painter, piece.frame, stageToPage);
@@ -147,7 +152,7 @@ public:
     }
 
 private:
-    QPdfWriter &m_writer;
+    QPagedPaintDevice &m_device;
     QPainter &m_painter;
     QRectF m_page;
     double m_y;
@@ -174,21 +179,15 @@ std::vector<swf::TextLine> linesInside(const std::vector<swf::TextLine> &lines, 
     return inside;
 }
 
-SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &questions, const SheetOptions &options)
+SheetOutcome paintSheet(
+    QPagedPaintDevice &device, const std::vector<SheetQuestion> &questions, const SheetOptions &options)
 {
     SheetOutcome outcome;
     if (questions.empty()) {
         outcome.error = QStringLiteral("no question to write");
         return outcome;
     }
-    QSaveFile file(path);
-    const std::unique_ptr<QPdfWriter> opened = swf::pdfWriterOnto(file, options.title, outcome.error);
-    if (!opened)
-        return outcome;
-    QPdfWriter &writer = *opened;
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF());
-    // The renderers, with the fonts they made, outlive the painter: the fonts are written last.
+    // The renderers, with the fonts they made, outlive the painter: a PDF's fonts are written last.
     std::map<const swf::Movie *, std::unique_ptr<swf::Renderer>> renderers;
     auto rendererOf = [&](const SheetPiece &piece) -> const swf::Renderer & {
         auto &renderer = renderers[piece.movie.get()];
@@ -197,11 +196,11 @@ SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &q
         return *renderer;
     };
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        outcome.error = QStringLiteral("cannot write %1").arg(path);
+    if (!painter.begin(&device)) {
+        outcome.error = QStringLiteral("cannot draw on the device");
         return outcome;
     }
-    Layout layout(writer, painter);
+    Layout layout(device, painter);
     layout.header(options);
     bool fine = true;
     for (std::size_t n = 0; fine && n < questions.size(); ++n) {
@@ -232,12 +231,34 @@ SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &q
         }
     }
     painter.end();
-    if (!fine || !file.commit()) {
-        outcome.error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (!fine) {
+        outcome.error = QStringLiteral("cannot start a new page");
         return outcome;
     }
     outcome.written = true;
     outcome.pages = layout.pages();
+    return outcome;
+}
+
+SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &questions, const SheetOptions &options)
+{
+    SheetOutcome outcome;
+    if (questions.empty()) {
+        outcome.error = QStringLiteral("no question to write");
+        return outcome;
+    }
+    QSaveFile file(path);
+    const std::unique_ptr<QPdfWriter> writer = swf::pdfWriterOnto(file, options.title, outcome.error);
+    if (!writer)
+        return outcome;
+    writer->setPageSize(QPageSize(QPageSize::A4));
+    writer->setPageMargins(QMarginsF());
+    outcome = paintSheet(*writer, questions, options);
+    if (!outcome.written || !file.commit()) {
+        outcome.written = false;
+        outcome.error = QStringLiteral("cannot write %1: %2")
+                            .arg(path, outcome.error.isEmpty() ? file.errorString() : outcome.error);
+    }
     return outcome;
 }
 

@@ -10,6 +10,7 @@
 #include "swf/pagetext.h"
 
 #include <QDate>
+#include <QPagedPaintDevice>
 #include <QRectF>
 #include <QString>
 
@@ -44,6 +45,10 @@ struct SheetOutcome {
 
 // The page's characters that lie in the box, line by line.
 std::vector<swf::TextLine> linesInside(const std::vector<swf::TextLine> &lines, const QRectF &box);
+
+// Draws the sheet on A4 pages of a PDF writer or a printer.
+SheetOutcome paintSheet(
+    QPagedPaintDevice &device, const std::vector<SheetQuestion> &questions, const SheetOptions &options);
 
 // Writes the sheet to path, replaced only once the whole file is written.
 SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &questions, const SheetOptions &options);

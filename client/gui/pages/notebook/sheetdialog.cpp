@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -33,6 +35,7 @@ SheetDialog::SheetDialog(notebook::NotebookState &state, Choices choices, QStrin
     , m_chkAnswers(new QCheckBox(QStringLiteral("含答案"), this))
     , m_lblState(new QLabel(this))
     , m_btnSave(new QPushButton(QStringLiteral("保存为PDF…"), this))
+    , m_btnPrint(new QPushButton(QStringLiteral("打印…"), this))
     , m_btnOpen(new QPushButton(QStringLiteral("打开"), this))
 {
     setObjectName("dlgPracticeSheet");
@@ -50,6 +53,7 @@ SheetDialog::SheetDialog(notebook::NotebookState &state, Choices choices, QStrin
     m_lblState->setObjectName("lblSheetState");
     m_lblState->setWordWrap(true);
     m_btnSave->setObjectName("btnSaveSheet");
+    m_btnPrint->setObjectName("btnPrintSheet");
     m_btnOpen->setObjectName("btnOpenSheet");
     m_btnOpen->hide();
 
@@ -67,6 +71,7 @@ SheetDialog::SheetDialog(notebook::NotebookState &state, Choices choices, QStrin
     buttons->addWidget(m_btnOpen);
     buttons->addStretch(1);
     buttons->addWidget(m_btnSave);
+    buttons->addWidget(m_btnPrint);
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -74,6 +79,7 @@ SheetDialog::SheetDialog(notebook::NotebookState &state, Choices choices, QStrin
     layout->addLayout(buttons);
 
     connect(m_btnSave, &QPushButton::clicked, this, &SheetDialog::chooseFile);
+    connect(m_btnPrint, &QPushButton::clicked, this, &SheetDialog::print);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(
         m_btnOpen, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_written)); });
@@ -101,39 +107,100 @@ void SheetDialog::chooseFile()
     chooser->open();
 }
 
-void SheetDialog::writeTo(const QString &path)
+notebook::SheetOptions SheetDialog::options() const
+{
+    notebook::SheetOptions options;
+    const QString title = m_edtTitle->text().trimmed();
+    options.title = title.isEmpty() ? QStringLiteral("练习卷") : title;
+    options.writingSpace = m_chkWritingSpace->isChecked();
+    options.answers = m_chkAnswers->isChecked();
+    return options;
+}
+
+// A sheet reads each page's text, which may need recognition: never on the GUI thread. The
+// notebook's movie files stay while the client runs, and the workers end before it does.
+void SheetDialog::inBackground(
+    const QString &doing, std::function<void(std::vector<notebook::Item> items, QPointer<SheetDialog> self)> work)
 {
     std::vector<notebook::Item> items = m_state.items(chosenIds());
     if (items.empty())
         return;
-    notebook::SheetOptions options;
-    options.title = m_edtTitle->text().trimmed().isEmpty() ? QStringLiteral("练习卷") : m_edtTitle->text().trimmed();
-    options.writingSpace = m_chkWritingSpace->isChecked();
-    options.answers = m_chkAnswers->isChecked();
     m_btnSave->setEnabled(false);
+    m_btnPrint->setEnabled(false);
     m_btnOpen->hide();
-    m_lblState->setText(QStringLiteral("正在生成 %1 道题的练习卷…").arg(items.size()));
-    // The sheet reads each page's text, which may need recognition: never on the GUI thread.
+    m_lblState->setText(doing.arg(items.size()));
+    workers::Start([work = std::move(work), items = std::move(items), self = QPointer<SheetDialog>(this)](
+                       const workers::StopFlag &) { work(items, self); });
+}
+
+void SheetDialog::writeTo(const QString &path)
+{
     const notebook::Notebook &book = m_state.notebook();
-    QPointer<SheetDialog> self(this);
-    workers::Start([self, &book, items = std::move(items), options, path, folder = m_recognitionFolder](
-                       const workers::StopFlag &) {
-        notebook::SheetOutcome outcome;
-        try {
-            outcome = notebook::writeSheet(path, notebook::sheetQuestions(book, items, folder), options);
-        } catch (const std::exception &failure) {
-            outcome.error = QString::fromStdString(failure.what());
-        }
-        workers::handOff([self, path, outcome] {
-            if (self)
-                self->written(path, outcome);
+    inBackground(QStringLiteral("正在生成 %1 道题的练习卷…"),
+        [&book, path, options = options(), folder = m_recognitionFolder](
+            std::vector<notebook::Item> items, QPointer<SheetDialog> self) {
+            notebook::SheetOutcome outcome;
+            try {
+                outcome = notebook::writeSheet(path, notebook::sheetQuestions(book, items, folder), options);
+            } catch (const std::exception &failure) {
+                outcome.error = QString::fromStdString(failure.what());
+            }
+            workers::handOff([self, path, outcome] {
+                if (self)
+                    self->written(path, outcome);
+            });
         });
-    });
+}
+
+void SheetDialog::print()
+{
+    const notebook::Notebook &book = m_state.notebook();
+    inBackground(QStringLiteral("正在准备 %1 道题的打印预览…"),
+        [&book, folder = m_recognitionFolder](std::vector<notebook::Item> items, QPointer<SheetDialog> self) {
+            auto questions = std::make_shared<std::vector<notebook::SheetQuestion>>();
+            QString error;
+            try {
+                *questions = notebook::sheetQuestions(book, items, folder);
+            } catch (const std::exception &failure) {
+                error = QString::fromStdString(failure.what());
+            }
+            workers::handOff([self, questions, error] {
+                if (self)
+                    self->showPreview(questions, error);
+            });
+        });
+}
+
+void SheetDialog::showPreview(
+    std::shared_ptr<const std::vector<notebook::SheetQuestion>> questions, const QString &error)
+{
+    m_btnSave->setEnabled(true);
+    m_btnPrint->setEnabled(true);
+    if (!error.isEmpty()) {
+        m_lblState->setText(QStringLiteral("练习卷无法打印：%1").arg(error));
+        return;
+    }
+    m_lblState->clear();
+    auto *preview = new QPrintPreviewDialog(this);
+    preview->setObjectName("dlgSheetPreview");
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(QStringLiteral("打印预览 - %1").arg(options().title));
+    preview->resize(window()->size().expandedTo(QSize(800, 600)));
+    QPrinter *printer = preview->printer();
+    // The dialog's own printer counts in screen pixels; the sheet is laid out in the printer's dots.
+    printer->setResolution(QPrinter(QPrinter::HighResolution).resolution());
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF());
+    printer->setDocName(options().title);
+    connect(preview, &QPrintPreviewDialog::paintRequested, this,
+        [questions, options = options()](QPrinter *target) { notebook::paintSheet(*target, *questions, options); });
+    preview->open();
 }
 
 void SheetDialog::written(const QString &path, const notebook::SheetOutcome &outcome)
 {
     m_btnSave->setEnabled(true);
+    m_btnPrint->setEnabled(true);
     if (!outcome.written) {
         m_lblState->setText(QStringLiteral("练习卷没有生成：%1").arg(outcome.error));
         return;

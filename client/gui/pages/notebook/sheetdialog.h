@@ -6,6 +6,10 @@
 #include "client/core/notebook/sheet.h"
 
 #include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +37,8 @@ public:
 
     // Writes the sheet of the items chosen to path, in the background.
     void writeTo(const QString &path);
+    // Reads the chosen items' pages in the background, then shows the sheet in the print preview.
+    void print();
 
 signals:
     void sheetWritten(const QString &path, int pages);
@@ -41,6 +47,11 @@ private:
     void chooseFile();
     std::vector<std::int64_t> chosenIds() const;
     void written(const QString &path, const notebook::SheetOutcome &outcome);
+    void showPreview(std::shared_ptr<const std::vector<notebook::SheetQuestion>> questions, const QString &error);
+    notebook::SheetOptions options() const;
+    // Runs work off the GUI thread with the chosen items, saying what it does meanwhile.
+    void inBackground(
+        const QString &doing, std::function<void(std::vector<notebook::Item> items, QPointer<SheetDialog> self)> work);
 
     notebook::NotebookState &m_state;
     Choices m_choices;
@@ -53,6 +64,7 @@ private:
     QCheckBox *m_chkAnswers;
     QLabel *m_lblState;
     QPushButton *m_btnSave;
+    QPushButton *m_btnPrint;
     QPushButton *m_btnOpen;
     QString m_written;
 };
