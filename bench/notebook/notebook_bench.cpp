@@ -1,20 +1,23 @@
 // The question notebook. Prints, each against a reference run in the same process:
-// - a notebook of 5,000 items against one of 50: opening it with its check, reading the first
-//   screen of items and the counts a view shows (the goal: at most 1.5 times), and filtering by text;
+// - a notebook of 5,000 items against one of 50: opening it with its check, opening its page and
+//   drawing the first screen of cards (the goal: at most 1.5 times), and filtering by text;
 // - a practice sheet of 100 questions: writing its PDF against drawing the same boxes to images at
 //   the reader's size (the goal: at most 3 times), and its size against the same pages as 300 dpi
 //   pictures;
 // - adding an item of a movie the notebook keeps already: what it copies, against the first item.
 #include "client/core/notebook/notebook.h"
+#include "client/core/notebook/notebookstate.h"
 #include "client/core/notebook/questions.h"
 #include "client/core/notebook/sheet.h"
+#include "client/gui/pages/notebook/frmnotebook.h"
 #include "site/movies.h"
 #include "swf/render.h"
+#include "tests/support/recordedrequests.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -24,7 +27,6 @@
 
 namespace {
 
-constexpr int FirstScreen = 24; // cards the view shows at first
 const QDateTime Today(QDate(2025, 3, 3), QTime(9, 0));
 
 QString writeFile(const QString &path, const std::string &bytes)
@@ -79,20 +81,21 @@ void largeAgainstSmall(const QString &folder, const QString &movie)
     const double largeOpen = opening(folder + "/large"), smallOpen = opening(folder + "/small");
     std::printf("opening the notebook with its check: 5,000 items %.1f ms, 50 items %.1f ms: %.1fx\n", largeOpen,
         smallOpen, largeOpen / smallOpen);
+    // The page as the client shows it: the notebook held open, its listing read, and the first
+    // screen of cards drawn from their movies.
     auto firstScreen = [](const QString &at) {
-        notebook::Notebook book(placesIn(at), Today);
-        notebook::Filter first;
-        first.limit = FirstScreen;
         return bestOf(5, [&] {
-            book.count();
-            book.dueCount(Today.toSecsSinceEpoch());
-            book.items(first);
+            notebook::NotebookState state(placesIn(at), [] { return Today.toSecsSinceEpoch(); });
+            testsupport::RecordedRequests requests;
+            gui::TuFrmNotebook page(state, requests, QString());
+            page.resize(890, 540);
+            page.grab();
         });
     };
     const double large = firstScreen(folder + "/large"), small = firstScreen(folder + "/small");
-    std::printf("reading the view's first %d cards and its counts: 5,000 items %.2f ms, 50 items %.2f ms: %.2fx "
-                "(goal: at most 1.5x)\n",
-        FirstScreen, large, small, large / small);
+    std::printf("opening the notebook page and drawing its first screen of cards: 5,000 items %.1f ms, 50 items "
+                "%.1f ms: %.2fx (goal: at most 1.5x)\n",
+        large, small, large / small);
 
     auto filtering = [](const QString &at) {
         notebook::Notebook book(placesIn(at), Today);
@@ -224,7 +227,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTemporaryDir folder;
     const QString movie = writeFile(folder.filePath("paper.swf"), site::pagesMovie(exam()));
     largeAgainstSmall(folder.path(), movie);
