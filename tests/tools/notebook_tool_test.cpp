@@ -96,9 +96,9 @@ TEST(NotebookTool, KeepsFindsReviewsPrintsAndMovesAQuestion)
     EXPECT_EQ(tool(app, {"find", QStringLiteral("不存在")}).exitCode, 1);
 
     EXPECT_EQ(tool(app, {"review", "1", "good", "--at", "2025-03-01T08:00:00Z"}).lines,
-        QStringList {"due 2025-03-03T08:00:00Z\tinterval 2 days"});
-    EXPECT_EQ(tool(app, {"review", "1", "good", "--at", "2025-03-03T08:00:00Z"}).lines,
-        QStringList {"due 2025-03-14T08:00:00Z\tinterval 11 days"});
+        QStringList {"due 2025-03-04T08:00:00Z\tinterval 3 days"});
+    EXPECT_EQ(tool(app, {"review", "1", "good", "--at", "2025-03-04T08:00:00Z"}).lines,
+        QStringList {"due 2025-03-18T08:00:00Z\tinterval 14 days"});
     EXPECT_EQ(tool(app, {"review", "9", "good"}).exitCode, 1) << "no such item";
 
     // The sheet's text is the tagged question and its answer, and nothing of the question beside it.

@@ -1,7 +1,8 @@
-// The review schedule against due dates and intervals worked out apart from this code, from the
-// published FSRS-6 formulas and default weights (retention 0.9, no learning steps, no fuzz),
-// for a first review on 2025-03-01 08:00 UTC. "Due" reviews the item at its due time; a number
-// reviews it that many hours after the review before.
+// The review schedule against due dates, intervals and stabilities computed once with the reference
+// implementation (ts-fsrs 5.4.2: FSRS-6 default weights, retention 0.9, enable_short_term false,
+// no fuzz, longest interval 36,500 days). "Due" reviews the item at its due time; a number reviews it
+// that many hours after the review before. One row differs on purpose: where the reference orders
+// the easy interval past the longest (36,502 days), the longest holds.
 #include "client/core/notebook/fsrs.h"
 
 #include <QDateTime>
@@ -29,6 +30,7 @@ struct Expected {
 
 struct Case {
     const char *name;
+    const char *firstReview; // ISO 8601, UTC
     std::vector<Step> steps;
     std::vector<Expected> expected;
 };
@@ -41,52 +43,61 @@ std::int64_t secondsOf(const char *iso)
 TEST(Fsrs, RatingSequencesGiveTheReferenceIntervalsAndDueDates)
 {
     const std::vector<Case> cases {
-        {"AgainAlone", {{Rating::Again, Due}}, {{1, "2025-03-02T08:00:00Z", 0.2120}}},
-        {"HardAlone", {{Rating::Hard, Due}}, {{1, "2025-03-02T08:00:00Z", 1.2931}}},
-        {"GoodAlone", {{Rating::Good, Due}}, {{2, "2025-03-03T08:00:00Z", 2.3065}}},
-        {"EasyAlone", {{Rating::Easy, Due}}, {{8, "2025-03-09T08:00:00Z", 8.2956}}},
-        {"GoodSixTimes",
+        {"AgainAlone", "2025-03-01T08:00:00Z", {{Rating::Again, Due}}, {{1, "2025-03-02T08:00:00Z", 0.2120}}},
+        {"HardAlone", "2025-03-01T08:00:00Z", {{Rating::Hard, Due}}, {{2, "2025-03-03T08:00:00Z", 1.2931}}},
+        {"GoodAlone", "2025-03-01T08:00:00Z", {{Rating::Good, Due}}, {{3, "2025-03-04T08:00:00Z", 2.3065}}},
+        {"EasyAlone", "2025-03-01T08:00:00Z", {{Rating::Easy, Due}}, {{8, "2025-03-09T08:00:00Z", 8.2956}}},
+        {"GoodSixTimes", "2025-03-01T08:00:00Z",
             {{Rating::Good, Due}, {Rating::Good, Due}, {Rating::Good, Due}, {Rating::Good, Due}, {Rating::Good, Due},
                 {Rating::Good, Due}},
-            {{2, "2025-03-03T08:00:00Z", 2.3065}, {11, "2025-03-14T08:00:00Z", 10.9643},
-                {46, "2025-04-29T08:00:00Z", 46.2802}, {163, "2025-10-09T08:00:00Z", 162.8622},
-                {497, "2027-02-18T08:00:00Z", 497.4472}, {1346, "2030-10-26T08:00:00Z", 1345.5288}}},
-        {"EasyFiveTimes",
+            {{3, "2025-03-04T08:00:00Z", 2.3065}, {14, "2025-03-18T08:00:00Z", 13.8269},
+                {57, "2025-05-14T08:00:00Z", 56.9567}, {196, "2025-11-26T08:00:00Z", 196.2353},
+                {586, "2027-07-05T08:00:00Z", 586.4835}, {1559, "2031-10-11T08:00:00Z", 1559.3567}}},
+        {"EasyFiveTimes", "2025-03-01T08:00:00Z",
             {{Rating::Easy, Due}, {Rating::Easy, Due}, {Rating::Easy, Due}, {Rating::Easy, Due}, {Rating::Easy, Due}},
             {{8, "2025-03-09T08:00:00Z", 8.2956}, {66, "2025-05-14T08:00:00Z", 65.6242},
                 {397, "2026-06-15T08:00:00Z", 396.7750}, {1875, "2031-08-03T08:00:00Z", 1874.9170},
-                {7265, "2051-06-24T08:00:00Z", 7265.4329}}},
-        {"AgainThenGoodFourTimes",
+                {7265, "2051-06-24T08:00:00Z", 7265.4328}}},
+        {"AgainThenGoodFourTimes", "2025-03-01T08:00:00Z",
             {{Rating::Again, Due}, {Rating::Good, Due}, {Rating::Good, Due}, {Rating::Good, Due}, {Rating::Good, Due}},
-            {{1, "2025-03-02T08:00:00Z", 0.2120}, {2, "2025-03-04T08:00:00Z", 1.8868},
-                {6, "2025-03-10T08:00:00Z", 6.2692}, {17, "2025-03-27T08:00:00Z", 17.3792},
-                {44, "2025-05-10T08:00:00Z", 43.8421}}},
-        {"ForgottenAfterTwoGoods",
+            {{1, "2025-03-02T08:00:00Z", 0.2120}, {3, "2025-03-05T08:00:00Z", 1.8868},
+                {8, "2025-03-13T08:00:00Z", 7.6382}, {22, "2025-04-04T08:00:00Z", 21.6078},
+                {54, "2025-05-28T08:00:00Z", 54.2589}}},
+        {"ForgottenAfterTwoGoods", "2025-03-01T08:00:00Z",
             {{Rating::Good, Due}, {Rating::Good, Due}, {Rating::Again, Due}, {Rating::Good, Due}, {Rating::Good, Due}},
-            {{2, "2025-03-03T08:00:00Z", 2.3065}, {11, "2025-03-14T08:00:00Z", 10.9643},
-                {2, "2025-03-16T08:00:00Z", 1.5383}, {5, "2025-03-21T08:00:00Z", 4.8763},
-                {12, "2025-04-02T08:00:00Z", 12.3117}}},
-        {"HardFourTimes", {{Rating::Hard, Due}, {Rating::Hard, Due}, {Rating::Hard, Due}, {Rating::Hard, Due}},
-            {{1, "2025-03-02T08:00:00Z", 1.2931}, {3, "2025-03-05T08:00:00Z", 3.2494},
-                {7, "2025-03-12T08:00:00Z", 6.7283}, {12, "2025-03-24T08:00:00Z", 11.9164}}},
-        {"GoodThirtyDaysLate", {{Rating::Good, Due}, {Rating::Good, 768}},
-            {{2, "2025-03-03T08:00:00Z", 2.3065}, {38, "2025-05-10T08:00:00Z", 38.1612}}},
-        {"AgainTwoHoursLater", {{Rating::Good, Due}, {Rating::Again, 2}, {Rating::Good, Due}},
-            {{2, "2025-03-03T08:00:00Z", 2.3065}, {1, "2025-03-02T10:00:00Z", 0.7751},
-                {3, "2025-03-05T10:00:00Z", 2.6495}}},
-        {"EasyUntilTheLongestInterval",
+            {{3, "2025-03-04T08:00:00Z", 2.3065}, {14, "2025-03-18T08:00:00Z", 13.8269},
+                {2, "2025-03-20T08:00:00Z", 1.7264}, {5, "2025-03-25T08:00:00Z", 5.1238},
+                {13, "2025-04-07T08:00:00Z", 12.6030}}},
+        {"HardFourTimes", "2025-03-01T08:00:00Z",
+            {{Rating::Hard, Due}, {Rating::Hard, Due}, {Rating::Hard, Due}, {Rating::Hard, Due}},
+            {{2, "2025-03-03T08:00:00Z", 1.2931}, {4, "2025-03-07T08:00:00Z", 4.4695},
+                {9, "2025-03-16T08:00:00Z", 8.9052}, {15, "2025-03-31T08:00:00Z", 15.3249}}},
+        {"GoodThirtyDaysLate", "2025-03-01T08:00:00Z", {{Rating::Good, Due}, {Rating::Good, 768}},
+            {{3, "2025-03-04T08:00:00Z", 2.3065}, {38, "2025-05-10T08:00:00Z", 38.1612}}},
+        {"AgainTwoHoursLater", "2025-03-01T08:00:00Z", {{Rating::Good, Due}, {Rating::Again, 2}, {Rating::Good, Due}},
+            {{3, "2025-03-04T08:00:00Z", 2.3065}, {1, "2025-03-02T10:00:00Z", 0.5234},
+                {3, "2025-03-05T10:00:00Z", 2.2591}}},
+        {"GoodAndEasyTheSameDay", "2025-03-01T08:00:00Z",
+            {{Rating::Good, Due}, {Rating::Good, 3}, {Rating::Easy, 3}, {Rating::Hard, Due}},
+            {{3, "2025-03-04T08:00:00Z", 2.3065}, {3, "2025-03-04T11:00:00Z", 2.3065},
+                {4, "2025-03-05T14:00:00Z", 2.3065}, {12, "2025-03-17T14:00:00Z", 11.6985}}},
+        {"NextCalendarDayTwoHoursLater", "2025-03-01T23:00:00Z",
+            {{Rating::Good, Due}, {Rating::Good, Due}, {Rating::Good, 2}, {Rating::Again, 2}},
+            {{3, "2025-03-04T23:00:00Z", 2.3065}, {14, "2025-03-18T23:00:00Z", 13.8269},
+                {18, "2025-03-23T01:00:00Z", 18.1603}, {2, "2025-03-07T03:00:00Z", 1.6630}}},
+        {"EasyUntilTheLongestInterval", "2025-03-01T08:00:00Z",
             {{Rating::Easy, Due}, {Rating::Easy, Due}, {Rating::Easy, Due}, {Rating::Easy, Due}, {Rating::Easy, Due},
                 {Rating::Easy, Due}, {Rating::Easy, Due}, {Rating::Easy, Due}},
             {{8, "2025-03-09T08:00:00Z", 8.2956}, {66, "2025-05-14T08:00:00Z", 65.6242},
                 {397, "2026-06-15T08:00:00Z", 396.7750}, {1875, "2031-08-03T08:00:00Z", 1874.9170},
-                {7265, "2051-06-24T08:00:00Z", 7265.4329}, {23933, "2117-01-02T08:00:00Z", 23932.9225},
-                {36500, "2216-12-09T08:00:00Z", 68949.1822}, {36500, "2316-11-15T08:00:00Z", 135806.9865}}},
+                {7265, "2051-06-24T08:00:00Z", 7265.4328}, {23933, "2117-01-02T08:00:00Z", 23932.9227},
+                {36500, "2216-12-09T08:00:00Z", 36500.0000}, {36500, "2316-11-15T08:00:00Z", 36500.0000}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.steps.size(), c.expected.size());
         notebook::Memory memory;
-        std::int64_t due = secondsOf("2025-03-01T08:00:00Z");
+        std::int64_t due = secondsOf(c.firstReview);
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE(i);
             const std::int64_t at =
@@ -104,9 +115,9 @@ TEST(Fsrs, RatingSequencesGiveTheReferenceIntervalsAndDueDates)
 TEST(Fsrs, TheButtonsShowTheIntervalEachRatingWouldGive)
 {
     const std::int64_t start = secondsOf("2025-03-01T08:00:00Z");
-    EXPECT_EQ(notebook::intervalsAt({}, start), (std::array<int, 4> {1, 1, 2, 8})) << "a new item";
+    EXPECT_EQ(notebook::intervalsAt({}, start), (std::array<int, 4> {1, 2, 3, 8})) << "a new item";
     const notebook::Scheduled good = notebook::schedule({}, Rating::Good, start);
-    EXPECT_EQ(notebook::intervalsAt(good.memory, good.due), (std::array<int, 4> {1, 8, 11, 19})) << "at its due time";
+    EXPECT_EQ(notebook::intervalsAt(good.memory, good.due), (std::array<int, 4> {1, 9, 14, 24})) << "at its due time";
 }
 
 TEST(Fsrs, AnItemIsMasteredOncePastNinetyDaysOfStability)

@@ -152,8 +152,8 @@ TEST_F(NotebookTest, FiltersByTextTagCategoryAndDueTime)
         {filter({}, QStringLiteral("粗心"), {}, {}), {a}},
         {filter({}, {}, QStringLiteral("02_"), {}), {b}},
         {filter(QStringLiteral("分数"), {}, QStringLiteral("01_"), {}), {a, c}},
-        {filter({}, {}, {}, now), {a, b}}, // c is due in two days
-        {filter({}, {}, {}, now + 2 * 86400), {a, b, c}},
+        {filter({}, {}, {}, now), {a, b}}, // c is due in three days
+        {filter({}, {}, {}, now + 3 * 86400), {a, b, c}},
     };
     notebook::Filter firstTwo = filter({}, {}, {}, {});
     firstTwo.limit = 2;
@@ -198,7 +198,7 @@ TEST_F(NotebookTest, ReviewsAreScheduledAndLogged)
         Notebook book(places(), Monday);
         id = book.add(question(movie("a.swf", "m"), 0, QRect(0, 0, 10, 10), QStringLiteral("题"))).id;
         const notebook::Scheduled first = book.review(id, notebook::Rating::Good, at);
-        EXPECT_EQ(first.intervalDays, 2);
+        EXPECT_EQ(first.intervalDays, 3);
         const notebook::Scheduled second = book.review(id, notebook::Rating::Again, first.due);
         EXPECT_EQ(second.due, first.due + 86400 * second.intervalDays);
     }
