@@ -262,8 +262,8 @@ SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &q
     return outcome;
 }
 
-std::vector<SheetQuestion> sheetQuestions(
-    const Notebook &notebook, const std::vector<Item> &items, const QString &recognitionFolder)
+std::vector<SheetQuestion> sheetQuestions(const Notebook &notebook, const std::vector<Item> &items,
+    const QString &recognitionFolder, const std::atomic_bool *stop)
 {
     struct Source {
         std::shared_ptr<const swf::Movie> movie;
@@ -287,8 +287,12 @@ std::vector<SheetQuestion> sheetQuestions(
             }
         }
         auto page = pages.find({piece.movie, piece.frame});
-        if (page == pages.end())
-            page = pages.emplace(std::pair {piece.movie, piece.frame}, source.reader->read(piece.frame).lines).first;
+        if (page == pages.end()) {
+            swf::recognition::PageText text = source.reader->read(piece.frame, stop);
+            if (stop && *stop)
+                throw NotebookError("stopped before the sheet's pages were read");
+            page = pages.emplace(std::pair {piece.movie, piece.frame}, std::move(text.lines)).first;
+        }
         return SheetPiece {source.movie, piece.frame, QRectF(piece.box), page->second};
     };
     std::vector<SheetQuestion> questions;

@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,8 @@ SheetOutcome writeSheet(const QString &path, const std::vector<SheetQuestion> &q
 
 // The notebook's items as sheet questions: each movie read once from the notebook's copy, each
 // page's whole text through recognition (its results kept in recognitionFolder; empty keeps none).
-// Throws NotebookError when a movie cannot be read.
-std::vector<SheetQuestion> sheetQuestions(
-    const Notebook &notebook, const std::vector<Item> &items, const QString &recognitionFolder);
+// Throws NotebookError when a movie cannot be read, or when stop was set before the end.
+std::vector<SheetQuestion> sheetQuestions(const Notebook &notebook, const std::vector<Item> &items,
+    const QString &recognitionFolder, const std::atomic_bool *stop = nullptr);
 
 } // namespace notebook

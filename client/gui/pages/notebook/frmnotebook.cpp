@@ -167,36 +167,32 @@ private:
         }
     }
 
+    // Line by line from the top, the due line at the bottom; the painter is saved by the caller.
     void drawInfo(QPainter &painter, const notebook::Item &item, const QRect &area) const
     {
-        QFont bold = painter.font();
+        const QFont plain = painter.font();
+        QFont bold = plain;
         bold.setBold(true);
-        const QFontMetrics lines(painter.font());
         int y = area.top();
-        auto line = [&](const QString &text, const QColor &colour, bool strong = false) {
+        auto line = [&](const QString &text, const QColor &colour, const QFont &font) {
             if (text.isEmpty())
                 return;
-            painter.setFont(strong ? bold : QFont(painter.font()));
+            const QFontMetrics metrics(font);
+            painter.setFont(font);
             painter.setPen(colour);
-            const QFontMetrics metrics(painter.font());
             painter.drawText(QRect(area.left(), y, area.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 metrics.elidedText(text, Qt::ElideRight, area.width()));
             y += metrics.height() + 4;
         };
-        const QFont plain = painter.font();
-        line(item.paper, theme::colour::ink, true);
-        painter.setFont(plain);
-        line(item.category, theme::colour::dimInk);
-        line(tagsText(item.tags), theme::colour::accentLight);
-        line(item.note, theme::colour::dimInk);
+        line(item.paper, theme::colour::ink, bold);
+        line(item.category, theme::colour::dimInk, plain);
+        line(tagsText(item.tags), theme::colour::accentLight, plain);
+        line(item.note, theme::colour::dimInk, plain);
         const bool due = item.due <= m_state.now() && !notebook::mastered(item.memory);
-        painter.setFont(bold);
-        painter.setPen(due ? theme::colour::accentLight : theme::colour::dimInk);
-        painter.drawText(QRect(area.left(), area.bottom() - lines.height(), area.width(), lines.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            dueText(item, m_state.now())
-                + (item.reviews ? QStringLiteral(" · 复习%1次").arg(item.reviews) : QString()));
-        painter.setFont(plain);
+        y = area.bottom() - QFontMetrics(bold).height();
+        line(
+            dueText(item, m_state.now()) + (item.reviews ? QStringLiteral(" · 复习%1次").arg(item.reviews) : QString()),
+            due ? theme::colour::accentLight : theme::colour::dimInk, bold);
     }
 
     notebook::NotebookState &m_state;

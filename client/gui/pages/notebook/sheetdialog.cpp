@@ -118,9 +118,11 @@ notebook::SheetOptions SheetDialog::options() const
 }
 
 // A sheet reads each page's text, which may need recognition: never on the GUI thread. The
-// notebook's movie files stay while the client runs, and the workers end before it does.
-void SheetDialog::inBackground(
-    const QString &doing, std::function<void(std::vector<notebook::Item> items, QPointer<SheetDialog> self)> work)
+// notebook's movie files stay while the client runs, and the workers end before it does: a client
+// that quits stops the reading.
+void SheetDialog::inBackground(const QString &doing,
+    std::function<void(std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop)>
+        work)
 {
     std::vector<notebook::Item> items = m_state.items(chosenIds());
     if (items.empty())
@@ -130,7 +132,7 @@ void SheetDialog::inBackground(
     m_btnOpen->hide();
     m_lblState->setText(doing.arg(items.size()));
     workers::Start([work = std::move(work), items = std::move(items), self = QPointer<SheetDialog>(this)](
-                       const workers::StopFlag &) { work(items, self); });
+                       const workers::StopFlag &stop) { work(items, self, stop); });
 }
 
 void SheetDialog::writeTo(const QString &path)
@@ -138,10 +140,10 @@ void SheetDialog::writeTo(const QString &path)
     const notebook::Notebook &book = m_state.notebook();
     inBackground(QStringLiteral("正在生成 %1 道题的练习卷…"),
         [&book, path, options = options(), folder = m_recognitionFolder](
-            std::vector<notebook::Item> items, QPointer<SheetDialog> self) {
+            std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop) {
             notebook::SheetOutcome outcome;
             try {
-                outcome = notebook::writeSheet(path, notebook::sheetQuestions(book, items, folder), options);
+                outcome = notebook::writeSheet(path, notebook::sheetQuestions(book, items, folder, &stop), options);
             } catch (const std::exception &failure) {
                 outcome.error = QString::fromStdString(failure.what());
             }
@@ -156,11 +158,12 @@ void SheetDialog::print()
 {
     const notebook::Notebook &book = m_state.notebook();
     inBackground(QStringLiteral("正在准备 %1 道题的打印预览…"),
-        [&book, folder = m_recognitionFolder](std::vector<notebook::Item> items, QPointer<SheetDialog> self) {
+        [&book, folder = m_recognitionFolder](
+            std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop) {
             auto questions = std::make_shared<std::vector<notebook::SheetQuestion>>();
             QString error;
             try {
-                *questions = notebook::sheetQuestions(book, items, folder);
+                *questions = notebook::sheetQuestions(book, items, folder, &stop);
             } catch (const std::exception &failure) {
                 error = QString::fromStdString(failure.what());
             }

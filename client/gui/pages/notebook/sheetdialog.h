@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/core/notebook/sheet.h"
+#include "common/workers.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -50,8 +51,10 @@ private:
     void showPreview(std::shared_ptr<const std::vector<notebook::SheetQuestion>> questions, const QString &error);
     notebook::SheetOptions options() const;
     // Runs work off the GUI thread with the chosen items, saying what it does meanwhile.
-    void inBackground(
-        const QString &doing, std::function<void(std::vector<notebook::Item> items, QPointer<SheetDialog> self)> work);
+    void inBackground(const QString &doing,
+        std::function<void(
+            std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop)>
+            work);
 
     notebook::NotebookState &m_state;
     Choices m_choices;
