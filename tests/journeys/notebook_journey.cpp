@@ -246,4 +246,22 @@ TEST_F(NotebookPage, FindReviewPrintAndMoveTheKeptQuestions)
     EXPECT_EQ(import(), u8("导入了 0 道题；3 道题错题本里已经有了，没有重复导入。"));
     EXPECT_EQ(otherCards->model()->rowCount(), 3);
     keepPicture(&other.window(), "notebook-imported");
+
+    // The Delete key asks first, and "否" keeps the card.
+    QTest::mouseClick(
+        otherCards->viewport(), Qt::LeftButton, {}, otherCards->visualRect(otherCards->model()->index(0, 0)).center());
+    auto deleteKey = [&](const QString &answer) {
+        ASSERT_NO_FATAL_FAILURE(answerDialog(
+            "msgQuestion", [&] { QTest::keyClick(otherCards, Qt::Key_Delete); },
+            [&](QDialog *box) {
+                EXPECT_EQ(static_cast<QMessageBox *>(box)->text(), u8("确定要从错题本删除这道题吗？"));
+                clickButton(box, answer);
+            }));
+    };
+    deleteKey(u8("否"));
+    EXPECT_EQ(otherCards->model()->rowCount(), 3);
+    deleteKey(u8("是"));
+    EXPECT_EQ(otherCards->model()->rowCount(), 2);
+    EXPECT_EQ(other.find<QLabel>("lblNotebookState")->text(), u8("共 2 道题，显示 2 道，0 道今日到期"))
+        << "reviewed before the export: none is due";
 }

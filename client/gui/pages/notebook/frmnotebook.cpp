@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -231,6 +232,7 @@ TuFrmNotebook::TuFrmNotebook(
     connect(m_lvCards, &QListView::customContextMenuRequested, this, &TuFrmNotebook::cardMenu);
     connect(m_lvCards, &QListView::doubleClicked, this,
         [this](const QModelIndex &index) { openSource(index.data(IdRole).toLongLong()); });
+    m_lvCards->installEventFilter(this); // Delete removes the chosen cards, after asking
 
     m_lblState->setObjectName("lblNotebookState");
     m_lblState->setWordWrap(true);
@@ -245,6 +247,16 @@ TuFrmNotebook::TuFrmNotebook(
         showCounts();
     });
     applyFilters();
+}
+
+bool TuFrmNotebook::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lvCards && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        removeItems(selectedIds());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TuFrmNotebook::showEvent(QShowEvent *event)

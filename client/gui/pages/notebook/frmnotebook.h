@@ -49,6 +49,7 @@ public:
 protected:
     // Items fall due as time passes: the page is read again whenever it is shown.
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QHBoxLayout *buildFilters();
