@@ -298,7 +298,8 @@ TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
 // A question of the paper shown goes into the notebook: "框选题目" offers the question under the
 // pointer, a click takes it, and "加入错题本" keeps it with the reason ticked.
 // A student takes question 1 into the notebook with its answer, found in the paper's answer sheet
-// that the reader fetches meanwhile, and question 2 without it.
+// that the reader fetches meanwhile; for question 2 picks another answer's box on the answer sheet
+// by hand, then declines the answer and keeps the question alone.
 TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
 {
     const PaperWithAnswer paper = paperWithAnswer();
@@ -394,7 +395,22 @@ TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
             auto *withAnswer = dialog->findChild<QCheckBox *>("chkWithAnswer");
             EXPECT_TRUE(WaitUntil([&] { return withAnswer->isChecked(); }))
                 << "the answer sheet read before answers at once";
-            EXPECT_TRUE(dialog->findChild<QPlainTextEdit *>("edtAnswerText")->toPlainText().startsWith("2. "));
+            auto *answerText = dialog->findChild<QPlainTextEdit *>("edtAnswerText");
+            EXPECT_TRUE(answerText->toPlainText().startsWith("2. "));
+            // Another answer's box, picked by hand on the answer sheet: found with its find bar.
+            ASSERT_NO_FATAL_FAILURE(answerDialog(
+                "dlgPickAnswer", [&] { press(dialog->findChild<QPushButton *>("btnPickAnswer")); },
+                [&](QDialog *picking) {
+                    auto *sheet = picking->findChild<swf::PlayerWidget *>("FlashAnswer");
+                    ASSERT_TRUE(sheet->picking()) << "the answer sheet is shown to pick on";
+                    QTest::keyClick(sheet, Qt::Key_F, Qt::ControlModifier);
+                    type(sheet->findChild<QLineEdit *>(), u8("3. 【答案】"));
+                    ASSERT_TRUE(WaitUntil([&] { return !sheet->currentMatchRect().isEmpty(); }));
+                    const QPoint onAnswer = sheet->currentMatchRect().center().toPoint();
+                    QTest::mouseClick(sheet, Qt::LeftButton, {}, onAnswer);
+                }));
+            EXPECT_TRUE(answerText->toPlainText().startsWith("3. ")) << "the answer picked by hand is offered";
+            EXPECT_TRUE(withAnswer->isChecked());
             press(withAnswer);
             press(dialog->findChild<QPushButton *>("btnAddToNotebook"));
         }));

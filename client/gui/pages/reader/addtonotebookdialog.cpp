@@ -1,7 +1,9 @@
 #include "client/gui/pages/reader/addtonotebookdialog.h"
 
 #include "client/core/notebook/questions.h"
+#include "swf/document/document.h"
 #include "swf/render.h"
+#include "swf/widget/swfplayerwidget.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -63,6 +65,48 @@ QImage stacked(const std::vector<QImage> &pictures)
 
 } // namespace
 
+PickAnswerDialog::PickAnswerDialog(std::shared_ptr<const reader::AnswerSheet> sheet, int page, QWidget *parent)
+    : QDialog(parent)
+    , m_sheet(std::move(sheet))
+    , m_document(new swf::Document(m_sheet->path, {}, this))
+    , m_player(new swf::PlayerWidget(this))
+{
+    setObjectName("dlgPickAnswer");
+    setWindowTitle(QStringLiteral("在答案页上框选答案"));
+    m_player->setObjectName("FlashAnswer");
+    m_player->setDocument(m_document);
+    m_document->goToPage(page + 1);
+    m_player->startPicking([this](int frame, QPointF at) { return answerUnder(frame, at); });
+    connect(m_player, &swf::PlayerWidget::boxPicked, this, [this](int frame, const QRectF &box) {
+        emit picked(frame, box);
+        accept();
+    });
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("点选答案，或拖出一个框；PgUp/PgDn 翻页"), this));
+    layout->addWidget(m_player, 1);
+    layout->addWidget(buttons);
+    resize(520, 680);
+    m_player->setFocus();
+}
+
+std::optional<QRectF> PickAnswerDialog::answerUnder(int frame, QPointF at) const
+{
+    if (frame < 0 || std::size_t(frame) >= m_sheet->pages.size())
+        return std::nullopt;
+    const std::vector<notebook::Question> answers = notebook::findQuestions(m_sheet->pages[std::size_t(frame)]);
+    const notebook::Question *answer = notebook::questionAt(answers, at);
+    if (!answer)
+        return std::nullopt;
+    for (const QRectF &box : answer->boxes) {
+        if (box.contains(at))
+            return AddToNotebookDialog::withInkMargin(box);
+    }
+    return AddToNotebookDialog::withInkMargin(answer->bounds());
+}
+
 const QStringList &AddToNotebookDialog::reasons()
 {
     static const QStringList all = {QStringLiteral("概念不清"), QStringLiteral("计算失误"), QStringLiteral("审题不清"),
@@ -91,6 +135,7 @@ AddToNotebookDialog::AddToNotebookDialog(
     , m_withAnswer(new QCheckBox(QStringLiteral("附上答案"), this))
     , m_answerState(new QLabel(QStringLiteral("正在查找答案……"), this))
     , m_answerNumber(new QLineEdit(answerNumber, this))
+    , m_pickAnswer(new QPushButton(QStringLiteral("在答案页上框选…"), this))
     , m_answerPicture(new QLabel)
     , m_answerText(new QPlainTextEdit(this))
     , m_subject(new QLineEdit(m_item.category, this))
@@ -124,6 +169,10 @@ AddToNotebookDialog::AddToNotebookDialog(
     m_answerNumber->setMaximumWidth(60);
     m_answerNumber->setToolTip(QStringLiteral("答案页里另一个题号，回车查找"));
     connect(m_answerNumber, &QLineEdit::returnPressed, this, &AddToNotebookDialog::findAnswer);
+    m_pickAnswer->setObjectName("btnPickAnswer");
+    m_pickAnswer->setEnabled(false);
+    m_pickAnswer->setAutoDefault(false);
+    connect(m_pickAnswer, &QPushButton::clicked, this, &AddToNotebookDialog::pickAnswer);
     m_answerPicture->setObjectName("lblAnswerPicture");
     m_answerPictureArea = pictureArea(m_answerPicture, 120, this);
     m_answerText->setObjectName("edtAnswerText");
@@ -139,6 +188,7 @@ AddToNotebookDialog::AddToNotebookDialog(
     answerRow->addWidget(m_answerState, 1);
     answerRow->addWidget(new QLabel(QStringLiteral("题号"), this));
     answerRow->addWidget(m_answerNumber);
+    answerRow->addWidget(m_pickAnswer);
     auto *answerLayout = new QVBoxLayout;
     answerLayout->addLayout(answerRow);
     answerLayout->addWidget(m_answerPictureArea);
@@ -191,6 +241,7 @@ void AddToNotebookDialog::offerNextPage(const QImage &picture, notebook::NewPiec
 void AddToNotebookDialog::answerSheetRead(std::shared_ptr<const reader::AnswerSheet> sheet)
 {
     m_sheet = std::move(sheet);
+    m_pickAnswer->setEnabled(true);
     findAnswer();
 }
 
@@ -198,6 +249,7 @@ void AddToNotebookDialog::noAnswerSheet()
 {
     m_sheet.reset();
     m_answerNumber->setEnabled(false);
+    m_pickAnswer->setEnabled(false);
     showNoAnswer(QStringLiteral("无答案（这套试题没有可用的答案页）"));
 }
 
@@ -223,20 +275,42 @@ void AddToNotebookDialog::findAnswer()
                                       : QStringLiteral("无答案（答案页里没有第 %1 题）").arg(number));
         return;
     }
-    m_answer.clear();
-    std::vector<QImage> pictures;
+    std::vector<notebook::NewPiece> pieces;
     for (const QRectF &box : found->answer.boxes) {
         const QRectF piece = withInkMargin(box);
-        m_answer.push_back(notebook::NewPiece {m_sheet->path, found->page, piece.toAlignedRect(),
+        pieces.push_back(notebook::NewPiece {m_sheet->path, found->page, piece.toAlignedRect(),
             notebook::textInside(m_sheet->pages[std::size_t(found->page)], piece)});
-        pictures.push_back(drawn(*m_sheet->movie, found->page, piece));
+    }
+    showAnswer(std::move(pieces), QStringLiteral("答案页第 %1 页").arg(found->page + 1));
+}
+
+void AddToNotebookDialog::pickAnswer()
+{
+    if (!m_sheet)
+        return;
+    auto *picking = new PickAnswerDialog(m_sheet, m_answerPage, this);
+    picking->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picking, &PickAnswerDialog::picked, this, [this, sheet = m_sheet](int frame, const QRectF &box) {
+        showAnswer({notebook::NewPiece {sheet->path, frame, box.toAlignedRect(),
+                       notebook::textInside(sheet->pages[std::size_t(frame)], box)}},
+            QStringLiteral("答案页第 %1 页，自己框选").arg(frame + 1));
+    });
+    picking->open();
+}
+
+void AddToNotebookDialog::showAnswer(std::vector<notebook::NewPiece> pieces, const QString &where)
+{
+    m_answer = std::move(pieces);
+    m_answerPage = m_answer.front().frame;
+    std::vector<QImage> pictures;
+    QStringList texts;
+    for (const notebook::NewPiece &piece : m_answer) {
+        pictures.push_back(drawn(*m_sheet->movie, piece.frame, piece.box));
+        texts << piece.text;
     }
     showPicture(m_answerPicture, stacked(pictures));
-    QStringList texts;
-    for (const notebook::NewPiece &piece : m_answer)
-        texts << piece.text;
     m_answerText->setPlainText(texts.join('\n'));
-    m_answerState->setText(QStringLiteral("答案页第 %1 页").arg(found->page + 1));
+    m_answerState->setText(where);
     m_withAnswer->setEnabled(true);
     m_withAnswer->setChecked(true);
     m_answerPictureArea->show();

@@ -12,15 +12,43 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
+namespace swf {
+class Document;
+class PlayerWidget;
+} // namespace swf
+
 namespace gui {
+
+// The answer sheet shown to pick an answer's box on: the answer under the pointer is offered, a
+// click takes it, a drag takes a box of the person's own.
+class PickAnswerDialog : public QDialog {
+    Q_OBJECT
+public:
+    PickAnswerDialog(std::shared_ptr<const reader::AnswerSheet> sheet, int page, QWidget *parent = nullptr);
+
+    swf::PlayerWidget *player() const { return m_player; }
+
+signals:
+    // A box picked on a frame of the answer sheet (0-based), in stage twips.
+    void picked(int frame, const QRectF &box);
+
+private:
+    std::optional<QRectF> answerUnder(int frame, QPointF at) const;
+
+    std::shared_ptr<const reader::AnswerSheet> m_sheet;
+    swf::Document *m_document;
+    swf::PlayerWidget *m_player;
+};
 
 class AddToNotebookDialog : public QDialog {
     Q_OBJECT
@@ -51,6 +79,8 @@ public:
 
 private:
     void findAnswer();
+    void pickAnswer();
+    void showAnswer(std::vector<notebook::NewPiece> pieces, const QString &where);
     void showNoAnswer(const QString &why);
 
     notebook::NewItem m_item;
@@ -64,6 +94,8 @@ private:
     QCheckBox *m_withAnswer;
     QLabel *m_answerState;
     QLineEdit *m_answerNumber;
+    QPushButton *m_pickAnswer;
+    int m_answerPage = 0; // the answer sheet's page the answer offered stands on
     QLabel *m_answerPicture;
     QWidget *m_answerPictureArea = nullptr;
     QPlainTextEdit *m_answerText;
