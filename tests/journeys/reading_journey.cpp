@@ -397,6 +397,15 @@ TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
                 << "the answer sheet read before answers at once";
             auto *answerText = dialog->findChild<QPlainTextEdit *>("edtAnswerText");
             EXPECT_TRUE(answerText->toPlainText().startsWith("2. "));
+            // A number the answer sheet lacks, typed into 题号: Enter finds nothing and keeps nothing yet.
+            auto *number = dialog->findChild<QLineEdit *>("edtAnswerNumber");
+            press(number);
+            QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+            type(number, QStringLiteral("99"));
+            QTest::keyClick(number, Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->findChild<QLabel *>("lblAnswerState")->text(), u8("无答案（答案页里没有第 99 题）"));
+            EXPECT_FALSE(withAnswer->isChecked());
             // Another answer's box, picked by hand on the answer sheet: found with its find bar.
             ASSERT_NO_FATAL_FAILURE(answerDialog(
                 "dlgPickAnswer", [&] { press(dialog->findChild<QPushButton *>("btnPickAnswer")); },

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -168,7 +169,8 @@ AddToNotebookDialog::AddToNotebookDialog(
     m_answerNumber->setObjectName("edtAnswerNumber");
     m_answerNumber->setMaximumWidth(60);
     m_answerNumber->setToolTip(QStringLiteral("答案页里另一个题号，回车查找"));
-    connect(m_answerNumber, &QLineEdit::returnPressed, this, &AddToNotebookDialog::findAnswer);
+    // Enter there finds the answer, and does not keep the item as Enter elsewhere does.
+    m_answerNumber->installEventFilter(this);
     m_pickAnswer->setObjectName("btnPickAnswer");
     m_pickAnswer->setEnabled(false);
     m_pickAnswer->setAutoDefault(false);
@@ -228,6 +230,18 @@ AddToNotebookDialog::AddToNotebookDialog(
     layout->addLayout(form);
     layout->addWidget(buttons);
     resize(640, sizeHint().height());
+}
+
+bool AddToNotebookDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_answerNumber && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            findAnswer();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void AddToNotebookDialog::offerNextPage(const QImage &picture, notebook::NewPiece piece)

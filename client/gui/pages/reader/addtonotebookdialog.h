@@ -77,6 +77,9 @@ public:
     // ticked, the tags typed and the note.
     notebook::NewItem item() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void findAnswer();
     void pickAnswer();
