@@ -108,14 +108,25 @@ std::vector<MoviePage> paperPages(const Paper &paper, Profile profile)
             blanks << QString();
             page.tableRows = {numbers.join('|'), blanks.join('|')};
         }
-        // Each question, its stem and its four options.
+        // Each question, its stem and its four options. The later pages of every other paper are
+        // set in two columns, the first half of their questions on the left.
+        const bool twoColumns = p > 0 && paper.sequence % 2 == 0;
+        const qsizetype first = p * kQuestionsPerPage;
         const qsizetype end = std::min<qsizetype>((p + 1) * kQuestionsPerPage, questions.size());
-        for (qsizetype q = p * kQuestionsPerPage; q < end; ++q) {
+        const qsizetype leftEnd = twoColumns ? first + (end - first + 1) / 2 : end;
+        for (qsizetype q = first; q < end; ++q) {
             const qsizetype n = 2 * (q + 1 + paper.sequence % 7);
-            page.lines << questions[q]
-                       << QStringLiteral("A．%1  B．%2  C．%3  D．%4").arg(n).arg(n + 1).arg(n + 3).arg(n + 5);
+            if (!twoColumns) {
+                page.lines << questions[q]
+                           << QStringLiteral("A．%1  B．%2  C．%3  D．%4").arg(n).arg(n + 1).arg(n + 3).arg(n + 5);
+                continue;
+            }
+            // Options in words, two a line, as a narrow column sets them.
+            (q < leftEnd ? page.lines : page.rightColumn)
+                << questions[q] << QStringLiteral("A．甲的说法正确  B．乙的说法正确")
+                << QStringLiteral("C．两种说法都对  D．两种说法都不对");
         }
-        page.lines << QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pageCount);
+        (twoColumns ? page.rightColumn : page.lines) << QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pageCount);
         page.withFigure = p == 0 && paper.hasFigure;
         page.withDrawing = p == 0 && paper.hasFigure;
         pages.push_back(page);

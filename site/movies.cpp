@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace site {
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 constexpr int kMargin = 40;
 constexpr int kHeadingSize = 26;
 constexpr int kLineSize = 17;
+constexpr int kColumnLineSize = 14;
 constexpr int kLineGap = 12;
 const QColor kInk(0x20, 0x20, 0x20);
 const QColor kPaper(0xFF, 0xFF, 0xFF);
@@ -26,11 +29,14 @@ QFont movieFont(int pixelSize)
     return font;
 }
 
-// A line cut into pieces that fit the page width.
-QStringList wrapped(const QString &line, const QFont &font)
+constexpr qreal kTextWidth = kMovieWidth - 2 * kMargin;
+constexpr qreal kColumnGap = 30;
+constexpr qreal kColumnWidth = (kTextWidth - kColumnGap) / 2;
+
+// A line cut into pieces that fit a width.
+QStringList wrapped(const QString &line, const QFont &font, qreal width = kTextWidth)
 {
     const QFontMetricsF metrics(font);
-    const qreal width = kMovieWidth - 2 * kMargin;
     QStringList pieces;
     QString piece;
     for (const QChar c : line) {
@@ -62,7 +68,7 @@ void addTable(const QStringList &rows, PageRuns &runs, qreal &y)
         return;
     y += kLineGap;
     const qsizetype columns = rows.front().split('|').size();
-    const qreal width = kMovieWidth - 2 * kMargin;
+    const qreal width = kTextWidth;
     const qreal cell = width / qreal(columns);
     const qreal top = y;
     for (const QString &row : rows) {
@@ -97,16 +103,27 @@ QPainterPath geometryDrawing(const QPointF &at)
 constexpr qreal kDrawingWidth = 180;
 constexpr qreal kDrawingHeight = 140;
 
-void addLines(const QStringList &lines, std::vector<swf::PlacedText> &runs, qreal &y)
+void addLines(const QStringList &lines, std::vector<swf::PlacedText> &runs, qreal &y, qreal x = kMargin,
+    qreal width = kTextWidth, int size = kLineSize)
 {
-    const QFont lineFont = movieFont(kLineSize);
+    const QFont lineFont = movieFont(size);
     for (const QString &line : lines) {
         y += kLineGap;
-        for (const QString &piece : wrapped(line, lineFont)) {
-            y += kLineSize + kLineGap / 2;
-            runs.push_back({QPointF(kMargin, y), qreal(kLineSize), piece});
+        for (const QString &piece : wrapped(line, lineFont, width)) {
+            y += size + kLineGap / 2;
+            runs.push_back({QPointF(x, y), qreal(size), piece});
         }
     }
+}
+
+// Two columns side by side from y down, in the smaller type of a two-column paper; y ends below
+// the longer.
+void addColumns(const QStringList &left, const QStringList &right, std::vector<swf::PlacedText> &runs, qreal &y)
+{
+    qreal leftEnd = y, rightEnd = y;
+    addLines(left, runs, leftEnd, kMargin, kColumnWidth, kColumnLineSize);
+    addLines(right, runs, rightEnd, kMargin + kColumnWidth + kColumnGap, kColumnWidth, kColumnLineSize);
+    y = std::max(leftEnd, rightEnd);
 }
 
 // One line, unwrapped: text runs, and the words in [brackets] as picture runs where they stand.
@@ -143,7 +160,10 @@ PageRuns pageRuns(const MoviePage &page)
         y += kHeadingSize + kLineGap;
     }
     addTable(page.tableRows, runs, y);
-    addLines(page.lines, runs.text, y);
+    if (page.rightColumn.isEmpty())
+        addLines(page.lines, runs.text, y);
+    else
+        addColumns(page.lines, page.rightColumn, runs.text, y);
     addLines(page.pictureLines, runs.pictures, y);
     addLinesWithPictureWords(page.linesWithPictureWords, runs, y);
     runs.bottom = y + kLineGap * 2;

@@ -24,6 +24,9 @@ struct MoviePage {
     // A geometry figure drawn with shapes (a triangle and a circle) beside the picture, or where it
     // would stand.
     bool withDrawing = false;
+    // Lines set in a right column beside lines, which then fill the left column, both in smaller
+    // type: a two-column page.
+    QStringList rightColumn = {};
 };
 
 constexpr int kMovieWidth = 600;

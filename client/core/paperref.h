@@ -17,6 +17,9 @@ struct PaperRef {
     QString docUrl; // the base address its document is downloaded from
     QString localPath; // the movie on disk, once it is there
     std::optional<std::int64_t> sizeKB; // the size the site gives, in KB; none when unknown
+    // The catalog's category the paper belongs to, its names from the top ("高考/数学/北京");
+    // empty for a paper that came from elsewhere.
+    QString category;
 
     // The size as the site and the lists write it: "123 KB", or empty when unknown.
     QString sizeText() const;

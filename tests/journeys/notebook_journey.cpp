@@ -5,6 +5,7 @@
 #include "client/core/installation.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/questions.h"
+#include "client/gui/pages/reader/addtonotebookdialog.h"
 #include "swf/pagetext.h"
 #include "tests/journeys/journey.h"
 
@@ -39,7 +40,8 @@ std::shared_ptr<const swf::Movie> movieOf(const QString &path)
     return std::make_shared<const swf::Movie>(swf::Movie::parse(file.readAll()));
 }
 
-// Three questions of the demo paper kept as the reader keeps them, the first with its answer.
+// Three questions of the demo paper kept as the reader keeps them (with a margin for their ink),
+// the first with its answer.
 Kept keepQuestions(const QString &appDir, const DemoPaper &paper)
 {
     const QString movieFile = DemoSite::generated() + "/swf/" + paper.movie;
@@ -56,7 +58,8 @@ Kept keepQuestions(const QString &appDir, const DemoPaper &paper)
             if (question.level != notebook::QuestionLevel::Question || kept.questions.size() == 3)
                 continue;
             notebook::NewItem item;
-            item.question.push_back({movieFile, frame, question.bounds().toRect(), question.text});
+            item.question.push_back(
+                {movieFile, frame, gui::AddToNotebookDialog::withInkMargin(question.bounds()).toRect(), question.text});
             if (kept.questions.isEmpty()) {
                 const std::optional<notebook::FoundAnswer> found = notebook::answerFor(question.number, answerPages);
                 EXPECT_TRUE(found) << "the answer sheet answers question " << question.number.toStdString();

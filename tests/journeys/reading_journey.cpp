@@ -272,7 +272,10 @@ TEST_F(ReadingRecognized, FindsAWordDrawnWithGlyphsTheFontsDoNotName)
 
 // A question of the paper shown goes into the notebook: "框选题目" offers the question under the
 // pointer, a click takes it, and "加入错题本" keeps it with the reason ticked.
-TEST_F(Notebook, CaptureAQuestionFromThePaperShown)
+// A student takes question 1 into the notebook with its answer, found in the paper's answer sheet
+// that the reader fetches meanwhile; for question 2 picks another answer's box on the answer sheet
+// by hand, then declines the answer and keeps the question alone.
+TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
 {
     const DemoPaper paper = DemoSite::paperWithAnswer();
     DemoSite site;
@@ -280,6 +283,7 @@ TEST_F(Notebook, CaptureAQuestionFromThePaperShown)
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
     ASSERT_NO_FATAL_FAILURE(openFromCatalog(*client, paper.name, u8("阅读")));
     ASSERT_TRUE(WaitUntil([&] { return plays(player, paper.movie); }, 60000ms));
+    ASSERT_FALSE(QFile::exists(appFile("swf/" + paper.answer))) << "the answer sheet is not on disk yet";
 
     // Where question 1 stands: found as a person would find it, with the find bar.
     QString stem;
@@ -299,10 +303,23 @@ TEST_F(Notebook, CaptureAQuestionFromThePaperShown)
     EXPECT_TRUE(WaitUntil([&] { return player->offeredRect().contains(onQuestion); }))
         << "the question under the pointer is offered";
     keepPicture(&client->window(), "reader-capture");
+    QString subject;
     ASSERT_NO_FATAL_FAILURE(answerDialog(
         "dlgAddToNotebook", [&] { QTest::mouseClick(player, Qt::LeftButton, {}, onQuestion); },
         [&](QDialog *dialog) {
             EXPECT_TRUE(dialog->findChild<QPlainTextEdit *>("edtQuestionText")->toPlainText().startsWith(stem));
+            auto *answerText = dialog->findChild<QPlainTextEdit *>("edtAnswerText");
+            auto *answerPicture = dialog->findChild<QLabel *>("lblAnswerPicture");
+            EXPECT_TRUE(WaitUntil([&] { return answerText->isVisible(); }, 60000ms))
+                << "the answer is found in the answer sheet: "
+                << dialog->findChild<QLabel *>("lblAnswerState")->text().toStdString();
+            EXPECT_TRUE(answerText->toPlainText().startsWith(QStringLiteral("1. ")))
+                << answerText->toPlainText().toStdString();
+            EXPECT_TRUE(answerText->toPlainText().contains(u8("【答案】")));
+            EXPECT_TRUE(answerPicture->isVisible() && pixelsUnlike(answerPicture, Qt::white) > 200)
+                << "the answer is drawn";
+            EXPECT_TRUE(dialog->findChild<QCheckBox *>("chkWithAnswer")->isChecked()) << "kept unless declined";
+            subject = dialog->findChild<QLineEdit *>("edtSubject")->text();
             for (QCheckBox *reason : dialog->findChildren<QCheckBox *>()) {
                 if (reason->text() == u8("粗心"))
                     reason->setChecked(true);
@@ -311,18 +328,82 @@ TEST_F(Notebook, CaptureAQuestionFromThePaperShown)
             press(dialog->findChild<QPushButton *>("btnAddToNotebook"));
         }));
     EXPECT_EQ(client->find<QLabel>("lblReadingNote")->text(), u8("已加入错题本"));
-    EXPECT_FALSE(player->picking());
+    EXPECT_FALSE(player->picking()) << "taking a question ends capturing";
+    EXPECT_TRUE(QFile::exists(appFile("swf/" + paper.answer))) << "the answer sheet was fetched into swf/";
+    EXPECT_TRUE(subject.startsWith(u8("高考/")) || subject.startsWith(u8("中考/")) || subject.startsWith(u8("考研/"))
+        || subject.startsWith(u8("公务员考试/")))
+        << "the subject is the paper's category: " << subject.toStdString();
 
     notebook::Notebook kept(notebook::Places::ofInstallation(core::Installation::portable(appDir())));
-    const std::vector<notebook::Item> items = kept.items();
+    std::vector<notebook::Item> items = kept.items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(items[0].text().startsWith(stem));
     EXPECT_EQ(items[0].tags, QStringList {u8("粗心")});
     EXPECT_EQ(items[0].paper, paper.name);
+    EXPECT_EQ(items[0].category, subject);
+    ASSERT_EQ(items[0].answer.size(), 1u) << "the answer is kept with the question";
+    EXPECT_TRUE(items[0].answer[0].text.startsWith(QStringLiteral("1. ")));
 
-    QTest::keyClick(player->findChild<QLineEdit *>(), Qt::Key_Escape);
+    // Question 2, its answer declined: the question is kept alone.
+    QString secondStem;
+    for (const swf::TextLine &line : player->document()->pageText(0)) {
+        if (line.text.startsWith(QStringLiteral("2.")) || line.text.startsWith(QStringLiteral("2．")))
+            secondStem = line.text.left(8);
+    }
+    ASSERT_FALSE(secondStem.isEmpty()) << "the paper's first page has a question 2";
+    auto *findBox = player->findChild<QLineEdit *>();
+    QTest::keyClick(findBox, Qt::Key_A, Qt::ControlModifier);
+    type(findBox, secondStem);
+    ASSERT_TRUE(WaitUntil([&] {
+        const QRectF match = player->currentMatchRect();
+        return !match.isEmpty() && !match.contains(onQuestion);
+    }));
+    const QPoint onSecond = player->currentMatchRect().center().toPoint();
+    QTest::keyClick(findBox, Qt::Key_Escape);
     QTest::keyClick(player, Qt::Key_Q);
     EXPECT_TRUE(player->picking()) << "Q starts capturing too";
+    QTest::mouseMove(player, onSecond);
+    ASSERT_TRUE(WaitUntil([&] { return player->offeredRect().contains(onSecond); }));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(
+        "dlgAddToNotebook", [&] { QTest::mouseClick(player, Qt::LeftButton, {}, onSecond); },
+        [&](QDialog *dialog) {
+            auto *withAnswer = dialog->findChild<QCheckBox *>("chkWithAnswer");
+            EXPECT_TRUE(WaitUntil([&] { return withAnswer->isChecked(); }))
+                << "the answer sheet read before answers at once";
+            auto *answerText = dialog->findChild<QPlainTextEdit *>("edtAnswerText");
+            EXPECT_TRUE(answerText->toPlainText().startsWith("2. "));
+            // A number the answer sheet lacks, typed into 题号: Enter finds nothing and keeps nothing yet.
+            auto *number = dialog->findChild<QLineEdit *>("edtAnswerNumber");
+            press(number);
+            QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+            type(number, QStringLiteral("99"));
+            QTest::keyClick(number, Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->findChild<QLabel *>("lblAnswerState")->text(), u8("无答案（答案页里没有第 99 题）"));
+            EXPECT_FALSE(withAnswer->isChecked());
+            // Another answer's box, picked by hand on the answer sheet: found with its find bar.
+            ASSERT_NO_FATAL_FAILURE(answerDialog(
+                "dlgPickAnswer", [&] { press(dialog->findChild<QPushButton *>("btnPickAnswer")); },
+                [&](QDialog *picking) {
+                    auto *sheet = picking->findChild<swf::PlayerWidget *>("FlashAnswer");
+                    ASSERT_TRUE(sheet->picking()) << "the answer sheet is shown to pick on";
+                    QTest::keyClick(sheet, Qt::Key_F, Qt::ControlModifier);
+                    type(sheet->findChild<QLineEdit *>(), u8("3. 【答案】"));
+                    ASSERT_TRUE(WaitUntil([&] { return !sheet->currentMatchRect().isEmpty(); }));
+                    const QPoint onAnswer = sheet->currentMatchRect().center().toPoint();
+                    QTest::mouseClick(sheet, Qt::LeftButton, {}, onAnswer);
+                }));
+            EXPECT_TRUE(answerText->toPlainText().startsWith("3. ")) << "the answer picked by hand is offered";
+            EXPECT_TRUE(withAnswer->isChecked());
+            press(withAnswer);
+            press(dialog->findChild<QPushButton *>("btnAddToNotebook"));
+        }));
+    items = kept.items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[1].answer.empty()) << "a declined answer is not kept";
+
+    QTest::keyClick(player, Qt::Key_Q);
+    EXPECT_TRUE(player->picking());
     QTest::keyClick(player, Qt::Key_Escape);
     EXPECT_FALSE(player->picking()) << "Esc gives up";
 }

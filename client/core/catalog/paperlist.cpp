@@ -2,6 +2,8 @@
 
 #include "common/gbk.h"
 
+#include <QStringList>
+
 namespace catalog {
 
 namespace {
@@ -36,14 +38,49 @@ core::GridModel *newCategoryTree(QObject *parent)
     return categories;
 }
 
-core::PaperRef paperOf(const core::GridModel &papers, const core::RowHandle &row, const std::string &docUrl)
+core::PaperRef paperOf(const core::GridModel &papers, const core::RowHandle &row, const std::string &docUrl,
+    const core::GridModel &categories)
 {
     core::PaperRef paper;
     paper.name = gbk::toQString(papers.cell(row, kName));
     paper.fullName = gbk::toQString(papers.cell(row, kFullName));
     paper.docUrl = gbk::toQString(docUrl);
     paper.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(papers.cell(row, kSize)));
+    paper.category = categoryOf(categories, papers.cell(row, kFullName));
     return paper;
+}
+
+QString categoryOf(const core::GridModel &categories, std::string_view fullName)
+{
+    const std::size_t slash = fullName.rfind('/');
+    if (slash != std::string_view::npos)
+        fullName.remove_prefix(slash + 1);
+    // The kind code, then one code a level; a level the category lacks is all zeros.
+    std::string path;
+    int levels = 0;
+    std::size_t from = fullName.find('_');
+    for (int field = 0; field < 4 && from != std::string_view::npos; ++field) {
+        const std::size_t to = fullName.find('_', from + 1);
+        if (to == std::string_view::npos)
+            return {};
+        const std::string_view code = fullName.substr(from + 1, to - from - 1);
+        if (!code.empty() && code.find_first_not_of('0') != std::string_view::npos) {
+            path.append(code).push_back('/');
+            ++levels;
+        }
+        from = to;
+    }
+    if (levels == 0)
+        return {};
+    for (const core::RowHandle &row : categories.flatRows()) {
+        if (categories.depthOf(row) + 1 != levels || categories.cell(row, kCategoryPath) != path)
+            continue;
+        QStringList names;
+        for (core::RowHandle at = row; at.exists(); at = categories.parentOf(at))
+            names.prepend(gbk::toQString(categories.cell(at, kCategoryName)));
+        return names.join('/');
+    }
+    return {};
 }
 
 PaperListFill::PaperListFill(core::GridModel &papers, SmallIcons icons, QObject *parent)

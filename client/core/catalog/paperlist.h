@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace catalog {
@@ -44,8 +45,14 @@ struct SmallIcons {
 core::GridModel *newPaperList(QObject *parent = nullptr);
 core::GridModel *newCategoryTree(QObject *parent = nullptr);
 
-// The paper of a row of the paper list, its document under the site's document address docUrl.
-core::PaperRef paperOf(const core::GridModel &papers, const core::RowHandle &row, const std::string &docUrl);
+// The paper of a row of the paper list, its document under the site's document address docUrl,
+// its category named from the category tree by the codes its full name carries.
+core::PaperRef paperOf(const core::GridModel &papers, const core::RowHandle &row, const std::string &docUrl,
+    const core::GridModel &categories);
+
+// The names of the category a full name's codes (KK_C1_C2_C3_C4_…) place it in, from the top of
+// the tree, parted by "/"; empty when the tree holds no category of those codes.
+QString categoryOf(const core::GridModel &categories, std::string_view fullName);
 
 // The most rows one list page brings into the paper list. A page of the site lists tens of
 // papers; whatever a page holds beyond this is left out, so that no page can hold up the

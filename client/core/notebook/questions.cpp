@@ -102,6 +102,24 @@ std::vector<Line> readLines(const std::vector<swf::TextLine> &textLines)
     return lines;
 }
 
+// The height most of the page's lines are set in.
+double bodyHeight(const std::vector<Line> &lines)
+{
+    std::vector<double> heights;
+    for (const Line &line : lines)
+        heights.push_back(line.box.height());
+    if (heights.empty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// Set larger or smaller than the text: a heading, a running head, a caption.
+bool otherSize(const Line &line, double body)
+{
+    return std::abs(line.box.height() - body) > body / 4;
+}
+
 // The reading goes up the page: it has moved on to the next column.
 bool startsNewColumn(const Line &previous, const Line &next)
 {
@@ -166,13 +184,16 @@ QRectF Question::bounds() const
 std::vector<Question> findQuestions(const std::vector<swf::TextLine> &textLines, const std::vector<QRectF> &figures)
 {
     const std::vector<Line> lines = readLines(textLines);
+    const double body = bodyHeight(lines);
     std::vector<Question> questions;
     for (std::size_t start = 0; start < lines.size(); ++start) {
         if (!lines[start].level)
             continue;
         const QuestionLevel level = *lines[start].level;
         std::size_t end = start + 1;
-        while (end < lines.size() && !(lines[end].level && int(*lines[end].level) <= int(level)))
+        // A heading or a running head set in another size than the text ends a question too.
+        while (end < lines.size() && !(lines[end].level && int(*lines[end].level) <= int(level))
+            && (lines[end].level || !otherSize(lines[end], body)))
             ++end;
         std::vector<Segment> segments = segmentsOf(lines, start, end);
         addFigures(segments, figures);
@@ -182,7 +203,9 @@ std::vector<Question> findQuestions(const std::vector<swf::TextLine> &textLines,
         for (const Segment &segment : segments)
             question.boxes.push_back(segment.box);
         question.text = joined(lines, start, end);
-        question.reachesPageEnd = end == lines.size();
+        // Only the page's furniture in another size, a running foot, may stand below it.
+        question.reachesPageEnd = std::all_of(lines.begin() + std::ptrdiff_t(end), lines.end(),
+            [&](const Line &line) { return !line.level && otherSize(line, body); });
         questions.push_back(std::move(question));
     }
     return questions;
@@ -196,13 +219,9 @@ std::optional<QRectF> carriedOver(const std::vector<swf::TextLine> &textLines, c
         ++end;
     // A running head at the top (the paper's name again) is set larger or smaller than the text:
     // it carries nothing on.
-    std::vector<double> heights;
-    for (const Line &line : lines)
-        heights.push_back(line.box.height());
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    const double body = heights.empty() ? 0 : heights[heights.size() / 2];
+    const double body = bodyHeight(lines);
     std::size_t start = 0;
-    while (start < end && std::abs(lines[start].box.height() - body) > body / 4)
+    while (start < end && otherSize(lines[start], body))
         ++start;
     if (start == end)
         return std::nullopt;
@@ -250,6 +269,27 @@ const Question *questionAt(const std::vector<Question> &questions, QPointF point
             found = &question;
     }
     return found;
+}
+
+const Question *questionIn(const std::vector<Question> &questions, const QRectF &box)
+{
+    const Question *holding = nullptr;
+    int stems = 0;
+    for (const Question &question : questions) {
+        if (question.level == QuestionLevel::Question && box.contains(question.boxes.front().topLeft())) {
+            holding = &question;
+            ++stems;
+        }
+    }
+    if (stems == 1)
+        return holding;
+    for (const Question &question : questions) {
+        if (question.level == QuestionLevel::Question
+            && std::any_of(question.boxes.begin(), question.boxes.end(),
+                [&](const QRectF &part) { return part.contains(box.center()); }))
+            return &question;
+    }
+    return nullptr;
 }
 
 QString textInside(const std::vector<swf::TextLine> &lines, const QRectF &box)

@@ -27,7 +27,8 @@ struct Question {
     QuestionLevel level = QuestionLevel::Question;
     std::vector<QRectF> boxes; // stage twips, one for each column it reads through, in reading order
     QString text; // its lines, joined by line breaks
-    bool reachesPageEnd = false; // its last line is the page's last: it may go on to the next page
+    // Nothing but a running foot stands below its last line: it may go on at the next page.
+    bool reachesPageEnd = false;
 
     QRectF bounds() const; // all its boxes together
 };
@@ -54,6 +55,11 @@ struct FoundAnswer {
     Question answer;
 };
 std::optional<FoundAnswer> answerFor(const QString &number, const std::vector<std::vector<swf::TextLine>> &pages);
+
+// The question at the question level that a box taken from the page holds: the one whose stem
+// lies inside it, or, when none or several do, the one under the box's middle; null when none is.
+// A part taken alone gives the question it belongs to, whose number its answer carries.
+const Question *questionIn(const std::vector<Question> &questions, const QRectF &box);
 
 // The innermost question with a box under the point; null when none is.
 const Question *questionAt(const std::vector<Question> &questions, QPointF point);

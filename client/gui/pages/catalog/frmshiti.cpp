@@ -316,7 +316,7 @@ void TuFrmShiTi::paperClicked(const QModelIndex &index)
 
 void TuFrmShiTi::queue(const core::RowHandle &paper)
 {
-    m_requests.AddDownload(catalog::paperOf(*m_papers, paper, m_site.base.doc));
+    m_requests.AddDownload(catalog::paperOf(*m_papers, paper, m_site.base.doc, *m_categories));
 }
 
 void TuFrmShiTi::downloadFocused(bool byIcon)
@@ -324,7 +324,7 @@ void TuFrmShiTi::downloadFocused(bool byIcon)
     const core::RowHandle paper = focusedPaper();
     if (!m_papers->contains(paper))
         return;
-    const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc).name;
+    const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc, *m_categories).name;
     if (!m_requests.IsDowned(name))
         return queueFocused(paper, byIcon);
     gui::ask(this, QMessageBox::Warning, QStringLiteral("试题已存在，是否重复下载？"),
@@ -363,7 +363,7 @@ void TuFrmShiTi::queueNextChecked()
         if (!m_papers->contains(paper) || m_papers->cell(paper, catalog::kChoose) != "True")
             continue;
         try {
-            const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc).name;
+            const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc, *m_categories).name;
             if (m_requests.IsDowned(name))
                 m_requests.DeleteDownedByName(name);
             queue(paper);
@@ -387,7 +387,7 @@ void TuFrmShiTi::checkAll()
 // The reading page comes to the front also when the row names no paper to open.
 void TuFrmShiTi::readFocused(bool showReadPage)
 {
-    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc);
+    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc, *m_categories);
     if (!paper.fullName.isEmpty())
         m_requests.OpenShiTi(paper, showReadPage);
     else if (showReadPage)
@@ -396,7 +396,7 @@ void TuFrmShiTi::readFocused(bool showReadPage)
 
 void TuFrmShiTi::answerFocused()
 {
-    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc);
+    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc, *m_categories);
     if (paper.name.isEmpty() || paper.fullName.isEmpty())
         return;
     m_requests.ShowAnswer(paper);

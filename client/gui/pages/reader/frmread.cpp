@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/profile.h"
+#include "common/workers.h"
 #include "formats/siteaddresses.h"
 #include "swf/paper.h"
 #include "swf/render.h"
@@ -40,12 +41,6 @@
 namespace gui {
 
 namespace {
-
-// A question stands in the dialog a quarter larger than the page at its own size (20 twips a
-// pixel), or smaller where that would be wider than the dialog.
-constexpr double QuestionPixelsPerTwip = 1.25 / 20.0;
-constexpr double QuestionMaxWidth = 560;
-constexpr double QuestionMarginTwips = 100; // 5 pixels of the page at its own size
 
 std::string searchAddressOf(const core::Installation &installation)
 {
@@ -156,6 +151,10 @@ void TuFrmRead::showDocument(core::PaperRef paper, reader::ReaderDocument::Shown
 {
     m_document = std::make_unique<reader::ReaderDocument>(m_installation, std::move(paper), shown);
     m_pageQuestions.reset();
+    // The answer sheet read for capture was the last document's.
+    ++m_documentNumber;
+    m_answerSheet.reset();
+    m_answerSheetState = AnswerSheetState::NotAsked;
     connect(&m_document->movie(), &swf::Document::pageTextRead, this, [this](int frame) {
         if (m_pageQuestions && m_pageQuestions->first == frame)
             m_pageQuestions.reset();
@@ -183,6 +182,7 @@ void TuFrmRead::OpenShiTi(const core::PaperRef &requested)
     paper.fullName = requested.fullName;
     paper.docUrl = gbk::toQString(m_site.base.doc);
     paper.sizeKB = requested.sizeKB;
+    paper.category = requested.category;
     m_n4->setEnabled(true);
 
     // A local copy is named by its absolute path; anything else lies in swf/ under its SWF name.
@@ -263,13 +263,13 @@ void TuFrmRead::ShowAnswer(const core::PaperRef &paper)
         SearchAnswer(name);
         return;
     }
-    DownAnswer(name, *answerName, paper.sizeKB);
+    DownAnswer(name, *answerName, paper);
 }
 
 // HEAD, then GET into swf/; the window keeps running all the while. The file is requested and
 // stored under the answer's SWF name, the name OpenShiTi then looks for: an answer name
 // without "." ("14swf") is the file "swf".
-void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerName, std::optional<std::int64_t> sizeKB)
+void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerName, const core::PaperRef &paper)
 {
     const std::string swfName = core::SwfNameFromUrl(answerName);
     downloads::SwfFetch fetch;
@@ -283,7 +283,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         m_requests.showReadPage();
     };
     fetch.progress = [this](std::int64_t received, std::int64_t total) { m_downSwfTips->advance(received, total); };
-    fetch.finished = [this, name, answerName, sizeKB](bool ok) {
+    fetch.finished = [this, name, answerName, sizeKB = paper.sizeKB, category = paper.category](bool ok) {
         m_answerRunning = false;
         m_downSwfTips->hide();
         if (!ok) {
@@ -293,6 +293,7 @@ void TuFrmRead::DownAnswer(const std::string &name, const std::string &answerNam
         core::PaperRef answer;
         answer.fullName = gbk::toQString(answerName);
         answer.sizeKB = sizeKB;
+        answer.category = category;
         OpenShiTi(answer);
     };
     // Without a site, or for a name that is no plain file name, it is as if the site had no answer.
@@ -444,46 +445,142 @@ void TuFrmRead::startCapture()
     // recognition names is read first (showDocument finds its questions again once it has been).
     swf::Document &movie = m_document->movie();
     movie.readShownPageText();
+    // The answer sheet is had and read meanwhile, so that the answer is ready when a question is taken.
+    prepareAnswerSheet();
     m_flashShiTi->startPicking([this](int frame, QPointF at) { return questionUnder(frame, at); });
     m_readingBar->showNote(QStringLiteral("点选或拖框，Esc 取消"));
 }
 
-std::optional<QRectF> TuFrmRead::questionUnder(int frame, QPointF at)
+const std::vector<notebook::Question> &TuFrmRead::questionsOn(int frame)
 {
     if (!m_pageQuestions || m_pageQuestions->first != frame) {
         swf::Document &movie = m_document->movie();
         m_pageQuestions = std::pair(
             frame, notebook::findQuestions(movie.pageText(frame), notebook::figuresOf(*movie.movie(), frame)));
     }
-    const notebook::Question *question = notebook::questionAt(m_pageQuestions->second, at);
+    return m_pageQuestions->second;
+}
+
+std::optional<QRectF> TuFrmRead::questionUnder(int frame, QPointF at)
+{
+    const notebook::Question *question = notebook::questionAt(questionsOn(frame), at);
     if (!question)
         return std::nullopt;
-    // The box of the column the pointer is in, when the question reads through two, with a margin
-    // for the ink that goes past the characters' boxes.
-    const auto withMargin = [](const QRectF &box) {
-        return box.adjusted(-QuestionMarginTwips, -QuestionMarginTwips, QuestionMarginTwips, QuestionMarginTwips);
-    };
+    // The box of the column the pointer is in, when the question reads through two.
     for (const QRectF &box : question->boxes) {
         if (box.contains(at))
-            return withMargin(box);
+            return AddToNotebookDialog::withInkMargin(box);
     }
-    return withMargin(question->bounds());
+    return AddToNotebookDialog::withInkMargin(question->bounds());
 }
 
 void TuFrmRead::questionPicked(int frame, const QRectF &box)
 {
     swf::Document &movie = m_document->movie();
+    const notebook::Question *question = notebook::questionIn(questionsOn(frame), box);
     notebook::NewItem item;
     item.question.push_back(notebook::NewPiece {
         movie.path(), frame, box.toAlignedRect(), notebook::textInside(movie.pageText(frame), box)});
     item.paper = shownTitle();
+    item.category = m_document->paper().category;
     item.added = QDateTime::currentSecsSinceEpoch();
-    auto *dialog = new AddToNotebookDialog(
-        swf::renderBox(*movie.movie(), frame, box, std::min(QuestionPixelsPerTwip, QuestionMaxWidth / box.width())),
-        std::move(item), this);
+    auto *dialog = new AddToNotebookDialog(AddToNotebookDialog::drawn(*movie.movie(), frame, box), std::move(item),
+        question ? question->number : QString(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A question taken down to the page's end goes on at the top of the next page.
+    const int next = frame + 1;
+    if (question && question->reachesPageEnd && box.bottom() >= question->boxes.back().bottom()
+        && next < movie.pageCount()) {
+        if (const std::optional<QRectF> rest =
+                notebook::carriedOver(movie.pageText(next), notebook::figuresOf(*movie.movie(), next))) {
+            const QRectF piece = AddToNotebookDialog::withInkMargin(*rest);
+            dialog->offerNextPage(AddToNotebookDialog::drawn(*movie.movie(), next, piece),
+                notebook::NewPiece {
+                    movie.path(), next, piece.toAlignedRect(), notebook::textInside(movie.pageText(next), piece)});
+        }
+    }
+    m_captureDialog = dialog;
+    switch (m_answerSheetState) {
+    case AnswerSheetState::Read:
+        dialog->answerSheetRead(m_answerSheet);
+        break;
+    case AnswerSheetState::Missing:
+        dialog->noAnswerSheet();
+        break;
+    case AnswerSheetState::NotAsked:
+    case AnswerSheetState::Coming:
+        prepareAnswerSheet();
+        break;
+    }
     connect(dialog, &QDialog::accepted, this, [this, dialog] { keepInNotebook(dialog->item()); });
     dialog->open();
+}
+
+// The answer sheet of the paper shown, from swf/ or fetched there in the background; a paper of
+// no answer sheet, or one that cannot be had, has none.
+void TuFrmRead::prepareAnswerSheet()
+{
+    if (m_answerSheetState != AnswerSheetState::NotAsked)
+        return;
+    const std::optional<std::string> answer =
+        reader::answerName(formats::LastUrlSegment(gbk::fromQString(m_document->paper().fullName)));
+    const std::string swfName = answer ? core::SwfNameFromUrl(*answer) : std::string();
+    if (!answer || !files::isPlainName(swfName)) {
+        answerSheetReady(m_documentNumber, nullptr);
+        return;
+    }
+    m_answerSheetState = AnswerSheetState::Coming;
+    const QString path = m_installation.readingDir() + gbk::toPath(swfName);
+    if (QFileInfo(path).isFile()) {
+        readAnswerSheet(path);
+        return;
+    }
+    downloads::SwfFetch fetch;
+    fetch.address = downloads::requestAddress(m_site.base.swf + swfName);
+    fetch.folder = m_installation.readingDir();
+    fetch.name = swfName;
+    fetch.accept = swf::isWholeMovieFile;
+    fetch.finished = [this, path, number = m_documentNumber](bool ok) {
+        if (number != m_documentNumber)
+            return;
+        if (ok)
+            readAnswerSheet(path);
+        else
+            answerSheetReady(number, nullptr);
+    };
+    if (!m_site.reachable() || !m_requests.fetchReadingFile(std::move(fetch), this))
+        answerSheetReady(m_documentNumber, nullptr);
+}
+
+// Read on a worker: a long answer sheet holds up nothing.
+void TuFrmRead::readAnswerSheet(const QString &path)
+{
+    workers::Start([self = QPointer<TuFrmRead>(this), path, number = m_documentNumber](const workers::StopFlag &) {
+        std::shared_ptr<const reader::AnswerSheet> sheet;
+        try {
+            sheet = std::make_shared<const reader::AnswerSheet>(reader::AnswerSheet::read(path));
+        } catch (const std::exception &) {
+            // An answer sheet that cannot be read is one the paper does not have.
+        }
+        workers::handOff([self, number, sheet] {
+            if (self)
+                self->answerSheetReady(number, sheet);
+        });
+    });
+}
+
+void TuFrmRead::answerSheetReady(unsigned documentNumber, std::shared_ptr<const reader::AnswerSheet> sheet)
+{
+    if (documentNumber != m_documentNumber)
+        return;
+    m_answerSheet = std::move(sheet);
+    m_answerSheetState = m_answerSheet ? AnswerSheetState::Read : AnswerSheetState::Missing;
+    if (!m_captureDialog)
+        return;
+    if (m_answerSheet)
+        m_captureDialog->answerSheetRead(m_answerSheet);
+    else
+        m_captureDialog->noAnswerSheet();
 }
 
 void TuFrmRead::keepInNotebook(const notebook::NewItem &item)

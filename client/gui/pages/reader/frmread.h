@@ -8,9 +8,11 @@
 #include "client/core/installation.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/questions.h"
+#include "client/core/reader/answersheet.h"
 #include "client/core/reader/readerdocument.h"
 #include "swf/pdfexport.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -38,6 +40,7 @@ class PlayerWidget;
 
 namespace gui {
 
+class AddToNotebookDialog;
 class ReadingBar;
 struct ExportChoice;
 
@@ -105,8 +108,12 @@ private:
     QString shownTitle() const;
     void showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown);
     void fetchShiTi(const core::PaperRef &paper, const std::string &reference, const std::string &swfName);
-    void DownAnswer(const std::string &name, const std::string &answerName, std::optional<std::int64_t> sizeKB);
+    void DownAnswer(const std::string &name, const std::string &answerName, const core::PaperRef &paper);
+    const std::vector<notebook::Question> &questionsOn(int frame);
     std::optional<QRectF> questionUnder(int frame, QPointF at);
+    void prepareAnswerSheet();
+    void readAnswerSheet(const QString &path);
+    void answerSheetReady(unsigned documentNumber, std::shared_ptr<const reader::AnswerSheet> sheet);
     void questionPicked(int frame, const QRectF &box);
     void keepInNotebook(const notebook::NewItem &item);
 
@@ -125,6 +132,13 @@ private:
     std::unique_ptr<reader::ReaderDocument> m_document;
     // The questions found on a page of the document shown, while capturing there.
     std::optional<std::pair<int, std::vector<notebook::Question>>> m_pageQuestions;
+    // The answer sheet of the paper shown, for the answers capture offers. Results for an earlier
+    // document, told by its number, are dropped.
+    enum class AnswerSheetState { NotAsked, Coming, Read, Missing };
+    AnswerSheetState m_answerSheetState = AnswerSheetState::NotAsked;
+    std::shared_ptr<const reader::AnswerSheet> m_answerSheet;
+    unsigned m_documentNumber = 0;
+    QPointer<AddToNotebookDialog> m_captureDialog;
 };
 
 } // namespace gui

@@ -165,6 +165,53 @@ TEST(Questions, AQuestionAcrossAPageEndGoesOnAtTheTopOfTheNext)
     EXPECT_FALSE(notebook::carriedOver(first.lines())) << "a page that starts with a stem carries nothing over";
 }
 
+// A line set in another size than the text is no part of the question above it: a section
+// heading, a running head at the top of a column, a running foot at the page's end.
+TEST(Questions, AHeadingOrARunningHeadOrFootInAnotherSizeEndsAQuestion)
+{
+    Page oneColumn;
+    oneColumn.line(600, 1000, QStringLiteral("7. maintain holiday arrivals at 2007 levels"), {"Q7"});
+    oneColumn.line(600, 1400, QStringLiteral("Status: not achieved this year"), {"Q7"});
+    oneColumn.line(600, 1900, QStringLiteral("TRADE TRAINING"), {}, Size * 1.4);
+    oneColumn.line(600, 2400, QStringLiteral("8. satisfaction levels of travel sellers"), {"Q8"});
+    oneColumn.line(600, 2800, QStringLiteral("Status: achieved"), {"Q8"});
+    oneColumn.line(5000, 15000, QStringLiteral("Tourism Annual Report 2009"), {}, Size * 0.7);
+    expectQuestions(
+        oneColumn, {}, {{"Q7", L::Question, QStringLiteral("7")}, {"Q8", L::Question, QStringLiteral("8"), {}, true}});
+
+    Page twoColumns;
+    const double left = 600, right = 6400;
+    twoColumns.line(left, 1000, QStringLiteral("1．下列运算正确的是哪一个选项呢"), {"Q1"});
+    twoColumns.line(left, 1400, QStringLiteral("A．甲 B．乙 C．丙 D．丁"), {"Q1"});
+    twoColumns.line(right, 1000, QStringLiteral("阅读理解"), {}, Size * 1.5); // the next column's heading
+    twoColumns.line(right, 1600, QStringLiteral("2．阅读下面的短文回答后面的问题"), {"Q2"});
+    twoColumns.line(right, 2000, QStringLiteral("A．对 B．错"), {"Q2"});
+    expectQuestions(
+        twoColumns, {}, {{"Q1", L::Question, QStringLiteral("1")}, {"Q2", L::Question, QStringLiteral("2"), {}, true}});
+    EXPECT_EQ(twoColumns.boxesOf("Q1").size(), 1u);
+}
+
+TEST(Questions, ABoxTakenFromThePageNamesTheQuestionItHolds)
+{
+    Page page;
+    page.line(600, 1000, QStringLiteral("1．求下列各式的值"), {"Q1"});
+    page.line(900, 1400, QStringLiteral("（1）2+3"), {"Q1", "P1"});
+    page.line(900, 1800, QStringLiteral("（2）4×5"), {"Q1", "P2"});
+    page.line(600, 2200, QStringLiteral("2．化简"), {"Q2"});
+    const std::vector<notebook::Question> questions = notebook::findQuestions(page.lines());
+    ASSERT_EQ(questions.size(), 4u);
+    const QRectF q1 = page.boxesOf("Q1")[0], q2 = page.boxesOf("Q2")[0];
+    const std::vector<std::tuple<const char *, QRectF, const notebook::Question *>> cases {
+        {"the question's own box", q1.adjusted(-100, -100, 100, 100), &questions[0]},
+        {"a part alone: the question it belongs to", page.boxesOf("P2")[0], &questions[0]},
+        {"the next question's box", q2, &questions[3]},
+        {"a box dragged over both: the one under its middle", questions[0].bounds().united(q2), &questions[0]},
+        {"a box beside the text", QRectF(9000, 9000, 500, 500), nullptr},
+    };
+    for (const auto &[what, box, expected] : cases)
+        EXPECT_EQ(notebook::questionIn(questions, box), expected) << what;
+}
+
 TEST(Questions, ThePointFindsTheInnermostQuestionAndTheBoxItsText)
 {
     Page page;
@@ -246,6 +293,27 @@ TEST(Questions, SharedDocumentPagesGiveBoxesThatDoNotOverlapTheirNeighbours)
         }
     }
     RecordProperty("questions", found);
+}
+
+// Headings between questions of the shared pages belong to none of them.
+TEST(Questions, SharedDocumentHeadingsEndTheQuestionAboveThem)
+{
+    const std::vector<std::pair<const char *, QString>> cases {
+        {"tourismnz2008_20.swf", QStringLiteral("TRADE TRAINING")},
+    };
+    for (const auto &[name, heading] : cases) {
+        QFile file(testpaths::testDataDir() + "/swf/documents/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const swf::Movie movie = swf::Movie::parse(file.readAll());
+        const std::vector<swf::TextLine> lines = swf::frameText(movie, 0);
+        const std::vector<notebook::Question> questions = notebook::findQuestions(lines, notebook::figuresOf(movie, 0));
+        ASSERT_FALSE(questions.empty()) << name;
+        for (const notebook::Question &question : questions) {
+            EXPECT_FALSE(question.text.contains(heading)) << name << ": " << question.text.toStdString();
+            EXPECT_FALSE(notebook::textInside(lines, question.bounds()).contains(heading))
+                << name << ": the box of " << question.number.toStdString() << " takes the heading in";
+        }
+    }
 }
 
 } // namespace

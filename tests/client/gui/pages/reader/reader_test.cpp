@@ -1,10 +1,12 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/downnames.h"
 #include "client/core/globalunit.h"
+#include "client/core/notebook/questions.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
 #include "client/gui/dialogs/frmdownswftips.h"
 #include "client/gui/mainwindow/frmmain.h"
+#include "client/gui/pages/reader/addtonotebookdialog.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/reader/paperprinting.h"
 #include "common/files.h"
@@ -33,6 +35,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -440,6 +443,60 @@ protected:
         return offered;
     }
 };
+
+// A question that goes on at the top of the next page, in a movie of no paper's name: the dialog
+// offers the next page's piece, which the person keeps or drops, says there is no answer, and
+// leaves the subject to the person.
+TEST_F(Reader, CaptureOffersTheNextPagesPieceAndSaysWhenThereIsNoAnswer)
+{
+    const std::string bytes = site::pagesMovie({
+        {QStringLiteral("练习"), {QStringLiteral("1．计算 3+4 的和"), QStringLiteral("2．一辆汽车从甲地开往乙地，")}},
+        {QStringLiteral("练习"),
+            {QStringLiteral("4 小时到达，求速度。"), QStringLiteral("A．60  B．70"), QStringLiteral("3．下一题")}},
+    });
+    const QString path = app.filePath("练习.swf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.close();
+    page->OpenShiTi(paperRef(gbk::fromPath(path), 1));
+    ASSERT_TRUE(page->paperShown());
+    const swf::Movie parsed = swf::Movie::parse(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    const std::vector<notebook::Question> questions = notebook::findQuestions(swf::frameText(parsed, 0));
+    ASSERT_EQ(questions.size(), 2u);
+    ASSERT_TRUE(questions[1].reachesPageEnd);
+
+    for (const bool keepNextPage : {true, false}) {
+        SCOPED_TRACE(keepNextPage ? "the next page's piece kept" : "dropped");
+        page->startCapture();
+        emit page->player()->boxPicked(0, gui::AddToNotebookDialog::withInkMargin(questions[1].boxes.front()));
+        auto *dialog = openedWindow<QDialog>(page.get(), "dlgAddToNotebook");
+        ASSERT_NE(dialog, nullptr);
+        auto *nextPage = dialog->findChild<QCheckBox *>("chkWithNextPage");
+        EXPECT_TRUE(nextPage->isVisible() && nextPage->isChecked()) << "the next page's piece is offered";
+        EXPECT_FALSE(dialog->findChild<QLabel *>("lblNextPagePicture")->pixmap().isNull());
+        auto *answerState = dialog->findChild<QLabel *>("lblAnswerState");
+        EXPECT_TRUE(WaitUntil([&] { return answerState->text().startsWith(QStringLiteral("无答案")); }))
+            << answerState->text().toStdString();
+        EXPECT_FALSE(dialog->findChild<QCheckBox *>("chkWithAnswer")->isEnabled());
+        auto *subject = dialog->findChild<QLineEdit *>("edtSubject");
+        EXPECT_TRUE(subject->text().isEmpty() && subject->isEnabled()) << "no category: the person may type one";
+        subject->setText(QStringLiteral("小学/数学"));
+        nextPage->setChecked(keepNextPage);
+        dialog->findChild<QPushButton *>("btnAddToNotebook")->click();
+        ASSERT_TRUE(WaitUntil([&] { return !requests.notebook.empty(); }));
+        const notebook::NewItem item = requests.notebook.back();
+        requests.notebook.clear();
+        EXPECT_EQ(item.category, QStringLiteral("小学/数学"));
+        EXPECT_TRUE(item.answer.empty());
+        ASSERT_EQ(item.question.size(), keepNextPage ? 2u : 1u);
+        EXPECT_TRUE(item.question[0].text.startsWith(QStringLiteral("2．")));
+        if (keepNextPage) {
+            EXPECT_EQ(item.question[1].frame, 1);
+            EXPECT_EQ(item.question[1].text, QStringLiteral("4 小时到达，求速度。\nA．60  B．70"));
+        }
+    }
+}
 
 TEST_F(ReaderOnPaper, TheReadingBarTurnsGoesZoomsAndFinds)
 {
