@@ -397,11 +397,11 @@ void Application::ShowAnswer(const core::PaperRef &paper)
         m_read->ShowAnswer(paper);
 }
 
-void Application::openPaperAt(const QString &path, int page, const QString &words)
+void Application::openPaperAt(const core::PaperRef &paper, int page, const QString &words)
 {
     showReadPage();
     if (m_read)
-        m_read->openPaperAt(path, page, words);
+        m_read->openPaperAt(paper, page, words);
 }
 
 void Application::addToMyShiTi(const core::PaperRef &paper)

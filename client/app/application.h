@@ -83,7 +83,7 @@ public:
     void OpenShiTi(const core::PaperRef &paper, bool showingReadPage) override;
     void showReadPage() override;
     void ShowAnswer(const core::PaperRef &paper) override;
-    void openPaperAt(const QString &path, int page, const QString &words) override;
+    void openPaperAt(const core::PaperRef &paper, int page, const QString &words) override;
     void addToMyShiTi(const core::PaperRef &paper) override;
     notebook::AddOutcome addToNotebook(const notebook::NewItem &item) override;
     void showNotebookItem(std::int64_t id) override;

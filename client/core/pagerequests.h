@@ -37,9 +37,9 @@ public:
     // Makes "阅读中心" the active page without opening a paper.
     virtual void showReadPage() = 0;
     virtual void ShowAnswer(const PaperRef &paper) = 0;
-    // A local movie at a page, with words in the reader's find bar and their matches marked;
-    // "阅读中心" becomes the active page.
-    virtual void openPaperAt(const QString &path, int page, const QString &words) = 0;
+    // A local movie (the paper's full name is its absolute path) at a page, with words, when
+    // given, in the reader's find bar and their matches marked; "阅读中心" becomes the active page.
+    virtual void openPaperAt(const PaperRef &paper, int page, const QString &words) = 0;
 
     // My papers: a finished download joins the collection, with its name and size as its row
     // shows them and the path of its file.

@@ -7,6 +7,7 @@
 #include "client/core/notebook/questions.h"
 #include "client/gui/pages/reader/addtonotebookdialog.h"
 #include "swf/pagetext.h"
+#include "swf/widget/swfplayerwidget.h"
 #include "tests/journeys/journey.h"
 
 #include <QCheckBox>
@@ -30,6 +31,7 @@ namespace {
 
 struct Kept {
     QStringList questions; // the text of each item, in the order kept
+    std::vector<int> pages; // the frame each stands on
     QString answer; // the text of the first item's answer
 };
 
@@ -74,6 +76,7 @@ Kept keepQuestions(const QString &appDir, const DemoPaper &paper)
             item.added = QDateTime::currentSecsSinceEpoch();
             book.add(item);
             kept.questions << question.text;
+            kept.pages.push_back(frame);
         }
     }
     EXPECT_EQ(kept.questions.size(), 3) << "the demo paper has three questions";
@@ -155,6 +158,15 @@ TEST_F(NotebookPage, FindReviewPrintAndMoveTheKeptQuestions)
     ASSERT_TRUE(cards->isVisible()) << "the notebook page shows the question found";
     EXPECT_EQ(cards->currentIndex().row(), 0);
     EXPECT_EQ(cards->model()->rowCount(), 3);
+
+    // A double click opens the question's paper in the reader, at its page, under its name.
+    ASSERT_NO_FATAL_FAILURE(doubleClick(cards, cards->currentIndex()));
+    auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
+    ASSERT_TRUE(WaitUntil([&] { return player->isVisible() && player->document(); }));
+    EXPECT_EQ(player->page(), kept.pages[2] + 1);
+    EXPECT_EQ(player->document()->path().section('/', -3, -2), u8("notebook/movies")) << "the notebook's own copy";
+    EXPECT_FALSE(player->findBarOpen());
+    client->openPage(u8("错题本"));
 
     // The review: the first question shows its answer, the others say they have none.
     ASSERT_NO_FATAL_FAILURE(answerDialog(

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
@@ -406,4 +407,12 @@ TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
     EXPECT_TRUE(player->picking());
     QTest::keyClick(player, Qt::Key_Escape);
     EXPECT_FALSE(player->picking()) << "Esc gives up";
+
+    // "错题本" on the reading bar shows the question just kept.
+    press(client->find<QToolButton>("btnNotebook"));
+    auto *cards = client->find<QListView>("lvNotebookCards");
+    ASSERT_TRUE(cards->isVisible());
+    EXPECT_EQ(cards->model()->rowCount(), 2);
+    EXPECT_TRUE(cards->currentIndex().data().toString().contains(items[1].text().left(6)))
+        << cards->currentIndex().data().toString().toStdString();
 }

@@ -214,7 +214,7 @@ void click(QTreeView *view, const QModelIndex &index)
     settle();
 }
 
-void doubleClick(QTreeView *view, const QModelIndex &index)
+void doubleClick(QAbstractItemView *view, const QModelIndex &index)
 {
     ASSERT_TRUE(index.isValid());
     view->scrollTo(index);

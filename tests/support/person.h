@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 class QDialog;
+class QAbstractItemView;
 class QTreeView;
 
 namespace downloads {
@@ -79,7 +80,7 @@ int shownRows(QTreeView *view);
 QStringList shownColumn(QTreeView *view, const QString &heading);
 
 void click(QTreeView *view, const QModelIndex &index);
-void doubleClick(QTreeView *view, const QModelIndex &index);
+void doubleClick(QAbstractItemView *view, const QModelIndex &index);
 // A click on the cell of the row under the heading.
 void clickCell(QTreeView *view, const QModelIndex &row, const QString &heading);
 // A right click on a row (or on the view's empty area for an invalid index), then the entry of

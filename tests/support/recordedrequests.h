@@ -54,9 +54,10 @@ public:
     }
     void showReadPage() override { ++readPageShown; }
     void ShowAnswer(const core::PaperRef &) override { }
-    void openPaperAt(const QString &path, int page, const QString &words) override
+    void openPaperAt(const core::PaperRef &paper, int page, const QString &words) override
     {
-        opened.push_back({gbk::fromPath(path) + "#" + std::to_string(page) + "#" + words.toStdString(), {}, true});
+        opened.push_back(
+            {gbk::fromPath(paper.fullName) + "#" + std::to_string(page) + "#" + words.toStdString(), {}, true});
     }
     void addToMyShiTi(const core::PaperRef &paper) override
     {

@@ -402,7 +402,11 @@ void TuFrmNotebook::openSource(std::int64_t id)
     if (!item || item->question.empty())
         return;
     const notebook::Piece &first = item->question.front();
-    m_requests.openPaperAt(m_state.movieFile(first.movie), first.frame + 1, QString());
+    core::PaperRef paper;
+    paper.name = item->paper;
+    paper.fullName = m_state.movieFile(first.movie);
+    paper.category = item->category;
+    m_requests.openPaperAt(paper, first.frame + 1, QString());
 }
 
 void TuFrmNotebook::editItem(std::int64_t id)

@@ -76,6 +76,7 @@ TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::Pag
     connect(m_readingBar, &ReadingBar::printRequested, this, &TuFrmRead::printPaper);
     connect(m_readingBar, &ReadingBar::exportRequested, this, &TuFrmRead::exportPdf);
     connect(m_readingBar, &ReadingBar::captureRequested, this, &TuFrmRead::startCapture);
+    connect(m_readingBar, &ReadingBar::notebookRequested, this, [this] { m_requests.showNotebookItem(m_lastKept); });
     connect(m_flashShiTi, &swf::PlayerWidget::boxPicked, this, &TuFrmRead::questionPicked);
     // The bar shows the page number; the player draws its own only in full screen.
     m_flashShiTi->setPageIndicatorShown(false);
@@ -204,12 +205,12 @@ void TuFrmRead::OpenShiTi(const core::PaperRef &requested)
     fetchShiTi(paper, fullName, swfName);
 }
 
-void TuFrmRead::openPaperAt(const QString &path, int page, const QString &words)
+void TuFrmRead::openPaperAt(const core::PaperRef &paper, int page, const QString &words)
 {
-    core::PaperRef paper;
-    paper.fullName = path;
     OpenShiTi(paper);
     m_flashShiTi->goToPage(page);
+    if (words.isEmpty())
+        return;
     m_flashShiTi->openFindBar();
     m_flashShiTi->find(words);
 }
@@ -587,6 +588,7 @@ void TuFrmRead::keepInNotebook(const notebook::NewItem &item)
 {
     try {
         const notebook::AddOutcome added = m_requests.addToNotebook(item);
+        m_lastKept = added.id;
         m_readingBar->showNote(added.duplicate ? QStringLiteral("错题本里已有这道题") : QStringLiteral("已加入错题本"));
     } catch (const std::exception &failure) {
         gui::reportFailure(this, failure);

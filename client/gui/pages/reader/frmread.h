@@ -57,7 +57,7 @@ public:
     // size; a paper not on disk is fetched first.
     void OpenShiTi(const core::PaperRef &paper);
     // Plays a local movie at a page, its find bar open on words and their matches marked.
-    void openPaperAt(const QString &path, int page, const QString &words);
+    void openPaperAt(const core::PaperRef &paper, int page, const QString &words);
     // Plays the answer sheet of a paper (its name, full name and size) fetched from the site, or
     // searches the web for it. An answer sheet asked for while another is being fetched is refused.
     void ShowAnswer(const core::PaperRef &paper);
@@ -138,6 +138,7 @@ private:
     AnswerSheetState m_answerSheetState = AnswerSheetState::NotAsked;
     std::shared_ptr<const reader::AnswerSheet> m_answerSheet;
     unsigned m_documentNumber = 0;
+    std::int64_t m_lastKept = 0; // the item kept last, whose card "错题本" shows
     QPointer<AddToNotebookDialog> m_captureDialog;
 };
 

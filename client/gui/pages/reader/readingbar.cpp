@@ -61,6 +61,7 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     , m_btnActualSize(addButton("btnActualSize", QStringLiteral("100%"), QStringLiteral("实际大小")))
     , m_btnFind(addButton("btnFind", QStringLiteral("查找"), QStringLiteral("查找试卷中的文字（Ctrl+F）")))
     , m_btnCapture(addButton("btnCapture", QStringLiteral("框选题目"), QStringLiteral("把一道题加入错题本（Q）")))
+    , m_btnNotebook(addButton("btnNotebook", QStringLiteral("错题本"), QStringLiteral("打开错题本，看刚加入的题")))
     , m_lblNote(new QLabel(this))
     , m_btnPrint(addButton("btnPrint", QStringLiteral("打印"), QStringLiteral("打印试题（Ctrl+P）")))
     , m_btnExportPdf(addButton("btnExportPdf", QStringLiteral("导出PDF"), QStringLiteral("把试题保存为PDF文件")))
@@ -104,6 +105,7 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     layout->addWidget(m_lblNote, 1, Qt::AlignRight);
     layout->addWidget(m_btnFind);
     layout->addWidget(m_btnCapture);
+    layout->addWidget(m_btnNotebook);
     layout->addWidget(separator(this));
     layout->addWidget(m_btnPrint);
     layout->addWidget(m_btnExportPdf);
@@ -120,6 +122,7 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     connect(m_btnPrint, &QToolButton::clicked, this, &ReadingBar::printRequested);
     connect(m_btnExportPdf, &QToolButton::clicked, this, &ReadingBar::exportRequested);
     connect(m_btnCapture, &QToolButton::clicked, this, &ReadingBar::captureRequested);
+    connect(m_btnNotebook, &QToolButton::clicked, this, &ReadingBar::notebookRequested);
     connect(m_player, &swf::PlayerWidget::pageChanged, this, &ReadingBar::showPage);
     connect(m_player, &swf::PlayerWidget::zoomChanged, this, &ReadingBar::showZoom);
 

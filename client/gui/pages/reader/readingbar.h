@@ -28,6 +28,7 @@ signals:
     void printRequested();
     void exportRequested();
     void captureRequested();
+    void notebookRequested();
 
 private:
     QToolButton *addButton(const char *objectName, const QString &text, const QString &toolTip);
@@ -45,6 +46,7 @@ private:
     QToolButton *m_btnActualSize;
     QToolButton *m_btnFind;
     QToolButton *m_btnCapture;
+    QToolButton *m_btnNotebook;
     QLabel *m_lblNote;
     QTimer m_noteTimer;
     QToolButton *m_btnPrint;

@@ -179,9 +179,11 @@ void TuFrmLocalSearch::open(const QModelIndex &index)
     const int page = index.siblingAtColumn(kPage).data().toInt();
     switch (kind) {
     case search::Kind::Reading:
-    case search::Kind::Answers:
-        m_requests.openPaperAt(path, std::max(page, 1), m_state.words().split(' ', Qt::SkipEmptyParts).value(0));
-        break;
+    case search::Kind::Answers: {
+        core::PaperRef paper;
+        paper.fullName = path;
+        m_requests.openPaperAt(paper, std::max(page, 1), m_state.words().split(' ', Qt::SkipEmptyParts).value(0));
+    } break;
     case search::Kind::Catalog: {
         core::PaperRef paper;
         paper.fullName = path;
