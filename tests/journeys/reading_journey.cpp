@@ -303,7 +303,7 @@ TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
     QTest::mouseMove(player, onQuestion);
     EXPECT_TRUE(WaitUntil([&] { return player->offeredRect().contains(onQuestion); }))
         << "the question under the pointer is offered";
-    keepPicture(&client->window(), "reader-capture");
+    keepPicture(&client->window(), "notebook-capture");
     QString subject;
     ASSERT_NO_FATAL_FAILURE(answerDialog(
         "dlgAddToNotebook", [&] { QTest::mouseClick(player, Qt::LeftButton, {}, onQuestion); },
@@ -325,7 +325,7 @@ TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
                 if (reason->text() == u8("粗心"))
                     reason->setChecked(true);
             }
-            keepPicture(dialog, "add-to-notebook");
+            keepPicture(dialog, "notebook-add");
             press(dialog->findChild<QPushButton *>("btnAddToNotebook"));
         }));
     EXPECT_EQ(client->find<QLabel>("lblReadingNote")->text(), u8("已加入错题本"));
