@@ -106,8 +106,9 @@ WorkerRun workerRun(const std::string &base, const std::string &name, const QStr
 {
     QTemporaryDir data;
     downloads::TaskLists lists(data.path() + "/", {});
-    const std::string save = gbk::fromPath(saveDir) + "/" + name;
-    const auto task = lists.addDownloading(name, "", base, name, save);
+    const QString save = saveDir + "/" + QString::fromStdString(name);
+    const auto task = lists.addDownloading(
+        QString::fromStdString(name), "", QString::fromStdString(base), QString::fromStdString(name), save);
     WorkerRun run;
     QEventLoop loop;
     QTimer ended, sample;
@@ -128,7 +129,7 @@ WorkerRun workerRun(const std::string &base, const std::string &name, const QStr
     run.seconds = timer.nsecsElapsed() / 1e9;
     if (task->status() != downloads::TaskStatus::Finished)
         throw std::runtime_error("the download failed");
-    QFile::remove(gbk::toPath(save));
+    QFile::remove(save);
     return run;
 }
 
@@ -163,7 +164,8 @@ void manyTasks()
     QTemporaryDir app;
     downloads::TaskLists lists(app.path() + "/", {});
     downloads::DownloadTasks tasks(lists, nullptr);
-    const std::string saveDir = gbk::fromPath(app.path()) + "/";
+    const QString saveDir = app.path() + "/";
+    const QString docBase = QString::fromStdString(served.site->url("/doc/"));
 
     QElapsedTimer sinceTick, total;
     qint64 longestStallMs = 0;
@@ -187,7 +189,7 @@ void manyTasks()
     queuing.start();
     const double queuingCpuStart = threadCpuMs();
     for (const auto &[name, bytes] : documents)
-        tasks.AddDownload(served.site->url("/doc/"), 0, name, "256 KB", name, saveDir);
+        tasks.AddDownload(docBase, QString::fromStdString(name), "256 KB", QString::fromStdString(name), saveDir);
     const qint64 queuingMs = queuing.elapsed();
     const double queuingCpuMs = threadCpuMs() - queuingCpuStart;
     while (lists.tlDowned.childCount() < kTasks && total.elapsed() < 120000)

@@ -195,9 +195,8 @@ void Application::makePaperIndex()
     connect(index, &search::PaperIndex::completed, local, &search::LocalSearch::setComplete);
     connect(index, &search::PaperIndex::changed, local, &search::LocalSearch::refresh);
     connect(m_downloads.get(), &downloads::DownloadCenter::downloadFinished, index,
-        [index](const std::string &, const std::string &path) { index->noteFile(gbk::toPath(path)); });
-    connect(m_downloads.get(), &downloads::DownloadCenter::readingFileFetched, index,
-        [index](const std::string &path) { index->noteFile(gbk::toPath(path)); });
+        [index](const QString &, const QString &path) { index->noteFile(path); });
+    connect(m_downloads.get(), &downloads::DownloadCenter::readingFileFetched, index, &search::PaperIndex::noteFile);
     connect(
         &mypapers::ListEvents::instance(), &mypapers::ListEvents::listWritten, index, &search::PaperIndex::noteFile);
     connect(m_notebook.get(), &notebook::NotebookState::notebookChanged, index,
@@ -314,23 +313,21 @@ void Application::openMovie(const QString &path)
     OpenShiTi(paper, true);
 }
 
-// The download core keeps its tasks as the GBK text of its list files.
 bool Application::IsDowned(const QString &name) const
 {
-    return m_downloads && m_downloads->IsDowned(gbk::fromQString(name));
+    return m_downloads && m_downloads->IsDowned(name);
 }
 
 void Application::DeleteDownedByName(const QString &name)
 {
     if (m_downloads)
-        m_downloads->DeleteDownedByName(gbk::fromQString(name));
+        m_downloads->DeleteDownedByName(name);
 }
 
 void Application::AddDownload(const core::PaperRef &paper)
 {
     if (m_downloads)
-        m_downloads->AddDownload(gbk::fromQString(paper.docUrl), 0, gbk::fromQString(paper.name),
-            gbk::fromQString(paper.sizeText()), gbk::fromQString(paper.fullName));
+        m_downloads->AddDownload(paper);
 }
 
 void Application::showDownloadingList()
@@ -344,8 +341,7 @@ void Application::showDownloadingList()
 void Application::AddRead(const core::PaperRef &paper)
 {
     if (m_downloads)
-        m_downloads->AddRead(gbk::fromQString(paper.name), gbk::fromQString(paper.docUrl),
-            gbk::fromPath(paper.localPath), gbk::fromQString(paper.sizeText()));
+        m_downloads->AddRead(paper);
 }
 
 bool Application::fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)

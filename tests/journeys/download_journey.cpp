@@ -64,7 +64,7 @@ void queueFromCatalog(Client &client, const QString &name)
 std::shared_ptr<downloads::Task> taskOf(const Client &client, const LargePaper &paper)
 {
     for (const auto &task : client.downloadTasks().downloading()) {
-        if (gbk::toQString(task->name()) == paper.name)
+        if (task->name() == paper.name)
             return task;
     }
     return nullptr;
@@ -118,7 +118,7 @@ protected:
     bool stillRunning(const Client &client, const LargePaper &paper)
     {
         for (const auto &task : client.downloadTasks().downloading()) {
-            if (gbk::toQString(task->name()) == paper.name && task->status() != downloads::TaskStatus::Failed)
+            if (task->name() == paper.name && task->status() != downloads::TaskStatus::Failed)
                 return true;
         }
         return false;
@@ -198,6 +198,7 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
     QTreeView *downed = showList(*client, u8("已下载"));
     EXPECT_TRUE(WaitUntil([&] { return rowShowing(downed, paper.name, 1).isValid(); }))
         << "the task moves to the downloaded list";
+    EXPECT_TRUE(client->downloadTasks().IsDowned(paper.name)) << "the task itself is among the downloaded ones";
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes) << "the document is the served file, byte for byte";
     EXPECT_FALSE(QFile::exists(savedPath(paper) + ".part"));
 }
@@ -234,7 +235,7 @@ TEST_F(Downloading, QueuedTwiceOrStartedWhileRunningNeverDamagesTheDocument)
     EXPECT_TRUE(alwaysWhole) << "a file under the save name was cut or had a gap";
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
     for (const auto &task : client->downloadTasks().downloading()) {
-        EXPECT_FALSE(gbk::toQString(task->name()) == paper.name && task->status() == downloads::TaskStatus::Failed)
+        EXPECT_FALSE(task->name() == paper.name && task->status() == downloads::TaskStatus::Failed)
             << "no task of the paper failed while its document arrived";
     }
     for (int row = 0; row < shownRows(downloading); ++row) {
@@ -286,6 +287,7 @@ TEST_F(Downloading, KilledMidwayTheTaskIsStillListedAndContinues)
     ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(downloading, row, u8("开始下载")));
     QTreeView *downed = showList(*client, u8("已下载"));
     EXPECT_TRUE(WaitUntil([&] { return rowShowing(downed, paper.name, 1).isValid(); }, kDownloadWait));
+    EXPECT_TRUE(client->downloadTasks().IsDowned(paper.name));
     EXPECT_TRUE(files::readFile(savedPath(paper)) == paper.bytes);
 }
 

@@ -5,10 +5,7 @@
 #include "client/core/global.h"
 #include "common/files.h"
 #include "common/gbk.h"
-#include "formats/siteaddresses.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 namespace downloads {
@@ -70,25 +67,30 @@ void DownloadCenter::deleteFilesAtExit(bool deleteDowned, bool deleteRead)
         m_lists.DeleteReadFiles();
 }
 
-void DownloadCenter::AddDownload(const std::string &baseAddress, int number, const std::string &name,
-    const std::string &size, const std::string &fileName)
+void DownloadCenter::AddDownload(const core::PaperRef &paper)
 {
-    m_tasks.AddDownload(baseAddress, number, name, size, fileName, m_config->DownDirPath);
+    queue(paper.docUrl, paper.name, paper.sizeText(), paper.fullName);
+}
+
+// The configuration keeps the download folder as GBK, as its file does.
+void DownloadCenter::queue(
+    const QString &baseAddress, const QString &name, const QString &size, const QString &fileName)
+{
+    m_tasks.AddDownload(baseAddress, name, size, fileName, gbk::toPath(m_config->DownDirPath));
     emit taskAdded(name);
 }
 
-void DownloadCenter::AddRead(
-    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
+void DownloadCenter::AddRead(const core::PaperRef &paper)
 {
-    m_lists.AddRead(name, docUrl, path, size);
+    m_lists.AddRead({false, paper.name, paper.docUrl, paper.localPath, paper.sizeText()});
 }
 
-bool DownloadCenter::IsDowned(const std::string &name) const
+bool DownloadCenter::IsDowned(const QString &name) const
 {
     return m_lists.IsDowned(name);
 }
 
-void DownloadCenter::DeleteDownedByName(const std::string &name)
+void DownloadCenter::DeleteDownedByName(const QString &name)
 {
     m_lists.DeleteDownedByName(name);
 }
@@ -143,10 +145,11 @@ void DownloadCenter::deleteAllDownloading()
 
 void DownloadCenter::deleteAllTask(const RowHandle &row)
 {
-    if (!row.exists())
+    const auto task = m_lists.allTasksTaskOf(row);
+    if (!task)
         return;
     m_lists.recycleAllTasks(row);
-    m_lists.DeleteTaskByName(m_lists.tlDownAll.cell(row, alltasks::kName));
+    m_lists.DeleteTaskByName(task->name());
     m_lists.DeleteRowAndSave(m_lists.tlDownAll, row, names::DownAllList);
 }
 
@@ -156,7 +159,8 @@ void DownloadCenter::deleteAllAllTasks()
         GridUpdate update(m_lists.tlDownAll);
         for (const RowHandle &row : m_lists.tlDownAll.children()) {
             m_lists.recycleAllTasks(row);
-            m_lists.DeleteTaskByName(m_lists.tlDownAll.cell(row, alltasks::kName));
+            if (const auto task = m_lists.allTasksTaskOf(row))
+                m_lists.DeleteTaskByName(task->name());
         }
     }
     m_lists.ClearListAndSave(m_lists.tlDownAll, names::DownAllList);
@@ -180,39 +184,28 @@ void DownloadCenter::deleteAllDowned()
     m_lists.ClearListAndSave(m_lists.tlDowned, names::DownedList);
 }
 
-// From the last row to the first; the bin's file follows by the timed save of changed lists.
+// The bin's file follows by the timed save of changed lists.
 void DownloadCenter::deleteRecycled(const std::vector<RowHandle> &rows, bool deleteFiles)
 {
-    GridModel &bin = m_lists.tlDel;
-    GridUpdate update(bin);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (!it->exists())
-            continue;
-        if (deleteFiles)
-            QFile::remove(gbk::toPath(bin.cell(*it, recycled::kFile)));
-        bin.deleteRow(*it);
-    }
+    m_lists.deleteRecycled(rows, deleteFiles);
 }
 
+// The document is named after the reading file: its last path segment up to the first ".".
 void DownloadCenter::downloadRead(const RowHandle &row)
 {
-    if (!row.exists())
+    const auto entry = m_lists.readEntryOf(row);
+    if (!entry)
         return;
-    const GridModel &read = m_lists.tlReaded;
-    const std::string swf = formats::LastUrlSegment(read.cell(row, readlist::kPath));
-    AddDownload(read.cell(row, readlist::kDocUrl), 0, read.cell(row, readlist::kName), read.cell(row, readlist::kSize),
-        swf.substr(0, swf.find('.')) + ".doc");
+    const QString swf = entry->path.section('/', -1);
+    queue(entry->docUrl, entry->name, entry->size, swf.left(swf.indexOf('.')) + ".doc");
 }
 
 void DownloadCenter::setReadTicks(const std::vector<RowHandle> &rows, Ticks how)
 {
-    GridModel &read = m_lists.tlReaded;
-    GridUpdate update(read);
+    GridUpdate update(m_lists.tlReaded);
     for (const RowHandle &row : rows) {
-        if (!row.exists())
-            continue;
-        const bool tick = how == Ticks::TickAll || read.cell(row, readlist::kChoose) == "False";
-        read.setCell(row, readlist::kChoose, tick ? "True" : "False");
+        if (const auto entry = m_lists.readEntryOf(row))
+            m_lists.setReadTicked(row, how == Ticks::TickAll || !entry->ticked);
     }
 }
 
@@ -258,12 +251,12 @@ void DownloadCenter::holdAllTasksRefresh(bool held)
         m_tmrRefreshDownAll.start();
 }
 
-core::PaperRef DownloadCenter::documentOf(const GridModel &list, const RowHandle &row, int pathColumn)
+core::PaperRef DownloadCenter::documentOf(const Task &task)
 {
     core::PaperRef document;
-    document.name = gbk::toQString(list.cell(row, 1));
-    document.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(list.cell(row, 2)));
-    document.localPath = gbk::toPath(list.cell(row, pathColumn));
+    document.name = task.name();
+    document.sizeKB = core::PaperRef::sizeFromText(task.size());
+    document.localPath = task.savePath();
     return document;
 }
 
@@ -274,7 +267,7 @@ std::string DownloadCenter::failureOf(const RowHandle &row) const
 
 bool DownloadCenter::fetchReadingFile(SwfFetch fetch, QObject *receiver)
 {
-    const std::string path = gbk::fromPath(fetch.folder) + fetch.name;
+    const QString path = fetch.folder + gbk::toPath(fetch.name); // the reader names the file in GBK
     fetch.finished = [self = QPointer<DownloadCenter>(this), path, finished = std::move(fetch.finished)](bool ok) {
         if (finished)
             finished(ok);
@@ -289,8 +282,8 @@ void DownloadCenter::listenTick()
     m_tmrListen.stop();
     const DownloadTasks::Tick tick = m_tasks.listenTick();
     m_tmrListen.start();
-    for (const TaskLists::Finished &done : tick.moved)
-        emit downloadFinished(done.name, done.path);
+    for (const auto &done : tick.moved)
+        emit downloadFinished(done->name(), done->savePath());
     if (tick.saveFailure)
         emit saveFailed(*tick.saveFailure);
 }

@@ -45,12 +45,13 @@ public:
     // The exit's clean-up: the downloaded documents and the reading files, as the settings say.
     void deleteFilesAtExit(bool deleteDowned, bool deleteRead);
 
-    // Queues baseAddress + fileName into the download folder and starts it at once.
-    void AddDownload(const std::string &baseAddress, int number, const std::string &name, const std::string &size,
-        const std::string &fileName);
-    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size);
-    bool IsDowned(const std::string &name) const;
-    void DeleteDownedByName(const std::string &name);
+    // Queues the paper's document (its docUrl followed by its fullName) into the download folder
+    // under its name and size, and starts it at once.
+    void AddDownload(const core::PaperRef &paper);
+    // The paper's reading file (its localPath) enters the read list unless one of its name is there.
+    void AddRead(const core::PaperRef &paper);
+    bool IsDowned(const QString &name) const;
+    void DeleteDownedByName(const QString &name);
     void startAll();
     void pauseAll();
 
@@ -77,8 +78,8 @@ public:
     // menu is open).
     void RebuildAllTasks();
     void holdAllTasksRefresh(bool held);
-    // What a row of the all-tasks or downloaded list gives my papers.
-    static core::PaperRef documentOf(const core::GridModel &list, const core::RowHandle &row, int pathColumn);
+    // What a task of the all-tasks or downloaded list gives my papers.
+    static core::PaperRef documentOf(const Task &task);
     // Why the row's last worker failed; empty when it did not.
     std::string failureOf(const core::RowHandle &row) const;
 
@@ -89,15 +90,16 @@ public:
     void listenTick();
 
 signals:
-    void taskAdded(const std::string &name);
-    // A task's document is in place and its row moved to the downloaded list.
-    void downloadFinished(const std::string &name, const std::string &path);
-    void downloadFailed(const std::string &name);
-    void readingFileFetched(const std::string &path);
+    void taskAdded(const QString &name);
+    // A task's document is in place and the task moved to the downloaded list.
+    void downloadFinished(const QString &name, const QString &path);
+    void downloadFailed(const QString &name);
+    void readingFileFetched(const QString &path);
     // A list file could not be written; the lists go on in memory.
     void saveFailed(const std::string &why);
 
 private:
+    void queue(const QString &baseAddress, const QString &name, const QString &size, const QString &fileName);
     std::string listFileOf(const core::GridModel &list) const;
 
     const core::Configuration &m_config;

@@ -15,10 +15,10 @@ DownloadTasks::DownloadTasks(TaskLists &lists, DownloadedSender sendDownloaded)
     m_lists.setStillFetched([this](const RowHandle &row) { return stillFetched(row); });
 }
 
-RowHandle DownloadTasks::AddDownload(const std::string &baseAddress, int, const std::string &name,
-    const std::string &size, const std::string &fileName, const std::string &downDirPath)
+RowHandle DownloadTasks::AddDownload(const QString &baseAddress, const QString &name, const QString &size,
+    const QString &fileName, const QString &downDir)
 {
-    const auto task = m_lists.addDownloading(name, size, baseAddress, fileName, downDirPath + fileName);
+    const auto task = m_lists.addDownloading(name, size, baseAddress, fileName, downDir + fileName);
     StartWorker(task);
     return task->row();
 }
@@ -96,16 +96,15 @@ DownloadTasks::Tick DownloadTasks::listenTick()
 {
     GridModel &list = m_lists.tlDownLoading;
     Tick tick;
-    std::vector<TaskLists::Finished> &finished = tick.moved;
+    std::vector<std::shared_ptr<Task>> &finished = tick.moved;
     {
         GridUpdate update(list);
         const std::vector<std::shared_ptr<Task>> tasks = m_lists.downloading();
         for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
-            const Task &task = **it;
-            if (task.status() != TaskStatus::Finished)
+            if ((*it)->status() != TaskStatus::Finished)
                 continue;
-            finished.push_back({task.name(), task.size(), task.savePath()});
-            list.deleteRow(task.row());
+            finished.push_back(*it);
+            list.deleteRow((*it)->row());
         }
     }
     if (finished.empty())

@@ -19,11 +19,11 @@ public:
     DownloadTasks(const DownloadTasks &) = delete;
     DownloadTasks &operator=(const DownloadTasks &) = delete;
 
-    // Appends a downloading row for baseAddress + fileName saved as downDirPath + fileName and
-    // starts its worker. number is not used. Checks for nothing; the list's file follows by the
-    // timed save of changed lists.
-    core::RowHandle AddDownload(const std::string &baseAddress, int number, const std::string &name,
-        const std::string &size, const std::string &fileName, const std::string &downDirPath);
+    // Appends a downloading task for baseAddress + fileName saved as downDir + fileName and
+    // starts its worker. Checks for nothing; the list's file follows by the timed save of changed
+    // lists.
+    core::RowHandle AddDownload(const QString &baseAddress, const QString &name, const QString &size,
+        const QString &fileName, const QString &downDir);
     // Starts a worker for the task at its address.
     void StartWorker(const std::shared_ptr<Task> &task);
     // A new worker for the row's address, unless the row's own worker still runs: that one is
@@ -37,10 +37,10 @@ public:
     void pauseAll();
 
     // One tick of the scheduler: every finished task moves to the downloaded list,
-    // written once per tick. Says which rows moved, and why the downloaded list's file could not
-    // be written; the rows move all the same.
+    // written once per tick. Says which tasks moved, and why the downloaded list's file could not
+    // be written; the tasks move all the same.
     struct Tick {
-        std::vector<TaskLists::Finished> moved;
+        std::vector<std::shared_ptr<Task>> moved;
         std::optional<std::string> saveFailure;
     };
     Tick listenTick();

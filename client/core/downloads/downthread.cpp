@@ -37,18 +37,18 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
+// The address is sent as the site names it, in GBK bytes.
 TDownThread::TDownThread(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded)
-    : FUrl(task->address())
+    : FUrl(gbk::fromQString(task->address()))
     , m_task(task)
+    , m_savePath(task->savePath())
     , m_sendDownloaded(std::move(sendDownloaded))
 {
-    const std::string &savePath = task->savePath();
-    const std::string &fileName = task->fileName();
-    m_savePath = gbk::toPath(savePath);
+    const QString &fileName = task->fileName();
     // The save path is the download folder followed by the site's name, which must stay a
     // plain name inside that folder.
-    m_plainName = files::isPlainName(fileName) && savePath.size() > fileName.size()
-        && savePath.compare(savePath.size() - fileName.size(), fileName.size(), fileName) == 0;
+    m_plainName = files::isPlainName(gbk::fromQString(fileName)) && m_savePath.size() > fileName.size()
+        && m_savePath.endsWith(fileName);
 }
 
 std::shared_ptr<TDownThread> TDownThread::Start(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded)

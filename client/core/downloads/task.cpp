@@ -7,8 +7,7 @@
 
 namespace downloads {
 
-Task::Task(
-    std::uint64_t id, std::string name, std::string size, std::string url, std::string fileName, std::string savePath)
+Task::Task(std::uint64_t id, QString name, QString size, QString url, QString fileName, QString savePath)
     : m_id(id)
     , m_name(std::move(name))
     , m_size(std::move(size))
@@ -49,6 +48,8 @@ void Task::transferred(std::int64_t done, std::int64_t total, std::chrono::milli
     m_bytesDone = done;
     m_bytesTotal = std::max<std::int64_t>(total, 0);
     m_elapsed = elapsed;
+    m_earlierElapsed.reset();
+    m_progressShown = ProgressShown::Transfer;
     changed(Change::Transfer);
 }
 
@@ -57,6 +58,8 @@ void Task::finished(std::int64_t bytes, std::chrono::milliseconds elapsed)
     m_status = TaskStatus::Finished;
     m_bytesDone = m_bytesTotal = bytes;
     m_elapsed = elapsed;
+    m_earlierElapsed.reset();
+    m_progressShown = ProgressShown::Finished;
     changed(Change::Finished);
 }
 
@@ -64,6 +67,7 @@ void Task::failed(std::string why)
 {
     m_status = TaskStatus::Failed;
     m_failure = std::move(why);
+    m_progressShown = ProgressShown::Failed;
     changed(Change::Failed);
 }
 

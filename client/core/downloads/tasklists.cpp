@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace downloads {
 
@@ -22,14 +23,20 @@ using core::GridUpdate;
 using core::RowHandle;
 namespace names = core::listfiles;
 
-void deleteFile(const std::string &path)
+// Cells are GBK, as the list files hold them.
+std::string cellText(const QString &text)
 {
-    QFile::remove(gbk::toPath(path));
+    return gbk::fromQString(text);
 }
 
-bool fileExists(const std::string &path)
+QString fieldText(const std::string &cell)
 {
-    return !path.empty() && QFile::exists(gbk::toPath(path));
+    return gbk::toQString(cell);
+}
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFile::exists(path);
 }
 
 // "hh:mm:ss" as the elapsed-time cell writes it; nothing for another text.
@@ -41,20 +48,62 @@ std::chrono::milliseconds elapsedRead(const std::string &text)
     return std::chrono::hours(hours) + std::chrono::minutes(minutes) + std::chrono::seconds(seconds);
 }
 
-bool hasName(const GridModel &list, int column, const std::string &name)
+// Whether a text is an elapsed time as the elapsed-time cell writes it, "hh:mm:ss".
+bool isElapsedText(const std::string &text)
 {
-    for (const RowHandle &row : list.children()) {
-        if (list.cell(row, column) == name)
-            return true;
+    static const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return text.size() == 8 && text[2] == ':' && text[5] == ':'
+        && std::all_of(text.begin(), text.end(), [](char c) { return c == ':' || digit(c); });
+}
+
+// The texts a task's progress and elapsed time show.
+std::string progressCell(const Task &task)
+{
+    switch (task.progressShown()) {
+    case ProgressShown::Transfer:
+        return progressText(task.bytesDone(), task.bytesTotal());
+    case ProgressShown::Finished:
+        return kDoneProgress;
+    case ProgressShown::Failed:
+        return kFailedText;
+    case ProgressShown::Earlier:
+        break;
     }
-    return false;
+    return task.earlierProgress() ? cellText(*task.earlierProgress()) : std::string("0%");
+}
+
+std::string elapsedCell(const Task &task)
+{
+    return task.earlierElapsed() ? cellText(*task.earlierElapsed()) : elapsedText(task.elapsed());
 }
 
 } // namespace
 
-std::string finishTimeText()
+QString finishTimeText()
 {
-    return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString();
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+}
+
+ReadListModel::ReadListModel(TaskLists &lists)
+    : core::GridModel(readlist::kColumns)
+    , m_lists(lists)
+{
+}
+
+bool ReadListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const RowHandle row = rowOf(index);
+    if (!m_lists.readEntryOf(row))
+        return core::GridModel::setData(index, value, role);
+    if (index.column() == readlist::kChoose && role == Qt::CheckStateRole) {
+        m_lists.setReadTicked(row, value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (index.column() == readlist::kSize && (role == Qt::EditRole || role == Qt::DisplayRole)) {
+        m_lists.setReadSize(row, value.toString());
+        return true;
+    }
+    return core::GridModel::setData(index, value, role);
 }
 
 TaskLists::TaskLists(QString dataDir, ListIcons icons)
@@ -86,14 +135,25 @@ TaskLists::TaskLists(QString dataDir, ListIcons icons)
     saveWhenChanged(tlDownLoading, names::DownloadingList);
     saveWhenChanged(tlDel, names::DelList);
     saveWhenChanged(tlReaded, names::ReadList);
-    QObject::connect(&tlDownLoading, &GridModel::rowsRemoved, &m_saveTimer, [this] { forgetRemovedTasks(); });
-    QObject::connect(&tlDownLoading, &GridModel::modelReset, &m_saveTimer, [this] { forgetRemovedTasks(); });
+    for (GridModel *list : {&tlDownLoading, &tlDowned, &tlDownAll, &tlDel, static_cast<GridModel *>(&tlReaded)}) {
+        QObject::connect(list, &GridModel::rowsRemoved, &m_saveTimer, [this, list] { forgetRemoved(*list); });
+        QObject::connect(list, &GridModel::modelReset, &m_saveTimer, [this, list] { forgetRemoved(*list); });
+    }
 }
 
 TaskLists::~TaskLists()
 {
     for (const auto &task : m_downloading)
         task->m_lists = nullptr;
+}
+
+template <typename T> std::shared_ptr<T> TaskLists::itemOf(const std::vector<Shown<T>> &shown, const RowHandle &row)
+{
+    for (const Shown<T> &one : shown) {
+        if (one.row == row)
+            return one.item;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<Task> TaskLists::taskOf(const RowHandle &row) const
@@ -105,14 +165,42 @@ std::shared_ptr<Task> TaskLists::taskOf(const RowHandle &row) const
     return nullptr;
 }
 
+std::vector<std::shared_ptr<Task>> TaskLists::downed() const
+{
+    std::vector<std::shared_ptr<Task>> tasks;
+    tasks.reserve(m_downed.size());
+    for (const Shown<Task> &shown : m_downed)
+        tasks.push_back(shown.item);
+    return tasks;
+}
+
+std::shared_ptr<Task> TaskLists::downedTaskOf(const RowHandle &row) const
+{
+    return itemOf(m_downed, row);
+}
+
+std::shared_ptr<Task> TaskLists::allTasksTaskOf(const RowHandle &row) const
+{
+    return itemOf(m_allTasks, row);
+}
+
+std::shared_ptr<const Recycled> TaskLists::recycledOf(const RowHandle &row) const
+{
+    return itemOf(m_recycled, row);
+}
+
+std::shared_ptr<const ReadEntry> TaskLists::readEntryOf(const RowHandle &row) const
+{
+    return itemOf(m_read, row);
+}
+
 std::shared_ptr<Task> TaskLists::addDownloading(
-    std::string name, std::string size, std::string url, std::string fileName, std::string savePath)
+    QString name, QString size, QString url, QString fileName, QString savePath)
 {
     auto task = std::make_shared<Task>(
         ++m_lastTaskId, std::move(name), std::move(size), std::move(url), std::move(fileName), std::move(savePath));
     GridUpdate update(tlDownLoading);
-    task->m_row = tlDownLoading.appendRow({iconOf(task->status()), task->name(), task->size(), "0%",
-        elapsedText(task->elapsed()), task->url(), task->fileName(), task->savePath(), ""});
+    task->m_row = tlDownLoading.appendRow(downloadingCells(*task));
     task->m_lists = this;
     m_downloading.push_back(task);
     return task;
@@ -132,6 +220,56 @@ const std::string &TaskLists::iconOf(TaskStatus status) const
     return m_icons.downloading;
 }
 
+std::vector<std::string> TaskLists::downloadingCells(const Task &task) const
+{
+    return {iconOf(task.status()), cellText(task.name()), cellText(task.size()), progressCell(task), elapsedCell(task),
+        cellText(task.url()), cellText(task.fileName()), cellText(task.savePath()), ""};
+}
+
+std::vector<std::string> TaskLists::downedCells(const Task &task) const
+{
+    return {m_icons.finished, cellText(task.name()), cellText(task.size()), cellText(task.finishedAt()),
+        cellText(task.savePath())};
+}
+
+// A downloading task shows what its downloading row shows, whatever its status; a downloaded
+// one its finish time where the other shows its elapsed time.
+std::vector<std::string> TaskLists::allTasksCells(const Task &task) const
+{
+    if (task.downloaded()) {
+        return {m_icons.finished, cellText(task.name()), cellText(task.size()), kDoneProgress,
+            cellText(task.finishedAt()), cellText(task.savePath())};
+    }
+    return {m_icons.downloading, cellText(task.name()), cellText(task.size()), progressCell(task), elapsedCell(task),
+        cellText(task.savePath())};
+}
+
+// A downloading task keeps its elapsed time in the size column and its progress in the
+// finish-time column of the bin; a task from the all-tasks list what that list showed there.
+std::vector<std::string> TaskLists::recycledCells(const Recycled &recycled) const
+{
+    const Task &task = *recycled.task;
+    const std::string source = std::to_string(int(recycled.from));
+    switch (recycled.from) {
+    case RecycledFrom::Downloading:
+        return {m_icons.downloading, cellText(task.name()), elapsedCell(task), progressCell(task),
+            cellText(task.savePath()), source, cellText(recycled.file)};
+    case RecycledFrom::AllTasks:
+        return {m_icons.finished, cellText(task.name()), cellText(task.size()), allTasksCells(task)[alltasks::kElapsed],
+            cellText(task.savePath()), source, cellText(recycled.file)};
+    case RecycledFrom::Downloaded:
+        break;
+    }
+    return {m_icons.finished, cellText(task.name()), cellText(task.size()), cellText(task.finishedAt()),
+        cellText(task.savePath()), source, cellText(recycled.file)};
+}
+
+std::vector<std::string> TaskLists::readCells(const ReadEntry &entry) const
+{
+    return {entry.ticked ? "True" : "False", cellText(entry.name), m_icons.read, m_icons.download,
+        cellText(entry.docUrl), cellText(entry.path), cellText(entry.size)};
+}
+
 void TaskLists::show(const Task &task, Task::Change change, std::size_t workerNumber)
 {
     const RowHandle &row = task.row();
@@ -141,16 +279,16 @@ void TaskLists::show(const Task &task, Task::Change change, std::size_t workerNu
         tlDownLoading.setCell(row, downloading::kStatus, iconOf(task.status()));
         break;
     case Task::Change::Transfer:
-        tlDownLoading.setCell(row, downloading::kProgress, progressText(task.bytesDone(), task.bytesTotal()));
-        tlDownLoading.setCell(row, downloading::kElapsed, elapsedText(task.elapsed()));
+        tlDownLoading.setCell(row, downloading::kProgress, progressCell(task));
+        tlDownLoading.setCell(row, downloading::kElapsed, elapsedCell(task));
         break;
     case Task::Change::Finished:
         tlDownLoading.setCell(row, downloading::kStatus, iconOf(task.status()));
-        tlDownLoading.setCell(row, downloading::kProgress, kDoneProgress);
-        tlDownLoading.setCell(row, downloading::kElapsed, elapsedText(task.elapsed()));
+        tlDownLoading.setCell(row, downloading::kProgress, progressCell(task));
+        tlDownLoading.setCell(row, downloading::kElapsed, elapsedCell(task));
         break;
     case Task::Change::Failed:
-        tlDownLoading.setCell(row, downloading::kProgress, kFailedText);
+        tlDownLoading.setCell(row, downloading::kProgress, progressCell(task));
         if (m_taskFailed)
             m_taskFailed(task);
         break;
@@ -172,8 +310,9 @@ void TaskLists::readDownloadingTasks()
     m_downloading.clear();
     for (const RowHandle &row : tlDownLoading.children()) {
         const std::vector<std::string> cells = tlDownLoading.cells(row);
-        auto task = std::make_shared<Task>(++m_lastTaskId, cells[downloading::kName], cells[downloading::kSize],
-            cells[downloading::kUrl], cells[downloading::kFileName], cells[downloading::kSavePath]);
+        auto task = std::make_shared<Task>(++m_lastTaskId, fieldText(cells[downloading::kName]),
+            fieldText(cells[downloading::kSize]), fieldText(cells[downloading::kUrl]),
+            fieldText(cells[downloading::kFileName]), fieldText(cells[downloading::kSavePath]));
         const std::string &progress = cells[downloading::kProgress];
         if (progress == kFailedText)
             task->m_status = TaskStatus::Failed;
@@ -181,7 +320,9 @@ void TaskLists::readDownloadingTasks()
             task->m_status = TaskStatus::Finished;
         else if (cells[downloading::kStatus] == m_icons.paused)
             task->m_status = TaskStatus::Paused;
+        task->m_earlierProgress = fieldText(progress);
         task->m_elapsed = elapsedRead(cells[downloading::kElapsed]);
+        task->m_earlierElapsed = fieldText(cells[downloading::kElapsed]);
         task->m_rowHeight = tlDownLoading.rowHeight(row);
         task->m_row = row;
         task->m_lists = this;
@@ -189,19 +330,116 @@ void TaskLists::readDownloadingTasks()
     }
 }
 
-bool TaskLists::failedInAllTasks(const RowHandle &row) const
+void TaskLists::readDownedTasks()
 {
-    return std::find(m_failedInAllTasks.begin(), m_failedInAllTasks.end(), row) != m_failedInAllTasks.end();
+    m_downed.clear();
+    for (const RowHandle &row : tlDowned.children()) {
+        const std::vector<std::string> cells = tlDowned.cells(row);
+        auto task = std::make_shared<Task>(++m_lastTaskId, fieldText(cells[downed::kName]),
+            fieldText(cells[downed::kSize]), QString(), QString(), fieldText(cells[downed::kPath]));
+        task->m_status = TaskStatus::Finished;
+        task->m_progressShown = ProgressShown::Finished;
+        task->m_downloaded = true;
+        task->m_finishedAt = fieldText(cells[downed::kFinished]);
+        m_downed.push_back({std::move(task), row});
+    }
 }
 
-void TaskLists::forgetRemovedTasks()
+// Until the list is rebuilt from the tasks, its rows are those of its file: a row whose time
+// column holds an elapsed time ("hh:mm:ss") shows a downloading task, one with a finish time a
+// downloaded one. The icons are not asked: another painter draws them with other bytes.
+void TaskLists::readAllTasks()
 {
-    std::erase_if(m_downloading, [](const std::shared_ptr<Task> &task) {
-        if (task->m_row.exists())
-            return false;
-        task->m_lists = nullptr;
-        return true;
-    });
+    m_allTasks.clear();
+    for (const RowHandle &row : tlDownAll.children()) {
+        const std::vector<std::string> cells = tlDownAll.cells(row);
+        auto task = std::make_shared<Task>(++m_lastTaskId, fieldText(cells[alltasks::kName]),
+            fieldText(cells[alltasks::kSize]), QString(), QString(), fieldText(cells[alltasks::kPath]));
+        const std::string &progress = cells[alltasks::kProgress];
+        task->m_earlierProgress = fieldText(progress);
+        if (progress == kFailedText)
+            task->m_status = TaskStatus::Failed;
+        else if (progress == kDoneProgress)
+            task->m_status = TaskStatus::Finished;
+        if (isElapsedText(cells[alltasks::kElapsed])) {
+            task->m_elapsed = elapsedRead(cells[alltasks::kElapsed]);
+            task->m_earlierElapsed = fieldText(cells[alltasks::kElapsed]);
+        } else {
+            task->m_downloaded = true;
+            task->m_finishedAt = fieldText(cells[alltasks::kElapsed]);
+        }
+        m_allTasks.push_back({std::move(task), row});
+    }
+}
+
+void TaskLists::readRecycled()
+{
+    m_recycled.clear();
+    for (const RowHandle &row : tlDel.children()) {
+        const std::vector<std::string> cells = tlDel.cells(row);
+        auto recycled = std::make_shared<Recycled>();
+        const std::string &source = cells[recycled::kSource];
+        recycled->from = source == "1" ? RecycledFrom::Downloading
+            : source == "3"            ? RecycledFrom::AllTasks
+                                       : RecycledFrom::Downloaded;
+        recycled->file = fieldText(cells[recycled::kFile]);
+        const bool wasDownloading = recycled->from == RecycledFrom::Downloading;
+        auto task = std::make_shared<Task>(++m_lastTaskId, fieldText(cells[recycled::kName]),
+            wasDownloading ? QString() : fieldText(cells[recycled::kSize]), QString(), QString(),
+            fieldText(cells[recycled::kPath]));
+        if (wasDownloading) {
+            task->m_elapsed = elapsedRead(cells[recycled::kSize]);
+            task->m_earlierElapsed = fieldText(cells[recycled::kSize]);
+            task->m_earlierProgress = fieldText(cells[recycled::kFinished]);
+        } else {
+            task->m_status = TaskStatus::Finished;
+            task->m_finishedAt = fieldText(cells[recycled::kFinished]);
+        }
+        recycled->task = std::move(task);
+        m_recycled.push_back({std::move(recycled), row});
+    }
+}
+
+void TaskLists::readEntries()
+{
+    m_read.clear();
+    for (const RowHandle &row : tlReaded.children()) {
+        const std::vector<std::string> cells = tlReaded.cells(row);
+        auto entry = std::make_shared<ReadEntry>();
+        entry->ticked = cells[readlist::kChoose] == "True";
+        entry->name = fieldText(cells[readlist::kName]);
+        entry->docUrl = fieldText(cells[readlist::kDocUrl]);
+        entry->path = fieldText(cells[readlist::kPath]);
+        entry->size = fieldText(cells[readlist::kSize]);
+        m_read.push_back({std::move(entry), row});
+    }
+}
+
+bool TaskLists::failedInAllTasks(const RowHandle &row) const
+{
+    const auto task = allTasksTaskOf(row);
+    return task && task->status() == TaskStatus::Failed;
+}
+
+void TaskLists::forgetRemoved(const GridModel &list)
+{
+    const auto gone = [](const auto &shown) { return !shown.row.exists(); };
+    if (&list == &tlDownLoading) {
+        std::erase_if(m_downloading, [](const std::shared_ptr<Task> &task) {
+            if (task->m_row.exists())
+                return false;
+            task->m_lists = nullptr;
+            return true;
+        });
+    } else if (&list == &tlDowned) {
+        std::erase_if(m_downed, gone);
+    } else if (&list == &tlDownAll) {
+        std::erase_if(m_allTasks, gone);
+    } else if (&list == &tlDel) {
+        std::erase_if(m_recycled, gone);
+    } else {
+        std::erase_if(m_read, gone);
+    }
 }
 
 // The timer is not restarted by later changes, so a list that keeps changing (a transfer's
@@ -258,12 +496,10 @@ void TaskLists::LoadTaskLists()
             core::ReadTreeListFile(*list, listPath(*fileName));
     }
     readDownloadingTasks();
-    // Until the list is rebuilt from the tasks, its rows are those of its file.
-    m_failedInAllTasks.clear();
-    for (const RowHandle &row : tlDownAll.children()) {
-        if (tlDownAll.cell(row, alltasks::kProgress) == kFailedText)
-            m_failedInAllTasks.push_back(row);
-    }
+    readDownedTasks();
+    readAllTasks();
+    readRecycled();
+    readEntries();
     // What was just read needs no writing back.
     m_changed.clear();
     m_saveTimer.stop();
@@ -284,18 +520,30 @@ void TaskLists::saveList(const GridModel &list, const std::string &fileName) con
     core::WriteTreeListFile(list, listPath(fileName));
 }
 
-void TaskLists::AddDowned(const std::string &name, const std::string &size, const std::string &path)
+std::shared_ptr<Task> TaskLists::addDowned(QString name, QString size, QString savePath, QString finishedAt)
 {
-    AddDowned({Finished {name, size, path}});
+    auto task = std::make_shared<Task>(
+        ++m_lastTaskId, std::move(name), std::move(size), QString(), QString(), std::move(savePath));
+    task->m_status = TaskStatus::Finished;
+    task->m_progressShown = ProgressShown::Finished;
+    task->m_downloaded = true;
+    task->m_finishedAt = std::move(finishedAt);
+    GridUpdate update(tlDowned);
+    m_downed.push_back({task, tlDowned.appendRow(downedCells(*task))});
+    return task;
 }
 
-void TaskLists::AddDowned(const std::vector<Finished> &finished)
+void TaskLists::AddDowned(const std::vector<std::shared_ptr<Task>> &finished)
 {
     {
         GridUpdate update(tlDowned);
-        const std::string now = finishTimeText();
-        for (const Finished &task : finished)
-            tlDowned.appendRow({m_icons.finished, task.name, task.size, now, task.path});
+        const QString now = finishTimeText();
+        for (const auto &task : finished) {
+            task->m_lists = nullptr;
+            task->m_downloaded = true;
+            task->m_finishedAt = now;
+            m_downed.push_back({task, tlDowned.appendRow(downedCells(*task))});
+        }
     }
     saveList(tlDowned, names::DownedList);
     RebuildAllTasks();
@@ -305,53 +553,86 @@ void TaskLists::RebuildAllTasks()
 {
     GridUpdate update(tlDownAll);
     tlDownAll.clear();
-    m_failedInAllTasks.clear();
-    for (const RowHandle &row : tlDownLoading.children()) {
-        const RowHandle shown = tlDownAll.appendRow({m_icons.downloading, tlDownLoading.cell(row, downloading::kName),
-            tlDownLoading.cell(row, downloading::kSize), tlDownLoading.cell(row, downloading::kProgress),
-            tlDownLoading.cell(row, downloading::kElapsed), tlDownLoading.cell(row, downloading::kSavePath)});
-        if (const auto task = taskOf(row); task && task->status() == TaskStatus::Failed)
-            m_failedInAllTasks.push_back(shown);
-    }
-    for (const RowHandle &row : tlDowned.children()) {
-        tlDownAll.appendRow({m_icons.finished, tlDowned.cell(row, downed::kName), tlDowned.cell(row, downed::kSize),
-            kDoneProgress, tlDowned.cell(row, downed::kFinished), tlDowned.cell(row, downed::kPath)});
-    }
+    m_allTasks.clear();
+    for (const auto &task : m_downloading)
+        m_allTasks.push_back({task, tlDownAll.appendRow(allTasksCells(*task))});
+    for (const Shown<Task> &shown : m_downed)
+        m_allTasks.push_back({shown.item, tlDownAll.appendRow(allTasksCells(*shown.item))});
 }
 
-void TaskLists::AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
-    const std::string &path, const std::string &size, const std::string &source, const std::string &file)
+void TaskLists::recycle(std::shared_ptr<Task> task, RecycledFrom from)
 {
+    auto recycled = std::make_shared<Recycled>();
+    recycled->file = task->savePath();
+    recycled->task = std::move(task);
+    recycled->from = from;
     GridUpdate update(tlDel);
-    tlDel.appendRow({icon, name, size, finish, path, source, file});
+    const RowHandle row = tlDel.appendRow(recycledCells(*recycled));
+    m_recycled.push_back({std::move(recycled), row});
 }
 
-// A downloading row keeps its elapsed time in the size column and its progress in the
-// finish-time column of the bin.
 void TaskLists::recycleDownloading(const RowHandle &row)
 {
-    const GridModel &list = tlDownLoading;
-    AddToRecycleBin(list.cell(row, downloading::kName), m_icons.downloading, list.cell(row, downloading::kProgress),
-        list.cell(row, downloading::kSavePath), list.cell(row, downloading::kElapsed), "1",
-        list.cell(row, downloading::kSavePath));
+    if (auto task = taskOf(row))
+        recycle(std::move(task), RecycledFrom::Downloading);
 }
 
 void TaskLists::recycleDowned(const RowHandle &row)
 {
-    const GridModel &list = tlDowned;
-    AddToRecycleBin(list.cell(row, downed::kName), m_icons.finished, list.cell(row, downed::kFinished),
-        list.cell(row, downed::kPath), list.cell(row, downed::kSize), "2", list.cell(row, downed::kPath));
+    if (auto task = downedTaskOf(row))
+        recycle(std::move(task), RecycledFrom::Downloaded);
 }
 
 void TaskLists::recycleAllTasks(const RowHandle &row)
 {
-    const GridModel &list = tlDownAll;
-    AddToRecycleBin(list.cell(row, alltasks::kName), m_icons.finished, list.cell(row, alltasks::kElapsed),
-        list.cell(row, alltasks::kPath), list.cell(row, alltasks::kSize), "3", list.cell(row, alltasks::kPath));
+    if (auto task = allTasksTaskOf(row))
+        recycle(std::move(task), RecycledFrom::AllTasks);
 }
 
-void TaskLists::removeRows(
-    GridModel &list, int pathColumn, bool deleteFiles, const std::function<bool(const RowHandle &)> &matches)
+// From the last row to the first.
+void TaskLists::deleteRecycled(const std::vector<RowHandle> &rows, bool deleteFiles)
+{
+    GridUpdate update(tlDel);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const auto recycled = recycledOf(*it);
+        if (!recycled)
+            continue;
+        if (deleteFiles && !recycled->file.isEmpty())
+            QFile::remove(recycled->file);
+        tlDel.deleteRow(*it);
+    }
+}
+
+std::shared_ptr<Task> TaskLists::taskAt(const GridModel &list, const RowHandle &row) const
+{
+    if (&list == &tlDownLoading)
+        return taskOf(row);
+    if (&list == &tlDowned)
+        return downedTaskOf(row);
+    if (&list == &tlDownAll)
+        return allTasksTaskOf(row);
+    if (&list == &tlDel) {
+        const auto recycled = recycledOf(row);
+        return recycled ? recycled->task : nullptr;
+    }
+    return nullptr;
+}
+
+QString TaskLists::fileAt(const GridModel &list, const RowHandle &row) const
+{
+    if (&list == &tlReaded) {
+        const auto entry = readEntryOf(row);
+        return entry ? entry->path : QString();
+    }
+    if (&list == &tlDel) {
+        const auto recycled = recycledOf(row);
+        return recycled ? recycled->file : QString();
+    }
+    const auto task = taskAt(list, row);
+    return task ? task->savePath() : QString();
+}
+
+void TaskLists::removeRows(GridModel &list, bool deleteFiles, const std::function<bool(const RowHandle &)> &matches)
 {
     GridUpdate update(list);
     const std::vector<RowHandle> rows = list.children();
@@ -360,49 +641,84 @@ void TaskLists::removeRows(
             continue;
         if (&list == &tlDownLoading)
             forgetDownloadingRow(*it);
-        if (deleteFiles)
-            deleteFile(list.cell(*it, pathColumn));
+        if (deleteFiles) {
+            if (const QString file = fileAt(list, *it); !file.isEmpty())
+                QFile::remove(file);
+        }
         list.deleteRow(*it);
     }
 }
 
-void TaskLists::DeleteTaskByName(const std::string &name)
+void TaskLists::DeleteTaskByName(const QString &name)
 {
     DeleteDownedByName(name);
-    removeRows(tlDownLoading, downloading::kSavePath, true, [&](const RowHandle &row) {
+    removeRows(tlDownLoading, true, [&](const RowHandle &row) {
         const auto task = taskOf(row);
         return task && task->name() == name;
     });
     saveList(tlDownLoading, names::DownloadingList);
 }
 
-void TaskLists::DeleteDownedByName(const std::string &name)
+void TaskLists::DeleteDownedByName(const QString &name)
 {
-    removeRows(
-        tlDowned, downed::kPath, true, [&](const RowHandle &row) { return tlDowned.cell(row, downed::kName) == name; });
+    removeRows(tlDowned, true, [&](const RowHandle &row) {
+        const auto task = downedTaskOf(row);
+        return task && task->name() == name;
+    });
     saveList(tlDowned, names::DownedList);
 }
 
-bool TaskLists::IsDowned(const std::string &name) const
+bool TaskLists::IsDowned(const QString &name) const
 {
-    return hasName(tlDowned, downed::kName, name);
+    return std::any_of(
+        m_downed.begin(), m_downed.end(), [&](const Shown<Task> &shown) { return shown.item->name() == name; });
 }
 
-bool TaskLists::IsRead(const std::string &name) const
+bool TaskLists::IsRead(const QString &name) const
 {
-    return hasName(tlReaded, readlist::kName, name);
+    return std::any_of(
+        m_read.begin(), m_read.end(), [&](const Shown<ReadEntry> &shown) { return shown.item->name == name; });
 }
 
-void TaskLists::AddRead(
-    const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size)
+void TaskLists::AddRead(ReadEntry entry)
 {
-    if (IsRead(name))
+    if (IsRead(entry.name))
         return;
     {
         GridUpdate update(tlReaded);
-        tlReaded.appendRow({"False", name, m_icons.read, m_icons.download, docUrl, path, size});
+        auto added = std::make_shared<ReadEntry>(std::move(entry));
+        const RowHandle row = tlReaded.appendRow(readCells(*added));
+        m_read.push_back({std::move(added), row});
     }
     saveList(tlReaded, names::ReadList);
+}
+
+void TaskLists::showRead(const Shown<ReadEntry> &entry)
+{
+    const std::vector<std::string> cells = readCells(*entry.item);
+    GridUpdate update(tlReaded);
+    for (const int column : {readlist::kChoose, readlist::kSize})
+        tlReaded.setCell(entry.row, column, cells[size_t(column)]);
+}
+
+void TaskLists::setReadTicked(const RowHandle &row, bool ticked)
+{
+    for (const Shown<ReadEntry> &shown : m_read) {
+        if (shown.row == row) {
+            shown.item->ticked = ticked;
+            return showRead(shown);
+        }
+    }
+}
+
+void TaskLists::setReadSize(const RowHandle &row, QString size)
+{
+    for (const Shown<ReadEntry> &shown : m_read) {
+        if (shown.row == row) {
+            shown.item->size = std::move(size);
+            return showRead(shown);
+        }
+    }
 }
 
 void TaskLists::DeleteRowAndSave(GridModel &list, const RowHandle &row, const std::string &fileName)
@@ -415,30 +731,28 @@ void TaskLists::DeleteRowAndSave(GridModel &list, const RowHandle &row, const st
 
 void TaskLists::ClearListAndSave(GridModel &list, const std::string &fileName)
 {
-    removeRows(list, 0, false, [](const RowHandle &) { return true; });
+    removeRows(list, false, [](const RowHandle &) { return true; });
     saveList(list, fileName);
 }
 
 void TaskLists::PruneDowned()
 {
-    removeRows(tlDowned, downed::kPath, false,
-        [&](const RowHandle &row) { return !fileExists(tlDowned.cell(row, downed::kPath)); });
+    removeRows(tlDowned, false, [&](const RowHandle &row) { return !fileExists(fileAt(tlDowned, row)); });
 }
 
 void TaskLists::PruneRead()
 {
-    removeRows(tlReaded, readlist::kPath, false,
-        [&](const RowHandle &row) { return !fileExists(tlReaded.cell(row, readlist::kPath)); });
+    removeRows(tlReaded, false, [&](const RowHandle &row) { return !fileExists(fileAt(tlReaded, row)); });
 }
 
 void TaskLists::DeleteDownedFiles()
 {
-    removeRows(tlDowned, downed::kPath, true, [](const RowHandle &) { return true; });
+    removeRows(tlDowned, true, [](const RowHandle &) { return true; });
 }
 
 void TaskLists::DeleteReadFiles()
 {
-    removeRows(tlReaded, readlist::kPath, true, [](const RowHandle &) { return true; });
+    removeRows(tlReaded, true, [](const RowHandle &) { return true; });
 }
 
 // A paper queued twice has one partial file for both rows: it goes with the last of them.
@@ -451,7 +765,7 @@ void TaskLists::forgetDownloadingRow(const RowHandle &row)
         if (other != task && other->savePath() == task->savePath())
             return;
     }
-    removePartFiles(gbk::toPath(task->savePath()));
+    removePartFiles(task->savePath());
 }
 
 } // namespace downloads

@@ -1,8 +1,10 @@
 // The download center's five task lists, each shown by a grid of text cells in fixed columns and
-// kept in a tree-list file under data/. The downloading list shows the tasks it owns (Task):
-// every rule asks the task, and its row only shows it, the icon from its status and the texts
-// from its numbers. Reading a list file is the one place where a task is made from cells. Used
-// on the GUI thread only. A change of the downloading, recycle-bin or read list reaches its
+// kept in a tree-list file under data/. The lists are lists of objects the download core owns:
+// tasks (Task) in the downloading, downloaded, all-tasks and recycle-bin lists, read entries
+// (ReadEntry) in the read list. Every rule asks the objects; a grid is an adapter that shows them,
+// icons from the status and texts from the fields, and is never read back to decide. Reading a
+// list file is the one place where objects are made from cells; writing one writes the grid.
+// Used on the GUI thread only. A change of the downloading, recycle-bin or read list reaches its
 // file within kSaveDelay, so a client that dies keeps its tasks.
 #pragma once
 
@@ -48,6 +50,19 @@ struct ListIcons {
 // Changes within this time are written together: a list file is written at most twice a second.
 inline constexpr std::chrono::milliseconds kSaveDelay {500};
 
+class TaskLists;
+
+// The read list's grid: the tick and the size a person changes in the view reach the entry, and
+// the row shows the entry.
+class ReadListModel : public core::GridModel {
+public:
+    explicit ReadListModel(TaskLists &lists);
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    TaskLists &m_lists;
+};
+
 class TaskLists {
 public:
     // dataDir: the folder of the list files, ending in "/".
@@ -58,19 +73,31 @@ public:
 
     const ListIcons &icons() const { return m_icons; }
 
+    // The adapters the views show; filled by the lists from their objects and by the reader.
     core::GridModel tlDownLoading {downloading::kColumns};
     core::GridModel tlDowned {downed::kColumns};
     core::GridModel tlDownAll {alltasks::kColumns};
     core::GridModel tlDel {recycled::kColumns};
-    core::GridModel tlReaded {readlist::kColumns};
+    ReadListModel tlReaded {*this};
 
     // The tasks of the downloading list, in its order.
     const std::vector<std::shared_ptr<Task>> &downloading() const { return m_downloading; }
-    // The task a downloading row shows; none for another row.
-    std::shared_ptr<Task> taskOf(const core::RowHandle &row) const;
+    // The tasks of the downloaded list, in its order.
+    std::vector<std::shared_ptr<Task>> downed() const;
+    // The object a row shows; none for another row.
+    std::shared_ptr<Task> taskOf(const core::RowHandle &row) const; // downloading
+    std::shared_ptr<Task> downedTaskOf(const core::RowHandle &row) const;
+    std::shared_ptr<Task> allTasksTaskOf(const core::RowHandle &row) const;
+    std::shared_ptr<const Recycled> recycledOf(const core::RowHandle &row) const;
+    std::shared_ptr<const ReadEntry> readEntryOf(const core::RowHandle &row) const;
+    // The task a row of the downloading, downloaded, all-tasks or recycle-bin list shows.
+    std::shared_ptr<Task> taskAt(const core::GridModel &list, const core::RowHandle &row) const;
+    // The file a row's object names: a task's save path, the file a bin row deletes, a read
+    // entry's reading file; empty for another row.
+    QString fileAt(const core::GridModel &list, const core::RowHandle &row) const;
+
     // Appends a new task, not started, to the downloading list.
-    std::shared_ptr<Task> addDownloading(
-        std::string name, std::string size, std::string url, std::string fileName, std::string savePath);
+    std::shared_ptr<Task> addDownloading(QString name, QString size, QString url, QString fileName, QString savePath);
     // Told on the GUI thread when a task of the downloading list fails.
     void setTaskFailed(std::function<void(const Task &)> taskFailed) { m_taskFailed = std::move(taskFailed); }
 
@@ -85,37 +112,40 @@ public:
     // Told why a changed list's file could not be written, once until a write succeeds again.
     void setSaveFailed(std::function<void(const std::string &why)> saveFailed) { m_saveFailed = std::move(saveFailed); }
 
-    // A finished task: a downloaded row stamped with the local time; writes its file and
-    // rebuilds the all-tasks list.
-    void AddDowned(const std::string &name, const std::string &size, const std::string &path);
-    // Several finished tasks at once: the rows are appended, then the file is written and the
-    // all-tasks list rebuilt once.
-    struct Finished {
-        std::string name, size, path;
-    };
-    void AddDowned(const std::vector<Finished> &finished);
+    // Appends a task to the downloaded list as finished at finishedAt; the file is not written.
+    std::shared_ptr<Task> addDowned(QString name, QString size, QString savePath, QString finishedAt);
+    // Finished tasks that left the downloading list, stamped with the local time: their rows are
+    // appended, then the file is written and the all-tasks list rebuilt once.
+    void AddDowned(const std::vector<std::shared_ptr<Task>> &finished);
+    // The all-tasks list shows the downloading tasks, then the downloaded ones.
     void RebuildAllTasks();
-    void AddToRecycleBin(const std::string &name, const std::string &icon, const std::string &finish,
-        const std::string &path, const std::string &size, const std::string &source, const std::string &file);
+    // Puts a task into the recycle bin as the list it was deleted from showed it.
+    void recycle(std::shared_ptr<Task> task, RecycledFrom from);
     // The recycle-bin row each list makes of one of its rows.
     void recycleDownloading(const core::RowHandle &row);
     void recycleDowned(const core::RowHandle &row);
     void recycleAllTasks(const core::RowHandle &row);
+    // The bin's rows leave it, their files too when deleteFiles; the file follows by the timed save.
+    void deleteRecycled(const std::vector<core::RowHandle> &rows, bool deleteFiles);
 
-    // Removes the downloaded and downloading rows of a display name with their files.
-    void DeleteTaskByName(const std::string &name);
-    void DeleteDownedByName(const std::string &name);
-    bool IsDowned(const std::string &name) const;
-    bool IsRead(const std::string &name) const;
-    // Adds a read row unless one of that name exists, and writes the read list.
-    void AddRead(const std::string &name, const std::string &docUrl, const std::string &path, const std::string &size);
+    // Removes the downloaded and downloading tasks of a name with their files.
+    void DeleteTaskByName(const QString &name);
+    void DeleteDownedByName(const QString &name);
+    bool IsDowned(const QString &name) const;
+
+    // The read list.
+    bool IsRead(const QString &name) const;
+    // Adds an entry unless one of that name exists, and writes the read list.
+    void AddRead(ReadEntry entry);
+    void setReadTicked(const core::RowHandle &row, bool ticked);
+    void setReadSize(const core::RowHandle &row, QString size);
 
     void DeleteRowAndSave(core::GridModel &list, const core::RowHandle &row, const std::string &fileName);
     void ClearListAndSave(core::GridModel &list, const std::string &fileName);
-    // Rows whose file is gone leave the list; the list file is not written.
+    // Tasks and entries whose file is gone leave their list; the list file is not written.
     void PruneDowned();
     void PruneRead();
-    // Deletes the files of the list with their rows; the list file is not written.
+    // Deletes the files of the list with its tasks or entries; the list file is not written.
     void DeleteDownedFiles();
     void DeleteReadFiles();
 
@@ -132,26 +162,50 @@ public:
 
 private:
     friend class Task;
-    // Shows a task's change in its row.
+    // An object with the row that shows it.
+    template <typename T> struct Shown {
+        std::shared_ptr<T> item;
+        core::RowHandle row;
+    };
+    template <typename T>
+    static std::shared_ptr<T> itemOf(const std::vector<Shown<T>> &shown, const core::RowHandle &row);
+
+    // Shows a task's change in its downloading row.
     void show(const Task &task, Task::Change change, std::size_t workerNumber);
-    // The downloading list's file holds no tasks, only their cells: the tasks are made again.
+    // The list files hold no objects, only their cells: the objects are made again.
     void readDownloadingTasks();
-    void forgetRemovedTasks();
+    void readDownedTasks();
+    void readAllTasks();
+    void readRecycled();
+    void readEntries();
+    // Objects whose rows left the grid leave its list.
+    void forgetRemoved(const core::GridModel &list);
     const std::string &iconOf(TaskStatus status) const;
+    // The rows that show the objects.
+    std::vector<std::string> downloadingCells(const Task &task) const;
+    std::vector<std::string> downedCells(const Task &task) const;
+    std::vector<std::string> allTasksCells(const Task &task) const;
+    std::vector<std::string> recycledCells(const Recycled &recycled) const;
+    std::vector<std::string> readCells(const ReadEntry &entry) const;
+    void showRead(const Shown<ReadEntry> &entry);
 
     QString listPath(const std::string &fileName) const;
     // Every change of the list marks its file to be written by the next timed save.
     void saveWhenChanged(core::GridModel &list, const std::string &fileName);
     void saveChanged();
-    // From the last row to the first, every row that matches loses its file (when asked) and leaves.
-    void removeRows(core::GridModel &list, int pathColumn, bool deleteFile,
-        const std::function<bool(const core::RowHandle &)> &matches);
+    // From the last row to the first, every row whose object matches loses its file (when
+    // asked) and leaves.
+    void removeRows(
+        core::GridModel &list, bool deleteFiles, const std::function<bool(const core::RowHandle &)> &matches);
 
     QString m_dataDir;
     ListIcons m_icons;
     std::vector<std::shared_ptr<Task>> m_downloading;
+    std::vector<Shown<Task>> m_downed;
+    std::vector<Shown<Task>> m_allTasks;
+    std::vector<Shown<Recycled>> m_recycled;
+    std::vector<Shown<ReadEntry>> m_read;
     std::uint64_t m_lastTaskId = 0;
-    std::vector<core::RowHandle> m_failedInAllTasks;
     std::function<void(const Task &)> m_taskFailed;
     std::function<bool(const core::RowHandle &)> m_stillFetched;
     QTimer m_saveTimer;
@@ -161,6 +215,6 @@ private:
 };
 
 // The local date-time as "yyyy-mm-dd hh:mm:ss".
-std::string finishTimeText();
+QString finishTimeText();
 
 } // namespace downloads

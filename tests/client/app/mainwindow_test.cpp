@@ -384,6 +384,7 @@ TEST_F(MainWindowTest, TheReadListsSizeIsEditedInPlace)
     editor->setText(QString::fromUtf8("2 兆"));
     QTest::keyClick(editor, Qt::Key_Return); // the delegate commits on its next event
     EXPECT_TRUE(WaitUntil([&] { return read.cell(row, downloads::readlist::kSize) == gbk::literal("2 兆"); }));
+    EXPECT_EQ(started->downloads()->lists().readEntryOf(row)->size, QString::fromUtf8("2 兆")) << "the entry has it";
 }
 
 TEST_F(MainWindowTest, AFinishedDownloadReachesMyPapers)

@@ -6,7 +6,6 @@
 #include "client/gui/widgets/iconcelldelegate.h"
 #include "client/gui/widgets/messages.h"
 #include "common/files.h"
-#include "common/gbk.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -59,11 +58,6 @@ const Software kSoftware[] = {
     {"Adobe Reader X 10.1.0 简体中文版 ", "https://get.adobe.com/cn/reader/"},
     {"PDF to Word Converter V2.0.0.151", "https://www.pdftoword.com/"},
 };
-
-QString folderOf(const std::string &path)
-{
-    return QFileInfo(gbk::toPath(path)).absolutePath();
-}
 
 constexpr int kEntryRole = Qt::UserRole + 1;
 
@@ -211,9 +205,7 @@ std::function<void()> TuFrmDownCenter::onFocused(GridModel &list, std::function<
 TuFrmDownCenter::MenuEntries TuFrmDownCenter::downloadingMenu()
 {
     GridModel &list = m_lists.tlDownLoading;
-    return {{"打开文件夹",
-                onFocused(list,
-                    [&](const RowHandle &row) { openFolder(list.cell(row, downloads::downloading::kSavePath)); })},
+    return {{"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(m_lists.fileAt(list, row)); })},
         {"-", nullptr}, {"开始下载", onFocused(list, [this](const RowHandle &row) { m_center.RestartTask(row); })},
         {"暂停任务", onFocused(list, [this](const RowHandle &row) { m_center.pauseTask(row); })},
         {"删除任务", [this, &list] { m_center.deleteDownloading(focusedRow(list)); }},
@@ -230,29 +222,22 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::allTasksMenu()
                 onFocused(list,
                     [&](const RowHandle &row) {
                         if (!m_lists.failedInAllTasks(row))
-                            openFile(list.cell(row, downloads::alltasks::kPath));
+                            openFile(m_lists.fileAt(list, row));
                     })},
-        {"打开文件夹",
-            onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloads::alltasks::kPath)); })},
+        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(m_lists.fileAt(list, row)); })},
         {"-", nullptr}, {"删除任务", [this, &list] { m_center.deleteAllTask(focusedRow(list)); }},
         {"全部删除", [this] { m_center.deleteAllAllTasks(); }}, {"-", nullptr},
         {"刷新列表", [this] { m_center.RebuildAllTasks(); }}, {"保存列表", [this, &list] { m_center.saveList(list); }},
         {"-", nullptr},
-        {"打印",
-            onFocused(list,
-                [&](const RowHandle &row) {
-                    m_requests.printDocument(gbk::toPath(list.cell(row, downloads::alltasks::kPath)));
-                })},
-        {"添加到我的试题", [this, &list] { addToMyShiTi(list, downloads::alltasks::kPath); }}};
+        {"打印", onFocused(list, [&](const RowHandle &row) { m_requests.printDocument(m_lists.fileAt(list, row)); })},
+        {"添加到我的试题", [this, &list] { addToMyShiTi(list); }}};
 }
 
 TuFrmDownCenter::MenuEntries TuFrmDownCenter::downedMenu()
 {
     GridModel &list = m_lists.tlDowned;
-    return {{"打开文件",
-                onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, downloads::downed::kPath)); })},
-        {"打开文件夹",
-            onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloads::downed::kPath)); })},
+    return {{"打开文件", onFocused(list, [&](const RowHandle &row) { openFile(m_lists.fileAt(list, row)); })},
+        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(m_lists.fileAt(list, row)); })},
         {"-", nullptr}, {"删除任务", [this, &list] { m_center.deleteDowned(focusedRow(list)); }},
         {"删除全部", [this] { m_center.deleteAllDowned(); }}, {"-", nullptr},
         {"刷新列表",
@@ -262,12 +247,8 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::downedMenu()
                 view->show();
             }},
         {"保存列表", [this, &list] { m_center.saveList(list); }}, {"-", nullptr},
-        {"打印",
-            onFocused(list,
-                [&](const RowHandle &row) {
-                    m_requests.printDocument(gbk::toPath(list.cell(row, downloads::downed::kPath)));
-                })},
-        {"添加到我的试题", [this, &list] { addToMyShiTi(list, downloads::downed::kPath); }}};
+        {"打印", onFocused(list, [&](const RowHandle &row) { m_requests.printDocument(m_lists.fileAt(list, row)); })},
+        {"添加到我的试题", [this, &list] { addToMyShiTi(list); }}};
 }
 
 // "还原" is there but hidden, as the bin restores nothing.
@@ -276,10 +257,8 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::recycleBinMenu()
     GridModel &list = m_lists.tlDel;
     return {{"还原", nullptr}, {"删除", [this] { deleteRecycled(false); }}, {"清空", [this] { deleteRecycled(true); }},
         {"-", nullptr},
-        {"打开文件",
-            onFocused(list, [&](const RowHandle &row) { openFile(list.cell(row, downloads::recycled::kFile)); })},
-        {"打开文件夹",
-            onFocused(list, [&](const RowHandle &row) { openFolder(list.cell(row, downloads::recycled::kFile)); })},
+        {"打开文件", onFocused(list, [&](const RowHandle &row) { openFile(m_lists.fileAt(list, row)); })},
+        {"打开文件夹", onFocused(list, [&](const RowHandle &row) { openFolder(m_lists.fileAt(list, row)); })},
         {"刷新列表", [this, &list] { m_views[&list]->viewport()->update(); }}};
 }
 
@@ -305,7 +284,7 @@ void TuFrmDownCenter::buildMenus()
 
     connect(m_views[&m_lists.tlDownLoading], &QTreeView::doubleClicked, this,
         [this] { m_center.TogglePause(focusedRow(m_lists.tlDownLoading)); });
-    for (GridModel *list : {&m_lists.tlDownAll, &m_lists.tlDowned, &m_lists.tlReaded})
+    for (GridModel *list : {&m_lists.tlDownAll, &m_lists.tlDowned, static_cast<GridModel *>(&m_lists.tlReaded)})
         connect(m_views[list], &QTreeView::doubleClicked, this,
             [this, list] { menuOf(*list)->actions().front()->trigger(); });
 }
@@ -437,26 +416,23 @@ void TuFrmDownCenter::clearRead()
         });
 }
 
-void TuFrmDownCenter::addToMyShiTi(const GridModel &list, int pathColumn)
+void TuFrmDownCenter::addToMyShiTi(const GridModel &list)
 {
-    const RowHandle row = focusedRow(list);
-    if (!row.exists())
-        return;
-    m_requests.addToMyShiTi(downloads::DownloadCenter::documentOf(list, row, pathColumn));
+    if (const auto task = m_lists.taskAt(list, focusedRow(list)))
+        m_requests.addToMyShiTi(downloads::DownloadCenter::documentOf(*task));
 }
 
-void TuFrmDownCenter::openFile(const std::string &path)
+void TuFrmDownCenter::openFile(const QString &path)
 {
-    const QString local = gbk::toPath(path);
-    if (!path.empty() && QFileInfo(local).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 // Opens the folder a list names: the folder itself, or the one that holds the file.
-void TuFrmDownCenter::openFolder(const std::string &path)
+void TuFrmDownCenter::openFolder(const QString &path)
 {
-    const QString local = gbk::toPath(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(local).isDir() ? local : folderOf(path)));
+    const QFileInfo local(path);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(local.isDir() ? path : local.absolutePath()));
 }
 
 void TuFrmDownCenter::readRowClicked(const QModelIndex &index)
@@ -470,11 +446,12 @@ void TuFrmDownCenter::readRowClicked(const QModelIndex &index)
 
 void TuFrmDownCenter::openRead(const RowHandle &row)
 {
-    if (!row.exists())
+    const auto entry = m_lists.readEntryOf(row);
+    if (!entry)
         return;
     core::PaperRef paper;
-    paper.fullName = gbk::toPath(m_lists.tlReaded.cell(row, downloads::readlist::kPath));
-    paper.sizeKB = core::PaperRef::sizeFromText(gbk::toQString(m_lists.tlReaded.cell(row, downloads::readlist::kSize)));
+    paper.fullName = entry->path;
+    paper.sizeKB = core::PaperRef::sizeFromText(entry->size);
     m_requests.OpenShiTi(paper, true);
 }
 

@@ -61,9 +61,9 @@ private:
 
     void deleteRecycled(bool all);
     void clearRead();
-    void addToMyShiTi(const core::GridModel &list, int pathColumn);
-    void openFile(const std::string &path);
-    void openFolder(const std::string &path);
+    void addToMyShiTi(const core::GridModel &list);
+    void openFile(const QString &path);
+    void openFolder(const QString &path);
     void readRowClicked(const QModelIndex &index);
     void openRead(const core::RowHandle &row);
 

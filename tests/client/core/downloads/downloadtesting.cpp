@@ -60,7 +60,10 @@ std::string DownloadSite::saveDir() const
 
 core::RowHandle DownloadSite::addRow(const std::string &name)
 {
-    return lists.addDownloading(name, "1 KB", docBase(), name, saveDir() + name)->row();
+    return lists
+        .addDownloading(
+            gbk::toQString(name), "1 KB", QString::fromStdString(docBase()), gbk::toQString(name), savePathOf(name))
+        ->row();
 }
 
 std::shared_ptr<downloads::TDownThread> DownloadSite::start(const core::RowHandle &row)

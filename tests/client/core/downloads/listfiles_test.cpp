@@ -59,7 +59,7 @@ TEST(ListFiles, TheDownloadingListGivesEachTaskItsStatus)
     lists.LoadTaskLists();
     std::vector<std::tuple<std::string, TaskStatus, std::chrono::milliseconds>> read;
     for (const auto &task : lists.downloading())
-        read.emplace_back(gbk::toQString(task->name()).toStdString(), task->status(), task->elapsed());
+        read.emplace_back(task->name().toStdString(), task->status(), task->elapsed());
     const std::vector<std::tuple<std::string, TaskStatus, std::chrono::milliseconds>> expected {
         {"二〇〇九年 语文 期中", TaskStatus::Downloading, 62s}, {"数学 月考", TaskStatus::Paused, 9s},
         {"英语 期末", TaskStatus::Failed, 0s}, {"物理", TaskStatus::Finished, 4s},
@@ -84,6 +84,78 @@ TEST(ListFiles, TheDownloadingListGivesEachTaskItsStatus)
         }
         EXPECT_EQ(failed, std::vector<std::string> {"英语 期末"});
     }
+}
+
+// The reader makes the objects of the other four lists too: the downloaded tasks, the tasks of
+// the all-tasks list, the bin's tasks with the list each came from, the read entries with their
+// ticks. The all-tasks list rebuilt from the tasks shows the texts its file held.
+TEST(ListFiles, EveryListGivesItsObjects)
+{
+    const auto u = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    const QString doc = u("/home/学生/佩姆/doc/");
+    TaskLists lists(QString(PEMRA_LIST_FIXTURES) + "/full/", gui::makeListIcons());
+    lists.LoadTaskLists();
+
+    std::vector<std::tuple<QString, QString, QString, QString>> downed;
+    for (const auto &task : lists.downed()) {
+        EXPECT_TRUE(task->downloaded());
+        EXPECT_EQ(task->status(), TaskStatus::Finished);
+        downed.emplace_back(task->name(), task->size(), task->finishedAt(), task->savePath());
+    }
+    EXPECT_EQ(downed,
+        (std::vector<std::tuple<QString, QString, QString, QString>> {
+            {u("历史"), "45 KB", "2026-12-14 05:55:04", doc + u("01_07_007_历史.doc")},
+            {u("地理"), "51 KB", "2026-12-14 05:55:04", doc + u("01_08_008_地理.doc")}}));
+    EXPECT_TRUE(lists.IsDowned(u("地理")));
+    EXPECT_FALSE(lists.IsDowned(u("物理")));
+
+    std::vector<std::pair<QString, bool>> allTasks;
+    for (const core::RowHandle &row : lists.tlDownAll.children()) {
+        const auto task = lists.allTasksTaskOf(row);
+        ASSERT_NE(task, nullptr);
+        allTasks.emplace_back(task->name(), task->downloaded());
+    }
+    EXPECT_EQ(allTasks,
+        (std::vector<std::pair<QString, bool>> {{u("二〇〇九年 语文 期中"), false}, {u("数学 月考"), false},
+            {u("英语 期末"), false}, {u("物理"), false}, {u("化学"), false}, {u("生物"), false}, {u("历史"), true},
+            {u("地理"), true}}));
+
+    std::vector<std::tuple<QString, RecycledFrom, QString>> binned;
+    for (const core::RowHandle &row : lists.tlDel.children()) {
+        const auto recycled = lists.recycledOf(row);
+        ASSERT_NE(recycled, nullptr);
+        binned.emplace_back(recycled->task->name(), recycled->from, recycled->file);
+    }
+    EXPECT_EQ(binned,
+        (std::vector<std::tuple<QString, RecycledFrom, QString>> {
+            {u("数学 月考"), RecycledFrom::Downloading, doc + u("01_02_002_数学.doc")},
+            {u("历史"), RecycledFrom::Downloaded, doc + u("01_07_007_历史.doc")},
+            {u("数学 月考"), RecycledFrom::AllTasks, doc + u("01_02_002_数学.doc")}}));
+
+    std::vector<std::tuple<bool, QString, QString>> read;
+    for (const core::RowHandle &row : lists.tlReaded.children()) {
+        const auto entry = lists.readEntryOf(row);
+        ASSERT_NE(entry, nullptr);
+        read.emplace_back(entry->ticked, entry->name, entry->size);
+        EXPECT_EQ(entry->docUrl, "http://127.0.0.1:8080/doc/");
+    }
+    EXPECT_EQ(read,
+        (std::vector<std::tuple<bool, QString, QString>> {{false, u("政治"), "33 KB"}, {true, u("音乐"), "12 KB"}}));
+    EXPECT_TRUE(lists.IsRead(u("音乐")));
+
+    // The texts, not the icons: the icons are drawn by this run's painter.
+    const auto texts = [&lists] {
+        std::vector<std::vector<std::string>> rows;
+        for (const core::RowHandle &row : lists.tlDownAll.children()) {
+            std::vector<std::string> cells = lists.tlDownAll.cells(row);
+            cells.erase(cells.begin());
+            rows.push_back(cells);
+        }
+        return rows;
+    };
+    const auto asRead = texts();
+    lists.RebuildAllTasks();
+    EXPECT_EQ(texts(), asRead);
 }
 
 } // namespace

@@ -39,18 +39,29 @@ std::string g(const char *utf8)
     return gbk::fromQString(QString::fromUtf8(utf8));
 }
 
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A task made outside the lists, as the recycle bin receives one.
+std::shared_ptr<Task> madeTask(const QString &name, const QString &size, const QString &path)
+{
+    return std::make_shared<Task>(0, name, size, QString(), QString(), path);
+}
+
 struct ListsEnv {
     QTemporaryDir app;
     QString dataDir = app.path() + "/data/";
     TaskLists lists {dataDir, testIcons()};
     ListsEnv() { QDir(app.path()).mkpath("data"); }
 
-    // A file in the app folder, as a GBK path.
-    std::string file(const std::string &name, bool create = true)
+    // A file in the app folder.
+    QString file(const std::string &name, bool create = true)
     {
-        const std::string path = gbk::fromPath(app.path()) + "/" + name;
+        const QString path = app.path() + "/" + gbk::toPath(name);
         if (create)
-            files::writeFileAtomically(gbk::toPath(path), "x");
+            files::writeFileAtomically(path, "x");
         return path;
     }
     bool listFileExists(const std::string &name) const { return QFile::exists(dataDir + gbk::toPath(name)); }
@@ -77,11 +88,13 @@ TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
 {
     ListsEnv env;
     TaskLists &l = env.lists;
-    l.tlDownLoading.appendRow(
-        {"DL", g("二〇〇九年 语文"), "120 KB", "37.5%", "00:01:02", "http://h/doc/", "01_a.doc", "/d/01_a.doc", "7"});
-    l.tlDowned.appendRow({std::string("\0ico\0", 5), g("数学"), "80 KB", "2026-12-13 01:02:03", "/d/01_b.doc"});
-    l.tlDel.appendRow({"DL", "c", "00:00:09", "12.0%", "/d/c.doc", "1", "/d/c.doc"});
-    l.AddRead(g("英语"), "http://h/doc/", "/s/01_e.swf", "33 KB");
+    l.addDownloading(u("二〇〇九年 语文"), "120 KB", "http://h/doc/", "01_a.doc", "/d/01_a.doc")
+        ->transferred(384, 1024, std::chrono::seconds(62));
+    l.addDowned(u("数学"), "80 KB", "/d/01_b.doc", "2026-12-13 01:02:03");
+    const auto binned = madeTask("c", "1 KB", "/d/c.doc");
+    binned->transferred(123, 1024, std::chrono::seconds(9));
+    l.recycle(binned, RecycledFrom::Downloading);
+    l.AddRead({false, u("英语"), "http://h/doc/", "/s/01_e.swf", "33 KB"});
     l.RebuildAllTasks();
     l.SaveTaskLists();
     l.saveList(l.tlDowned, names::DownedList);
@@ -92,13 +105,25 @@ TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
              {&l.tlDownAll, &loaded.tlDownAll}, {&l.tlDel, &loaded.tlDel}, {&l.tlReaded, &loaded.tlReaded}})
         EXPECT_EQ(rowsOf(*saved), rowsOf(*read));
     EXPECT_EQ(loaded.tlDownAll.childCount(), 2);
+    ASSERT_EQ(loaded.downloading().size(), 1u);
+    EXPECT_EQ(loaded.downloading().front()->name(), u("二〇〇九年 语文"));
+    ASSERT_EQ(loaded.downed().size(), 1u);
+    EXPECT_EQ(loaded.downed().front()->name(), u("数学"));
+    EXPECT_EQ(loaded.downed().front()->finishedAt(), "2026-12-13 01:02:03");
+    EXPECT_TRUE(loaded.IsDowned(u("数学")));
+    EXPECT_TRUE(loaded.IsRead(u("英语")));
+    const auto recycled = loaded.recycledOf(loaded.tlDel.childAt(0));
+    ASSERT_NE(recycled, nullptr);
+    EXPECT_EQ(recycled->from, RecycledFrom::Downloading);
+    EXPECT_EQ(recycled->file, "/d/c.doc");
+    EXPECT_EQ(recycled->task->name(), "c");
 }
 
 TEST(TaskLists, ARejectedFileLeavesOnlyItsOwnListEmpty)
 {
     ListsEnv env;
-    env.lists.AddRead("r", "u", "p", "s");
-    env.lists.tlDel.appendRow({"i", "n", "s", "f", "p", "1", "p"});
+    env.lists.AddRead({false, "r", "u", "p", "s"});
+    env.lists.recycle(madeTask("n", "s", "p"), RecycledFrom::Downloading);
     env.lists.SaveTaskLists();
     files::writeFileAtomically(env.dataDir + "delList.dat", "not a tree-list file");
 
@@ -113,8 +138,10 @@ TEST(TaskLists, RebuildingAllTasksJoinsDownloadingAndDownloadedRows)
     ListsEnv env;
     TaskLists &l = env.lists;
     l.addDownloading("a", "1 KB", "u", "f", "/d/a")->transferred(512, 1024, std::chrono::seconds(5));
-    l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
+    l.addDowned("b", "2 KB", "/d/b", "2026-01-02 03:04:05");
     l.RebuildAllTasks();
+    EXPECT_EQ(l.allTasksTaskOf(l.tlDownAll.childAt(0)), l.downloading().front());
+    EXPECT_EQ(l.allTasksTaskOf(l.tlDownAll.childAt(1)), l.downed().front());
     EXPECT_EQ(rowsOf(l.tlDownAll),
         (std::vector<std::vector<std::string>> {{testIcons().downloading, "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
             {testIcons().finished, "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
@@ -131,7 +158,7 @@ TEST(TaskLists, ADownloadingRowShowsItsTask)
 {
     using namespace std::chrono_literals;
     ListsEnv env;
-    const auto task = env.lists.addDownloading(g("语文"), "120 KB", "http://h/doc/", "01_a.doc", "/d/01_a.doc");
+    const auto task = env.lists.addDownloading(u("语文"), "120 KB", "http://h/doc/", "01_a.doc", "/d/01_a.doc");
     const ListIcons icons = testIcons();
     const struct {
         const char *what;
@@ -166,7 +193,8 @@ TEST(TaskLists, RecycleBinRowsFromEachList)
     const auto task = l.addDownloading("a", "1 KB", "u", "f", "/d/a");
     task->transferred(512, 1024, std::chrono::seconds(5));
     const RowHandle loading = task->row();
-    const RowHandle done = l.tlDowned.appendRow({"y", "b", "2 KB", "2026-01-02 03:04:05", "/d/b"});
+    l.addDowned("b", "2 KB", "/d/b", "2026-01-02 03:04:05");
+    const RowHandle done = l.tlDowned.childAt(0);
     l.RebuildAllTasks();
     const RowHandle all = l.tlDownAll.childAt(1);
     l.recycleDownloading(loading);
@@ -177,26 +205,32 @@ TEST(TaskLists, RecycleBinRowsFromEachList)
         (std::vector<std::vector<std::string>> {{icons.downloading, "a", "00:00:05", "50.0%", "/d/a", "1", "/d/a"},
             {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "2", "/d/b"},
             {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "3", "/d/b"}}));
+    EXPECT_EQ(l.recycledOf(l.tlDel.childAt(0))->task, task);
+    EXPECT_EQ(l.recycledOf(l.tlDel.childAt(0))->from, RecycledFrom::Downloading);
+    EXPECT_EQ(l.recycledOf(l.tlDel.childAt(2))->from, RecycledFrom::AllTasks);
 }
 
 TEST(TaskLists, DeletingByNameRemovesBothListsRowsWithTheirFilesAndPartialFiles)
 {
     ListsEnv env;
     TaskLists &l = env.lists;
-    const std::string downedFile = env.file("01_a.doc"), loadingFile = env.file("01_a2.doc", false);
-    files::writeFileAtomically(partPath(gbk::toPath(loadingFile)), "half");
-    const std::string otherFile = env.file("01_b.doc");
-    l.tlDowned.appendRow({"y", "a", "1 KB", "t", downedFile});
-    l.tlDowned.appendRow({"y", "b", "1 KB", "t", otherFile});
+    const QString downedFile = env.file("01_a.doc"), loadingFile = env.file("01_a2.doc", false);
+    files::writeFileAtomically(partPath(loadingFile), "half");
+    const QString otherFile = env.file("01_b.doc");
+    l.addDowned("a", "1 KB", downedFile, "t");
+    l.addDowned("b", "1 KB", otherFile, "t");
     l.addDownloading("a", "1 KB", "u", "01_a2.doc", loadingFile);
 
     l.DeleteTaskByName("a");
 
     EXPECT_EQ(l.tlDowned.childCount(), 1);
     EXPECT_EQ(l.tlDownLoading.childCount(), 0);
-    EXPECT_FALSE(QFile::exists(gbk::toPath(downedFile)));
-    EXPECT_FALSE(QFile::exists(partPath(gbk::toPath(loadingFile))));
-    EXPECT_TRUE(QFile::exists(gbk::toPath(otherFile)));
+    EXPECT_FALSE(l.IsDowned("a"));
+    EXPECT_TRUE(l.IsDowned("b"));
+    EXPECT_TRUE(l.downloading().empty());
+    EXPECT_FALSE(QFile::exists(downedFile));
+    EXPECT_FALSE(QFile::exists(partPath(loadingFile)));
+    EXPECT_TRUE(QFile::exists(otherFile));
     EXPECT_TRUE(env.listFileExists(names::DownedList));
     EXPECT_TRUE(env.listFileExists(names::DownloadingList));
 }
@@ -207,17 +241,36 @@ TEST(TaskLists, ChangesReachTheListFilesWithoutTheExitSave)
 {
     ListsEnv env;
     TaskLists &l = env.lists;
+    // Each list gets a task or entry, then a change shown in its row, then loses the row.
     const struct {
         core::GridModel *list;
         const std::string &fileName;
+        std::function<RowHandle()> add;
+        std::function<void(const RowHandle &)> change;
     } cases[] = {
-        {&l.tlDownLoading, names::DownloadingList}, {&l.tlDel, names::DelList}, {&l.tlReaded, names::ReadList}};
+        {&l.tlDownLoading, names::DownloadingList,
+            [&] { return l.addDownloading(u("试题"), "1 KB", "u", "f", "/d/f")->row(); },
+            [&](const RowHandle &row) { l.taskOf(row)->transferred(1, 2, std::chrono::seconds(1)); }},
+        {&l.tlDel, names::DelList,
+            [&] {
+                l.recycle(madeTask(u("试题"), "1 KB", "/d/f"), RecycledFrom::Downloaded);
+                return l.tlDel.childAt(0);
+            },
+            // The bin's rows do not change; a change of its grid is written all the same.
+            [&](const RowHandle &row) { l.tlDel.setCell(row, recycled::kSize, "2 KB"); }},
+        {&l.tlReaded, names::ReadList,
+            [&] {
+                l.AddRead({false, u("试题"), "u", "/s/f.swf", "1 KB"});
+                return l.tlReaded.childAt(0);
+            },
+            [&](const RowHandle &row) { l.setReadSize(row, "2 KB"); }},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fileName);
         const QString path = env.dataDir + gbk::toPath(c.fileName);
-        const RowHandle row = c.list->appendRow({"a", g("试题"), "1 KB"});
+        const RowHandle row = c.add();
         EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
-        c.list->setCell(row, 2, "2 KB");
+        c.change(row);
         EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
         c.list->deleteRow(row);
         EXPECT_TRUE(WaitUntil([&] { return rowsInFile(*c.list, path) == rowsOf(*c.list); }));
@@ -227,11 +280,11 @@ TEST(TaskLists, ChangesReachTheListFilesWithoutTheExitSave)
 TEST(TaskLists, ReadListAddsANameOnceAndWritesOnlyThen)
 {
     ListsEnv env;
-    env.lists.AddRead("r", "u", "p", "s");
+    env.lists.AddRead({false, "r", "u", "p", "s"});
     EXPECT_EQ(rowsOf(env.lists.tlReaded),
         (std::vector<std::vector<std::string>> {{"False", "r", "read", "down", "u", "p", "s"}}));
     QFile::remove(env.dataDir + "readList.dat");
-    env.lists.AddRead("r", "u2", "p2", "s2");
+    env.lists.AddRead({false, "r", "u2", "p2", "s2"});
     EXPECT_EQ(env.lists.tlReaded.childCount(), 1);
     EXPECT_FALSE(env.listFileExists(names::ReadList));
     EXPECT_TRUE(env.lists.IsRead("r"));
@@ -254,17 +307,20 @@ TEST(TaskLists, PruningAndDeletingFilesAtExit)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ListsEnv env;
-        const std::string present = env.file("present.doc"), missing = env.file("missing.doc", false);
+        const QString present = env.file("present.doc"), missing = env.file("missing.doc", false);
         core::GridModel &list = c.downedList ? env.lists.tlDowned : env.lists.tlReaded;
-        const int pathColumn = c.downedList ? downed::kPath : readlist::kPath;
-        for (const std::string &path : {present, missing}) {
-            std::vector<std::string> cells(size_t(list.columns()));
-            cells[size_t(pathColumn)] = path;
-            list.appendRow(cells);
+        for (const QString &path : {present, missing}) {
+            if (c.downedList)
+                env.lists.addDowned(path, "", path, "");
+            else
+                env.lists.AddRead({false, path, "", path, ""});
         }
+        QFile::remove(env.dataDir + gbk::toPath(names::ReadList)); // written by AddRead
         (env.lists.*c.operation)();
         EXPECT_EQ(list.childCount(), c.keepsRowWithFile ? 1 : 0);
-        EXPECT_EQ(QFile::exists(gbk::toPath(present)), c.keepsRowWithFile);
+        EXPECT_EQ(c.downedList ? env.lists.IsDowned(present) : env.lists.IsRead(present), c.keepsRowWithFile);
+        EXPECT_FALSE(c.downedList ? env.lists.IsDowned(missing) : env.lists.IsRead(missing));
+        EXPECT_EQ(QFile::exists(present), c.keepsRowWithFile);
         EXPECT_FALSE(env.listFileExists(c.downedList ? names::DownedList : names::ReadList));
     }
 }
@@ -279,7 +335,8 @@ struct TasksEnv {
 
     RowHandle add(const std::string &name)
     {
-        return tasks.AddDownload(site.docBase(), 0, "paper " + name, "1 KB", name, site.saveDir());
+        return tasks.AddDownload(QString::fromStdString(site.docBase()), "paper " + gbk::toQString(name), "1 KB",
+            gbk::toQString(name), gbk::toPath(site.saveDir()));
     }
     // Queues a document the site sends in about a second, once its first bytes have arrived.
     RowHandle addUnderWay(const std::string &name, const std::string &bytes)
@@ -311,6 +368,9 @@ TEST(DownloadTasks, AFinishedTaskMovesToTheDownloadedListWithItsFinishTime)
     const RowHandle done = env.lists.tlDowned.childAt(0);
     EXPECT_EQ(env.lists.tlDowned.cell(done, downed::kName), "paper " + name);
     EXPECT_EQ(env.lists.tlDowned.cell(done, downed::kPath), env.site.saveDir() + name);
+    EXPECT_EQ(env.lists.downedTaskOf(done), task) << "the task itself moved";
+    EXPECT_TRUE(task->downloaded());
+    EXPECT_EQ(gbk::fromQString(task->finishedAt()), env.lists.tlDowned.cell(done, downed::kFinished));
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
                     .match(QString::fromStdString(env.lists.tlDowned.cell(done, downed::kFinished)))
                     .hasMatch());
@@ -328,7 +388,8 @@ TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
     env.site.site->slow(env.site.putDocument(name, DocumentBytes(400 * 1024)), 200 * 1024);
     const RowHandle row = env.add(name);
     // A task of the same paper without a worker, as an earlier run leaves it.
-    const auto earlier = env.lists.addDownloading("old", "1 KB", env.site.docBase(), name, env.site.saveDir() + name);
+    const auto earlier = env.lists.addDownloading("old", "1 KB", QString::fromStdString(env.site.docBase()),
+        QString::fromStdString(name), env.site.savePathOf(name));
 
     env.tasks.TogglePause(row);
     EXPECT_TRUE(env.tasks.workerOf(row)->isPaused());
@@ -393,8 +454,10 @@ TEST(DownloadTasks, DeletingOneOfAPapersTwoRowsKeepsTheOthersPartialFile)
     const std::string name = "01_01_001_002_003_600_shared.doc";
     const std::string bytes = DocumentBytes(600 * 1024);
     const RowHandle running = env.addUnderWay(name, bytes);
-    const RowHandle earlier =
-        env.lists.addDownloading("paper", "1 KB", env.site.docBase(), name, env.site.saveDir() + name)->row();
+    const RowHandle earlier = env.lists
+                                  .addDownloading("paper", "1 KB", QString::fromStdString(env.site.docBase()),
+                                      QString::fromStdString(name), env.site.savePathOf(name))
+                                  ->row();
 
     env.lists.DeleteRowAndSave(env.lists.tlDownLoading, earlier, names::DownloadingList);
 
@@ -495,7 +558,8 @@ TEST(DownloadTasks, DownloadedDatagramReachesTheStatisticsPortWithTheFullName)
     DownloadTasks tasks(env.lists, [&socket](const std::string &name) { socket.SendDownloaded(name); });
     const std::string name = g("01_01_001_002_003_120_2009年 语文.doc");
     env.site.putDocument(name, DocumentBytes(5000));
-    const RowHandle row = tasks.AddDownload(env.site.docBase(), 0, "n", "5 KB", name, env.site.saveDir());
+    const RowHandle row = tasks.AddDownload(
+        QString::fromStdString(env.site.docBase()), "n", "5 KB", gbk::toQString(name), gbk::toPath(env.site.saveDir()));
     ASSERT_TRUE(WaitUntil([&] { return env.lists.taskOf(row)->status() == TaskStatus::Finished; }));
 
     const auto datagram = receiver.next();

@@ -103,6 +103,17 @@ void navigate(gui::TuFrmDownCenter &page, const char *caption)
     emit page.navigation()->clicked(found.front());
 }
 
+// The paper the catalog queues: its document is docBase + fullName.
+core::PaperRef paperAt(const DownloadSite &site, const char *name, std::int64_t sizeKB, const std::string &fullName)
+{
+    core::PaperRef paper;
+    paper.name = QString::fromUtf8(name);
+    paper.docUrl = QString::fromStdString(site.docBase());
+    paper.fullName = gbk::toQString(fullName);
+    paper.sizeKB = sizeKB;
+    return paper;
+}
+
 std::vector<std::string> column(const GridModel &list, int at)
 {
     std::vector<std::string> values;
@@ -134,13 +145,15 @@ TEST(DownCenter, AQueuedPaperIsFetchedAndMovedToTheDownloadedListByTheScheduler)
     Page p;
     const std::string name = "01_01_001_002_003_200_queued.doc";
     p.site.putDocument(name, DocumentBytes(200 * 1024));
-    p.center.AddDownload(p.site.docBase(), 0, "queued", "200 KB", name);
+    p.center.AddDownload(paperAt(p.site, "queued", 200, name));
     ASSERT_EQ(p.lists.tlDownLoading.childCount(), 1);
     const std::string saved = gbk::fromPath(p.app.path()) + "/doc/" + name;
     EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kSavePath), std::vector<std::string> {saved});
     ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
     EXPECT_EQ(p.lists.tlDownLoading.childCount(), 0);
     EXPECT_EQ(column(p.lists.tlDowned, downed::kName), std::vector<std::string> {"queued"});
+    EXPECT_TRUE(p.center.IsDowned("queued"));
+    EXPECT_EQ(column(p.lists.tlDowned, downed::kSize), std::vector<std::string> {"200 KB"});
     EXPECT_TRUE(p.exists(saved));
     EXPECT_TRUE(p.listFile("downedlist.dat"));
 }
@@ -167,8 +180,8 @@ TEST(DownCenter, DeleteCommandsOfEachList)
         SCOPED_TRACE(c.what);
         Page p;
         const std::string done = p.file("01_done.doc");
-        p.lists.tlDowned.appendRow({"i", "done", "1 KB", "2026-12-13 01:00:00", done});
-        p.lists.addDownloading("loading", "2 KB", "u", "01_l.doc", p.site.saveDir() + "01_l.doc");
+        p.lists.addDowned("done", "1 KB", gbk::toPath(done), "2026-12-13 01:00:00");
+        p.lists.addDownloading("loading", "2 KB", "u", "01_l.doc", p.site.savePathOf("01_l.doc"));
         p.lists.RebuildAllTasks();
         GridModel &list = *c.list(p.lists);
         const int before = list.childCount();
@@ -195,10 +208,11 @@ TEST(DownCenter, RecycleBinDeleteAsksWhetherToDeleteTheFile)
         for (const char *caption : {"删除", "清空"}) {
             SCOPED_TRACE(caption);
             Page p;
-            const std::string gone = p.site.saveDir() + "missing.doc";
+            const QString gone = p.site.savePathOf("missing.doc");
             const std::string kept = p.file("01_binned.doc");
-            p.lists.AddToRecycleBin("missing", "i", "t", gone, "s", "2", gone);
-            p.lists.AddToRecycleBin("binned", "i", "t", kept, "s", "2", kept);
+            p.lists.recycle(std::make_shared<Task>(0, "missing", "s", "", "", gone), RecycledFrom::Downloaded);
+            p.lists.recycle(
+                std::make_shared<Task>(0, "binned", "s", "", "", gbk::toPath(kept)), RecycledFrom::Downloaded);
             p.focus(p.lists.tlDel, 1);
             p.command(p.lists.tlDel, caption);
             answerBox(c.answer);
@@ -212,15 +226,34 @@ TEST(DownCenter, RecycleBinDeleteAsksWhetherToDeleteTheFile)
 TEST(DownCenter, ReadListCommands)
 {
     Page p;
-    p.lists.AddRead("one", "http://h/doc/", "/s/01_a_b.swf", "1 KB");
-    p.lists.AddRead("two", "http://h/doc/", "/s/02_c.swf", "2 KB");
+    p.lists.AddRead({false, "one", "http://h/doc/", "/s/01_a_b.swf", "1 KB"});
+    p.lists.AddRead({false, "two", "http://h/doc/", "/s/02_c.swf", "2 KB"});
+    // The ticks the entries hold, and the check boxes their rows show.
+    const auto ticks = [&p] {
+        std::vector<bool> ticked;
+        for (const RowHandle &row : p.lists.tlReaded.children())
+            ticked.push_back(p.lists.readEntryOf(row)->ticked);
+        return ticked;
+    };
     p.focus(p.lists.tlReaded, 0);
     p.command(p.lists.tlReaded, "选中");
+    EXPECT_EQ(ticks(), (std::vector<bool> {true, false}));
     EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string> {"True", "False"}));
     p.command(p.lists.tlReaded, "全部反选");
+    EXPECT_EQ(ticks(), (std::vector<bool> {false, true}));
     EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string> {"False", "True"}));
     p.command(p.lists.tlReaded, "全部选中");
+    EXPECT_EQ(ticks(), (std::vector<bool> {true, true}));
     EXPECT_EQ(column(p.lists.tlReaded, readlist::kChoose), (std::vector<std::string> {"True", "True"}));
+    // A click on a check box and an edit of the size in the view reach the entry.
+    const QModelIndex box = p.lists.tlReaded.indexOf(p.lists.tlReaded.childAt(1), readlist::kChoose);
+    EXPECT_TRUE(p.lists.tlReaded.setData(box, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(ticks(), (std::vector<bool> {true, false}));
+    EXPECT_EQ(box.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    const QModelIndex size = p.lists.tlReaded.indexOf(p.lists.tlReaded.childAt(1), readlist::kSize);
+    EXPECT_TRUE(p.lists.tlReaded.setData(size, QString::fromUtf8("3 KB"), Qt::EditRole));
+    EXPECT_EQ(p.lists.readEntryOf(p.lists.tlReaded.childAt(1))->size, "3 KB");
+    EXPECT_EQ(size.data().toString(), "3 KB");
 
     p.command(p.lists.tlReaded, "阅读");
     ASSERT_EQ(p.requests.opened.size(), 1u);
@@ -243,7 +276,7 @@ TEST(DownCenter, AddingAFinishedFileToMyPapersPassesItsNameSizeAndPath)
 {
     Page p;
     const std::string path = p.file("02_01_001_002_003_5_x.doc");
-    p.lists.tlDowned.appendRow({"i", "x", "5 KB", "t", path});
+    p.lists.addDowned("x", "5 KB", gbk::toPath(path), "t");
     p.focus(p.lists.tlDowned, 0);
     p.command(p.lists.tlDowned, "添加到我的试题");
     EXPECT_EQ(p.requests.myPapers, (std::vector<RecordedRequests::Paper> {{"x", "5 KB", path}}));
@@ -254,7 +287,7 @@ TEST(DownCenter, DoubleClickPausesAndResumesADownload)
     Page p;
     const std::string name = "01_01_001_002_003_300_dbl.doc";
     p.site.site->slow(p.site.putDocument(name, DocumentBytes(300 * 1024)), 100 * 1024);
-    p.center.AddDownload(p.site.docBase(), 0, "dbl", "300 KB", name);
+    p.center.AddDownload(paperAt(p.site, "dbl", 300, name));
     p.focus(p.lists.tlDownLoading, 0);
     QTreeView *view = p.page.listView(p.lists.tlDownLoading);
     emit view->doubleClicked(view->currentIndex());
@@ -276,7 +309,7 @@ TEST(DownCenter, AFullDiskFailsTheTaskAndTheRowSaysWhy)
     p.site.putDocument(name, DocumentBytes(100 * 1024));
     const QString savePath = gbk::toPath(gbk::fromPath(p.app.path()) + "/doc/" + name);
     ASSERT_TRUE(QFile::link("/dev/full", partPath(savePath)));
-    p.center.AddDownload(p.site.docBase(), 0, "full", "100 KB", name);
+    p.center.AddDownload(paperAt(p.site, "full", 100, name));
     const RowHandle row = p.lists.tlDownLoading.childAt(0);
     ASSERT_TRUE(WaitUntil([&] { return !p.center.tasks().workerOf(row); }));
     EXPECT_EQ(p.lists.taskOf(row)->status(), downloads::TaskStatus::Failed);
