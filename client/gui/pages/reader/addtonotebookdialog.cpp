@@ -97,20 +97,24 @@ std::optional<QRectF> PickAnswerDialog::answerUnder(int frame, QPointF at) const
 {
     if (frame < 0 || std::size_t(frame) >= m_sheet->pages.size())
         return std::nullopt;
-    const std::vector<notebook::Question> answers = notebook::findQuestions(m_sheet->pages[std::size_t(frame)]);
-    const notebook::Question *answer = notebook::questionAt(answers, at);
-    if (!answer)
-        return std::nullopt;
-    for (const QRectF &box : answer->boxes) {
-        if (box.contains(at))
-            return AddToNotebookDialog::withInkMargin(box);
-    }
-    return AddToNotebookDialog::withInkMargin(answer->bounds());
+    return AddToNotebookDialog::offeredBox(notebook::findQuestions(m_sheet->pages[std::size_t(frame)]), at);
 }
 
 QImage AddToNotebookDialog::drawn(const swf::Movie &movie, int frame, const QRectF &box)
 {
     return swf::renderBox(movie, frame, box, std::min(PixelsPerTwip, MaxWidth / box.width()));
+}
+
+std::optional<QRectF> AddToNotebookDialog::offeredBox(const std::vector<notebook::Question> &questions, QPointF at)
+{
+    const notebook::Question *question = notebook::questionAt(questions, at);
+    if (!question)
+        return std::nullopt;
+    for (const QRectF &box : question->boxes) {
+        if (box.contains(at))
+            return withInkMargin(box);
+    }
+    return withInkMargin(question->bounds());
 }
 
 QRectF AddToNotebookDialog::withInkMargin(const QRectF &box)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/core/notebook/notebook.h"
+#include "client/core/notebook/questions.h"
 #include "client/core/reader/answersheet.h"
 #include "swf/movie.h"
 
@@ -58,6 +59,9 @@ public:
     static QImage drawn(const swf::Movie &movie, int frame, const QRectF &box);
     // A box with a margin for the ink that goes past the characters' boxes.
     static QRectF withInkMargin(const QRectF &box);
+    // The box offered for the question under the point, with its margin: the box of the column the
+    // point is in when the question reads through two; none when no question is there.
+    static std::optional<QRectF> offeredBox(const std::vector<notebook::Question> &questions, QPointF at);
 
     // answerNumber: the number of the question taken, whose answer is looked for; empty when the
     // box holds no one question. Until answerSheetRead or noAnswerSheet, the answer is being looked for.

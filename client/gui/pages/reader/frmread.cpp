@@ -464,15 +464,7 @@ const std::vector<notebook::Question> &TuFrmRead::questionsOn(int frame)
 
 std::optional<QRectF> TuFrmRead::questionUnder(int frame, QPointF at)
 {
-    const notebook::Question *question = notebook::questionAt(questionsOn(frame), at);
-    if (!question)
-        return std::nullopt;
-    // The box of the column the pointer is in, when the question reads through two.
-    for (const QRectF &box : question->boxes) {
-        if (box.contains(at))
-            return AddToNotebookDialog::withInkMargin(box);
-    }
-    return AddToNotebookDialog::withInkMargin(question->bounds());
+    return AddToNotebookDialog::offeredBox(questionsOn(frame), at);
 }
 
 void TuFrmRead::questionPicked(int frame, const QRectF &box)
