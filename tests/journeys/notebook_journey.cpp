@@ -249,16 +249,19 @@ TEST_F(NotebookPage, FindReviewPrintAndMoveTheKeptQuestions)
     auto *otherCards = other.find<QListView>("lvNotebookCards");
     EXPECT_EQ(otherCards->model()->rowCount(), 0);
     EXPECT_TRUE(other.find<QLabel>("lblNotebookState")->text().startsWith(u8("错题本还是空的")));
-    auto import = [&] {
+    auto import = [&](const QString &file) {
         return acknowledged([&] {
             ASSERT_NO_FATAL_FAILURE(answerDialog(
                 "dlgImportNotebook", [&] { press(other.find<QPushButton>("btnImportNotebook")); },
-                [&](QDialog *files) { chooseInFileDialog(files, moved); }));
+                [&](QDialog *files) { chooseInFileDialog(files, file); }));
         });
     };
-    EXPECT_EQ(import(), u8("导入了 3 道题。"));
+    // A file that is no notebook is refused, and nothing changes.
+    EXPECT_TRUE(import(sheet).startsWith(u8("这个文件不是错题本，或者已经损坏，没有导入任何内容。")));
+    EXPECT_EQ(otherCards->model()->rowCount(), 0);
+    EXPECT_EQ(import(moved), u8("导入了 3 道题。"));
     EXPECT_EQ(otherCards->model()->rowCount(), 3);
-    EXPECT_EQ(import(), u8("导入了 0 道题；3 道题错题本里已经有了，没有重复导入。"));
+    EXPECT_EQ(import(moved), u8("导入了 0 道题；3 道题错题本里已经有了，没有重复导入。"));
     EXPECT_EQ(otherCards->model()->rowCount(), 3);
     keepPicture(&other.window(), "notebook-imported");
 

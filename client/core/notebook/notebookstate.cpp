@@ -35,7 +35,9 @@ Notebook &NotebookState::open()
 
 const Notebook &NotebookState::notebook() const
 {
-    return const_cast<NotebookState *>(this)->open();
+    if (!m_notebook)
+        throw NotebookError(m_openError.toStdString());
+    return *m_notebook;
 }
 
 void NotebookState::reread()

@@ -242,10 +242,10 @@ TuFrmNotebook::TuFrmNotebook(
     layout->addWidget(m_lblState);
     layout->addWidget(m_lvCards, 1);
 
-    connect(&state, &notebook::NotebookState::itemsChanged, this, [this] {
-        fillChoices();
-        showCounts();
-    });
+    // The subjects and tags change with the notebook, not with what a filter lists.
+    connect(&state, &notebook::NotebookState::notebookChanged, this, &TuFrmNotebook::fillChoices);
+    connect(&state, &notebook::NotebookState::itemsChanged, this, &TuFrmNotebook::showCounts);
+    fillChoices();
     applyFilters();
 }
 

@@ -180,6 +180,10 @@ TEST_F(NotebookTest, FiltersByTextTagCategoryAndDueTime)
     EXPECT_EQ(book.items(order).at(0).question.size(), 1u) << "the pieces of the newest, not of the oldest";
     EXPECT_EQ(book.categories(), (QStringList {QStringLiteral("01_011_"), QStringLiteral("02_021_")}));
     EXPECT_EQ(book.tags(), QStringList {QStringLiteral("粗心")});
+    book.review(a, notebook::Rating::Easy, now);
+    order.limit = 0;
+    order.order = notebook::Order::DueFirst;
+    EXPECT_EQ(book.itemIds(order), (std::vector<std::int64_t> {b, c, a})) << "due now, in 3 days, in 8 days";
 
     // What the paper index reads of the file, while the notebook holds it open.
     const std::vector<notebook::IndexedItem> indexed = notebook::indexedItems(places().databaseFile);
