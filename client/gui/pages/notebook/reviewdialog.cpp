@@ -50,7 +50,6 @@ ReviewDialog::ReviewDialog(notebook::NotebookState &state, QWidget *parent)
     m_lblPaper->setObjectName("lblReviewPaper");
     m_lblQuestion->setObjectName("lblReviewQuestion");
     m_lblAnswer->setObjectName("lblReviewAnswer");
-    m_lblAnswer->setWordWrap(true);
     auto *pieces = new QWidget;
     auto *piecesLayout = new QVBoxLayout(pieces);
     piecesLayout->addWidget(m_lblQuestion);
@@ -124,6 +123,8 @@ void ReviewDialog::showAnswer()
     } catch (const std::exception &) {
         answer = QImage();
     }
+    // A word-wrapped label keeps the height of its last text: only words wrap.
+    m_lblAnswer->setWordWrap(answer.isNull());
     if (!answer.isNull())
         m_lblAnswer->setPixmap(QPixmap::fromImage(answer)); // below the question, as on the answer sheet
     else if (!item->answer.empty())
