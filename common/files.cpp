@@ -35,7 +35,25 @@ void removeLeftoversOf(const QString &path)
     }
 }
 
+std::string described(const char *what, const QString &path, const std::string &cause)
+{
+    std::string text = what + path.toStdString();
+    if (!cause.empty())
+        text += ": " + cause;
+    return text;
+}
+
 } // namespace
+
+FileError FileError::cannotRead(const QString &path, const std::string &cause)
+{
+    return FileError(failure::Kind::ReadFailed, path, described("Cannot read file ", path, cause));
+}
+
+FileError FileError::cannotWrite(const QString &path, const std::string &cause)
+{
+    return FileError(failure::Kind::WriteFailed, path, described("Cannot write file ", path, cause));
+}
 
 void writeFileAtomically(const QString &path, std::string_view bytes)
 {
@@ -43,7 +61,7 @@ void writeFileAtomically(const QString &path, std::string_view bytes)
     const bool written = file.open(QIODevice::WriteOnly)
         && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.commit();
     if (!written)
-        throw FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw FileError::cannotWrite(path, file.errorString().toStdString());
     removeLeftoversOf(path);
 }
 

@@ -2,6 +2,8 @@
 // writeFileAtomically, so no reader ever sees it half-written.
 #pragma once
 
+#include "common/failure.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,10 +14,12 @@
 
 namespace files {
 
-// A file that could not be written or read; the message names the file.
-class FileError : public std::runtime_error {
+// A file that could not be written or read; what() names the file and the cause.
+class FileError : public failure::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using failure::Error::Error;
+    static FileError cannotRead(const QString &path, const std::string &cause = {});
+    static FileError cannotWrite(const QString &path, const std::string &cause = {});
 };
 
 // Writes bytes to a temporary file beside path and renames it into place.

@@ -198,10 +198,10 @@ std::string textToRewrite(const QString &path)
         return {};
     constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!(QFile::permissions(path) & anyWrite))
-        throw files::FileError("Cannot write read-only file " + describe(path));
+        throw files::FileError::cannotWrite(path, "the file is read-only (" + describe(path) + ")");
     const std::optional<std::string> text = files::readFile(path);
     if (!text)
-        throw files::FileError("Cannot read file " + describe(path));
+        throw files::FileError::cannotRead(path, describe(path));
     return *text;
 }
 

@@ -20,7 +20,7 @@ void writeFile(const QString &fileName, const Document &document)
     try {
         bytes = serialize(document);
     } catch (const std::length_error &tooLarge) {
-        throw files::FileError("Cannot write file " + fileName.toStdString() + ": " + tooLarge.what());
+        throw files::FileError::cannotWrite(fileName, tooLarge.what());
     }
     files::writeFileAtomically(fileName, bytes);
 }

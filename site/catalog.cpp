@@ -362,10 +362,10 @@ void writeDocument(const Paper &paper, const QString &path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw files::FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw files::FileError::cannotWrite(path, file.errorString().toStdString());
     const auto write = [&](std::string_view bytes) {
         if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-            throw files::FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+            throw files::FileError::cannotWrite(path, file.errorString().toStdString());
     };
     const std::string_view document = paper.document;
     if (paper.filler == 0) {

@@ -40,7 +40,7 @@ void put(const QString &folder, const std::string &name, std::string_view bytes)
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
-        throw files::FileError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw files::FileError::cannotWrite(path, file.errorString().toStdString());
 }
 
 std::vector<std::string> fullNamesOf(const std::vector<const Paper *> &papers)
@@ -272,7 +272,7 @@ void copyInto(const QString &from, const QString &to)
 {
     const auto bytes = files::readFile(from);
     if (!bytes)
-        throw files::FileError("Cannot read " + from.toStdString() + "; generate the site first");
+        throw files::FileError::cannotRead(from, "generate the site first");
     QDir().mkpath(QFileInfo(to).absolutePath());
     files::writeFileAtomically(to, *bytes);
 }

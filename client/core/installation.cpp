@@ -36,8 +36,7 @@ QString prefixOf(const QString &programDir)
 void makeFolder(const QString &folder)
 {
     if (!QDir().mkpath(folder))
-        throw files::FileError(
-            "无法建立文件夹 " + QDir::toNativeSeparators(folder).toStdString() + "，请检查该位置是否可写。");
+        throw files::FileError::cannotWrite(QDir::toNativeSeparators(folder), "cannot make the folder");
 }
 
 } // namespace
@@ -94,7 +93,7 @@ void Installation::prepare() const
             continue;
         const std::optional<std::string> bytes = files::readFile(from);
         if (!bytes)
-            throw files::FileError("无法读取安装文件 " + from.toStdString());
+            throw files::FileError::cannotRead(from);
         makeFolder(QFileInfo(to).absolutePath());
         files::writeFileAtomically(to, *bytes);
     }

@@ -155,7 +155,7 @@ std::optional<MovieRecognition> RecognitionCache::load(const QString &movieKey) 
 void RecognitionCache::save(const QString &movieKey, const MovieRecognition &recognition) const
 {
     if (!QDir().mkpath(m_folder))
-        throw files::FileError("cannot make the folder " + m_folder.toStdString());
+        throw files::FileError::cannotWrite(m_folder, "cannot make the folder");
     const QByteArray payload = payloadOf(movieKey, recognition);
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

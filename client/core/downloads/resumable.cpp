@@ -68,7 +68,7 @@ void writePartInfo(const QString &savePath, const PartInfo &info)
         || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(partInfoPath(savePath)).constData())
             != 0) {
         QFile::remove(temporary);
-        throw files::FileError("Cannot write file " + partInfoPath(savePath).toStdString());
+        throw files::FileError::cannotWrite(partInfoPath(savePath));
     }
 }
 

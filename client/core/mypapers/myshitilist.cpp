@@ -61,7 +61,7 @@ std::vector<ListLine> readList(const core::Installation &installation)
         return {};
     const std::optional<std::string> bytes = files::readFile(path);
     if (!bytes)
-        throw files::FileError("Cannot read file " + path.toStdString());
+        throw files::FileError::cannotRead(path);
     std::vector<ListLine> lines;
     std::size_t start = 0;
     while (start < bytes->size()) {

@@ -58,8 +58,7 @@ std::uint64_t FileSizeKB(const std::string &path)
 {
     QFile file(gbk::toPath(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw files::FileError(
-            "Cannot read file " + file.fileName().toStdString() + ": " + file.errorString().toStdString());
+        throw files::FileError::cannotRead(file.fileName(), file.errorString().toStdString());
     return std::uint64_t(file.size()) / 1024;
 }
 

@@ -1,8 +1,10 @@
 #include "client/gui/widgets/messages.h"
 
 #include "client/platform/desktop.h"
+#include "common/failure.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -80,9 +82,66 @@ void PrintDoc(const std::string &path, QWidget *parent, std::function<void()> do
     });
 }
 
-void reportFailure(QWidget *parent, const std::exception &failure)
+namespace {
+
+QString sentenceOf(const failure::Error &error)
 {
-    ask(parent, QMessageBox::Critical, QString::fromLocal8Bit(failure.what()), QMessageBox::Ok, nullptr);
+    const QString file = QDir::toNativeSeparators(error.file());
+    switch (error.kind()) {
+    case failure::Kind::ReadFailed:
+        return file.isEmpty() ? QStringLiteral("无法读取文件。") : QStringLiteral("无法读取文件“%1”。").arg(file);
+    case failure::Kind::WriteFailed:
+        return (file.isEmpty() ? QStringLiteral("无法保存文件。") : QStringLiteral("无法保存文件“%1”。").arg(file))
+            + QStringLiteral("请检查磁盘空间和写入权限。");
+    case failure::Kind::Damaged:
+        return QStringLiteral("文件“%1”已损坏。").arg(file);
+    case failure::Kind::NewerVersion:
+        return QStringLiteral("文件“%1”由更新版本的佩姆写入，这个版本无法读取它。请升级佩姆。").arg(file);
+    case failure::Kind::NotOurs:
+        return QStringLiteral("文件“%1”不是佩姆能读取的文件。").arg(file);
+    case failure::Kind::Network:
+        return QStringLiteral("无法连接服务器，请检查网络后重试。");
+    case failure::Kind::Other:
+        break;
+    }
+    return QStringLiteral("操作没有完成。");
+}
+
+} // namespace
+
+FailureText describeFailure(const std::exception &failure, const QString &context)
+{
+    const auto *error = dynamic_cast<const failure::Error *>(&failure);
+    QString text = error ? sentenceOf(*error) : QStringLiteral("操作没有完成，发生了意外的错误。");
+    if (!context.isEmpty())
+        text = QStringLiteral("%1失败：%2").arg(context, text);
+    return {text, QString::fromUtf8(failure.what())};
+}
+
+void reportFailure(QWidget *parent, const std::exception &failure, const QString &context)
+{
+    const FailureText described = describeFailure(failure, context);
+    auto *box = new QMessageBox(QMessageBox::Critical, applicationTitle(), described.text, QMessageBox::Ok, parent);
+    box->setObjectName(objectNameOf(QMessageBox::Critical));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDetailedText(described.detail);
+    nameButtons(*box);
+    for (QAbstractButton *button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole)
+            button->setText(QStringLiteral("详细信息…"));
+    }
+    box->open();
+}
+
+void reportFailure(QWidget *parent, const std::exception_ptr &failure, const QString &context)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        reportFailure(parent, error, context);
+    } catch (...) {
+        reportFailure(parent, std::runtime_error("unknown failure"), context);
+    }
 }
 
 } // namespace gui

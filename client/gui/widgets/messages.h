@@ -29,8 +29,18 @@ void ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageB
 // Word is missing is shown, and the client goes on. done, when given, runs after that.
 void PrintDoc(const std::string &path, QWidget *parent = nullptr, std::function<void()> done = {});
 
+// A failure as a person reads it: what happened in Chinese, and the technical detail apart.
+struct FailureText {
+    QString text;
+    QString detail;
+};
+// Written from a failure::Error's kind and file; any other exception gets a general sentence.
+// context, when given, says what was being done ("导入错题本") and leads the text.
+FailureText describeFailure(const std::exception &failure, const QString &context = {});
+
 // The application's standard error box: a failure nobody handled on the way ends the running
-// operation there and is reported here.
-void reportFailure(QWidget *parent, const std::exception &failure);
+// operation there and is reported here, in words, with the technical detail under "详细信息".
+void reportFailure(QWidget *parent, const std::exception &failure, const QString &context = {});
+void reportFailure(QWidget *parent, const std::exception_ptr &failure, const QString &context = {});
 
 } // namespace gui

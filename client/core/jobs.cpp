@@ -1,0 +1,63 @@
+#include "client/core/jobs.h"
+
+#include <QRunnable>
+
+namespace core {
+
+namespace {
+constexpr std::chrono::milliseconds kProgressInterval {100};
+}
+
+void JobControl::progress(const JobProgress &progress)
+{
+    if (!m_report)
+        return;
+    {
+        std::lock_guard lock(m_state->progressMutex);
+        const auto now = std::chrono::steady_clock::now();
+        const bool last = progress.total > 0 && progress.done >= progress.total;
+        if (!last && now - m_state->lastProgress < kProgressInterval)
+            return;
+        m_state->lastProgress = now;
+    }
+    m_report(progress);
+}
+
+JobRunner::JobRunner(int threads)
+{
+    m_pool.setMaxThreadCount(threads);
+}
+
+JobRunner::~JobRunner()
+{
+    cancelAllAndWait();
+}
+
+void JobRunner::start(const std::shared_ptr<detail::JobState> &state, std::function<void()> task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_started, [](const std::weak_ptr<detail::JobState> &started) { return started.expired(); });
+        m_started.push_back(state);
+    }
+    m_pool.start(std::move(task));
+}
+
+void JobRunner::cancelAllAndWait()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &started : m_started)
+            if (auto state = started.lock())
+                state->cancelled = true;
+        m_started.clear();
+    }
+    m_pool.waitForDone();
+}
+
+void JobRunner::waitForIdle()
+{
+    m_pool.waitForDone();
+}
+
+} // namespace core

@@ -1,0 +1,192 @@
+// Work off the window's thread. A job runs on a worker of the runner's pool; its result, its
+// failure and its progress come back on the thread of a receiver object, through the receiver's
+// event queue, and are dropped when the receiver is gone or the job was cancelled. A job never
+// touches a widget: it gets what it needs by value and hands back what it made.
+//
+// The application owns one runner and hands it to whoever starts work. When the client quits it
+// cancels every job and waits for the workers; a long job asks JobControl::cancelled() between its
+// steps and ends early.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace core {
+
+// How far a job has come: done of total steps (bytes, items), and what it does now.
+struct JobProgress {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    QString step;
+};
+
+// Thrown by JobControl::throwIfCancelled: the job ends without a result, and nothing is reported.
+class JobCancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "job cancelled"; }
+};
+
+namespace detail {
+struct JobState {
+    std::atomic_bool cancelled {false};
+    std::atomic_bool finished {false};
+    std::mutex progressMutex;
+    std::chrono::steady_clock::time_point lastProgress {};
+};
+} // namespace detail
+
+// What a running job sees of its runner.
+class JobControl {
+public:
+    JobControl(std::shared_ptr<detail::JobState> state, std::function<void(JobProgress)> report)
+        : m_state(std::move(state))
+        , m_report(std::move(report))
+    {
+    }
+
+    bool cancelled() const { return m_state->cancelled; }
+    void throwIfCancelled() const
+    {
+        if (cancelled())
+            throw JobCancelled();
+    }
+    // Reports progress; reports closer together than a tenth of a second are dropped, except the
+    // one that reaches the total.
+    void progress(const JobProgress &progress);
+
+private:
+    std::shared_ptr<detail::JobState> m_state;
+    std::function<void(JobProgress)> m_report;
+};
+
+// A started job, as its starter keeps it: to cancel it or ask whether it still runs. A default
+// handle names no job.
+class JobHandle {
+public:
+    JobHandle() = default;
+    explicit JobHandle(std::shared_ptr<detail::JobState> state)
+        : m_state(std::move(state))
+    {
+    }
+    // Its result, failure and progress are dropped from now on; the job itself sees cancelled().
+    void cancel() const
+    {
+        if (m_state)
+            m_state->cancelled = true;
+    }
+    bool running() const { return m_state && !m_state->finished && !m_state->cancelled; }
+
+private:
+    std::shared_ptr<detail::JobState> m_state;
+};
+
+// A job's outcome: its value, or the exception it ended with.
+template <typename Result> class JobResult {
+public:
+    explicit JobResult(Result value)
+        : m_value(std::move(value))
+    {
+    }
+    explicit JobResult(std::exception_ptr failure)
+        : m_failure(std::move(failure))
+    {
+    }
+    bool ok() const { return !m_failure; }
+    // The value; rethrows the failure when the job failed.
+    Result &value()
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return *m_value;
+    }
+    const std::exception_ptr &failure() const { return m_failure; }
+
+private:
+    std::optional<Result> m_value;
+    std::exception_ptr m_failure;
+};
+
+struct NoResult { };
+
+class JobRunner {
+public:
+    // threads: at most this many jobs run at once; the rest wait in order of start.
+    explicit JobRunner(int threads = 4);
+    ~JobRunner(); // cancels every job and waits for them
+    JobRunner(const JobRunner &) = delete;
+    JobRunner &operator=(const JobRunner &) = delete;
+
+    // Runs work(control) on a worker; done(result) runs on the receiver's thread unless the
+    // receiver is gone or the job was cancelled first. progress, when given, runs there too.
+    template <typename Work, typename Done>
+    JobHandle run(QObject *receiver, Work work, Done done, std::function<void(const JobProgress &)> progress = {})
+    {
+        using Result = std::invoke_result_t<Work, JobControl &>;
+        using Stored = std::conditional_t<std::is_void_v<Result>, NoResult, Result>;
+        auto state = std::make_shared<detail::JobState>();
+        QPointer<QObject> target(receiver);
+        auto deliver = [state, target](auto fn) {
+            if (!target)
+                return;
+            QMetaObject::invokeMethod(
+                target.data(),
+                [state, fn = std::move(fn)]() mutable {
+                    if (!state->cancelled)
+                        fn();
+                },
+                Qt::QueuedConnection);
+        };
+        std::function<void(JobProgress)> report;
+        if (progress)
+            report = [deliver, progress](JobProgress step) { deliver([progress, step] { progress(step); }); };
+        start(state, [state, deliver, report, work = std::move(work), done = std::move(done)]() mutable {
+            JobControl control(state, report);
+            std::optional<JobResult<Stored>> result;
+            try {
+                if (state->cancelled)
+                    throw JobCancelled();
+                if constexpr (std::is_void_v<Result>) {
+                    work(control);
+                    result.emplace(Stored {});
+                } else {
+                    result.emplace(work(control));
+                }
+            } catch (const JobCancelled &) {
+                state->finished = true;
+                return;
+            } catch (...) {
+                result.emplace(std::current_exception());
+            }
+            state->finished = true;
+            deliver([done = std::move(done), result = std::move(*result)]() mutable { done(std::move(result)); });
+        });
+        return JobHandle(state);
+    }
+
+    // Cancels every job started so far and waits until every worker is idle.
+    void cancelAllAndWait();
+    // Waits until every job started so far has ended (their results may still be queued).
+    void waitForIdle();
+
+private:
+    void start(const std::shared_ptr<detail::JobState> &state, std::function<void()> task);
+
+    QThreadPool m_pool;
+    std::mutex m_mutex;
+    std::vector<std::weak_ptr<detail::JobState>> m_started;
+};
+
+} // namespace core
