@@ -112,8 +112,26 @@ struct Context {
 std::unique_ptr<notebook::Notebook> openNotebook(const Context &context)
 {
     auto book = std::make_unique<notebook::Notebook>(notebook::Places::ofInstallation(context.installation));
-    if (const QString message = book->openReport().message(); !message.isEmpty())
-        printError(message);
+    const notebook::OpenReport &report = book->openReport();
+    if (report.upgradedFrom)
+        printError(QStringLiteral("upgraded from version %1; the file as it was: %2")
+                       .arg(report.upgradedFrom)
+                       .arg(report.upgradeCopy));
+    if (report.outcome == notebook::OpenReport::Outcome::Restored) {
+        printError(
+            QStringLiteral("the notebook was %1; restored from %2 with %3 items%4")
+                .arg(report.setAside.isEmpty()
+                        ? QStringLiteral("missing")
+                        : QStringLiteral("set aside as %1 (%2)").arg(report.setAside, report.problemDetail))
+                .arg(report.restoredFrom)
+                .arg(report.itemsKept)
+                .arg(report.lostUnknown         ? QStringLiteral("; the changes after the copy are lost")
+                        : report.lost.isEmpty() ? QString()
+                                                : QStringLiteral("; lost: ") + report.lost.join(QStringLiteral("; "))));
+    } else if (report.outcome == notebook::OpenReport::Outcome::StartedEmpty) {
+        printError(QStringLiteral("the notebook was set aside as %1 (%2); no good copy, started empty")
+                       .arg(report.setAside, report.problemDetail));
+    }
     return book;
 }
 
@@ -394,12 +412,13 @@ int run(const QStringList &all)
         if (command == "sheet")
             return sheet(context);
         if (command == "export" && args.size() == 1) {
-            openNotebook(context)->exportTo(args[0]);
+            notebook::Notebook::exportTo(openNotebook(context)->places(), args[0]);
             print(QStringLiteral("exported to %1").arg(args[0]));
             return 0;
         }
         if (command == "import" && args.size() == 1) {
-            const notebook::ImportOutcome outcome = openNotebook(context)->importFrom(args[0]);
+            const notebook::ImportOutcome outcome =
+                notebook::Notebook::importFrom(openNotebook(context)->places(), args[0]);
             print(QStringLiteral("%1 added, %2 already kept").arg(outcome.added).arg(outcome.duplicates));
             return 0;
         }

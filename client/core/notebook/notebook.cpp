@@ -1,5 +1,6 @@
 #include "client/core/notebook/notebook.h"
 
+#include "client/core/jobs.h"
 #include "client/core/sql/sqlite.h"
 
 #include <QCryptographicHash>
@@ -10,8 +11,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <variant>
 
 namespace notebook {
@@ -21,13 +24,17 @@ namespace {
 // "PMNB" and "PMNX": a notebook and a notebook's export, which holds its movies too.
 constexpr std::int64_t NotebookId = 0x504D4E42;
 constexpr std::int64_t ExportId = 0x504D4E58;
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 constexpr int KeptCopies = 7;
+constexpr qint64 Chunk = 1 << 20; // movies are copied, hashed and streamed a megabyte at a time
+constexpr int BusyMilliseconds = 10000; // how long a change waits for another process's transaction
+// A movie file no row names is left this long: an add or import in flight may have just copied it.
+constexpr auto OrphanGrace = std::chrono::hours(24);
 
 const char *const Schema = R"(
 CREATE TABLE movies(hash TEXT PRIMARY KEY, size INTEGER NOT NULL);
 CREATE TABLE items(
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     paper TEXT NOT NULL,
     category TEXT NOT NULL,
     text TEXT NOT NULL,
@@ -38,7 +45,8 @@ CREATE TABLE items(
     last_review INTEGER NOT NULL DEFAULT 0,
     due INTEGER NOT NULL,
     reviews INTEGER NOT NULL DEFAULT 0,
-    lapses INTEGER NOT NULL DEFAULT 0);
+    lapses INTEGER NOT NULL DEFAULT 0,
+    revision INTEGER NOT NULL DEFAULT 1);
 CREATE INDEX items_due ON items(due);
 CREATE TABLE pieces(
     item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
@@ -64,9 +72,40 @@ CREATE TABLE reviews(
 CREATE INDEX reviews_item ON reviews(item);
 )";
 
+// How a file of each older version becomes one of the next: Upgrades[v - 1] takes version v to
+// v + 1. A step, once released, is never changed: files of every version go through it. Each runs
+// with the foreign keys off (a table is rebuilt under its old name, so its rows' references hold)
+// inside the one transaction of the upgrade.
+const char *const Upgrades[] = {
+    // 1 -> 2: ids never reused (AUTOINCREMENT, the ids kept) and a revision for each item.
+    R"(
+CREATE TABLE items_2(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    paper TEXT NOT NULL,
+    category TEXT NOT NULL,
+    text TEXT NOT NULL,
+    note TEXT NOT NULL,
+    added INTEGER NOT NULL,
+    stability REAL,
+    difficulty REAL NOT NULL DEFAULT 0,
+    last_review INTEGER NOT NULL DEFAULT 0,
+    due INTEGER NOT NULL,
+    reviews INTEGER NOT NULL DEFAULT 0,
+    lapses INTEGER NOT NULL DEFAULT 0,
+    revision INTEGER NOT NULL DEFAULT 1);
+INSERT INTO items_2(id, paper, category, text, note, added, stability, difficulty, last_review, due, reviews, lapses)
+    SELECT id, paper, category, text, note, added, stability, difficulty, last_review, due, reviews, lapses FROM items;
+DROP TABLE items;
+ALTER TABLE items_2 RENAME TO items;
+CREATE INDEX items_due ON items(due);
+)",
+};
+static_assert(std::size(Upgrades) == SchemaVersion - 1, "one upgrade step for each version before this one");
+
 const QRegularExpression HashName(QStringLiteral("^[0-9a-f]{64}$"));
 
-// A write transaction that rolls back unless committed.
+// A write transaction that rolls back unless committed. It takes the write lock as it begins, so
+// no other connection commits between what it reads and what it writes.
 class Transaction {
 public:
     explicit Transaction(sql::Connection &db)
@@ -116,11 +155,6 @@ QString sha256Of(QIODevice &device)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-QString sha256Of(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
 QString likePattern(const QString &text, bool prefixOnly)
 {
     QString escaped = text;
@@ -135,8 +169,10 @@ void replaceFile(const QString &from, const QString &to)
 {
     std::error_code error;
     std::filesystem::rename(from.toStdString(), to.toStdString(), error);
-    if (error)
-        throw NotebookError("cannot move " + from.toStdString() + " to " + to.toStdString() + ": " + error.message());
+    if (error) {
+        throw NotebookError(failure::Kind::WriteFailed, to,
+            "cannot move " + from.toStdString() + " to " + to.toStdString() + ": " + error.message());
+    }
 }
 
 void removeDatabaseFiles(const QString &file)
@@ -157,7 +193,7 @@ void createSchema(sql::Connection &db)
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw NotebookError("cannot make the folder " + path.toStdString());
+        throw NotebookError(failure::Kind::WriteFailed, path, "cannot make the folder " + path.toStdString());
 }
 
 QString shortText(const QString &text)
@@ -166,11 +202,275 @@ QString shortText(const QString &text)
     return line.size() > 30 ? line.left(30) + QStringLiteral("…") : line;
 }
 
+Places normalized(Places places)
+{
+    if (!places.folder.endsWith('/'))
+        places.folder += '/';
+    return places;
+}
+
+// Changes wait for another process's transaction rather than fail at once.
+void waitWhenBusy(sql::Connection &db)
+{
+    db.exec(("PRAGMA busy_timeout = " + std::to_string(BusyMilliseconds)).c_str());
+}
+
+// A consistent copy of the database, written under a temporary name and renamed when whole.
+void copyDatabase(sql::Connection &db, const QString &target)
+{
+    const QFileInfo info(target);
+    const QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    QFile::remove(part);
+    db.prepare("VACUUM INTO ?1").bind(1, part).run();
+    replaceFile(part, target);
+}
+
+} // namespace
+
+// What is wrong with a file that is to be opened.
+struct FileProblem {
+    failure::Kind kind;
+    QString detail;
+};
+
+namespace {
+
+// The check a notebook database or an export file gets: none when whole, ours and of a version this
+// client reads. version gets the file's schema version.
+std::optional<FileProblem> checkDatabase(sql::Connection &db, std::int64_t applicationId, int &version)
+{
+    try {
+        const std::int64_t id = db.scalar("PRAGMA application_id");
+        version = int(db.scalar("PRAGMA user_version"));
+        if (id != applicationId)
+            return FileProblem {
+                failure::Kind::NotOurs, QStringLiteral("application id %1, not %2").arg(id).arg(applicationId)};
+        if (version > SchemaVersion) {
+            return FileProblem {failure::Kind::NewerVersion,
+                QStringLiteral("schema version %1; this client reads up to %2").arg(version).arg(SchemaVersion)};
+        }
+        if (version < 1)
+            return FileProblem {failure::Kind::Damaged, QStringLiteral("schema version %1").arg(version)};
+        sql::Statement integrity = db.prepare("PRAGMA integrity_check");
+        if (!integrity.step() || integrity.utf8(0) != "ok")
+            return FileProblem {failure::Kind::Damaged, QStringLiteral("integrity check: ") + integrity.text(0)};
+        sql::Statement keys = db.prepare("PRAGMA foreign_key_check");
+        if (keys.step()) {
+            return FileProblem {failure::Kind::Damaged,
+                QStringLiteral("foreign key check: %1 refers to rows not there").arg(keys.text(0))};
+        }
+    } catch (const sql::DatabaseError &error) {
+        return FileProblem {failure::Kind::Damaged, QString::fromUtf8(error.what())};
+    }
+    return std::nullopt;
+}
+
+// A file a later version of the client wrote is refused before anything is written to it: it is
+// looked at through a read-only connection, which neither checkpoints its log nor rolls back a
+// journal, and the file stays where it is.
+void refuseNewer(const QString &file)
+{
+    std::int64_t id = 0;
+    int version = 0;
+    try {
+        sql::Connection db(file, sql::OpenMode::ReadOnly);
+        id = db.scalar("PRAGMA application_id");
+        version = int(db.scalar("PRAGMA user_version"));
+    } catch (const sql::DatabaseError &) {
+        return; // what is wrong with a file that cannot be read so is for the check on opening to say
+    }
+    if (id == NotebookId && version > SchemaVersion) {
+        throw NotebookError(failure::Kind::NewerVersion, file,
+            "the notebook is of schema version " + std::to_string(version) + "; this client reads up to "
+                + std::to_string(SchemaVersion));
+    }
+}
+
+// Copies a file into the notebook's folder under its hash, a megabyte at a time, unless a whole
+// copy is there already; such a copy is touched, so that clean-up's grace for files no row names
+// counts from now. Returns the hash; counts, when given, gets what was copied.
+QString keepMovie(const Places &places, const QString &file, PreparedItem *counts)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw NotebookError(failure::Kind::ReadFailed, file,
+            "cannot read " + file.toStdString() + ": " + source.errorString().toStdString());
+    }
+    const QString hash = sha256Of(source);
+    const QString kept = places.movieFile(hash);
+    const QFileInfo keptInfo(kept);
+    if (keptInfo.exists() && keptInfo.size() == source.size()) {
+        std::error_code ignored; // a copy left untouched is only taken sooner: the add's check copies it again
+        std::filesystem::last_write_time(kept.toStdString(), std::filesystem::file_time_type::clock::now(), ignored);
+        return hash;
+    }
+    source.seek(0);
+    QSaveFile copy(kept);
+    auto cannotWrite = [&] {
+        return NotebookError(failure::Kind::WriteFailed, kept,
+            "cannot write " + kept.toStdString() + ": " + copy.errorString().toStdString());
+    };
+    if (!copy.open(QIODevice::WriteOnly))
+        throw cannotWrite();
+    QByteArray buffer;
+    while (!(buffer = source.read(Chunk)).isEmpty()) {
+        if (copy.write(buffer) != buffer.size())
+            throw cannotWrite();
+    }
+    if (source.error() != QFileDevice::NoError) {
+        throw NotebookError(failure::Kind::ReadFailed, file,
+            "cannot read " + file.toStdString() + ": " + source.errorString().toStdString());
+    }
+    if (!copy.commit())
+        throw cannotWrite();
+    if (counts) {
+        ++counts->moviesCopied;
+        counts->bytesCopied += source.size();
+    }
+    return hash;
+}
+
+std::set<QString> usedMovies(sql::Connection &db)
+{
+    std::set<QString> used;
+    sql::Statement pieces = db.prepare("SELECT DISTINCT movie FROM pieces");
+    while (pieces.step())
+        used.insert(pieces.text(0));
+    return used;
+}
+
+// Clean-up of movie files. A movie file is deleted only inside a write transaction, which sees
+// every committed row and during which no other connection commits, and only when no piece names
+// it. The movies an item's removal (or a failed import) released go at once; any other file no
+// row names, copied by an add or an import in flight in this or another process, or left by one
+// that was killed, goes once it is a day old. An add's own transaction makes sure every movie it
+// names is there and copies it again if clean-up took it (Notebook::add, importFrom): so a
+// committed item always has its movies however the two processes interleave, and the day's grace
+// only spares that second copy.
+void removeReleasedMovies(sql::Connection &db, const Places &places, const std::set<QString> &released)
+{
+    if (released.empty())
+        return;
+    Transaction transaction(db);
+    const std::set<QString> used = usedMovies(db);
+    for (const QString &hash : released) {
+        if (!used.count(hash))
+            QFile::remove(places.movieFile(hash));
+    }
+    transaction.commit();
+}
+
+void removeOrphanMovies(sql::Connection &db, const Places &places)
+{
+    Transaction transaction(db);
+    const std::set<QString> used = usedMovies(db);
+    const QDateTime graceStart =
+        QDateTime::currentDateTimeUtc().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(OrphanGrace).count());
+    const QDir folder(places.folder + QStringLiteral("movies"));
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString hash = file.fileName().section('.', 0, 0);
+        const bool named = file.fileName() == hash + QStringLiteral(".swf") && used.count(hash);
+        if (!named && file.lastModified() < graceStart)
+            QFile::remove(file.filePath());
+    }
+    transaction.commit();
+}
+
+std::optional<std::int64_t> existingItem(sql::Connection &db, const Piece &first)
+{
+    sql::Statement find = db.prepare("SELECT item FROM pieces WHERE movie = ?1 AND frame = ?2 AND x = ?3 AND y = ?4 "
+                                     "AND width = ?5 AND height = ?6 AND answer = 0 AND position = 0");
+    find.bind(1, first.movie)
+        .bind(2, std::int64_t(first.frame))
+        .bind(3, std::int64_t(first.box.x()))
+        .bind(4, std::int64_t(first.box.y()))
+        .bind(5, std::int64_t(first.box.width()))
+        .bind(6, std::int64_t(first.box.height()));
+    if (find.step())
+        return find.integer(0);
+    return std::nullopt;
+}
+
+std::int64_t insertItem(sql::Connection &db, const Places &places, const Item &item)
+{
+    sql::Statement insert = db.prepare("INSERT INTO items(paper, category, text, note, added, stability, "
+                                       "difficulty, last_review, due, reviews, lapses) "
+                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    insert.bind(1, item.paper).bind(2, item.category).bind(3, item.text()).bind(4, item.note).bind(5, item.added);
+    if (item.memory.stability)
+        insert.bindReal(6, *item.memory.stability);
+    else
+        insert.bindNull(6);
+    insert.bindReal(7, item.memory.difficulty)
+        .bind(8, item.memory.lastReview)
+        .bind(9, item.due)
+        .bind(10, std::int64_t(item.reviews))
+        .bind(11, std::int64_t(item.lapses));
+    insert.run();
+    const std::int64_t id = db.scalar("SELECT last_insert_rowid()");
+
+    sql::Statement movie = db.prepare("INSERT OR IGNORE INTO movies(hash, size) VALUES (?1, ?2)");
+    sql::Statement piece = db.prepare("INSERT INTO pieces(item, answer, position, movie, frame, x, y, width, height, "
+                                      "text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    for (const bool answer : {false, true}) {
+        const std::vector<Piece> &pieces = answer ? item.answer : item.question;
+        for (std::size_t position = 0; position < pieces.size(); ++position) {
+            const Piece &p = pieces[position];
+            movie.bind(1, p.movie).bind(2, std::int64_t(QFileInfo(places.movieFile(p.movie)).size())).run();
+            piece.bind(1, id)
+                .bind(2, std::int64_t(answer))
+                .bind(3, std::int64_t(position))
+                .bind(4, p.movie)
+                .bind(5, std::int64_t(p.frame))
+                .bind(6, std::int64_t(p.box.x()))
+                .bind(7, std::int64_t(p.box.y()))
+                .bind(8, std::int64_t(p.box.width()))
+                .bind(9, std::int64_t(p.box.height()))
+                .bind(10, p.text)
+                .run();
+        }
+    }
+    sql::Statement tag = db.prepare("INSERT OR IGNORE INTO tags(item, tag) VALUES (?1, ?2)");
+    for (const QString &name : item.tags)
+        tag.bind(1, id).bind(2, name).run();
+    return id;
+}
+
+void writeTags(sql::Connection &db, std::int64_t id, const QStringList &tags)
+{
+    db.prepare("DELETE FROM tags WHERE item = ?1").bind(1, id).run();
+    sql::Statement tag = db.prepare("INSERT OR IGNORE INTO tags(item, tag) VALUES (?1, ?2)");
+    for (const QString &name : tags)
+        tag.bind(1, id).bind(2, name).run();
+}
+
+void writeNote(sql::Connection &db, std::int64_t id, const QString &note)
+{
+    db.prepare("UPDATE items SET note = ?2 WHERE id = ?1").bind(1, id).bind(2, note).run();
+}
+
+void nextRevision(sql::Connection &db, std::int64_t id)
+{
+    db.prepare("UPDATE items SET revision = revision + 1 WHERE id = ?1").bind(1, id).run();
+}
+
+// For callers that neither follow nor cancel: tests, tools and the GUI thread's own path.
+core::JobControl unattended()
+{
+    return core::JobControl(std::make_shared<core::detail::JobState>(), {});
+}
+
 } // namespace
 
 Places Places::ofInstallation(const core::Installation &installation)
 {
     return {installation.notebookFile(), installation.notebookDir()};
+}
+
+QString Places::movieFile(const QString &hash) const
+{
+    return folder + (folder.endsWith('/') ? QString() : QStringLiteral("/")) + QStringLiteral("movies/") + hash
+        + QStringLiteral(".swf");
 }
 
 const QStringList &reasonTags()
@@ -188,55 +488,24 @@ QString Item::text() const
     return parts.join('\n');
 }
 
-QString OpenReport::message() const
+swf::Movie readMovie(const Places &places, const QString &hash)
 {
-    switch (outcome) {
-    case Outcome::Opened:
-    case Outcome::Created:
-        return {};
-    case Outcome::Restored: {
-        QString text = setAside.isEmpty()
-            ? QStringLiteral("错题本文件不见了。")
-            : QStringLiteral("错题本文件有问题（%1），已移到 %2 保留。").arg(problem, setAside);
-        text +=
-            QStringLiteral("已从备份 %1 恢复，保留了 %2 道题。").arg(QFileInfo(restoredFrom).fileName()).arg(itemsKept);
-        if (lostUnknown)
-            text += QStringLiteral("备份之后的改动已丢失。");
-        else if (lost.isEmpty())
-            text += QStringLiteral("没有丢失题目。");
-        else
-            text += QStringLiteral("丢失了 %1 道题：%2").arg(lost.size()).arg(lost.join(QStringLiteral("；")));
-        return text;
+    QFile file(places.movieFile(hash));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw NotebookError(failure::Kind::ReadFailed, file.fileName(),
+            "cannot read " + file.fileName().toStdString() + ": " + file.errorString().toStdString());
     }
-    case Outcome::StartedEmpty:
-        return QStringLiteral("错题本文件有问题（%1），已移到 %2 保留。没有可用的备份，已新建一个空的错题本。")
-            .arg(problem, setAside);
-    }
-    return {};
-}
-
-QString checkDatabase(sql::Connection &db, std::int64_t applicationId)
-{
     try {
-        if (db.scalar("PRAGMA application_id") != applicationId || db.scalar("PRAGMA user_version") != SchemaVersion)
-            return QStringLiteral("文件类型不符");
-        sql::Statement integrity = db.prepare("PRAGMA integrity_check");
-        if (!integrity.step() || integrity.utf8(0) != "ok")
-            return QStringLiteral("文件已损坏：") + integrity.text(0);
-        sql::Statement keys = db.prepare("PRAGMA foreign_key_check");
-        if (keys.step())
-            return QStringLiteral("文件已损坏：%1 引用了不存在的行").arg(keys.text(0));
-    } catch (const sql::DatabaseError &error) {
-        return QStringLiteral("文件已损坏：") + QString::fromUtf8(error.what());
+        return swf::Movie::parse(file.readAll());
+    } catch (const swf::ParseError &error) {
+        throw NotebookError(
+            failure::Kind::Damaged, file.fileName(), file.fileName().toStdString() + ": " + error.what());
     }
-    return {};
 }
 
 Notebook::Notebook(Places places, QDateTime now)
-    : m_places(std::move(places))
+    : m_places(normalized(std::move(places)))
 {
-    if (!m_places.folder.endsWith('/'))
-        m_places.folder += '/';
     makeFolder(m_places.folder + QStringLiteral("movies"));
     makeFolder(m_places.folder + QStringLiteral("backups"));
     makeFolder(QFileInfo(m_places.databaseFile).absolutePath());
@@ -250,44 +519,89 @@ void Notebook::open(const QDateTime &now)
     const QFileInfo file(m_places.databaseFile);
     if (!file.exists() || file.size() == 0) {
         QFile::remove(m_places.databaseFile);
-        recoverFrom(QString());
+        recoverFrom(nullptr);
     } else {
-        QString problem;
+        refuseNewer(m_places.databaseFile);
+        std::optional<FileProblem> problem;
+        int version = 0;
         try {
-            m_db = std::make_unique<sql::Connection>(m_places.databaseFile, false);
-            problem = checkDatabase(*m_db, NotebookId);
+            m_db = std::make_unique<sql::Connection>(m_places.databaseFile, sql::OpenMode::Existing);
+            problem = checkDatabase(*m_db, NotebookId, version);
         } catch (const sql::DatabaseError &error) {
-            problem = QStringLiteral("无法打开：") + QString::fromUtf8(error.what());
+            problem = FileProblem {failure::Kind::Damaged, QString::fromUtf8(error.what())};
         }
-        if (!problem.isEmpty())
-            recoverFrom(problem);
+        if (problem && problem->kind == failure::Kind::NewerVersion) // written by a later client meanwhile
+            throw NotebookError(failure::Kind::NewerVersion, m_places.databaseFile, problem->detail.toStdString());
+        if (problem)
+            recoverFrom(&*problem);
     }
+    waitWhenBusy(*m_db);
     // A killed process loses at most the transaction in flight with NORMAL in WAL mode; only a
     // power cut can lose the last few, and never leaves the file damaged.
-    m_db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+    m_db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    if (const int version = int(m_db->scalar("PRAGMA user_version")); version < SchemaVersion)
+        upgrade(version, now);
+    m_db->exec("PRAGMA foreign_keys=ON");
     m_report.itemsKept = count();
-    removeUnusedMovies();
+    try {
+        removeOrphanMovies(*m_db, m_places);
+    } catch (const sql::DatabaseError &error) {
+        // Another process holds the notebook longer than a change waits: the next opening cleans up.
+        if ((error.code() & 0xFF) != 5 /* SQLITE_BUSY */)
+            throw;
+    }
     keepDailyCopy(now);
 }
 
-void Notebook::recoverFrom(const QString &problem)
+void Notebook::upgrade(int fromVersion, const QDateTime &now)
+{
+    // The file as it was, beside the daily copies under a name of its own, which neither the
+    // pruning of daily copies nor recovery takes: it stays until the person removes it.
+    const QString copy = m_places.folder
+        + QStringLiteral("backups/before-upgrade-v%1-%2.db")
+              .arg(fromVersion)
+              .arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    if (!QFile::exists(copy))
+        copyDatabase(*m_db, copy);
+    // Off outside the transaction (SQLite ignores it inside): a table rebuilt must not cascade.
+    m_db->exec("PRAGMA foreign_keys=OFF");
+    Transaction transaction(*m_db);
+    // Another process may have upgraded the file since it was looked at.
+    const int version = int(m_db->scalar("PRAGMA user_version"));
+    if (version >= SchemaVersion)
+        return;
+    for (int step = version; step < SchemaVersion; ++step)
+        m_db->exec(Upgrades[step - 1]);
+    m_db->exec(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
+    if (m_db->prepare("PRAGMA foreign_key_check").step()) {
+        throw NotebookError(failure::Kind::Damaged, m_places.databaseFile,
+            "the upgrade from schema version " + std::to_string(version) + " left rows referring to rows not there");
+    }
+    transaction.commit();
+    m_report.upgradedFrom = version;
+    m_report.upgradeCopy = copy;
+}
+
+void Notebook::recoverFrom(const FileProblem *problem)
 {
     m_db.reset();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (!problem.isEmpty()) {
+    if (problem) {
         const QString asideFolder = m_places.folder + QStringLiteral("set-aside/");
         makeFolder(asideFolder);
-        m_report.problem = problem;
+        m_report.problem = problem->kind;
+        m_report.problemDetail = problem->detail;
         m_report.setAside = asideFolder + QStringLiteral("notebook-%1.db").arg(stamp);
         for (const char *suffix : {"", "-wal", "-shm"}) {
             if (QFile::exists(m_places.databaseFile + QLatin1String(suffix)))
                 replaceFile(m_places.databaseFile + QLatin1String(suffix), m_report.setAside + QLatin1String(suffix));
         }
     } else {
-        m_report.problem = QStringLiteral("文件不见了");
+        m_report.problem = failure::Kind::ReadFailed;
+        m_report.problemDetail = QStringLiteral("the file is missing");
     }
 
-    // The newest copy that passes the check becomes the notebook.
+    // The newest copy that passes the check becomes the notebook; one of a later version does not.
     QDir backups(m_places.folder + QStringLiteral("backups"));
     const QStringList copies =
         backups.entryList({QStringLiteral("notebook-*.db")}, QDir::Files, QDir::Name | QDir::Reversed);
@@ -296,14 +610,15 @@ void Notebook::recoverFrom(const QString &problem)
         removeDatabaseFiles(candidate);
         if (!QFile::copy(backups.filePath(name), candidate))
             continue;
-        QString copyProblem;
+        std::optional<FileProblem> copyProblem;
         try {
-            sql::Connection db(candidate, false);
-            copyProblem = checkDatabase(db, NotebookId);
+            sql::Connection db(candidate, sql::OpenMode::Existing);
+            int version = 0;
+            copyProblem = checkDatabase(db, NotebookId, version);
         } catch (const sql::DatabaseError &error) {
-            copyProblem = QString::fromUtf8(error.what());
+            copyProblem = FileProblem {failure::Kind::Damaged, QString::fromUtf8(error.what())};
         }
-        if (!copyProblem.isEmpty())
+        if (copyProblem)
             continue;
         replaceFile(candidate, m_places.databaseFile);
         m_report.outcome = OpenReport::Outcome::Restored;
@@ -312,12 +627,14 @@ void Notebook::recoverFrom(const QString &problem)
     }
     removeDatabaseFiles(candidate);
 
-    m_db = std::make_unique<sql::Connection>(m_places.databaseFile, true);
+    m_db = std::make_unique<sql::Connection>(m_places.databaseFile, sql::OpenMode::Create);
     if (m_report.outcome != OpenReport::Outcome::Restored) {
         createSchema(*m_db);
-        m_report.outcome = problem.isEmpty() ? OpenReport::Outcome::Created : OpenReport::Outcome::StartedEmpty;
-        if (problem.isEmpty())
-            m_report.problem.clear();
+        m_report.outcome = problem ? OpenReport::Outcome::StartedEmpty : OpenReport::Outcome::Created;
+        if (!problem) {
+            m_report.problem = failure::Kind::Other;
+            m_report.problemDetail.clear();
+        }
         return;
     }
     if (m_report.setAside.isEmpty()) {
@@ -333,7 +650,7 @@ void Notebook::recoverFrom(const QString &problem)
             if (QFile::exists(m_report.setAside + QLatin1String(suffix)))
                 QFile::copy(m_report.setAside + QLatin1String(suffix), salvage + QLatin1String(suffix));
         }
-        sql::Connection old(salvage, false);
+        sql::Connection old(salvage, sql::OpenMode::Existing);
         sql::Statement oldItems = old.prepare("SELECT id, added, paper, text FROM items ORDER BY id");
         sql::Statement kept = m_db->prepare("SELECT 1 FROM items WHERE id = ?1 AND added = ?2");
         while (oldItems.step()) {
@@ -355,10 +672,7 @@ void Notebook::keepDailyCopy(const QDateTime &now)
     const QString name = QStringLiteral("notebook-%1.db").arg(now.date().toString(QStringLiteral("yyyy-MM-dd")));
     if (QFile::exists(folder + name))
         return;
-    const QString part = folder + QStringLiteral(".") + name + QStringLiteral(".part");
-    QFile::remove(part);
-    m_db->prepare("VACUUM INTO ?1").bind(1, part).run();
-    replaceFile(part, folder + name);
+    copyDatabase(*m_db, folder + name);
     QStringList copies = QDir(folder).entryList({QStringLiteral("notebook-*.db")}, QDir::Files, QDir::Name);
     while (copies.size() > KeptCopies)
         QFile::remove(folder + copies.takeFirst());
@@ -376,109 +690,19 @@ int Notebook::dueCount(std::int64_t at)
     return due.step() ? int(due.integer(0)) : 0;
 }
 
-QString Notebook::movieFile(const QString &hash) const
-{
-    return m_places.folder + QStringLiteral("movies/") + hash + QStringLiteral(".swf");
-}
-
-QString Notebook::keepMovie(const QString &file, AddOutcome &outcome)
-{
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly))
-        throw NotebookError("cannot read " + file.toStdString() + ": " + source.errorString().toStdString());
-    const QString hash = sha256Of(source);
-    const QString kept = movieFile(hash);
-    if (QFileInfo(kept).size() == source.size())
-        return hash;
-    source.seek(0);
-    QSaveFile copy(kept);
-    if (!copy.open(QIODevice::WriteOnly))
-        throw NotebookError("cannot write " + kept.toStdString() + ": " + copy.errorString().toStdString());
-    const QByteArray bytes = source.readAll();
-    if (copy.write(bytes) != bytes.size() || !copy.commit())
-        throw NotebookError("cannot write " + kept.toStdString() + ": " + copy.errorString().toStdString());
-    ++outcome.moviesCopied;
-    outcome.bytesCopied += bytes.size();
-    return hash;
-}
-
-std::optional<std::int64_t> Notebook::existingItem(const Piece &first)
-{
-    sql::Statement find = m_db->prepare("SELECT item FROM pieces WHERE movie = ?1 AND frame = ?2 AND x = ?3 AND y = ?4 "
-                                        "AND width = ?5 AND height = ?6 AND answer = 0 AND position = 0");
-    find.bind(1, first.movie)
-        .bind(2, std::int64_t(first.frame))
-        .bind(3, std::int64_t(first.box.x()))
-        .bind(4, std::int64_t(first.box.y()))
-        .bind(5, std::int64_t(first.box.width()))
-        .bind(6, std::int64_t(first.box.height()));
-    if (find.step())
-        return find.integer(0);
-    return std::nullopt;
-}
-
-std::int64_t Notebook::insertItem(const Item &item)
-{
-    sql::Statement insert = m_db->prepare("INSERT INTO items(paper, category, text, note, added, stability, "
-                                          "difficulty, last_review, due, reviews, lapses) "
-                                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    insert.bind(1, item.paper).bind(2, item.category).bind(3, item.text()).bind(4, item.note).bind(5, item.added);
-    if (item.memory.stability)
-        insert.bindReal(6, *item.memory.stability);
-    else
-        insert.bindNull(6);
-    insert.bindReal(7, item.memory.difficulty)
-        .bind(8, item.memory.lastReview)
-        .bind(9, item.due)
-        .bind(10, std::int64_t(item.reviews))
-        .bind(11, std::int64_t(item.lapses));
-    insert.run();
-    const std::int64_t id = m_db->scalar("SELECT last_insert_rowid()");
-
-    sql::Statement movie = m_db->prepare("INSERT OR IGNORE INTO movies(hash, size) VALUES (?1, ?2)");
-    sql::Statement piece =
-        m_db->prepare("INSERT INTO pieces(item, answer, position, movie, frame, x, y, width, height, "
-                      "text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-    for (const bool answer : {false, true}) {
-        const std::vector<Piece> &pieces = answer ? item.answer : item.question;
-        for (std::size_t position = 0; position < pieces.size(); ++position) {
-            const Piece &p = pieces[position];
-            movie.bind(1, p.movie).bind(2, std::int64_t(QFileInfo(movieFile(p.movie)).size())).run();
-            piece.bind(1, id)
-                .bind(2, std::int64_t(answer))
-                .bind(3, std::int64_t(position))
-                .bind(4, p.movie)
-                .bind(5, std::int64_t(p.frame))
-                .bind(6, std::int64_t(p.box.x()))
-                .bind(7, std::int64_t(p.box.y()))
-                .bind(8, std::int64_t(p.box.width()))
-                .bind(9, std::int64_t(p.box.height()))
-                .bind(10, p.text)
-                .run();
-        }
-    }
-    sql::Statement tag = m_db->prepare("INSERT OR IGNORE INTO tags(item, tag) VALUES (?1, ?2)");
-    for (const QString &name : item.tags)
-        tag.bind(1, id).bind(2, name).run();
-    return id;
-}
-
-AddOutcome Notebook::add(const NewItem &newItem)
+PreparedItem Notebook::storeMovies(const Places &places, const NewItem &newItem)
 {
     if (newItem.question.empty())
-        throw NotebookError("an item needs at least one piece of its question");
-    AddOutcome outcome;
-    Item item;
+        throw NotebookError(failure::Kind::Other, {}, "an item needs at least one piece of its question");
+    const Places kept = normalized(places);
+    PreparedItem prepared;
+    Item &item = prepared.item;
     for (const bool answer : {false, true}) {
         for (const NewPiece &piece : answer ? newItem.answer : newItem.question) {
-            (answer ? item.answer : item.question)
-                .push_back({keepMovie(piece.movieFile, outcome), piece.frame, piece.box, piece.text});
+            const QString hash = keepMovie(kept, piece.movieFile, &prepared);
+            prepared.sources.emplace(hash, piece.movieFile);
+            (answer ? item.answer : item.question).push_back({hash, piece.frame, piece.box, piece.text});
         }
-    }
-    if (const auto existing = existingItem(item.question.front())) {
-        outcome.id = *existing;
-        outcome.duplicate = true;
-        return outcome;
     }
     item.paper = newItem.paper;
     item.category = newItem.category;
@@ -486,51 +710,91 @@ AddOutcome Notebook::add(const NewItem &newItem)
     item.note = newItem.note;
     item.added = newItem.added;
     item.due = newItem.added;
+    return prepared;
+}
+
+AddOutcome Notebook::add(const PreparedItem &prepared)
+{
+    const Item &item = prepared.item;
+    if (item.question.empty())
+        throw NotebookError(failure::Kind::Other, {}, "an item needs at least one piece of its question");
+    AddOutcome outcome;
+    outcome.moviesCopied = prepared.moviesCopied;
+    outcome.bytesCopied = prepared.bytesCopied;
     Transaction transaction(*m_db);
-    outcome.id = insertItem(item);
+    if (const auto existing = existingItem(*m_db, item.question.front())) {
+        outcome.id = *existing;
+        outcome.duplicate = true;
+        return outcome;
+    }
+    // Clean-up in another process may have taken a movie copied for this item before this
+    // transaction began; none can from now until it commits.
+    for (const auto *pieces : {&item.question, &item.answer}) {
+        for (const Piece &piece : *pieces) {
+            if (QFileInfo::exists(movieFile(piece.movie)))
+                continue;
+            const auto source = prepared.sources.find(piece.movie);
+            if (source == prepared.sources.end()) {
+                throw NotebookError(failure::Kind::ReadFailed, movieFile(piece.movie),
+                    "the movie " + piece.movie.toStdString() + " is not in the notebook");
+            }
+            PreparedItem copied;
+            if (keepMovie(m_places, source->second, &copied) != piece.movie) {
+                throw NotebookError(failure::Kind::ReadFailed, source->second,
+                    source->second.toStdString() + " changed after it was copied");
+            }
+            outcome.moviesCopied += copied.moviesCopied;
+            outcome.bytesCopied += copied.bytesCopied;
+        }
+    }
+    outcome.id = insertItem(*m_db, m_places, item);
     transaction.commit();
     return outcome;
 }
 
-void Notebook::removeUnusedMovies()
+AddOutcome Notebook::add(const NewItem &item)
 {
-    m_db->exec("DELETE FROM movies WHERE hash NOT IN (SELECT movie FROM pieces)");
-    QStringList kept;
-    sql::Statement movies = m_db->prepare("SELECT hash FROM movies");
-    while (movies.step())
-        kept << movies.text(0);
-    QDir folder(m_places.folder + QStringLiteral("movies"));
-    for (const QString &name : folder.entryList(QDir::Files)) {
-        if (!kept.contains(QFileInfo(name).completeBaseName()))
-            folder.remove(name);
-    }
+    return add(storeMovies(m_places, item));
 }
 
 void Notebook::remove(std::int64_t id)
 {
+    std::set<QString> released;
     {
         Transaction transaction(*m_db);
+        sql::Statement movies = m_db->prepare("SELECT DISTINCT movie FROM pieces WHERE item = ?1");
+        movies.bind(1, id);
+        while (movies.step())
+            released.insert(movies.text(0));
         m_db->prepare("DELETE FROM items WHERE id = ?1").bind(1, id).run();
         m_db->exec("DELETE FROM movies WHERE hash NOT IN (SELECT movie FROM pieces)");
         transaction.commit();
     }
-    removeUnusedMovies();
+    removeReleasedMovies(*m_db, m_places, released);
 }
 
 void Notebook::setTags(std::int64_t id, const QStringList &tags)
 {
     Transaction transaction(*m_db);
-    m_db->prepare("DELETE FROM tags WHERE item = ?1").bind(1, id).run();
-    sql::Statement tag = m_db->prepare("INSERT OR IGNORE INTO tags(item, tag) VALUES (?1, ?2)");
-    for (const QString &name : tags)
-        tag.bind(1, id).bind(2, name).run();
+    writeTags(*m_db, id, tags);
+    nextRevision(*m_db, id);
     transaction.commit();
 }
 
 void Notebook::setNote(std::int64_t id, const QString &note)
 {
     Transaction transaction(*m_db);
-    m_db->prepare("UPDATE items SET note = ?2 WHERE id = ?1").bind(1, id).bind(2, note).run();
+    writeNote(*m_db, id, note);
+    nextRevision(*m_db, id);
+    transaction.commit();
+}
+
+void Notebook::setTagsAndNote(std::int64_t id, const QStringList &tags, const QString &note)
+{
+    Transaction transaction(*m_db);
+    writeTags(*m_db, id, tags);
+    writeNote(*m_db, id, note);
+    nextRevision(*m_db, id);
     transaction.commit();
 }
 
@@ -599,7 +863,8 @@ QStringList column(sql::Connection &db, const char *query)
     return values;
 }
 
-std::vector<Item> readItemsOf(sql::Connection &db, const Selection &selection)
+// Files of version 1 have no revision: theirs is 1.
+std::vector<Item> readItemsOf(sql::Connection &db, const Selection &selection, bool hasRevision = true)
 {
     std::vector<Item> items;
     std::map<std::int64_t, std::size_t> at;
@@ -607,9 +872,9 @@ std::vector<Item> readItemsOf(sql::Connection &db, const Selection &selection)
     const std::string rowsChosen = selection.rows();
     const std::vector<Value> &values = selection.values;
     sql::Statement rows =
-        db.prepare("SELECT id, paper, category, note, added, stability, difficulty, last_review, due, "
-                   "reviews, lapses FROM items"
-            + rowsChosen);
+        db.prepare(std::string("SELECT id, paper, category, note, added, stability, difficulty, last_review, due, "
+                               "reviews, lapses, ")
+            + (hasRevision ? "revision" : "1") + " FROM items" + rowsChosen);
     bindAll(rows, values);
     while (rows.step()) {
         Item item;
@@ -625,6 +890,7 @@ std::vector<Item> readItemsOf(sql::Connection &db, const Selection &selection)
         item.due = rows.integer(8);
         item.reviews = int(rows.integer(9));
         item.lapses = int(rows.integer(10));
+        item.revision = rows.integer(11);
         at[item.id] = items.size();
         items.push_back(std::move(item));
     }
@@ -699,13 +965,15 @@ Scheduled Notebook::review(std::int64_t id, Rating rating, std::int64_t at)
 {
     Transaction transaction(*m_db);
     const std::optional<Item> current = item(id);
-    if (!current)
-        throw NotebookError("the notebook holds no item " + std::to_string(id));
+    if (!current) {
+        throw NotebookError(
+            failure::Kind::Other, m_places.databaseFile, "the notebook holds no item " + std::to_string(id));
+    }
     const Scheduled next = schedule(current->memory, rating, at);
     const bool lapse = rating == Rating::Again && current->memory.stability.has_value();
     m_db->prepare(
             "UPDATE items SET stability = ?2, difficulty = ?3, last_review = ?4, due = ?5, reviews = reviews + 1, "
-            "lapses = lapses + ?6 WHERE id = ?1")
+            "lapses = lapses + ?6, revision = revision + 1 WHERE id = ?1")
         .bind(1, id)
         .bindReal(2, *next.memory.stability)
         .bindReal(3, next.memory.difficulty)
@@ -729,143 +997,296 @@ Scheduled Notebook::review(std::int64_t id, Rating rating, std::int64_t at)
 QStringList Notebook::check()
 {
     QStringList problems;
-    if (const QString problem = checkDatabase(*m_db, NotebookId); !problem.isEmpty())
-        problems << problem;
+    int version = 0;
+    if (const std::optional<FileProblem> problem = checkDatabase(*m_db, NotebookId, version))
+        problems << problem->detail;
     sql::Statement movies = m_db->prepare("SELECT hash FROM movies");
     while (movies.step()) {
         const QString hash = movies.text(0);
         QFile file(movieFile(hash));
         if (!file.open(QIODevice::ReadOnly))
-            problems << QStringLiteral("缺少文件 %1").arg(file.fileName());
+            problems << QStringLiteral("missing file %1").arg(file.fileName());
         else if (sha256Of(file) != hash)
-            problems << QStringLiteral("文件 %1 的内容与其名称不符").arg(file.fileName());
+            problems << QStringLiteral("the content of %1 does not match its name").arg(file.fileName());
     }
     return problems;
 }
 
-void Notebook::exportTo(const QString &file)
-{
-    const QString part = file + QStringLiteral(".part");
-    removeDatabaseFiles(part);
-    m_db->prepare("VACUUM INTO ?1").bind(1, part).run();
+namespace {
+
+// A temporary file next to its target, removed unless kept.
+struct PartFile {
+    QString file;
+    bool kept = false;
+    ~PartFile()
     {
-        sql::Connection out(part, false);
+        if (!kept)
+            removeDatabaseFiles(file);
+    }
+};
+
+} // namespace
+
+void Notebook::exportTo(const Places &given, const QString &file, core::JobControl &control)
+{
+    const Places places = normalized(given);
+    sql::Connection db(places.databaseFile, sql::OpenMode::Existing);
+    waitWhenBusy(db);
+    PartFile part {file + QStringLiteral(".part")};
+    removeDatabaseFiles(part.file);
+    db.prepare("VACUUM INTO ?1").bind(1, part.file).run();
+    {
+        sql::Connection out(part.file, sql::OpenMode::Existing);
+        out.exec("PRAGMA journal_mode=DELETE");
         Transaction transaction(out);
         out.exec("CREATE TABLE movie_data(hash TEXT PRIMARY KEY, bytes BLOB NOT NULL)");
-        sql::Statement hashes = out.prepare("SELECT hash FROM movies");
+        std::vector<QString> hashes;
+        std::int64_t total = 0;
+        sql::Statement movies = out.prepare("SELECT hash FROM movies ORDER BY hash");
+        while (movies.step()) {
+            hashes.push_back(movies.text(0));
+            total += QFileInfo(places.movieFile(hashes.back())).size();
+        }
         sql::Statement insert = out.prepare("INSERT INTO movie_data(hash, bytes) VALUES (?1, ?2)");
-        while (hashes.step()) {
-            QFile movie(movieFile(hashes.text(0)));
-            if (!movie.open(QIODevice::ReadOnly))
-                throw NotebookError("cannot read " + movie.fileName().toStdString());
-            insert.bind(1, hashes.text(0)).bindBlob(2, movie.readAll()).run();
+        std::int64_t done = 0;
+        QByteArray buffer;
+        for (const QString &hash : hashes) {
+            QFile movie(places.movieFile(hash));
+            if (!movie.open(QIODevice::ReadOnly)) {
+                throw NotebookError(failure::Kind::ReadFailed, movie.fileName(),
+                    "cannot read " + movie.fileName().toStdString() + ": " + movie.errorString().toStdString());
+            }
+            insert.bind(1, hash).bindZeroBlob(2, movie.size()).run();
+            if (movie.size() == 0)
+                continue;
+            sql::Blob blob(out, "movie_data", "bytes", out.scalar("SELECT last_insert_rowid()"), true);
+            QCryptographicHash content(QCryptographicHash::Sha256);
+            for (std::int64_t at = 0; at < blob.size(); at += buffer.size()) {
+                control.throwIfCancelled();
+                buffer = movie.read(std::min<std::int64_t>(Chunk, blob.size() - at));
+                if (buffer.isEmpty())
+                    throw NotebookError(failure::Kind::ReadFailed, movie.fileName(), "cut short while read");
+                content.addData(buffer);
+                blob.write(buffer.constData(), int(buffer.size()), at);
+                done += buffer.size();
+                control.progress({done, total, {}});
+            }
+            if (QString::fromLatin1(content.result().toHex()) != hash) {
+                throw NotebookError(failure::Kind::Damaged, movie.fileName(),
+                    movie.fileName().toStdString() + " does not match its name");
+            }
         }
         out.exec(("PRAGMA application_id = " + std::to_string(ExportId)).c_str());
+        control.throwIfCancelled();
         transaction.commit();
     }
-    replaceFile(part, file);
+    replaceFile(part.file, file);
+    part.kept = true;
 }
 
-ImportOutcome Notebook::importFrom(const QString &file)
+void Notebook::exportTo(const Places &places, const QString &file)
 {
-    // Read from a copy: opening an SQLite file may write to it, and the person's file stays as it was.
-    const QString copy = m_places.folder + QStringLiteral("import.part");
-    removeDatabaseFiles(copy);
-    if (!QFile::copy(file, copy))
-        throw ImportRefused(QStringLiteral("无法读取 %1").arg(file).toStdString());
-    struct RemoveCopy {
-        QString file;
-        ~RemoveCopy() { removeDatabaseFiles(file); }
-    } removeCopy {copy};
+    core::JobControl control = unattended();
+    exportTo(places, file, control);
+}
 
-    std::vector<Item> incoming;
-    std::map<std::int64_t, std::vector<std::tuple<std::int64_t, int, int, double, double>>> logs;
-    std::map<QString, QByteArray> movies;
+namespace {
+
+struct ExportMovie {
+    std::int64_t row = 0;
+    QString hash;
+    std::int64_t size = 0;
+};
+
+struct LoggedReview {
+    std::int64_t at;
+    std::int64_t rating, interval;
+    double stability, difficulty;
+};
+
+// What an export holds but the movies' bytes, checked: every piece's movie is there, named by a
+// hash, so that no path comes from the file.
+struct ExportContent {
+    std::vector<Item> items;
+    std::map<std::int64_t, std::vector<LoggedReview>> logs;
+    std::vector<ExportMovie> movies;
+    std::int64_t bytes = 0;
+};
+
+ExportContent readExport(sql::Connection &in, const QString &file)
+{
+    ExportContent content;
     try {
-        sql::Connection in(copy, false);
-        if (const QString problem = checkDatabase(in, ExportId); !problem.isEmpty())
-            throw ImportRefused(QStringLiteral("%1 不是错题本导出文件或已损坏（%2），未做任何改动。")
-                                    .arg(QFileInfo(file).fileName(), problem)
-                                    .toStdString());
-        sql::Statement data = in.prepare("SELECT hash, bytes FROM movie_data");
-        while (data.step()) {
-            const QString hash = data.text(0);
-            const QByteArray bytes = data.blob(1);
-            if (!HashName.match(hash).hasMatch() || sha256Of(bytes) != hash)
-                throw ImportRefused(QStringLiteral("%1 已损坏：其中的试卷文件与记录不符，未做任何改动。")
-                                        .arg(QFileInfo(file).fileName())
-                                        .toStdString());
-            movies[hash] = bytes;
+        int version = 0;
+        if (const std::optional<FileProblem> problem = checkDatabase(in, ExportId, version))
+            throw ImportRefused(problem->kind, file, problem->detail.toStdString());
+        std::set<QString> hashes;
+        sql::Statement movies = in.prepare("SELECT rowid, hash, length(bytes) FROM movie_data ORDER BY rowid");
+        while (movies.step()) {
+            ExportMovie movie {movies.integer(0), movies.text(1), movies.integer(2)};
+            if (!HashName.match(movie.hash).hasMatch())
+                throw ImportRefused(failure::Kind::Damaged, file, "a movie not named by its hash");
+            content.bytes += movie.size;
+            hashes.insert(movie.hash);
+            content.movies.push_back(std::move(movie));
         }
-        incoming = readItemsOf(in, Selection {{}, {}, QStringLiteral("id")});
-        for (const Item &item : incoming) {
-            for (const bool answer : {false, true}) {
-                for (const Piece &piece : answer ? item.answer : item.question) {
-                    if (!movies.count(piece.movie))
-                        throw ImportRefused(QStringLiteral("%1 已损坏：缺少题目所需的试卷文件，未做任何改动。")
-                                                .arg(QFileInfo(file).fileName())
-                                                .toStdString());
+        content.items = readItemsOf(in, Selection {{}, {}, QStringLiteral("id")}, version >= 2);
+        for (const Item &item : content.items) {
+            if (item.question.empty())
+                throw ImportRefused(failure::Kind::Damaged, file, "an item without a question");
+            for (const auto *pieces : {&item.question, &item.answer}) {
+                for (const Piece &piece : *pieces) {
+                    if (!hashes.count(piece.movie))
+                        throw ImportRefused(failure::Kind::Damaged, file, "a piece whose movie is not there");
                 }
             }
-            if (item.question.empty())
-                throw ImportRefused(QStringLiteral("%1 已损坏：有题目没有内容，未做任何改动。")
-                                        .arg(QFileInfo(file).fileName())
-                                        .toStdString());
         }
         sql::Statement rows =
             in.prepare("SELECT item, at, rating, interval, stability, difficulty FROM reviews ORDER BY rowid");
         while (rows.step()) {
-            logs[rows.integer(0)].emplace_back(
-                rows.integer(1), int(rows.integer(2)), int(rows.integer(3)), rows.real(4), rows.real(5));
+            content.logs[rows.integer(0)].push_back(
+                {rows.integer(1), rows.integer(2), rows.integer(3), rows.real(4), rows.real(5)});
         }
     } catch (const sql::DatabaseError &error) {
-        throw ImportRefused(QStringLiteral("%1 不是错题本导出文件或已损坏（%2），未做任何改动。")
-                                .arg(QFileInfo(file).fileName(), QString::fromUtf8(error.what()))
-                                .toStdString());
+        throw ImportRefused(failure::Kind::Damaged, file, error.what());
+    }
+    return content;
+}
+
+// Streams an export's movie into the notebook's folder, hashing it on the way, so that no more than
+// a megabyte of it is in memory; when a whole copy is there already it is only hashed. Returns
+// whether it wrote the file. Throws ImportRefused when the bytes do not match the name.
+bool streamMovie(sql::Connection &in, const ExportMovie &movie, const QString &exportFile, const Places &places,
+    core::JobControl &control, std::int64_t &done, std::int64_t total)
+{
+    const QString target = places.movieFile(movie.hash);
+    const QFileInfo kept(target);
+    std::optional<QSaveFile> out;
+    if (!kept.exists() || kept.size() != movie.size) {
+        out.emplace(target);
+        if (!out->open(QIODevice::WriteOnly))
+            throw NotebookError(failure::Kind::WriteFailed, target, "cannot write " + target.toStdString());
+    }
+    QCryptographicHash content(QCryptographicHash::Sha256);
+    if (movie.size > 0) {
+        try {
+            sql::Blob blob(in, "movie_data", "bytes", movie.row, false);
+            QByteArray buffer;
+            for (std::int64_t at = 0; at < blob.size(); at += buffer.size()) {
+                control.throwIfCancelled();
+                buffer.resize(qsizetype(std::min<std::int64_t>(Chunk, blob.size() - at)));
+                blob.read(buffer.data(), int(buffer.size()), at);
+                content.addData(buffer);
+                if (out && out->write(buffer) != buffer.size())
+                    throw NotebookError(failure::Kind::WriteFailed, target, "cannot write " + target.toStdString());
+                done += buffer.size();
+                control.progress({done, total, {}});
+            }
+        } catch (const sql::DatabaseError &error) {
+            throw ImportRefused(failure::Kind::Damaged, exportFile, error.what());
+        }
+    }
+    if (QString::fromLatin1(content.result().toHex()) != movie.hash)
+        throw ImportRefused(failure::Kind::Damaged, exportFile, "a movie does not match its name");
+    if (out && !out->commit())
+        throw NotebookError(failure::Kind::WriteFailed, target, "cannot write " + target.toStdString());
+    return out.has_value();
+}
+
+} // namespace
+
+ImportOutcome Notebook::importFrom(const Places &given, const QString &file, core::JobControl &control)
+{
+    const Places places = normalized(given);
+    // Read-only: the person's file stays as it was, and nothing in it is run back or rewritten.
+    std::unique_ptr<sql::Connection> in;
+    try {
+        in = std::make_unique<sql::Connection>(file, sql::OpenMode::ReadOnly);
+    } catch (const sql::DatabaseError &error) {
+        throw ImportRefused(failure::Kind::ReadFailed, file, error.what());
+    }
+    const ExportContent content = readExport(*in, file);
+
+    sql::Connection db(places.databaseFile, sql::OpenMode::Existing);
+    waitWhenBusy(db);
+    db.exec("PRAGMA foreign_keys=ON");
+    if (db.scalar("PRAGMA user_version") != SchemaVersion) // the client opened (and upgraded) it first
+        throw NotebookError(failure::Kind::Other, places.databaseFile, "the notebook is not open in this version");
+
+    // The movies this import wrote: whatever of them no item names when it ends (refused,
+    // cancelled, or every item there already) goes again.
+    struct Written {
+        sql::Connection &db;
+        const Places &places;
+        std::set<QString> hashes;
+        ~Written()
+        {
+            try {
+                removeReleasedMovies(db, places, hashes);
+            } catch (const std::exception &) {
+                // Left to the clean-up on opening, which takes files no row names after a day.
+            }
+        }
+    } written {db, places, {}};
+    std::int64_t done = 0;
+    for (const ExportMovie &movie : content.movies) {
+        if (streamMovie(*in, movie, file, places, control, done, content.bytes))
+            written.hashes.insert(movie.hash);
     }
 
     ImportOutcome outcome;
-    // The movies go in first, named by their verified hash: the file names no path of its own.
-    for (const auto &[hash, bytes] : movies) {
-        if (QFileInfo(movieFile(hash)).size() == bytes.size())
-            continue;
-        QSaveFile out(movieFile(hash));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw NotebookError("cannot write " + movieFile(hash).toStdString());
-        ++outcome.moviesCopied;
+    Transaction transaction(db);
+    // Clean-up in another process may have taken a movie written above before this transaction
+    // began; none can from now until it commits.
+    for (const ExportMovie &movie : content.movies) {
+        if (!QFileInfo::exists(places.movieFile(movie.hash))
+            && streamMovie(*in, movie, file, places, control, done, content.bytes))
+            written.hashes.insert(movie.hash);
     }
-    Transaction transaction(*m_db);
-    sql::Statement log = m_db->prepare(
+    sql::Statement log = db.prepare(
         "INSERT INTO reviews(item, at, rating, interval, stability, difficulty) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    for (const Item &item : incoming) {
-        if (existingItem(item.question.front())) {
+    for (const Item &item : content.items) {
+        control.throwIfCancelled();
+        if (existingItem(db, item.question.front())) {
             ++outcome.duplicates;
             continue;
         }
-        const std::int64_t id = insertItem(item);
-        for (const auto &[at, rating, interval, stability, difficulty] : logs[item.id]) {
+        Item fresh = item;
+        fresh.revision = 1;
+        const std::int64_t id = insertItem(db, places, fresh);
+        const auto entries = content.logs.find(item.id);
+        for (const LoggedReview &entry :
+            entries == content.logs.end() ? std::vector<LoggedReview>() : entries->second) {
             log.bind(1, id)
-                .bind(2, at)
-                .bind(3, std::int64_t(rating))
-                .bind(4, std::int64_t(interval))
-                .bindReal(5, stability)
-                .bindReal(6, difficulty)
+                .bind(2, entry.at)
+                .bind(3, entry.rating)
+                .bind(4, entry.interval)
+                .bindReal(5, entry.stability)
+                .bindReal(6, entry.difficulty)
                 .run();
         }
         ++outcome.added;
     }
+    control.throwIfCancelled();
     transaction.commit();
-    removeUnusedMovies();
+    outcome.moviesCopied = int(written.hashes.size());
     return outcome;
+}
+
+ImportOutcome Notebook::importFrom(const Places &places, const QString &file)
+{
+    core::JobControl control = unattended();
+    return importFrom(places, file, control);
 }
 
 std::vector<IndexedItem> indexedItems(const QString &databaseFile)
 {
     if (!QFileInfo::exists(databaseFile))
         return {};
-    sql::Connection db(databaseFile, false);
+    sql::Connection db(databaseFile, sql::OpenMode::Existing);
+    const bool hasRevision = db.scalar("PRAGMA user_version") >= 2;
     std::vector<IndexedItem> indexed;
-    for (Item &item : readItemsOf(db, Selection {{}, {}, QStringLiteral("id")})) {
+    for (Item &item : readItemsOf(db, Selection {{}, {}, QStringLiteral("id")}, hasRevision)) {
         QStringList words {item.text()};
         words << item.tags << item.note;
         words.removeAll(QString());

@@ -7,13 +7,26 @@
 //   last item goes;
 // - the file is checked when it is opened, and copied once a day (the last seven copies kept);
 // - a damaged or foreign file is moved aside, never deleted, and the newest good copy restored,
-//   with a report of what was kept and what was lost.
+//   with a report of what was kept and what was lost;
+// - a file of an older schema is upgraded in one transaction after a copy of it is kept; one of a
+//   newer schema is refused (failure::Kind::NewerVersion) and left as it is.
 //
-// One object per thread; changes from two objects on one file are serialized by SQLite.
+// Threads. A Notebook object holds one connection and is used by one thread at a time: it may be
+// made on a worker (opening checks the whole file) and then handed to the GUI thread, which alone
+// uses it from then on. Changes from two objects, or two processes, on one file are serialized by
+// SQLite. What touches no database is safe on any thread: Places and its movieFile(),
+// Notebook::storeMovies, an Item by value, and the movie files themselves (swf parsing).
+// exportTo and importFrom open connections of their own and run on a worker; after an import the
+// GUI thread's NotebookState rereads (NotebookState::reload).
+//
+// Failures are failure::Error: NotebookError and ImportRefused with a kind and the file concerned,
+// sql::DatabaseError for the database itself.
 #pragma once
 
 #include "client/core/installation.h"
 #include "client/core/notebook/fsrs.h"
+#include "common/failure.h"
+#include "swf/movie.h"
 
 #include <QDateTime>
 #include <QRect>
@@ -21,10 +34,14 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
+
+namespace core {
+class JobControl;
+}
 
 namespace sql {
 class Connection;
@@ -37,6 +54,9 @@ struct Places {
     QString folder; // ending in "/": movies/, backups/, set-aside/
 
     static Places ofInstallation(const core::Installation &installation);
+
+    // The notebook's copy of a movie, named by its content's hash; touches no database.
+    QString movieFile(const QString &hash) const;
 };
 
 // A piece of a page: the frame of a movie and a box on its stage.
@@ -74,6 +94,9 @@ struct Item {
     Memory memory;
     std::int64_t due = 0; // a new item is due when added
     int reviews = 0, lapses = 0;
+    // Goes up with every change of the item. Ids are never reused, so (id, revision) names what an
+    // item shows: a picture kept under it is never one of another item or an older state.
+    std::int64_t revision = 1;
 
     QString text() const; // the question's pieces' text, piece after piece
 };
@@ -110,7 +133,8 @@ struct IndexedItem {
     QString text; // the question's text, its tags and its note
 };
 
-// How the opening went, for the person when something was not as it should be.
+// How the opening went, for the person when something was not as it should be; the gui writes it
+// in words.
 struct OpenReport {
     enum class Outcome {
         Opened, // the file was whole
@@ -119,7 +143,10 @@ struct OpenReport {
         StartedEmpty, // the file was damaged or foreign and no good copy existed
     };
     Outcome outcome = Outcome::Opened;
-    QString problem; // what was wrong with the file
+    // What was wrong with the file set aside: Damaged (its check failed or it cannot be read as a
+    // database) or NotOurs (another program's file); ReadFailed when it was missing.
+    failure::Kind problem = failure::Kind::Other;
+    QString problemDetail; // technical, in English
     QString setAside; // where the damaged or foreign file now lies
     QString restoredFrom; // the copy restored
     int itemsKept = 0; // the items the notebook holds now
@@ -127,9 +154,23 @@ struct OpenReport {
     // empty when the file could not be read at all (lostUnknown).
     QStringList lost;
     bool lostUnknown = false;
+    // The schema version the file had when it was upgraded, and the copy kept of it; 0 when it
+    // was of this version.
+    int upgradedFrom = 0;
+    QString upgradeCopy;
 
-    // The report in words, for a person; empty when the file was opened as it was.
-    QString message() const;
+    // Whether the person should hear of it: anything but a file opened or made as it should be.
+    bool worthTelling() const { return outcome == Outcome::Restored || outcome == Outcome::StartedEmpty; }
+};
+
+// An item whose movies are in the notebook's folder already (Notebook::storeMovies), ready to be
+// written in one short transaction. The pieces name their movies by hash; sources keeps the file
+// each came from, to copy it again should it be gone by then.
+struct PreparedItem {
+    Item item;
+    std::map<QString, QString> sources; // hash -> the file it was copied from
+    int moviesCopied = 0;
+    std::int64_t bytesCopied = 0;
 };
 
 struct AddOutcome {
@@ -145,21 +186,25 @@ struct ImportOutcome {
     int moviesCopied = 0;
 };
 
-// A file that is no notebook export or is damaged; nothing was changed.
-class ImportRefused : public std::runtime_error {
+// A file that is no notebook export (NotOurs), is damaged (Damaged), cannot be read (ReadFailed)
+// or was written by a later version (NewerVersion); nothing was changed. file() is the export.
+class ImportRefused : public failure::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using failure::Error::Error;
 };
 
-class NotebookError : public std::runtime_error {
+class NotebookError : public failure::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using failure::Error::Error;
 };
+
+struct FileProblem;
 
 class Notebook {
 public:
     // Opens the notebook, making it when there is none; `now` dates the daily copy. Throws
-    // NotebookError when the folder cannot be written.
+    // NotebookError: WriteFailed when the folder cannot be written, NewerVersion (the file left
+    // untouched, not even checkpointed) when a later version of the client wrote it.
     explicit Notebook(Places places, QDateTime now = QDateTime::currentDateTime());
     ~Notebook();
     Notebook(const Notebook &) = delete;
@@ -167,12 +212,21 @@ public:
 
     const OpenReport &openReport() const { return m_report; }
 
-    // Adds the item in one transaction, copying the movies the notebook lacks first. An item whose
-    // first question piece has the same movie, frame and box as one kept already is not added.
+    const Places &places() const { return m_places; }
+
+    // Hashes the item's movies and copies those the notebook lacks into its folder: the slow part
+    // of adding, touching only files, safe on any thread. Throws NotebookError (ReadFailed,
+    // WriteFailed) when a movie cannot be read or kept.
+    static PreparedItem storeMovies(const Places &places, const NewItem &item);
+    // Writes a prepared item in one transaction. An item whose first question piece has the same
+    // movie, frame and box as one kept already is not added.
+    AddOutcome add(const PreparedItem &item);
+    // Both steps at once, on this thread.
     AddOutcome add(const NewItem &item);
     void remove(std::int64_t id);
     void setTags(std::int64_t id, const QStringList &tags);
     void setNote(std::int64_t id, const QString &note);
+    void setTagsAndNote(std::int64_t id, const QStringList &tags, const QString &note);
 
     std::optional<Item> item(std::int64_t id);
     // The items the filter lets through, in its order.
@@ -190,35 +244,42 @@ public:
     Scheduled review(std::int64_t id, Rating rating, std::int64_t at);
 
     // The notebook's copy of a movie.
-    QString movieFile(const QString &hash) const;
+    QString movieFile(const QString &hash) const { return m_places.movieFile(hash); }
 
     // What is wrong: the database's own check, and movies missing or not matching their hash.
     QStringList check();
 
-    // One file holding the items, their review logs and the movies they need.
-    void exportTo(const QString &file);
-    // Merges an export; throws ImportRefused, changing nothing, for a damaged or foreign file.
-    ImportOutcome importFrom(const QString &file);
+    // One file holding the items, their review logs and the movies they need, written movie by
+    // movie to a temporary file that replaces `file` only when whole. For a worker: it opens a
+    // connection of its own. Reports bytes done of total through control and stops, writing
+    // nothing, when control is cancelled (core::JobCancelled).
+    static void exportTo(const Places &places, const QString &file, core::JobControl &control);
+    // Merges an export in one transaction, reading and hashing it movie by movie. For a worker: it
+    // opens a connection of its own. Throws ImportRefused for a damaged, foreign or newer file;
+    // then, and when cancelled, the notebook and its folder are as they were.
+    static ImportOutcome importFrom(const Places &places, const QString &file, core::JobControl &control);
+    // The same on this thread, never cancelled: for tests and tools.
+    static void exportTo(const Places &places, const QString &file);
+    static ImportOutcome importFrom(const Places &places, const QString &file);
 
 private:
     void open(const QDateTime &now);
     void keepDailyCopy(const QDateTime &now);
-    void recoverFrom(const QString &problem);
-    void removeUnusedMovies();
-    QString keepMovie(const QString &file, AddOutcome &outcome);
-    std::optional<std::int64_t> existingItem(const Piece &first);
-    std::int64_t insertItem(const Item &item);
+    // Sets the file aside (a problem) or finds it missing (null), and restores the newest good copy.
+    void recoverFrom(const FileProblem *problem);
+    void upgrade(int fromVersion, const QDateTime &now);
 
     Places m_places;
     OpenReport m_report;
     std::unique_ptr<sql::Connection> m_db;
 };
 
+// A kept movie, parsed: what a card's picture is drawn from. Touches no database, so it runs on any
+// thread. Throws NotebookError: ReadFailed when the file cannot be read, Damaged when it is no movie.
+swf::Movie readMovie(const Places &places, const QString &hash);
+
 // The items of a notebook file as the paper index keeps them, read without changing the file; none
 // when there is no file. Throws sql::DatabaseError when it cannot be read.
 std::vector<IndexedItem> indexedItems(const QString &databaseFile);
-
-// The check a notebook database or an export file gets: empty when whole and ours, else what is wrong.
-QString checkDatabase(sql::Connection &db, std::int64_t applicationId);
 
 } // namespace notebook

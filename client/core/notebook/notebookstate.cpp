@@ -1,42 +1,95 @@
 #include "client/core/notebook/notebookstate.h"
 
+#include "client/core/jobs.h"
+
 #include <QDateTime>
-#include <QFile>
 
 namespace notebook {
 
+NotebookState::Clock NotebookState::systemClock()
+{
+    return [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
 NotebookState::NotebookState(Places places, QObject *parent)
-    : NotebookState(
-        std::move(places), [] { return QDateTime::currentSecsSinceEpoch(); }, parent)
+    : NotebookState(std::move(places), systemClock(), parent)
 {
 }
 
 NotebookState::NotebookState(Places places, Clock clock, QObject *parent)
-    : QObject(parent)
-    , m_clock(std::move(clock))
+    : NotebookState(std::move(places), OpenLater {}, std::move(clock), parent)
 {
     try {
-        m_notebook = std::make_unique<Notebook>(std::move(places), QDateTime::fromSecsSinceEpoch(m_clock()));
-        m_report = m_notebook->openReport();
-    } catch (const std::exception &failure) {
-        m_openError = QString::fromStdString(failure.what());
+        takeOver(std::make_shared<Notebook>(m_places, QDateTime::fromSecsSinceEpoch(m_clock())));
+    } catch (const std::exception &) {
+        m_openFailure = std::current_exception();
     }
-    reread();
+}
+
+NotebookState::NotebookState(Places places, OpenLater, Clock clock, QObject *parent)
+    : QObject(parent)
+    , m_places(std::move(places))
+    , m_clock(std::move(clock))
+{
 }
 
 NotebookState::~NotebookState() = default;
 
+void NotebookState::openInBackground(core::JobRunner &runner)
+{
+    m_opening = true;
+    runner.run(
+        this,
+        [places = m_places, now = m_clock()](
+            core::JobControl &) { return std::make_shared<Notebook>(places, QDateTime::fromSecsSinceEpoch(now)); },
+        [this](core::JobResult<std::shared_ptr<Notebook>> result) {
+            m_opening = false;
+            if (result.ok())
+                takeOver(result.value());
+            else
+                m_openFailure = result.failure();
+            emit opened();
+            emit itemsChanged();
+        });
+}
+
+void NotebookState::takeOver(std::shared_ptr<Notebook> notebook)
+{
+    m_notebook = std::move(notebook);
+    m_report = m_notebook->openReport();
+    m_openFailure = nullptr;
+    reread();
+}
+
+QString NotebookState::openError() const
+{
+    if (!m_openFailure)
+        return {};
+    try {
+        std::rethrow_exception(m_openFailure);
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+}
+
+void NotebookState::requireOpen() const
+{
+    if (m_notebook)
+        return;
+    if (m_openFailure)
+        std::rethrow_exception(m_openFailure);
+    throw NotebookError(failure::Kind::Other, m_places.databaseFile, "the notebook is not open yet");
+}
+
 Notebook &NotebookState::open()
 {
-    if (!m_notebook)
-        throw NotebookError(m_openError.toStdString());
+    requireOpen();
     return *m_notebook;
 }
 
 const Notebook &NotebookState::notebook() const
 {
-    if (!m_notebook)
-        throw NotebookError(m_openError.toStdString());
+    requireOpen();
     return *m_notebook;
 }
 
@@ -65,6 +118,11 @@ void NotebookState::refresh()
 {
     reread();
     emit itemsChanged();
+}
+
+void NotebookState::reload()
+{
+    changed();
 }
 
 void NotebookState::changed()
@@ -124,20 +182,15 @@ std::shared_ptr<const swf::Movie> NotebookState::movie(const QString &hash)
     auto known = m_movies.find(hash);
     if (known != m_movies.end())
         return known->second;
-    QFile file(movieFile(hash));
-    if (!file.open(QIODevice::ReadOnly))
-        throw NotebookError("cannot read " + file.fileName().toStdString() + ": " + file.errorString().toStdString());
-    try {
-        auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file.readAll()));
-        return m_movies.emplace(hash, std::move(movie)).first->second;
-    } catch (const swf::ParseError &error) {
-        throw NotebookError(file.fileName().toStdString() + ": " + error.what());
-    }
+    auto movie = std::make_shared<const swf::Movie>(readMovie(m_places, hash));
+    return m_movies.emplace(hash, std::move(movie)).first->second;
 }
 
-QString NotebookState::movieFile(const QString &hash) const
+AddOutcome NotebookState::add(const PreparedItem &item)
 {
-    return notebook().movieFile(hash);
+    const AddOutcome outcome = open().add(item);
+    changed();
+    return outcome;
 }
 
 AddOutcome NotebookState::add(const NewItem &item)
@@ -155,8 +208,7 @@ void NotebookState::remove(std::int64_t id)
 
 void NotebookState::setTagsAndNote(std::int64_t id, const QStringList &tags, const QString &note)
 {
-    open().setTags(id, tags);
-    open().setNote(id, note);
+    open().setTagsAndNote(id, tags, note);
     changed();
 }
 
@@ -169,12 +221,12 @@ Scheduled NotebookState::review(std::int64_t id, Rating rating)
 
 void NotebookState::exportTo(const QString &file)
 {
-    open().exportTo(file);
+    Notebook::exportTo(open().places(), file);
 }
 
 ImportOutcome NotebookState::importFrom(const QString &file)
 {
-    const ImportOutcome outcome = open().importFrom(file);
+    const ImportOutcome outcome = Notebook::importFrom(open().places(), file);
     changed();
     return outcome;
 }

@@ -276,21 +276,23 @@ std::vector<SheetQuestion> sheetQuestions(const Notebook &notebook, const std::v
         if (!source.reader) {
             QFile file(notebook.movieFile(piece.movie));
             if (!file.open(QIODevice::ReadOnly))
-                throw NotebookError("cannot read " + file.fileName().toStdString());
+                throw NotebookError(
+                    failure::Kind::ReadFailed, file.fileName(), "cannot read " + file.fileName().toStdString());
             const QByteArray bytes = file.readAll();
             try {
                 source.movie = std::make_shared<const swf::Movie>(swf::Movie::parse(bytes));
                 source.reader = std::make_unique<swf::recognition::TextReader>(
                     source.movie, swf::recognition::movieKey(bytes), recognitionFolder);
             } catch (const swf::ParseError &error) {
-                throw NotebookError(file.fileName().toStdString() + ": " + error.what());
+                throw NotebookError(
+                    failure::Kind::Damaged, file.fileName(), file.fileName().toStdString() + ": " + error.what());
             }
         }
         auto page = pages.find({piece.movie, piece.frame});
         if (page == pages.end()) {
             swf::recognition::PageText text = source.reader->read(piece.frame, stop);
             if (stop && *stop)
-                throw NotebookError("stopped before the sheet's pages were read");
+                throw NotebookError(failure::Kind::Other, {}, "stopped before the sheet's pages were read");
             page = pages.emplace(std::pair {piece.movie, piece.frame}, std::move(text.lines)).first;
         }
         return SheetPiece {source.movie, piece.frame, QRectF(piece.box), page->second};

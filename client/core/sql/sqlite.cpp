@@ -4,15 +4,49 @@
 
 namespace sql {
 
+failure::Kind DatabaseError::kindOf(int code)
+{
+    switch (code) {
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        return failure::Kind::ReadFailed;
+    default:
+        break;
+    }
+    switch (code & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return failure::Kind::Damaged;
+    case SQLITE_CANTOPEN:
+        return failure::Kind::ReadFailed;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return failure::Kind::WriteFailed;
+    default:
+        return failure::Kind::Other;
+    }
+}
+
+namespace {
+
+QString fileOf(sqlite3 *db)
+{
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file ? QString::fromUtf8(file) : QString();
+}
+
+} // namespace
+
 void check(sqlite3 *db, int code, std::string_view doing)
 {
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
         return;
     const std::string what = std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    const int primary = code & 0xFF;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        throw DatabaseDamaged(what, code);
-    throw DatabaseError(what, code);
+    if (DatabaseError::kindOf(code) == failure::Kind::Damaged)
+        throw DatabaseDamaged(what, code, fileOf(db));
+    throw DatabaseError(what, code, fileOf(db));
 }
 
 fts5_api *fts5Of(sqlite3 *db)
@@ -73,6 +107,12 @@ Statement &Statement::bindBlob(int index, const QByteArray &bytes)
         ? sqlite3_bind_null(m_statement, index)
         : sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     check(m_db, code, "bind");
+    return *this;
+}
+
+Statement &Statement::bindZeroBlob(int index, std::int64_t size)
+{
+    check(m_db, sqlite3_bind_zeroblob64(m_statement, index, sqlite3_uint64(size)), "bind");
     return *this;
 }
 
@@ -143,15 +183,17 @@ bool Statement::isNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
-Connection::Connection(const QString &file, bool create)
+Connection::Connection(const QString &file, OpenMode mode)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
+    const int access = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+        : mode == OpenMode::Create                ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                  : SQLITE_OPEN_READWRITE;
+    const int code = sqlite3_open_v2(file.toUtf8().constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const std::string what = "cannot open " + file.toStdString() + ": " + sqlite3_errstr(code);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DatabaseError(what, code);
+        throw DatabaseError(what, code, file);
     }
     sqlite3_extended_result_codes(m_db, 1);
 }
@@ -170,6 +212,37 @@ std::int64_t Connection::scalar(const char *sql)
 {
     Statement statement(m_db, sql);
     return statement.step() ? statement.integer(0) : 0;
+}
+
+Blob::Blob(Connection &db, const char *table, const char *column, std::int64_t row, bool writable)
+    : m_db(db.handle())
+{
+    const int code = sqlite3_blob_open(m_db, "main", table, column, row, writable ? 1 : 0, &m_blob);
+    if (code != SQLITE_OK) {
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        check(m_db, code, std::string("blob of ") + table);
+    }
+}
+
+Blob::~Blob()
+{
+    sqlite3_blob_close(m_blob);
+}
+
+std::int64_t Blob::size() const
+{
+    return sqlite3_blob_bytes(m_blob);
+}
+
+void Blob::read(char *into, int length, std::int64_t offset)
+{
+    check(m_db, sqlite3_blob_read(m_blob, into, length, int(offset)), "reading a blob");
+}
+
+void Blob::write(const char *from, int length, std::int64_t offset)
+{
+    check(m_db, sqlite3_blob_write(m_blob, from, length, int(offset)), "writing a blob");
 }
 
 } // namespace sql

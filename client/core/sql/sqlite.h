@@ -1,7 +1,9 @@
 // A thin hold on SQLite: a connection and its statements that free themselves, and failures
-// as exceptions that name what failed. A file that is damaged or no database at all fails as
-// DatabaseDamaged, so that its owner can rebuild it.
+// as exceptions that name what failed and the file. A file that is damaged or no database at all
+// fails as DatabaseDamaged, so that its owner can rebuild it.
 #pragma once
+
+#include "common/failure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,18 +15,28 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 struct fts5_api;
 
 namespace sql {
 
-class DatabaseError : public std::runtime_error {
+// Its kind follows SQLite's result code: a full disk or a file that cannot be written is
+// WriteFailed, one that cannot be opened or read ReadFailed, a damaged file Damaged.
+class DatabaseError : public failure::Error {
 public:
-    DatabaseError(const std::string &what, int code)
-        : std::runtime_error(what)
-        , m_code(code)
+    DatabaseError(const std::string &what, int code, QString file = {})
+        : DatabaseError(kindOf(code), what, code, std::move(file))
     {
     }
     int code() const { return m_code; }
+    static failure::Kind kindOf(int code);
+
+protected:
+    DatabaseError(failure::Kind kind, const std::string &what, int code, QString file)
+        : failure::Error(kind, std::move(file), what)
+        , m_code(code)
+    {
+    }
 
 private:
     int m_code;
@@ -32,7 +44,10 @@ private:
 
 class DatabaseDamaged : public DatabaseError {
 public:
-    using DatabaseError::DatabaseError;
+    DatabaseDamaged(const std::string &what, int code, QString file = {})
+        : DatabaseError(failure::Kind::Damaged, what, code, std::move(file))
+    {
+    }
 };
 
 class Statement {
@@ -48,6 +63,7 @@ public:
     Statement &bind(int index, const QString &text);
     Statement &bind(int index, std::string_view text); // UTF-8
     Statement &bindBlob(int index, const QByteArray &bytes); // null when empty
+    Statement &bindZeroBlob(int index, std::int64_t size); // a blob of zeros to be written by Blob
     Statement &bindReal(int index, double value);
     Statement &bindNull(int index);
     // Steps once: true while it gives a row.
@@ -68,10 +84,21 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
+enum class OpenMode {
+    Existing, // read and write a file that is there
+    Create, // read and write, making the file when it is not there
+    ReadOnly, // never write: no change, no checkpoint, no rollback of a journal left behind
+};
+
 class Connection {
 public:
-    // Opens the file, creating it when create is set. Throws DatabaseError when that fails.
-    Connection(const QString &file, bool create);
+    // Opens the file. Throws DatabaseError when that fails.
+    Connection(const QString &file, OpenMode mode);
+    // Opens the file, creating it when create is set.
+    Connection(const QString &file, bool create)
+        : Connection(file, create ? OpenMode::Create : OpenMode::Existing)
+    {
+    }
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -83,6 +110,24 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+};
+
+// A blob read or written in pieces, so that a large one never lies in memory whole. Throws
+// DatabaseError when the row has no such blob or it cannot be read or written.
+class Blob {
+public:
+    Blob(Connection &db, const char *table, const char *column, std::int64_t row, bool writable);
+    ~Blob();
+    Blob(const Blob &) = delete;
+    Blob &operator=(const Blob &) = delete;
+
+    std::int64_t size() const;
+    void read(char *into, int length, std::int64_t offset);
+    void write(const char *from, int length, std::int64_t offset);
+
+private:
+    sqlite3 *m_db;
+    sqlite3_blob *m_blob = nullptr;
 };
 
 // The FTS5 engine of a connection, for registering tokenizers and functions. Throws

@@ -88,7 +88,7 @@ TEST(NotebookDurability, KillingTheAdderLosesNothingCommitted)
 
     notebook::Notebook book(placesIn(folder.path()));
     EXPECT_EQ(book.openReport().outcome, notebook::OpenReport::Outcome::Opened)
-        << book.openReport().message().toStdString();
+        << book.openReport().problemDetail.toStdString();
     EXPECT_EQ(book.check(), QStringList());
     std::set<std::int64_t> kept;
     for (const notebook::Item &item : book.items()) {

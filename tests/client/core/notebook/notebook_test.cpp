@@ -290,7 +290,8 @@ TEST_F(NotebookTest, ADamagedOrForeignFileIsSetAsideAndTheNewestCopyRestored)
         EXPECT_EQ(contentsOf(report.setAside), damaged) << "set aside as it was found";
         EXPECT_EQ(report.itemsKept, 1);
         EXPECT_EQ(book.count(), 1);
-        EXPECT_FALSE(report.message().isEmpty());
+        EXPECT_TRUE(report.worthTelling());
+        EXPECT_TRUE(report.problem == failure::Kind::Damaged || report.problem == failure::Kind::NotOurs);
         EXPECT_TRUE(report.lostUnknown || !report.lost.isEmpty()) << "the person hears of what was lost";
         EXPECT_TRUE(book.check().isEmpty());
     }
@@ -308,17 +309,19 @@ TEST_F(NotebookTest, TheReportNamesTheItemsTheSetAsideFileHoldsAndTheCopyLacks)
         book.add(question(paper, 1, QRect(0, 0, 10, 10), QStringLiteral("2．后来加的题")));
     }
     {
-        // Readable, but of a version this notebook does not know.
+        // Readable, but a piece names an item that is not there.
         sql::Connection db(places().databaseFile, false);
-        db.exec("PRAGMA user_version = 99");
+        db.exec("INSERT INTO pieces SELECT 999, answer, position, movie, frame, x, y, width, height, text FROM pieces "
+                "LIMIT 1");
     }
     Notebook book(places(), Monday.addDays(2));
     const notebook::OpenReport &report = book.openReport();
     EXPECT_EQ(report.outcome, notebook::OpenReport::Outcome::Restored);
+    EXPECT_EQ(report.problem, failure::Kind::Damaged);
+    EXPECT_TRUE(report.problemDetail.contains("foreign key")) << report.problemDetail.toStdString();
     EXPECT_FALSE(report.lostUnknown);
     EXPECT_EQ(report.lost, QStringList {QStringLiteral("2024年中考数学：2．后来加的题")});
-    EXPECT_TRUE(report.message().contains(QStringLiteral("2．后来加的题"))) << report.message().toStdString();
-    EXPECT_TRUE(report.message().contains(QStringLiteral("保留了 1 道题")));
+    EXPECT_EQ(report.itemsKept, 1);
 }
 
 TEST_F(NotebookTest, AMissingFileIsRestoredFromItsCopyAndADamagedOneWithoutCopyIsKeptAside)
@@ -334,10 +337,12 @@ TEST_F(NotebookTest, AMissingFileIsRestoredFromItsCopyAndADamagedOneWithoutCopyI
     QFile::remove(places().databaseFile);
     {
         Notebook book(places(), Monday.addDays(1));
-        EXPECT_EQ(book.openReport().outcome, notebook::OpenReport::Outcome::Restored);
-        EXPECT_TRUE(book.openReport().message().startsWith(
-            QStringLiteral("错题本文件不见了。已从备份 notebook-2025-03-04.db 恢复，保留了 1 道题。")))
-            << book.openReport().message().toStdString();
+        const notebook::OpenReport &report = book.openReport();
+        EXPECT_EQ(report.outcome, notebook::OpenReport::Outcome::Restored);
+        EXPECT_TRUE(report.setAside.isEmpty()) << "nothing to set aside";
+        EXPECT_TRUE(report.restoredFrom.endsWith("notebook-2025-03-04.db")) << report.restoredFrom.toStdString();
+        EXPECT_EQ(report.itemsKept, 1);
+        EXPECT_TRUE(report.lostUnknown);
         EXPECT_EQ(book.count(), 1);
     }
 
@@ -361,14 +366,14 @@ TEST_F(NotebookTest, AnExportMergesIntoAnotherNotebookWithoutDuplicates)
         const std::int64_t id = book.add(item).id;
         book.review(id, notebook::Rating::Hard, Monday.toSecsSinceEpoch());
         book.add(question(movie("c.swf", "paper c"), 1, QRect(0, 0, 10, 10), QStringLiteral("2．乙")));
-        book.exportTo(exportFile);
+        Notebook::exportTo(places(), exportFile);
     }
     const QByteArray exported = contentsOf(exportFile);
 
     const notebook::Places other {dir.filePath("other/notebook.db"), dir.filePath("other/notebook/")};
     Notebook book(other, Monday);
     book.add(question(movie("c.swf", "paper c"), 1, QRect(0, 0, 10, 10), QStringLiteral("2．乙")));
-    const notebook::ImportOutcome first = book.importFrom(exportFile);
+    const notebook::ImportOutcome first = Notebook::importFrom(other, exportFile);
     EXPECT_EQ(first.added, 1);
     EXPECT_EQ(first.duplicates, 1);
     EXPECT_EQ(book.count(), 2);
@@ -382,7 +387,7 @@ TEST_F(NotebookTest, AnExportMergesIntoAnotherNotebookWithoutDuplicates)
     EXPECT_TRUE(book.check().isEmpty());
     EXPECT_EQ(contentsOf(exportFile), exported) << "importing leaves the file as it was";
 
-    const notebook::ImportOutcome second = book.importFrom(exportFile);
+    const notebook::ImportOutcome second = Notebook::importFrom(other, exportFile);
     EXPECT_EQ(second.added, 0);
     EXPECT_EQ(second.duplicates, 2);
     EXPECT_EQ(book.count(), 2);
@@ -394,7 +399,7 @@ TEST_F(NotebookTest, DamagedAndForeignImportFilesAreRefusedAndChangeNothing)
     {
         Notebook book(places(), Monday);
         book.add(question(movie("a.swf", "paper a"), 0, QRect(0, 0, 10, 10), QStringLiteral("1．甲")));
-        book.exportTo(exportFile);
+        Notebook::exportTo(places(), exportFile);
     }
     auto variant = [&](const QString &name, const std::function<void(const QString &)> &change) {
         const QString file = dir.filePath(name);
@@ -402,40 +407,48 @@ TEST_F(NotebookTest, DamagedAndForeignImportFilesAreRefusedAndChangeNothing)
         change(file);
         return file;
     };
-    const std::vector<QString> refused {
-        variant("header.pmnb", Damages[0].second),
-        variant("half.pmnb", Damages[1].second),
-        variant("foreign.pmnb", Damages[2].second),
-        places().databaseFile, // a notebook itself is no export
-        variant("tampered.pmnb",
-            [](const QString &file) {
-                sql::Connection db(file, false);
-                db.exec("UPDATE movie_data SET bytes = X'00'");
-            }),
-        variant("missing-movie.pmnb",
-            [](const QString &file) {
-                sql::Connection db(file, false);
-                db.exec("DELETE FROM movie_data");
-            }),
-        variant("path.pmnb",
-            [](const QString &file) {
-                sql::Connection db(file, false);
-                db.exec("UPDATE movie_data SET hash = '../../escape'");
-                db.exec("UPDATE pieces SET movie = '../../escape'");
-            }),
-        dir.filePath("no such file.pmnb"),
+    const std::vector<std::pair<QString, failure::Kind>> refused {
+        {variant("header.pmnb", Damages[0].second), failure::Kind::Damaged},
+        {variant("half.pmnb", Damages[1].second), failure::Kind::Damaged},
+        {variant("foreign.pmnb", Damages[2].second), failure::Kind::NotOurs},
+        {places().databaseFile, failure::Kind::NotOurs}, // a notebook itself is no export
+        {variant("tampered.pmnb",
+             [](const QString &file) {
+                 sql::Connection db(file, false);
+                 db.exec("UPDATE movie_data SET bytes = X'00'");
+             }),
+            failure::Kind::Damaged},
+        {variant("missing-movie.pmnb",
+             [](const QString &file) {
+                 sql::Connection db(file, false);
+                 db.exec("DELETE FROM movie_data");
+             }),
+            failure::Kind::Damaged},
+        {variant("path.pmnb",
+             [](const QString &file) {
+                 sql::Connection db(file, false);
+                 db.exec("UPDATE movie_data SET hash = '../../escape'");
+                 db.exec("UPDATE pieces SET movie = '../../escape'");
+             }),
+            failure::Kind::Damaged},
+        {variant("newer.pmnb",
+             [](const QString &file) {
+                 sql::Connection db(file, false);
+                 db.exec("PRAGMA user_version = 99");
+             }),
+            failure::Kind::NewerVersion},
+        {dir.filePath("no such file.pmnb"), failure::Kind::ReadFailed},
     };
     const notebook::Places other {dir.filePath("other/notebook.db"), dir.filePath("other/notebook/")};
     Notebook book(other, Monday);
-    for (const QString &file : refused) {
+    for (const auto &[file, kind] : refused) {
         SCOPED_TRACE(file.toStdString());
         try {
-            book.importFrom(file);
+            Notebook::importFrom(other, file);
             ADD_FAILURE() << "imported";
         } catch (const notebook::ImportRefused &refusal) {
-            EXPECT_TRUE(QString::fromUtf8(refusal.what()).contains(QStringLiteral("未做任何改动"))
-                || QString::fromUtf8(refusal.what()).contains(QStringLiteral("无法读取")))
-                << refusal.what();
+            EXPECT_EQ(refusal.kind(), kind) << refusal.what();
+            EXPECT_EQ(refusal.file(), file);
         }
         EXPECT_EQ(book.count(), 0);
         EXPECT_TRUE(QDir(dir.filePath("other/notebook/movies")).entryList(QDir::Files).isEmpty());
@@ -458,7 +471,7 @@ TEST_F(NotebookTest, TheCheckNamesAMissingOrAlteredMovie)
     EXPECT_TRUE(book.check()[0].contains(kept));
     QFile::remove(kept);
     ASSERT_EQ(book.check().size(), 1);
-    EXPECT_TRUE(book.check()[0].contains(QStringLiteral("缺少")));
+    EXPECT_TRUE(book.check()[0].startsWith(QStringLiteral("missing")));
 }
 
 } // namespace
