@@ -126,11 +126,17 @@ void reportFailure(QWidget *parent, const std::exception &failure, const QString
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDetailedText(described.detail);
     nameButtons(*box);
-    for (QAbstractButton *button : box->buttons()) {
-        if (box->buttonRole(button) == QMessageBox::ActionRole)
-            button->setText(QStringLiteral("详细信息…"));
-    }
     box->open();
+    // The box's own button is captioned in English when shown and at each toggle; it is captioned again after both.
+    for (QAbstractButton *details : box->buttons()) {
+        if (box->buttonRole(details) != QMessageBox::ActionRole)
+            continue;
+        details->setText(QStringLiteral("详细信息…"));
+        QObject::connect(details, &QAbstractButton::clicked, details, [details] {
+            const bool shown = details->text().startsWith(QStringLiteral("Hide"));
+            details->setText(shown ? QStringLiteral("隐藏详细信息") : QStringLiteral("详细信息…"));
+        });
+    }
 }
 
 void reportFailure(QWidget *parent, const std::exception_ptr &failure, const QString &context)

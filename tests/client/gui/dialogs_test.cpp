@@ -2,7 +2,9 @@
 #include "client/gui/dialogs/frmtips.h"
 #include "client/gui/widgets/messages.h"
 #include "client/platform/memorystatus.h"
+#include "common/files.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,4 +106,47 @@ TEST(Dialogs, PrintDocShowsTheWordMessageWhenPrintingFailsAndOnlyThen)
     suite.close();
     EXPECT_EQ(print(), QStringList()) << "printed";
     qputenv("PATH", oldPath);
+}
+
+// A failure reaches the person in Chinese, naming the file; the English detail only under "详细信息".
+TEST(Dialogs, FailuresAreToldInWordsWithTheDetailApart)
+{
+    const struct {
+        std::function<void()> fail;
+        const char *text;
+    } cases[] = {
+        {[] { throw files::FileError::cannotRead("/data/downedlist.dat", "bad sector"); },
+            "无法读取文件“/data/downedlist.dat”。"},
+        {[] { throw files::FileError::cannotWrite("/data/Config.ini", "No space left on device"); },
+            "无法保存文件“/data/Config.ini”。请检查磁盘空间和写入权限。"},
+        {[] { throw failure::Error(failure::Kind::NewerVersion, "/data/notebook.db", "user_version 9"); },
+            "文件“/data/notebook.db”由更新版本的佩姆写入，这个版本无法读取它。请升级佩姆。"},
+        {[] { throw std::logic_error("vector::at"); }, "操作没有完成，发生了意外的错误。"},
+    };
+    for (const auto &[fail, text] : cases) {
+        QPointer<QMessageBox> box;
+        try {
+            fail();
+        } catch (const std::exception &failure) {
+            gui::reportFailure(nullptr, failure);
+            EXPECT_EQ(gui::describeFailure(failure, QStringLiteral("导入错题本")).text,
+                QStringLiteral("导入错题本失败：") + QString::fromUtf8(text));
+            box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QString::fromUtf8(text));
+            EXPECT_EQ(box->detailedText(), QString::fromUtf8(failure.what()));
+        }
+        QAbstractButton *details = nullptr;
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                details = button;
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->text(), QStringLiteral("详细信息…"));
+        details->click();
+        EXPECT_EQ(details->text(), QStringLiteral("隐藏详细信息"));
+        details->click();
+        EXPECT_EQ(details->text(), QStringLiteral("详细信息…"));
+        box->close();
+        QApplication::processEvents();
+    }
 }
