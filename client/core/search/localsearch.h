@@ -1,13 +1,18 @@
 // What the window's local search shows: the results of the words typed so far, looked up again
 // whenever the index changes, and how far the index's scan has come. The view only draws it.
+// A search starts once typing pauses and runs on a worker with a connection of its own; the
+// results of an older search never replace those of a newer one.
 #pragma once
 
+#include "client/core/jobs.h"
 #include "client/core/search/paperdatabase.h"
 #include "client/core/search/papersources.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,16 +26,25 @@ class LocalSearch : public QObject {
 public:
     // More than a person scrolls through while typing.
     static constexpr std::size_t kShownResults = 200;
+    // Results described and their snippets made on the worker: a screenful and more.
+    static constexpr std::size_t kPreparedResults = 40;
+    // A pause in typing this long starts a search; a search at every key would be thrown away.
+    static constexpr std::chrono::milliseconds kTypingPause {150};
 
-    explicit LocalSearch(const Places &places, QObject *parent = nullptr);
+    LocalSearch(const Places &places, core::JobRunner &jobs, QObject *parent = nullptr);
     ~LocalSearch() override;
 
     // Two characters, or one Han character, are worth a search; blanks do not count.
     static bool worthSearching(const QString &words);
 
-    // The words typed so far; results appear once they are worth a search.
+    // The words typed so far; their results appear once typing pauses and the search has run.
     void setWords(const QString &words);
-    QString words() const { return m_words; }
+    // The words of the results shown.
+    QString words() const { return m_shownWords; }
+    // Words were typed and typing has not paused yet.
+    bool typing() const { return m_typingPause.isActive(); }
+    // Typing has not paused yet, or a search runs whose results are not shown yet.
+    bool searching() const { return typing() || m_running.has_value(); }
     // The index changed: the results are looked up again.
     void refresh();
     // The results are read the first time they are asked for: a list shows only some.
@@ -52,8 +66,20 @@ signals:
     void stateChanged();
 
 private:
-    std::unique_ptr<PaperSearch> m_search;
-    QString m_words;
+    struct Found;
+    class WorkerSearch;
+    void startSearch();
+    void dropRunningSearch();
+    void show(Found found, const QString &words);
+
+    core::JobRunner &m_jobs;
+    std::unique_ptr<PaperSearch> m_search; // the window's thread's, for the rows beyond the prepared
+    std::shared_ptr<WorkerSearch> m_workerSearch; // the workers', one search at a time
+    QTimer m_typingPause;
+    QString m_words; // as typed
+    QString m_shownWords; // of the results shown
+    unsigned m_query = 0; // counts the searches started; a result of an earlier one is dropped
+    std::optional<core::JobHandle> m_running;
     std::vector<FoundRow> m_found;
     std::vector<std::optional<SearchResult>> m_results; // one for each row found
     std::vector<std::optional<Snippet>> m_snippets;
