@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <string_view>
 
 namespace swf {
 namespace {
@@ -51,6 +52,9 @@ public:
     void addList(const DisplayList &list, const QTransform &world, int frame, int nesting)
     {
         for (const auto &[depth, item] : list) {
+            // A page full of text is looked at further only for its pictures.
+            if (layout.cut && !m_lookForPictures)
+                return;
             if (item.clipDepth || !item.visible)
                 continue;
             const Character *c = m_movie.character(item.characterId);
@@ -72,6 +76,15 @@ public:
     FrameLayout layout;
 
 private:
+    // Whether another character is kept; once none is, the layout says it was cut.
+    bool roomForMore()
+    {
+        if (layout.chars.size() < MaxPageChars)
+            return true;
+        layout.cut = true;
+        return false;
+    }
+
     PlacedChar &add(const QString &text, const QRectF &box, const QTransform &toStage, double height)
     {
         const QRectF onStage = toStage.mapRect(box);
@@ -90,6 +103,8 @@ private:
                 continue;
             const double glyphScale = record.height / font->emSquare;
             for (size_t i = 0; i < record.glyphs.size(); ++i) {
+                if (!roomForMore())
+                    return;
                 const auto [index, x] = record.glyphs[i];
                 if (index >= font->glyphs.size())
                     continue;
@@ -112,23 +127,30 @@ private:
     }
 
     // Edit text is placed as drawn: lines from the top of the field, characters of half the
-    // height wide, or the full height for ideographs.
+    // height wide, or the full height for ideographs. Only as much of it is decoded as the page
+    // has room for: no UTF-16 unit takes more than three bytes of UTF-8.
     void addEditText(const EditText &edit, const QTransform &world)
     {
         constexpr double Gutter = 40;
         const double scale = std::sqrt(std::abs(world.determinant()));
-        const QStringList lines =
-            QString::fromStdString(edit.text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        const size_t room = MaxPageChars - std::min(MaxPageChars, layout.chars.size());
+        const std::string_view decoded = std::string_view(edit.text).substr(0, room * 3 + 3);
+        const QStringList lines = QString::fromUtf8(decoded.data(), qsizetype(decoded.size()))
+                                      .split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         double y = edit.bounds.yMin + Gutter;
         for (const QString &line : lines) {
             double x = edit.bounds.xMin + Gutter + edit.leftMargin;
             for (QChar c : line) {
+                if (!roomForMore())
+                    return;
                 double width = c.unicode() < 0x2E80 ? edit.height / 2 : edit.height;
                 add(QString(c), QRectF(x, y, width, edit.height), world, edit.height * scale);
                 x += width;
             }
             y += edit.height * 1.15 + edit.leading;
         }
+        if (decoded.size() < edit.text.size())
+            layout.cut = true;
     }
 
     void addPictures(const ShapeDefinition &definition, const QTransform &world)
@@ -160,24 +182,30 @@ bool isWordBreak(const PlacedChar &left, const PlacedChar &right)
     return gap > (han ? right.height * 1.5 : right.height / 3);
 }
 
-using Row = std::vector<PlacedChar>;
+// The characters stay where they were placed: rows and pieces point at them, so that ordering a
+// full page costs a pointer a character, not a copy of each.
+using Row = std::vector<const PlacedChar *>;
 
 // Characters along one baseline, top to bottom; each row left to right.
-std::vector<Row> rowsOf(std::vector<PlacedChar> chars)
+std::vector<Row> rowsOf(const std::vector<PlacedChar> &chars)
 {
-    std::stable_sort(
-        chars.begin(), chars.end(), [](const PlacedChar &a, const PlacedChar &b) { return a.baseline < b.baseline; });
+    Row sorted;
+    sorted.reserve(chars.size());
+    for (const PlacedChar &p : chars)
+        sorted.push_back(&p);
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const PlacedChar *a, const PlacedChar *b) { return a->baseline < b->baseline; });
     std::vector<Row> rows;
-    for (PlacedChar &p : chars) {
+    for (const PlacedChar *p : sorted) {
         // A line of large letters does not swallow the small ones just below it.
         if (rows.empty()
-            || p.baseline - rows.back().front().baseline > std::min(p.height, rows.back().front().height) / 2)
+            || p->baseline - rows.back().front()->baseline > std::min(p->height, rows.back().front()->height) / 2)
             rows.emplace_back();
-        rows.back().push_back(std::move(p));
+        rows.back().push_back(p);
     }
     for (Row &row : rows) {
         std::stable_sort(row.begin(), row.end(),
-            [](const PlacedChar &a, const PlacedChar &b) { return a.box.left() < b.box.left(); });
+            [](const PlacedChar *a, const PlacedChar *b) { return a->box.left() < b->box.left(); });
     }
     return rows;
 }
@@ -191,12 +219,13 @@ struct Piece {
 
 // Spaces end lines and reach into the gap after them: they neither part nor join pieces. A gap
 // is measured against the smaller text beside it, so that a heading does not close a column gap.
-std::vector<Piece> piecesOf(std::vector<Row> rows)
+std::vector<Piece> piecesOf(const std::vector<Row> &rows)
 {
     std::vector<Piece> pieces;
     for (size_t r = 0; r < rows.size(); ++r) {
         double inkHeight = 0; // of the piece's last character with ink
-        for (PlacedChar &c : rows[r]) {
+        for (const PlacedChar *placed : rows[r]) {
+            const PlacedChar &c = *placed;
             const bool ink = c.text != QStringLiteral(" ");
             if (pieces.empty() || pieces.back().row != r
                 || (ink && inkHeight > 0
@@ -206,7 +235,7 @@ std::vector<Piece> piecesOf(std::vector<Row> rows)
                 pieces.back().box |= c.box;
                 inkHeight = c.height;
             }
-            pieces.back().chars.push_back(std::move(c));
+            pieces.back().chars.push_back(placed);
         }
     }
     std::erase_if(pieces, [](const Piece &p) { return p.box.isNull(); });
@@ -219,7 +248,7 @@ using Pieces = std::vector<const Piece *>;
 bool isProseLine(const Piece &piece)
 {
     const auto letters = std::count_if(piece.chars.begin(), piece.chars.end(),
-        [](const PlacedChar &c) { return c.text.isEmpty() || c.text.front().isLetter(); });
+        [](const PlacedChar *c) { return c->text.isEmpty() || c->text.front().isLetter(); });
     return piece.chars.size() >= MinProseLine && size_t(letters) * 2 >= piece.chars.size();
 }
 
@@ -313,7 +342,8 @@ TextLine lineOf(const Pieces &pieces)
     TextLine line;
     const PlacedChar *previous = nullptr;
     for (const Piece *piece : pieces) {
-        for (const PlacedChar &p : piece->chars) {
+        for (const PlacedChar *placed : piece->chars) {
+            const PlacedChar &p = *placed;
             if (previous && isWordBreak(*previous, p) && !line.text.isEmpty() && !line.text.endsWith(' ')) {
                 line.text += ' ';
                 line.boxes.push_back(QRectF(previous->box.topRight(), p.box.bottomLeft()).normalized());
@@ -354,7 +384,7 @@ FrameLayout frameLayout(const Movie &movie, int frame)
 
 std::vector<TextLine> intoLines(std::vector<PlacedChar> chars)
 {
-    const std::vector<Piece> pieces = piecesOf(rowsOf(std::move(chars)));
+    const std::vector<Piece> pieces = piecesOf(rowsOf(chars));
     Pieces all;
     for (const Piece &piece : pieces)
         all.push_back(&piece);

@@ -42,10 +42,16 @@ struct PlacedChar {
     QTransform glyphToStage; // maps the glyph's outline onto the stage
 };
 
+// The characters a page's text keeps, far above any real page: a small hostile movie can
+// place millions, and each costs a box and its placing. The rest are left out, before any of
+// the work they would ask for.
+inline constexpr size_t MaxPageChars = 200'000;
+
 // What a frame shows as text, and where it shows pictures.
 struct FrameLayout {
-    std::vector<PlacedChar> chars;
+    std::vector<PlacedChar> chars; // at most MaxPageChars
     std::vector<QRectF> pictures; // stage twips: areas filled with bitmaps, overlapping ones joined
+    bool cut = false; // the frame shows more characters than a page keeps; the first are kept
 };
 
 // Codes that name no character: 0, controls, the private-use area a converter gives glyphs it
@@ -55,8 +61,8 @@ bool isRealCode(const QString &character);
 // Han characters and full-width punctuation: text set without spaces between its characters.
 bool isCjk(QChar c);
 
-// The characters of a frame's static and edit text, and its pictures. Shapes are looked at
-// for pictures only when the movie has any.
+// The characters of a frame's static and edit text, in the order they are drawn up to
+// MaxPageChars, and its pictures. Shapes are looked at for pictures only when the movie has any.
 FrameLayout frameLayout(const Movie &movie, int frame);
 
 // Lines in reading order: the page is cut along its white space into blocks and columns (a
@@ -67,7 +73,8 @@ FrameLayout frameLayout(const Movie &movie, int frame);
 // Characters without text keep their place (no space is read across them) but give nothing.
 std::vector<TextLine> intoLines(std::vector<PlacedChar> chars);
 
-// The text the codes alone give: glyphs without a real code are left out.
+// The text the codes alone give: glyphs without a real code are left out. Those who tell a page
+// cut short ask frameLayout and intoLines themselves.
 std::vector<TextLine> frameText(const Movie &movie, int frame);
 
 // The lines joined by line breaks.

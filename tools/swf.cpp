@@ -234,13 +234,18 @@ int text(const QStringList &args)
     if (!loaded || !hasFrame(loaded->first, frame))
         return 1;
     if (codesOnly) {
-        std::printf("%s\n", swf::joinedText(swf::frameText(loaded->first, frame - 1)).toUtf8().constData());
+        swf::FrameLayout layout = swf::frameLayout(loaded->first, frame - 1);
+        std::printf("%s\n", swf::joinedText(swf::intoLines(std::move(layout.chars))).toUtf8().constData());
+        if (layout.cut)
+            std::fprintf(stderr, "swf: the page's text was cut at %zu characters\n", swf::MaxPageChars);
         return 0;
     }
     swf::recognition::TextReader reader(
         std::make_shared<const swf::Movie>(std::move(loaded->first)), loaded->second, cacheFolder);
     const swf::recognition::PageText page = reader.read(frame - 1);
     std::printf("%s\n", swf::joinedText(page.lines).toUtf8().constData());
+    if (page.cut)
+        std::fprintf(stderr, "swf: the page's text was cut at %zu characters\n", swf::MaxPageChars);
     if (!page.note.isEmpty())
         std::fprintf(stderr, "swf: %s\n", qPrintable(page.note));
     return 0;

@@ -7,6 +7,7 @@
 #include "client/core/downloads/downloadtasks.h"
 #include "client/core/downloads/downnames.h"
 #include "client/core/downloads/downthread.h"
+#include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
 #include "client/core/downloads/tasklists.h"
 #include "client/core/global.h"
@@ -105,7 +106,7 @@ struct WorkerRun {
 WorkerRun workerRun(const std::string &base, const std::string &name, const QString &saveDir, bool sampleMemory)
 {
     QTemporaryDir data;
-    downloads::TaskLists lists(data.path() + "/", {});
+    downloads::TaskLists lists(data.path() + "/");
     const QString save = saveDir + "/" + QString::fromStdString(name);
     const auto task = lists.addDownloading(
         QString::fromStdString(name), "", QString::fromStdString(base), QString::fromStdString(name), save);
@@ -162,7 +163,7 @@ void manyTasks()
         documents.emplace_back("01_01_001_002_003_256_task" + std::to_string(i) + ".doc", 256 * 1024);
     Served served(documents);
     QTemporaryDir app;
-    downloads::TaskLists lists(app.path() + "/", {});
+    downloads::TaskLists lists(app.path() + "/");
     downloads::DownloadTasks tasks(lists, nullptr);
     const QString saveDir = app.path() + "/";
     const QString docBase = QString::fromStdString(served.site->url("/doc/"));
@@ -207,8 +208,8 @@ void listFiles()
 {
     constexpr int kRows = 2000;
     constexpr int kWrites = 20;
-    const auto icon = [](char fill) { return std::string(1150, fill); }; // about an ICO's size
-    const downloads::ListIcons icons {icon('d'), icon('p'), icon('f'), icon('x'), icon('r'), icon('w')};
+    const auto icon = [](treelist::ListIcon shown) { return downloads::iconCell(shown); };
+    using treelist::ListIcon;
     QTemporaryDir app;
     const QString dataDir = app.path() + "/";
     namespace names = core::listfiles;
@@ -216,17 +217,18 @@ void listFiles()
         read(downloads::readlist::kColumns);
     for (int i = 0; i < kRows; ++i) {
         const std::string name = "01_01_001_002_003_256_task" + std::to_string(i) + ".doc";
-        downloading.appendRow({i % 2 ? icons.paused : icons.downloading, "task " + std::to_string(i), "256 KB", "37.5%",
-            "00:01:02", "http://127.0.0.1/doc/", name, "/home/user/doc/" + name, std::to_string(i + 1)});
-        downed.appendRow(
-            {icons.finished, "done " + std::to_string(i), "256 KB", "2026-12-13 01:02:03", "/home/user/doc/" + name});
-        read.appendRow({"False", "read " + std::to_string(i), icons.read, icons.download, "http://127.0.0.1/doc/",
-            "/home/user/swf/" + name, "33 KB"});
+        downloading.appendRow(
+            {icon(i % 2 ? ListIcon::Paused : ListIcon::Downloading), "task " + std::to_string(i), "256 KB", "37.5%",
+                "00:01:02", "http://127.0.0.1/doc/", name, "/home/user/doc/" + name, std::to_string(i + 1)});
+        downed.appendRow({icon(ListIcon::Finished), "done " + std::to_string(i), "256 KB", "2026-12-13 01:02:03",
+            "/home/user/doc/" + name});
+        read.appendRow({"False", "read " + std::to_string(i), icon(ListIcon::Read), icon(ListIcon::Download),
+            "http://127.0.0.1/doc/", "/home/user/swf/" + name, "33 KB"});
     }
     core::WriteTreeListFile(downloading, dataDir + QString::fromStdString(names::DownloadingList));
     core::WriteTreeListFile(downed, dataDir + QString::fromStdString(names::DownedList));
     core::WriteTreeListFile(read, dataDir + QString::fromStdString(names::ReadList));
-    downloads::TaskLists lists(dataDir, icons);
+    downloads::TaskLists lists(dataDir);
     lists.LoadTaskLists();
     lists.RebuildAllTasks();
     QElapsedTimer timer;

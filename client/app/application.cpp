@@ -8,7 +8,6 @@
 #include "client/gui/dialogs/frmdowntips.h"
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/frmshiti.h"
-#include "client/gui/pages/downloads/downicons.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/reader/frmread.h"
@@ -123,8 +122,8 @@ void Application::FirstRunSetup()
 // of every leaf starts from here, on the loaded tree.
 void Application::createViews()
 {
-    m_downloads = std::make_unique<downloads::DownloadCenter>(m_installation, m_config, gui::makeListIcons(),
-        [this](const std::string &name) { m_presence.SendDownloaded(name); });
+    m_downloads = std::make_unique<downloads::DownloadCenter>(
+        m_installation, m_config, [this](const std::string &name) { m_presence.SendDownloaded(name); });
     m_catalog = std::make_unique<gui::TuFrmShiTi>(m_installation, m_site, m_config, *this);
     m_catalog->LoadCategories();
     m_downCenter = std::make_unique<gui::TuFrmDownCenter>(*m_downloads, *this);

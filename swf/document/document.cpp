@@ -1,5 +1,6 @@
 #include "swf/document/document.h"
 
+#include "common/failure.h"
 #include "common/workers.h"
 
 #include <QFile>
@@ -7,24 +8,44 @@
 
 namespace swf {
 
-Document::Document(const QString &path, const DocumentOptions &options, QObject *parent)
+LoadedMovie Document::load(const QString &path, const DocumentOptions &options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure::Error(
+            failure::Kind::ReadFailed, path, "cannot read the movie: " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    try {
+        auto movie = std::make_shared<Movie>(Movie::parse(bytes));
+        movie->setPictureBudget(options.pictureBudget);
+        auto textReader = std::make_shared<recognition::TextReader>(
+            movie, recognition::movieKey(bytes), options.textCacheFolder, options.recognitionBudget);
+        return {std::move(movie), std::move(textReader)};
+    } catch (const ParseError &e) {
+        throw failure::Error(failure::Kind::Damaged, path, std::string("not a movie that can be played: ") + e.what());
+    }
+}
+
+Document::Document(const QString &path, LoadedMovie loaded, QObject *parent)
     : QObject(parent)
     , m_path(path)
+    , m_movie(std::move(loaded.movie))
+    , m_textReader(std::move(loaded.textReader))
 {
     connect(&m_timer, &QTimer::timeout, this, &Document::onTick);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-        return;
-    }
-    try {
-        const QByteArray bytes = file.readAll();
-        m_movie = std::make_shared<Movie>(Movie::parse(bytes));
-        m_movie->setPictureBudget(options.pictureBudget);
+    if (m_movie)
         m_playback = Playback::of(*m_movie);
-        m_textReader = std::make_shared<recognition::TextReader>(
-            m_movie, recognition::movieKey(bytes), options.textCacheFolder, options.recognitionBudget);
-    } catch (const ParseError &e) {
+}
+
+Document::Document(const QString &path, const DocumentOptions &options, QObject *parent)
+    : Document(path, LoadedMovie {}, parent)
+{
+    try {
+        LoadedMovie loaded = load(path, options);
+        m_movie = std::move(loaded.movie);
+        m_textReader = std::move(loaded.textReader);
+        m_playback = Playback::of(*m_movie);
+    } catch (const failure::Error &e) {
         m_error = QString::fromStdString(e.what());
     }
 }
@@ -107,9 +128,42 @@ const std::vector<TextLine> &Document::pageText(int frame)
     if (it != m_pageTexts.end())
         return it->second;
     if (std::optional<recognition::PageText> known = m_textReader->knownText(frame))
-        return m_pageTexts.emplace(frame, std::move(known->lines)).first->second;
+        return keepPageText(frame, std::move(known->lines), known->cut);
     m_codesOnly.insert(frame);
-    return m_pageTexts.emplace(frame, frameText(*m_movie, frame)).first->second;
+    FrameLayout layout = frameLayout(*m_movie, frame);
+    return keepPageText(frame, intoLines(std::move(layout.chars)), layout.cut);
+}
+
+namespace {
+
+size_t charactersIn(const std::vector<TextLine> &lines)
+{
+    size_t characters = 0;
+    for (const TextLine &line : lines)
+        characters += line.boxes.size();
+    return characters;
+}
+
+} // namespace
+
+// Pages full of text, visited by find one after another, are not all kept: past the budget the
+// texts kept of other pages than this one and the page shown go, and are read again when asked.
+const std::vector<TextLine> &Document::keepPageText(int frame, std::vector<TextLine> lines, bool cut)
+{
+    if (cut)
+        m_cutPages.insert(frame);
+    if (auto it = m_pageTexts.find(frame); it != m_pageTexts.end())
+        m_keptCharacters -= charactersIn(it->second);
+    m_keptCharacters += charactersIn(lines);
+    if (m_keptCharacters > KeptPageTextBudget) {
+        std::erase_if(m_pageTexts, [&](const auto &page) {
+            const bool drop = page.first != frame && page.first != this->frame();
+            if (drop)
+                m_keptCharacters -= charactersIn(page.second);
+            return drop;
+        });
+    }
+    return m_pageTexts[frame] = std::move(lines);
 }
 
 // Recognition reads one page at a time, the page shown, on a worker thread; the GUI thread
@@ -134,7 +188,7 @@ void Document::pageRead(int frame, const recognition::PageText &text)
 {
     m_readingFrame.reset();
     m_codesOnly.erase(frame);
-    m_pageTexts[frame] = text.lines;
+    keepPageText(frame, text.lines, text.cut);
     if (!text.complete)
         m_partlyRead[frame] = text.note;
     emit pageTextRead(frame);

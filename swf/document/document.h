@@ -30,11 +30,24 @@ struct DocumentOptions {
     size_t pictureBudget = DefaultPictureBudget;
 };
 
+// A movie read from its file and parsed, with the reader of its pages' text: what a document
+// shows, made apart from it so that a long movie can be read on a worker.
+struct LoadedMovie {
+    std::shared_ptr<Movie> movie;
+    std::shared_ptr<recognition::TextReader> textReader;
+};
+
 class Document : public QObject {
     Q_OBJECT
 public:
+    // Reads and parses the movie at path, on any thread. Throws failure::Error: ReadFailed when
+    // the file cannot be read, Damaged when it holds no movie that can be played.
+    static LoadedMovie load(const QString &path, const DocumentOptions &options = {});
+
     // Reads the movie at path; a file that cannot be read leaves an empty document that says why.
     explicit Document(const QString &path, const DocumentOptions &options = {}, QObject *parent = nullptr);
+    // Shows a movie loaded before, from path.
+    Document(const QString &path, LoadedMovie loaded, QObject *parent = nullptr);
     ~Document() override;
 
     QString path() const { return m_path; }
@@ -57,7 +70,7 @@ public:
     void previousPage() { goToPage(page() - 1); }
 
     // The text of a page as far as it is known now: what recognition read of it, or its codes'
-    // text until then.
+    // text until then. It stays valid until the text of another page is asked for.
     const std::vector<TextLine> &pageText(int frame);
     // Has recognition read the page shown in the background, unless its whole text is known;
     // pageTextRead says when it has.
@@ -77,6 +90,9 @@ public:
     bool readingShownPage() const { return m_readingFrame && *m_readingFrame == frame(); }
     // Why recognition could not read the whole of the page shown; none when it could, or has not tried.
     std::optional<QString> shownPagePartlyRead() const;
+    // The page shown holds more characters than a page's text keeps (MaxPageChars): find and
+    // selection know only the first of them.
+    bool shownPageCut() const { return m_cutPages.contains(frame()); }
 
     // Selection on the page shown: the characters a drag between two points of the stage (twips)
     // passes, in reading order, or the whole page. It is kept as those points, so that it takes in
@@ -107,6 +123,7 @@ private:
     void stepMatch(int direction);
     void readInBackground(int frame);
     void pageRead(int frame, const recognition::PageText &text);
+    const std::vector<TextLine> &keepPageText(int frame, std::vector<TextLine> lines, bool cut);
 
     const QString m_path;
     QString m_error;
@@ -116,10 +133,14 @@ private:
     QTimer m_timer;
 
     QString m_findText;
-    std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page
+    // Characters of page text kept at most, for any movie: ten pages cut at the bound, 70 MB.
+    static constexpr size_t KeptPageTextBudget = 10 * MaxPageChars;
+    std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page, within the budget
+    size_t m_keptCharacters = 0;
     std::set<int> m_codesOnly; // pages whose text is their codes' until read
     std::optional<int> m_readingFrame; // the page recognition is reading
     std::map<int, QString> m_partlyRead; // pages recognition could not read in full, and why
+    std::set<int> m_cutPages; // pages whose text was cut at MaxPageChars
     std::vector<QRectF> m_matches;
     int m_currentMatch = -1;
 

@@ -495,7 +495,7 @@ PageText TextReader::compose(FrameLayout layout, int frame) const
         for (const PictureChar &p : it->second)
             layout.chars.push_back({p.text, p.box, p.baseline, p.height, TextOrigin::Picture, std::nullopt, {}});
     }
-    return {intoLines(std::move(layout.chars)), true, {}};
+    return {intoLines(std::move(layout.chars)), true, {}, layout.cut};
 }
 
 std::optional<PageText> TextReader::knownText(int frame) const

@@ -32,6 +32,7 @@ struct PageText {
     std::vector<TextLine> lines;
     bool complete = true; // false: recognition was needed and did not end; the codes' text only
     QString note; // why it is not complete, or what could not be kept
+    bool cut = false; // the page shows more characters than a page's text keeps (MaxPageChars)
 };
 
 class TextReader {

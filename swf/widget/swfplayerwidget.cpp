@@ -287,6 +287,8 @@ void PlayerWidget::updateFindLabel()
         text = matches == 0 ? QStringLiteral("正在识别本页文字…") : text + QStringLiteral("（正在识别本页文字…）");
     else if (partly)
         text += QStringLiteral("（本页文字未能全部识别）"); // the tool tip says why
+    if (m_document->shownPageCut())
+        text += QStringLiteral("（本页文字过多，只查找前 %1 个字）").arg(MaxPageChars);
     m_findLabel->setToolTip(partly.value_or(QString()));
     m_findLabel->setText(text);
 }

@@ -2,6 +2,7 @@
 // paused and resumed, the client ended and started again, continued, found among the downloaded
 // papers. Queued twice, or started again while it runs, it never becomes a damaged document; a
 // crash keeps the task; a paper the site lacks says so.
+#include "client/core/downloads/listicons.h"
 #include "client/core/downloads/tasklists.h"
 #include "common/files.h"
 #include "common/gbk.h"
@@ -162,7 +163,7 @@ TEST_F(Downloading, PauseResumeRestartAndContinueToTheDownloadedList)
         << "a double click pauses the task";
     const QModelIndex pausedRow = rowShowing(downloading, paper.name, 1);
     EXPECT_TRUE(downloading->model()->index(pausedRow.row(), 0).data(core::GridModel::IconBytesRole).toByteArray()
-        == QByteArray::fromStdString(client->downloadTasks().icons().paused))
+        == QByteArray::fromStdString(downloads::iconCell(treelist::ListIcon::Paused)))
         << "the row shows the paused icon";
     ASSERT_TRUE(WaitUntil(HoldsStill(savedPath(paper) + ".part"))) << "the partial file stops growing";
     const double paused = progressOf(downloading, paper);

@@ -61,6 +61,32 @@ TEST(SwfPageText, TextIsLaidOutWhenFirstDrawn)
     EXPECT_EQ(m.drawErrors().front().rfind("text: ", 0), 0u) << m.drawErrors().front();
 }
 
+// A page keeps at most swf::MaxPageChars characters however many a movie places, and says when
+// it left some out: a movie of 2.6 KB once placed two million and took a gigabyte to read.
+TEST(SwfPageText, EditTextIsKeptUpToThePageBound)
+{
+    const struct {
+        int length;
+        size_t kept;
+        bool cut;
+    } cases[] = {
+        {1000, 1000, false},
+        {int(swf::MaxPageChars), swf::MaxPageChars, false},
+        {2'000'000, swf::MaxPageChars, true},
+    };
+    for (const auto &[length, kept, cut] : cases) {
+        const swf::Movie m =
+            swf::Movie::parse(movie(fontAndLongText(1, 2, 'a', length) + placeObject2(1, 2) + showFrame(), Form::Zlib));
+        swf::FrameLayout layout = swf::frameLayout(m, 0);
+        EXPECT_EQ(layout.chars.size(), kept) << length;
+        EXPECT_EQ(layout.cut, cut) << length;
+        size_t units = 0;
+        for (const swf::TextLine &line : swf::intoLines(std::move(layout.chars)))
+            units += size_t(line.text.size());
+        EXPECT_EQ(units, kept) << length;
+    }
+}
+
 TEST(SwfPageText, SharedDocumentPageReadsAsItIsSeen)
 {
     QFile file(testpaths::testDataDir() + "/swf/documents/tourismnz2008_1.swf");

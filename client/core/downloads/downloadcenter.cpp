@@ -21,10 +21,10 @@ constexpr int kRefreshDownAllMs = 2000;
 } // namespace
 
 DownloadCenter::DownloadCenter(const core::Installation &installation, const core::Configuration &config,
-    ListIcons icons, DownloadedSender sendDownloaded, QObject *parent)
+    DownloadedSender sendDownloaded, QObject *parent)
     : QObject(parent)
     , m_config(config)
-    , m_lists(installation.dataDir(), std::move(icons))
+    , m_lists(installation.dataDir())
     , m_tasks(m_lists, std::move(sendDownloaded))
 {
     m_lists.setSaveFailed([this](const std::string &why) { emit saveFailed(why); });

@@ -29,7 +29,7 @@ class DownloadCenter : public QObject {
 public:
     // installation: where the list files lie.
     // DownDirPath is read from config at each queuing.
-    DownloadCenter(const core::Installation &installation, const core::Configuration &config, ListIcons icons,
+    DownloadCenter(const core::Installation &installation, const core::Configuration &config,
         DownloadedSender sendDownloaded, QObject *parent = nullptr);
     ~DownloadCenter() override;
 

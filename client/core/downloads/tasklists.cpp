@@ -1,6 +1,7 @@
 #include "client/core/downloads/tasklists.h"
 
 #include "client/core/downloads/downnames.h"
+#include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
 #include "client/core/global.h"
 #include "client/core/treelistfile.h"
@@ -21,6 +22,7 @@ namespace {
 using core::GridModel;
 using core::GridUpdate;
 using core::RowHandle;
+using treelist::ListIcon;
 namespace names = core::listfiles;
 
 // Cells are GBK, as the list files hold them.
@@ -106,9 +108,8 @@ bool ReadListModel::setData(const QModelIndex &index, const QVariant &value, int
     return core::GridModel::setData(index, value, role);
 }
 
-TaskLists::TaskLists(QString dataDir, ListIcons icons)
+TaskLists::TaskLists(QString dataDir)
     : m_dataDir(std::move(dataDir))
-    , m_icons(std::move(icons))
 {
     const auto caption = [](GridModel &list, std::initializer_list<const char *> captions) {
         int column = 0;
@@ -210,14 +211,14 @@ const std::string &TaskLists::iconOf(TaskStatus status) const
 {
     switch (status) {
     case TaskStatus::Paused:
-        return m_icons.paused;
+        return iconCell(ListIcon::Paused);
     case TaskStatus::Finished:
-        return m_icons.finished;
+        return iconCell(ListIcon::Finished);
     case TaskStatus::Downloading:
     case TaskStatus::Failed: // the row keeps the icon it had while under way
         break;
     }
-    return m_icons.downloading;
+    return iconCell(ListIcon::Downloading);
 }
 
 std::vector<std::string> TaskLists::downloadingCells(const Task &task) const
@@ -228,7 +229,7 @@ std::vector<std::string> TaskLists::downloadingCells(const Task &task) const
 
 std::vector<std::string> TaskLists::downedCells(const Task &task) const
 {
-    return {m_icons.finished, cellText(task.name()), cellText(task.size()), cellText(task.finishedAt()),
+    return {iconCell(ListIcon::Finished), cellText(task.name()), cellText(task.size()), cellText(task.finishedAt()),
         cellText(task.savePath())};
 }
 
@@ -237,11 +238,11 @@ std::vector<std::string> TaskLists::downedCells(const Task &task) const
 std::vector<std::string> TaskLists::allTasksCells(const Task &task) const
 {
     if (task.downloaded()) {
-        return {m_icons.finished, cellText(task.name()), cellText(task.size()), kDoneProgress,
+        return {iconCell(ListIcon::Finished), cellText(task.name()), cellText(task.size()), kDoneProgress,
             cellText(task.finishedAt()), cellText(task.savePath())};
     }
-    return {m_icons.downloading, cellText(task.name()), cellText(task.size()), progressCell(task), elapsedCell(task),
-        cellText(task.savePath())};
+    return {iconCell(ListIcon::Downloading), cellText(task.name()), cellText(task.size()), progressCell(task),
+        elapsedCell(task), cellText(task.savePath())};
 }
 
 // A downloading task keeps its elapsed time in the size column and its progress in the
@@ -252,22 +253,22 @@ std::vector<std::string> TaskLists::recycledCells(const Recycled &recycled) cons
     const std::string source = std::to_string(int(recycled.from));
     switch (recycled.from) {
     case RecycledFrom::Downloading:
-        return {m_icons.downloading, cellText(task.name()), elapsedCell(task), progressCell(task),
+        return {iconCell(ListIcon::Downloading), cellText(task.name()), elapsedCell(task), progressCell(task),
             cellText(task.savePath()), source, cellText(recycled.file)};
     case RecycledFrom::AllTasks:
-        return {m_icons.finished, cellText(task.name()), cellText(task.size()), allTasksCells(task)[alltasks::kElapsed],
-            cellText(task.savePath()), source, cellText(recycled.file)};
+        return {iconCell(ListIcon::Finished), cellText(task.name()), cellText(task.size()),
+            allTasksCells(task)[alltasks::kElapsed], cellText(task.savePath()), source, cellText(recycled.file)};
     case RecycledFrom::Downloaded:
         break;
     }
-    return {m_icons.finished, cellText(task.name()), cellText(task.size()), cellText(task.finishedAt()),
+    return {iconCell(ListIcon::Finished), cellText(task.name()), cellText(task.size()), cellText(task.finishedAt()),
         cellText(task.savePath()), source, cellText(recycled.file)};
 }
 
 std::vector<std::string> TaskLists::readCells(const ReadEntry &entry) const
 {
-    return {entry.ticked ? "True" : "False", cellText(entry.name), m_icons.read, m_icons.download,
-        cellText(entry.docUrl), cellText(entry.path), cellText(entry.size)};
+    return {entry.ticked ? "True" : "False", cellText(entry.name), iconCell(ListIcon::Read),
+        iconCell(ListIcon::Download), cellText(entry.docUrl), cellText(entry.path), cellText(entry.size)};
 }
 
 void TaskLists::show(const Task &task, Task::Change change, std::size_t workerNumber)
@@ -318,7 +319,7 @@ void TaskLists::readDownloadingTasks()
             task->m_status = TaskStatus::Failed;
         else if (progress == kDoneProgress)
             task->m_status = TaskStatus::Finished;
-        else if (cells[downloading::kStatus] == m_icons.paused)
+        else if (iconShown(cells[downloading::kStatus]) == ListIcon::Paused)
             task->m_status = TaskStatus::Paused;
         task->m_earlierProgress = fieldText(progress);
         task->m_elapsed = elapsedRead(cells[downloading::kElapsed]);

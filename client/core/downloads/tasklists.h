@@ -37,16 +37,6 @@ namespace readlist {
 constexpr int kChoose = 0, kName = 1, kRead = 2, kDownload = 3, kDocUrl = 4, kPath = 5, kSize = 6, kColumns = 7;
 }
 
-// The icons of the lists' status and action cells, as ICO bytes.
-struct ListIcons {
-    std::string downloading;
-    std::string paused;
-    std::string finished;
-    std::string failed;
-    std::string read;
-    std::string download;
-};
-
 // Changes within this time are written together: a list file is written at most twice a second.
 inline constexpr std::chrono::milliseconds kSaveDelay {500};
 
@@ -66,12 +56,10 @@ private:
 class TaskLists {
 public:
     // dataDir: the folder of the list files, ending in "/".
-    TaskLists(QString dataDir, ListIcons icons);
+    explicit TaskLists(QString dataDir);
     ~TaskLists();
     TaskLists(const TaskLists &) = delete;
     TaskLists &operator=(const TaskLists &) = delete;
-
-    const ListIcons &icons() const { return m_icons; }
 
     // The adapters the views show; filled by the lists from their objects and by the reader.
     core::GridModel tlDownLoading {downloading::kColumns};
@@ -199,7 +187,6 @@ private:
         core::GridModel &list, bool deleteFiles, const std::function<bool(const core::RowHandle &)> &matches);
 
     QString m_dataDir;
-    ListIcons m_icons;
     std::vector<std::shared_ptr<Task>> m_downloading;
     std::vector<Shown<Task>> m_downed;
     std::vector<Shown<Task>> m_allTasks;

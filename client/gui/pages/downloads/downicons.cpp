@@ -1,8 +1,5 @@
 #include "client/gui/pages/downloads/downicons.h"
 
-#include "client/core/globalunit.h"
-#include "client/gui/theme/artwork.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
@@ -108,16 +105,6 @@ QImage downManagerIcon(DownIcon icon)
     painter.setRenderHint(QPainter::Antialiasing);
     draw(painter, icon);
     return image;
-}
-
-downloads::ListIcons makeListIcons()
-{
-    const auto icon = [](DownIcon picture) { return core::IconToString(downManagerIcon(picture)); };
-    const auto small = [](gui::art::SmallIcon picture) {
-        return core::IconToString(gui::art::smallIcon(picture).toImage());
-    };
-    return {icon(DownIcon::Downloading), icon(DownIcon::Paused), icon(DownIcon::Finished), icon(DownIcon::Failed),
-        small(gui::art::SmallIcon::Read), small(gui::art::SmallIcon::Download)};
 }
 
 } // namespace gui

@@ -1,8 +1,6 @@
 // The download center's own status and navigation pictures, drawn in code, 16 x 16.
 #pragma once
 
-#include "client/core/downloads/tasklists.h"
-
 #include <QImage>
 
 namespace gui {
@@ -23,8 +21,5 @@ enum class DownIcon {
     Downloading = 24,
 };
 QImage downManagerIcon(DownIcon icon);
-
-// The icon cells of the lists in ICO form.
-downloads::ListIcons makeListIcons();
 
 } // namespace gui

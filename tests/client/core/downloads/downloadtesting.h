@@ -45,8 +45,7 @@ public:
     QTemporaryDir downloaded;
     std::unique_ptr<testsite::TestSite> site;
     QTemporaryDir data;
-    // The status icons are their names, so that a row shows which one it has.
-    downloads::TaskLists lists {data.path() + "/", {"downloading", "paused", "done", "failed", "read", "download"}};
+    downloads::TaskLists lists {data.path() + "/"};
     core::GridModel &list = lists.tlDownLoading;
     std::vector<std::string> sentNames; // touched on worker threads, read after they ended
 };

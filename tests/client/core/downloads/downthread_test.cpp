@@ -1,6 +1,7 @@
 // The download worker against the test site's faults: what its task learns and its row shows,
 // what lies on the disk, and what is sent.
 #include "client/core/downloads/downnames.h"
+#include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
 #include "common/files.h"
 #include "common/gbk.h"
@@ -71,7 +72,7 @@ TEST(DownThread, FetchesTheDocumentIntoItsSavePathAndSendsItsName)
     EXPECT_EQ(env.task(row)->status(), TaskStatus::Finished);
     EXPECT_EQ(env.task(row)->bytesDone(), std::int64_t(bytes.size()));
     EXPECT_EQ(env.list.cell(row, kProgress), "100.0%");
-    EXPECT_EQ(env.list.cell(row, downloading::kStatus), "done");
+    EXPECT_EQ(env.list.cell(row, downloading::kStatus), iconCell(treelist::ListIcon::Finished));
     EXPECT_TRUE(savedBytes(env, name) == bytes);
     EXPECT_FALSE(QFile::exists(partPath(env.savePathOf(name))));
     EXPECT_FALSE(QFile::exists(partInfoPath(env.savePathOf(name))));
@@ -103,7 +104,7 @@ TEST(DownThread, FaultsFailTheTaskWithoutAFileUnderTheSaveName)
         EXPECT_EQ(env.task(row)->status(), TaskStatus::Failed);
         EXPECT_FALSE(env.task(row)->failure().empty());
         EXPECT_EQ(env.list.cell(row, kProgress), "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC") << "GBK bytes of 下载失败";
-        EXPECT_EQ(env.list.cell(row, downloading::kStatus), "downloading");
+        EXPECT_EQ(env.list.cell(row, downloading::kStatus), iconCell(treelist::ListIcon::Downloading));
         EXPECT_FALSE(QFile::exists(env.savePathOf(name)));
         EXPECT_TRUE(env.sentNames.empty());
     }

@@ -1,6 +1,7 @@
 // The five task lists, their files, and the scheduler's moves, on real files in temporary folders.
 #include "client/core/downloads/downloadtasks.h"
 #include "client/core/downloads/downnames.h"
+#include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
 #include "client/core/downloads/tasklists.h"
 #include "client/core/global.h"
@@ -28,11 +29,7 @@ namespace names = core::listfiles;
 
 namespace {
 
-// Icons hold bytes of any value, zeros included.
-ListIcons testIcons()
-{
-    return {std::string("DL\0ing", 6), "paused", std::string("fin\0", 4), "failed", "read", "down"};
-}
+using treelist::ListIcon;
 
 std::string g(const char *utf8)
 {
@@ -53,7 +50,7 @@ std::shared_ptr<Task> madeTask(const QString &name, const QString &size, const Q
 struct ListsEnv {
     QTemporaryDir app;
     QString dataDir = app.path() + "/data/";
-    TaskLists lists {dataDir, testIcons()};
+    TaskLists lists {dataDir};
     ListsEnv() { QDir(app.path()).mkpath("data"); }
 
     // A file in the app folder.
@@ -99,7 +96,7 @@ TEST(TaskLists, EveryListFileSurvivesASaveAndALoadWhole)
     l.SaveTaskLists();
     l.saveList(l.tlDowned, names::DownedList);
 
-    TaskLists loaded(env.dataDir, testIcons());
+    TaskLists loaded(env.dataDir);
     loaded.LoadTaskLists();
     for (auto [saved, read] : {std::pair {&l.tlDownLoading, &loaded.tlDownLoading}, {&l.tlDowned, &loaded.tlDowned},
              {&l.tlDownAll, &loaded.tlDownAll}, {&l.tlDel, &loaded.tlDel}, {&l.tlReaded, &loaded.tlReaded}})
@@ -127,7 +124,7 @@ TEST(TaskLists, ARejectedFileLeavesOnlyItsOwnListEmpty)
     env.lists.SaveTaskLists();
     files::writeFileAtomically(env.dataDir + "delList.dat", "not a tree-list file");
 
-    TaskLists loaded(env.dataDir, testIcons());
+    TaskLists loaded(env.dataDir);
     loaded.LoadTaskLists();
     EXPECT_EQ(loaded.tlDel.childCount(), 0);
     EXPECT_EQ(loaded.tlReaded.childCount(), 1);
@@ -143,8 +140,9 @@ TEST(TaskLists, RebuildingAllTasksJoinsDownloadingAndDownloadedRows)
     EXPECT_EQ(l.allTasksTaskOf(l.tlDownAll.childAt(0)), l.downloading().front());
     EXPECT_EQ(l.allTasksTaskOf(l.tlDownAll.childAt(1)), l.downed().front());
     EXPECT_EQ(rowsOf(l.tlDownAll),
-        (std::vector<std::vector<std::string>> {{testIcons().downloading, "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
-            {testIcons().finished, "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
+        (std::vector<std::vector<std::string>> {
+            {iconCell(ListIcon::Downloading), "a", "1 KB", "50.0%", "00:00:05", "/d/a"},
+            {iconCell(ListIcon::Finished), "b", "2 KB", "100.0%", "2026-01-02 03:04:05", "/d/b"}}));
     EXPECT_FALSE(l.failedInAllTasks(l.tlDownAll.childAt(0)));
     l.downloading().front()->failed("404");
     l.RebuildAllTasks();
@@ -159,19 +157,20 @@ TEST(TaskLists, ADownloadingRowShowsItsTask)
     using namespace std::chrono_literals;
     ListsEnv env;
     const auto task = env.lists.addDownloading(u("语文"), "120 KB", "http://h/doc/", "01_a.doc", "/d/01_a.doc");
-    const ListIcons icons = testIcons();
+    const std::string &downloadingIcon = iconCell(ListIcon::Downloading), &pausedIcon = iconCell(ListIcon::Paused),
+                      &finishedIcon = iconCell(ListIcon::Finished);
     const struct {
         const char *what;
         std::function<void()> change;
         std::vector<std::string> shown; // status, progress, elapsed
     } steps[] = {
-        {"queued", [] {}, {icons.downloading, "0%", "00:00:00"}},
-        {"a share", [&] { task->transferred(384, 1024, 62s); }, {icons.downloading, "37.5%", "00:01:02"}},
-        {"paused", [&] { task->setPaused(true); }, {icons.paused, "37.5%", "00:01:02"}},
-        {"resumed", [&] { task->setPaused(false); }, {icons.downloading, "37.5%", "00:01:02"}},
-        {"no length announced", [&] { task->transferred(1258291, 0, 63s); }, {icons.downloading, "1.2 MB", "00:01:03"}},
-        {"failed", [&] { task->failed("404"); }, {icons.downloading, kFailedText, "00:01:03"}},
-        {"finished", [&] { task->finished(2048, 70s); }, {icons.finished, kDoneProgress, "00:01:10"}},
+        {"queued", [] {}, {downloadingIcon, "0%", "00:00:00"}},
+        {"a share", [&] { task->transferred(384, 1024, 62s); }, {downloadingIcon, "37.5%", "00:01:02"}},
+        {"paused", [&] { task->setPaused(true); }, {pausedIcon, "37.5%", "00:01:02"}},
+        {"resumed", [&] { task->setPaused(false); }, {downloadingIcon, "37.5%", "00:01:02"}},
+        {"no length announced", [&] { task->transferred(1258291, 0, 63s); }, {downloadingIcon, "1.2 MB", "00:01:03"}},
+        {"failed", [&] { task->failed("404"); }, {downloadingIcon, kFailedText, "00:01:03"}},
+        {"finished", [&] { task->finished(2048, 70s); }, {finishedIcon, kDoneProgress, "00:01:10"}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
@@ -200,11 +199,11 @@ TEST(TaskLists, RecycleBinRowsFromEachList)
     l.recycleDownloading(loading);
     l.recycleDowned(done);
     l.recycleAllTasks(all);
-    const ListIcons icons = testIcons();
+    const std::string &downloadingIcon = iconCell(ListIcon::Downloading), &finishedIcon = iconCell(ListIcon::Finished);
     EXPECT_EQ(rowsOf(l.tlDel),
-        (std::vector<std::vector<std::string>> {{icons.downloading, "a", "00:00:05", "50.0%", "/d/a", "1", "/d/a"},
-            {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "2", "/d/b"},
-            {icons.finished, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "3", "/d/b"}}));
+        (std::vector<std::vector<std::string>> {{downloadingIcon, "a", "00:00:05", "50.0%", "/d/a", "1", "/d/a"},
+            {finishedIcon, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "2", "/d/b"},
+            {finishedIcon, "b", "2 KB", "2026-01-02 03:04:05", "/d/b", "3", "/d/b"}}));
     EXPECT_EQ(l.recycledOf(l.tlDel.childAt(0))->task, task);
     EXPECT_EQ(l.recycledOf(l.tlDel.childAt(0))->from, RecycledFrom::Downloading);
     EXPECT_EQ(l.recycledOf(l.tlDel.childAt(2))->from, RecycledFrom::AllTasks);
@@ -282,7 +281,8 @@ TEST(TaskLists, ReadListAddsANameOnceAndWritesOnlyThen)
     ListsEnv env;
     env.lists.AddRead({false, "r", "u", "p", "s"});
     EXPECT_EQ(rowsOf(env.lists.tlReaded),
-        (std::vector<std::vector<std::string>> {{"False", "r", "read", "down", "u", "p", "s"}}));
+        (std::vector<std::vector<std::string>> {
+            {"False", "r", iconCell(ListIcon::Read), iconCell(ListIcon::Download), "u", "p", "s"}}));
     QFile::remove(env.dataDir + "readList.dat");
     env.lists.AddRead({false, "r", "u2", "p2", "s2"});
     EXPECT_EQ(env.lists.tlReaded.childCount(), 1);
@@ -329,7 +329,7 @@ struct TasksEnv {
     DownloadSite site;
     QTemporaryDir app;
     QString dataDir = app.path() + "/";
-    TaskLists lists {dataDir, testIcons()};
+    TaskLists lists {dataDir};
     std::vector<std::string> sent;
     DownloadTasks tasks {lists, [this](const std::string &name) { sent.push_back(name); }};
 
@@ -394,20 +394,20 @@ TEST(DownloadTasks, DoubleClickPausesAndResumesOnlyTheRowsOwnLiveWorker)
     env.tasks.TogglePause(row);
     EXPECT_TRUE(env.tasks.workerOf(row)->isPaused());
     EXPECT_EQ(env.lists.taskOf(row)->status(), TaskStatus::Paused);
-    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), "paused");
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), iconCell(ListIcon::Paused));
     env.tasks.TogglePause(earlier->row());
     EXPECT_EQ(env.tasks.workerOf(earlier->row()), nullptr);
     EXPECT_EQ(earlier->status(), TaskStatus::Downloading);
-    EXPECT_EQ(env.lists.tlDownLoading.cell(earlier->row(), downloading::kStatus), testIcons().downloading);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(earlier->row(), downloading::kStatus), iconCell(ListIcon::Downloading));
 
     env.tasks.TogglePause(row);
     EXPECT_FALSE(env.tasks.workerOf(row)->isPaused());
     EXPECT_EQ(env.lists.taskOf(row)->status(), TaskStatus::Downloading);
-    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().downloading);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), iconCell(ListIcon::Downloading));
     ASSERT_TRUE(WaitUntil([&] { return env.lists.taskOf(row)->status() == TaskStatus::Finished; }));
     env.tasks.TogglePause(row);
     EXPECT_EQ(env.lists.taskOf(row)->status(), TaskStatus::Finished);
-    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), iconCell(ListIcon::Finished));
 }
 
 // A paper queued twice, and "开始下载" on its running and its paused row: one worker writes the
@@ -424,7 +424,7 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
     env.tasks.RestartTask(first);
     EXPECT_EQ(env.tasks.workerOf(first), worker) << "the paused worker is resumed, no second one started";
     EXPECT_FALSE(worker->isPaused());
-    EXPECT_EQ(env.lists.tlDownLoading.cell(first, downloading::kStatus), testIcons().downloading);
+    EXPECT_EQ(env.lists.tlDownLoading.cell(first, downloading::kStatus), iconCell(ListIcon::Downloading));
     env.tasks.RestartTask(first);
     const RowHandle second = env.add(name);
 
@@ -440,7 +440,7 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
     EXPECT_TRUE(alwaysWhole);
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
     for (const RowHandle &row : {first, second}) {
-        EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), testIcons().finished);
+        EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kStatus), iconCell(ListIcon::Finished));
         EXPECT_EQ(env.lists.tlDownLoading.cell(row, downloading::kProgress), kDoneProgress);
     }
     EXPECT_EQ(env.site.site->requestCount("/doc/" + name), 1u);
@@ -481,7 +481,7 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
     env.site.site->clearFault(path);
     env.site.site->clearRequests();
 
-    TaskLists lists(env.dataDir, testIcons());
+    TaskLists lists(env.dataDir);
     lists.LoadTaskLists();
     DownloadTasks tasks(lists, nullptr);
     ASSERT_EQ(lists.tlDownLoading.childCount(), 1);
@@ -489,9 +489,9 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
     ASSERT_NE(lists.taskOf(again), nullptr);
     EXPECT_EQ(lists.taskOf(again)->status(), TaskStatus::Failed) << "the reader takes the status from the row";
     EXPECT_EQ(gbk::toQString(lists.tlDownLoading.cell(again, downloading::kProgress)), QString::fromUtf8("下载失败"));
-    lists.tlDownLoading.setCell(again, downloading::kStatus, "paused");
+    lists.tlDownLoading.setCell(again, downloading::kStatus, iconCell(ListIcon::Paused));
     tasks.RestartTask(again);
-    EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kStatus), testIcons().downloading);
+    EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kStatus), iconCell(ListIcon::Downloading));
     ASSERT_TRUE(WaitUntil([&] { return lists.taskOf(again)->status() == TaskStatus::Finished; }));
     EXPECT_EQ(lists.tlDownLoading.cell(again, downloading::kProgress), "100.0%");
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
@@ -539,7 +539,7 @@ TEST(DownloadTasks, QuittingWithTransfersInFlightEndsTheWorkersAndKeepsTheirPart
     EXPECT_FALSE(running->isRunning());
     EXPECT_FALSE(paused->isRunning());
     env.lists.SaveTaskLists();
-    TaskLists loaded(env.dataDir, testIcons());
+    TaskLists loaded(env.dataDir);
     loaded.LoadTaskLists();
     EXPECT_EQ(rowsOf(loaded.tlDownLoading), rowsOf(env.lists.tlDownLoading));
     EXPECT_EQ(loaded.tlDownLoading.childCount(), 2);

@@ -1,6 +1,7 @@
 // The download center page offscreen: navigation, the commands of every list's context menu,
 // double clicks, the scheduler's timer, and the two notices.
 #include "client/core/configuration.h"
+#include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
 #include "client/gui/dialogs/frmdownswftips.h"
 #include "client/gui/dialogs/frmdowntips.h"
@@ -43,7 +44,7 @@ struct Page {
     core::Installation installation = madeInstallation();
     RecordedRequests requests;
     core::Configuration config {installation};
-    DownloadCenter center {installation, configured(), {}, nullptr};
+    DownloadCenter center {installation, configured(), nullptr};
     TuFrmDownCenter page {center, requests};
     TaskLists &lists = center.lists();
 
@@ -293,10 +294,11 @@ TEST(DownCenter, DoubleClickPausesAndResumesADownload)
     emit view->doubleClicked(view->currentIndex());
     const RowHandle row = p.lists.tlDownLoading.childAt(0);
     EXPECT_EQ(p.lists.taskOf(row)->status(), downloads::TaskStatus::Paused);
-    EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().paused);
+    EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), downloads::iconCell(treelist::ListIcon::Paused));
     emit view->doubleClicked(view->currentIndex());
     EXPECT_EQ(p.lists.taskOf(row)->status(), downloads::TaskStatus::Downloading);
-    EXPECT_EQ(p.lists.tlDownLoading.cell(row, downloading::kStatus), p.lists.icons().downloading);
+    EXPECT_EQ(
+        p.lists.tlDownLoading.cell(row, downloading::kStatus), downloads::iconCell(treelist::ListIcon::Downloading));
     ASSERT_TRUE(WaitUntil([&] { return p.lists.tlDowned.childCount() == 1; }));
 }
 
