@@ -4,17 +4,9 @@ namespace reader {
 
 namespace {
 
-QString moviePath(const core::Installation &installation, const core::PaperRef &paper, ReaderDocument::Shown shown)
+QString standInPath(const core::Installation &installation, ReaderDocument::Shown shown)
 {
-    switch (shown) {
-    case ReaderDocument::Shown::Waiting:
-        return installation.waitingMovie();
-    case ReaderDocument::Shown::Failed:
-        return installation.failedMovie();
-    case ReaderDocument::Shown::Paper:
-        break;
-    }
-    return paper.localPath;
+    return shown == ReaderDocument::Shown::Failed ? installation.failedMovie() : installation.waitingMovie();
 }
 
 swf::DocumentOptions optionsOf(const core::Installation &installation)
@@ -26,10 +18,22 @@ swf::DocumentOptions optionsOf(const core::Installation &installation)
 
 } // namespace
 
+swf::LoadedMovie ReaderDocument::loadPaper(const core::Installation &installation, const core::PaperRef &paper)
+{
+    return swf::Document::load(paper.localPath, optionsOf(installation));
+}
+
 ReaderDocument::ReaderDocument(const core::Installation &installation, core::PaperRef paper, Shown shown)
     : m_paper(std::move(paper))
     , m_shown(shown)
-    , m_movie(std::make_unique<swf::Document>(moviePath(installation, m_paper, shown), optionsOf(installation)))
+    , m_movie(std::make_unique<swf::Document>(standInPath(installation, shown), optionsOf(installation)))
+{
+}
+
+ReaderDocument::ReaderDocument(core::PaperRef paper, swf::LoadedMovie movie)
+    : m_paper(std::move(paper))
+    , m_shown(Shown::Paper)
+    , m_movie(std::make_unique<swf::Document>(m_paper.localPath, std::move(movie)))
 {
 }
 

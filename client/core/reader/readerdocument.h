@@ -15,13 +15,18 @@ class ReaderDocument {
 public:
     enum class Shown {
         Paper, // the paper's own movie, paper().localPath
-        Waiting, // the installation's waiting movie, while the paper arrives
+        Waiting, // the installation's waiting movie, while the paper arrives or is read
         Failed, // the installation's fallback movie: the paper could not be had
     };
 
-    // Opens the movie that shows paper as shown says, its page text kept where the installation
-    // keeps it.
+    // The paper's own movie, read and parsed: slow for a long paper, so done on a worker, on any
+    // thread. Throws failure::Error when the movie cannot be read or played.
+    static swf::LoadedMovie loadPaper(const core::Installation &installation, const core::PaperRef &paper);
+
+    // Opens the installation's movie that stands in for paper as shown says: small, and read at once.
     ReaderDocument(const core::Installation &installation, core::PaperRef paper, Shown shown);
+    // Shows the paper's own movie, loaded by loadPaper.
+    ReaderDocument(core::PaperRef paper, swf::LoadedMovie movie);
 
     const core::PaperRef &paper() const { return m_paper; }
     Shown shown() const { return m_shown; }

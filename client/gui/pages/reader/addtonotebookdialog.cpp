@@ -69,7 +69,7 @@ QImage stacked(const std::vector<QImage> &pictures)
 PickAnswerDialog::PickAnswerDialog(std::shared_ptr<const reader::AnswerSheet> sheet, int page, QWidget *parent)
     : QDialog(parent)
     , m_sheet(std::move(sheet))
-    , m_document(new swf::Document(m_sheet->path, {}, this))
+    , m_document(new swf::Document(m_sheet->path, swf::DocumentOptions(), this))
     , m_player(new swf::PlayerWidget(this))
 {
     setObjectName("dlgPickAnswer");

@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,25 +52,32 @@ std::string searchAddressOf(const core::Installation &installation)
 
 } // namespace
 
-TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests, QWidget *parent)
+TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests,
+    core::JobRunner &jobs, QWidget *parent)
     : QWidget(parent)
     , m_installation(std::move(installation))
     , m_site(std::move(site))
     , m_requests(requests)
+    , m_jobs(jobs)
     , m_searchAddress(searchAddressOf(m_installation))
     , m_flashShiTi(new swf::PlayerWidget(this))
     , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
     , m_readingBar(new ReadingBar(m_flashShiTi, this))
+    , m_lblOpening(new QLabel(QStringLiteral("正在打开…"), this))
 {
     setWindowTitle(QStringLiteral("佩姆（Pemra）试题阅读器"));
     setObjectName("frmRead");
     m_flashShiTi->setObjectName("FlashShiTi");
     m_downSwfTips->setObjectName("DownSwfTips");
     m_downSwfTips->hide();
+    m_lblOpening->setObjectName("lblOpening");
+    m_lblOpening->setAlignment(Qt::AlignCenter);
+    m_lblOpening->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_readingBar);
+    layout->addWidget(m_lblOpening);
     layout->addWidget(m_flashShiTi, 1);
     layout->addWidget(m_downSwfTips);
     buildMenu();
@@ -148,9 +156,47 @@ bool TuFrmRead::event(QEvent *event)
     return QWidget::event(event);
 }
 
+// A stand-in is the installation's own small movie and shows at once; a paper's movie, which
+// may be long, is read on a worker while the waiting movie plays.
 void TuFrmRead::showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown)
 {
-    m_document = std::make_unique<reader::ReaderDocument>(m_installation, std::move(paper), shown);
+    m_opening.cancel();
+    const bool ownMovie = shown == reader::ReaderDocument::Shown::Paper;
+    setDocument(std::make_unique<reader::ReaderDocument>(
+        m_installation, paper, ownMovie ? reader::ReaderDocument::Shown::Waiting : shown));
+    m_lblOpening->setVisible(ownMovie);
+    if (!ownMovie)
+        return;
+    m_opening = m_jobs.run(
+        this,
+        [installation = m_installation, paper](
+            core::JobControl &) { return reader::ReaderDocument::loadPaper(installation, paper); },
+        [this, paper](core::JobResult<swf::LoadedMovie> loaded) { paperLoaded(paper, loaded); });
+}
+
+void TuFrmRead::paperLoaded(core::PaperRef paper, core::JobResult<swf::LoadedMovie> &loaded)
+{
+    m_lblOpening->hide();
+    if (!loaded.ok()) {
+        m_openAt.reset();
+        setDocument(std::make_unique<reader::ReaderDocument>(
+            m_installation, std::move(paper), reader::ReaderDocument::Shown::Failed));
+        gui::reportFailure(this, loaded.failure(), QStringLiteral("打开试题"));
+        return;
+    }
+    setDocument(std::make_unique<reader::ReaderDocument>(std::move(paper), std::move(loaded.value())));
+    if (const std::optional<Place> place = std::exchange(m_openAt, std::nullopt)) {
+        m_flashShiTi->goToPage(place->page);
+        if (!place->words.isEmpty()) {
+            m_flashShiTi->openFindBar();
+            m_flashShiTi->find(place->words);
+        }
+    }
+}
+
+void TuFrmRead::setDocument(std::unique_ptr<reader::ReaderDocument> document)
+{
+    m_document = std::move(document);
     m_pageQuestions.reset();
     // The answer sheet read for capture was the last document's.
     ++m_documentNumber;
@@ -168,6 +214,11 @@ void TuFrmRead::showDocument(core::PaperRef paper, reader::ReaderDocument::Shown
     m_actExportPdf->setEnabled(paperShown);
 }
 
+bool TuFrmRead::opening() const
+{
+    return !m_lblOpening->isHidden();
+}
+
 QProgressBar *TuFrmRead::progressStrip() const
 {
     return m_downSwfTips->pgDownSwf();
@@ -175,6 +226,7 @@ QProgressBar *TuFrmRead::progressStrip() const
 
 void TuFrmRead::OpenShiTi(const core::PaperRef &requested)
 {
+    m_openAt.reset();
     // The site's naming rules work on the bytes of its names.
     const std::string fullName = gbk::fromQString(requested.fullName);
     const std::string swfName = core::SwfNameFromUrl(fullName);
@@ -208,11 +260,7 @@ void TuFrmRead::OpenShiTi(const core::PaperRef &requested)
 void TuFrmRead::openPaperAt(const core::PaperRef &paper, int page, const QString &words)
 {
     OpenShiTi(paper);
-    m_flashShiTi->goToPage(page);
-    if (words.isEmpty())
-        return;
-    m_flashShiTi->openFindBar();
-    m_flashShiTi->find(words);
+    m_openAt = Place {page, words};
 }
 
 // The paper's SWF comes from the site into swf/, with its spaces as the site names them.

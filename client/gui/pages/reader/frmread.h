@@ -6,6 +6,7 @@
 
 #include "client/core/global.h"
 #include "client/core/installation.h"
+#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/questions.h"
 #include "client/core/reader/answersheet.h"
@@ -24,6 +25,7 @@
 
 class QMenu;
 class QAction;
+class QLabel;
 class QProgressBar;
 
 namespace gui {
@@ -48,15 +50,17 @@ class TuFrmRead : public QWidget {
     Q_OBJECT
 public:
     // installation: where the reader's movies, reading files and settings lie. What the page
-    // asks of the other pages goes out through requests.
+    // asks of the other pages goes out through requests; papers are read on the workers of jobs.
     // The answer search service is the reader settings' [Search] Address.
-    TuFrmRead(
-        core::Installation installation, core::Site site, core::PageRequests &requests, QWidget *parent = nullptr);
+    TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests, core::JobRunner &jobs,
+        QWidget *parent = nullptr);
 
     // Plays a paper given by its full name or by the absolute path of a local copy, with its
-    // size; a paper not on disk is fetched first.
+    // size; a paper not on disk is fetched first. Its movie is read on a worker, the waiting
+    // movie and "正在打开…" shown meanwhile; a paper opened later wins over one still being read.
     void OpenShiTi(const core::PaperRef &paper);
-    // Plays a local movie at a page, its find bar open on words and their matches marked.
+    // Plays a local movie at a page, its find bar open on words and their matches marked, once
+    // it has been read.
     void openPaperAt(const core::PaperRef &paper, int page, const QString &words);
     // Plays the answer sheet of a paper (its name, full name and size) fetched from the site, or
     // searches the web for it. An answer sheet asked for while another is being fetched is refused.
@@ -84,6 +88,8 @@ public:
     gui::TuFrmDownSwfTips *downSwfTips() const { return m_downSwfTips; }
     QProgressBar *progressStrip() const;
     bool answerRunning() const { return m_answerRunning; }
+    // A paper's movie is being read: "正在打开…" shows.
+    bool opening() const;
 
 signals:
     // "全屏模式" and "普通模式": the main window moves the page.
@@ -107,6 +113,8 @@ private:
     std::optional<QString> answerOnDisk() const;
     QString shownTitle() const;
     void showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown);
+    void paperLoaded(core::PaperRef paper, core::JobResult<swf::LoadedMovie> &loaded);
+    void setDocument(std::unique_ptr<reader::ReaderDocument> document);
     void fetchShiTi(const core::PaperRef &paper, const std::string &reference, const std::string &swfName);
     void DownAnswer(const std::string &name, const std::string &answerName, const core::PaperRef &paper);
     const std::vector<notebook::Question> &questionsOn(int frame);
@@ -120,16 +128,25 @@ private:
     const core::Installation m_installation;
     const core::Site m_site;
     core::PageRequests &m_requests;
+    core::JobRunner &m_jobs;
     const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
     gui::TuFrmDownSwfTips *m_downSwfTips;
     ReadingBar *m_readingBar;
+    QLabel *m_lblOpening;
     QMenu *m_pmFlashPop = nullptr;
     QAction *m_n4 = nullptr;
     QAction *m_actPrint = nullptr;
     QAction *m_actExportPdf = nullptr;
     bool m_answerRunning = false;
     std::unique_ptr<reader::ReaderDocument> m_document;
+    // The paper's movie being read, and where openPaperAt asked it to be shown.
+    core::JobHandle m_opening;
+    struct Place {
+        int page;
+        QString words;
+    };
+    std::optional<Place> m_openAt;
     // The questions found on a page of the document shown, while capturing there.
     std::optional<std::pair<int, std::vector<notebook::Question>>> m_pageQuestions;
     // The answer sheet of the paper shown, for the answers capture offers. Results for an earlier

@@ -1,6 +1,7 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/downnames.h"
 #include "client/core/globalunit.h"
+#include "client/core/jobs.h"
 #include "client/core/notebook/questions.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
@@ -86,7 +87,7 @@ protected:
         site().clearFaults();
         site::install(site().root(), app.path(), site().host(), false);
         QDesktopServices::setUrlHandler("https", &browser, "open");
-        page = std::make_unique<gui::TuFrmRead>(installation(), core::Site::fromHost(site().host()), requests);
+        page = std::make_unique<gui::TuFrmRead>(installation(), core::Site::fromHost(site().host()), requests, jobs);
         page->resize(600, 800);
         page->show();
     }
@@ -110,6 +111,7 @@ protected:
     std::string appDir = gbk::fromPath(app.path()) + "/";
     RecordedRequests requests;
     Browser browser;
+    core::JobRunner jobs;
     std::unique_ptr<gui::TuFrmRead> page;
 };
 
@@ -121,19 +123,35 @@ TEST_F(Reader, StartsWithTheWaitingMovie)
     EXPECT_TRUE(sorry.exists());
 }
 
-TEST_F(Reader, ALocalCopyPlaysAtOnceWithoutARequest)
+// The movie is read on a worker: the reader says so meanwhile, and a paper opened later wins
+// over one still being read.
+TEST_F(Reader, ALocalCopyIsReadInTheBackgroundThenPlaysWithoutARequest)
 {
     const site::Paper &shown = paper(false);
     const std::string name = site::paperSwfName(shown.fullName);
     ASSERT_TRUE(QFile::copy(gbk::toPath(gbk::fromPath(site().root()) + "/swf/" + name), appFile("swf/" + name)));
+    auto *opening = page->findChild<QLabel *>("lblOpening");
+    ASSERT_NE(opening, nullptr);
     page->OpenShiTi(paperRef(shown.fullName, 9));
-    EXPECT_EQ(movie(), appFile("swf/" + name));
+    EXPECT_TRUE(opening->isVisible());
+    EXPECT_EQ(opening->text(), QString::fromUtf8("正在打开…"));
+    EXPECT_EQ(movie(), appFile("data/main.swf")) << "the waiting movie plays while the paper is read";
+    EXPECT_FALSE(page->paperShown());
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + name); }));
+    EXPECT_TRUE(page->paperShown());
+    EXPECT_FALSE(opening->isVisible());
     EXPECT_FALSE(page->progressStrip()->isVisible());
 
+    const std::string other = "01_a_b_c_d_1_other.doc";
+    ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"), appFile("swf/" + core::SwfNameFromUrl(other))));
     const std::string localPath = appDir + "swf/" + name;
+    page->OpenShiTi(paperRef(other, 1));
     page->OpenShiTi(paperRef(localPath, 9));
-    EXPECT_EQ(movie(), appFile("swf/" + name)) << "a read-list path plays from where it lies";
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + name); }))
+        << "a read-list path plays from where it lies";
+    jobs.waitForIdle();
     QTest::qWait(50);
+    EXPECT_EQ(movie(), appFile("swf/" + name)) << "the paper opened first, read meanwhile, does not come back";
     EXPECT_TRUE(site().requests().empty());
 }
 
@@ -266,7 +284,7 @@ TEST_F(Reader, SpacesBecomePercentTwentyInNameAddressAndFile)
     QDir(siteDir.path()).mkpath("swf");
     ASSERT_TRUE(QFile::copy(appFile("data/sorry.swf"), siteDir.filePath("swf/14_a_b_c_d_my paper.swf")));
     testsite::TestSite spaced(siteDir.path());
-    gui::TuFrmRead spacedPage(installation(), core::Site::fromHost(spaced.host()), requests);
+    gui::TuFrmRead spacedPage(installation(), core::Site::fromHost(spaced.host()), requests, jobs);
     spacedPage.ShowAnswer(paperRef("01_a_b_c_d_96_my paper.doc", 96, "my paper"));
     ASSERT_TRUE(
         WaitUntil([&] { return spacedPage.document().movie().path() == appFile("swf/14_a_b_c_d_my%20paper.swf"); }));
@@ -412,7 +430,7 @@ protected:
             ASSERT_TRUE(QFile::copy(gbk::toPath(root + answer), appFile("swf/" + answer)));
         }
         page->OpenShiTi(paperRef(shown.fullName, 9));
-        ASSERT_EQ(movie(), appFile("swf/" + name));
+        ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("swf/" + name); }));
     }
 
     template <typename T> T *barControl(const char *objectName)
@@ -444,6 +462,22 @@ protected:
     }
 };
 
+TEST_F(Reader, ADamagedLocalCopySaysSoInChineseAndPlaysTheFallbackMovie)
+{
+    const std::string fullName = "01_a_b_c_d_1_damaged.doc";
+    const QString path = appFile("swf/" + core::SwfNameFromUrl(fullName));
+    files::writeFileAtomically(path, std::string(5000, '\x9C'));
+    page->OpenShiTi(paperRef(fullName, 1));
+    ASSERT_TRUE(WaitUntil([&] { return movie() == appFile("data/sorry.swf"); }));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = openedWindow<QMessageBox>(page.get())) != nullptr; }));
+    EXPECT_TRUE(box->text().startsWith(QString::fromUtf8("打开试题失败：文件"))) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains(QString::fromUtf8("已损坏"))) << box->text().toStdString();
+    EXPECT_TRUE(box->detailedText().contains("not a movie")) << "the technical detail is kept apart";
+    box->accept();
+    EXPECT_FALSE(page->paperShown());
+}
+
 // A question that goes on at the top of the next page, in a movie of no paper's name: the dialog
 // offers the next page's piece, which the person keeps or drops, says there is no answer, and
 // leaves the subject to the person.
@@ -460,7 +494,7 @@ TEST_F(Reader, CaptureOffersTheNextPagesPieceAndSaysWhenThereIsNoAnswer)
     file.write(bytes.data(), qint64(bytes.size()));
     file.close();
     page->OpenShiTi(paperRef(gbk::fromPath(path), 1));
-    ASSERT_TRUE(page->paperShown());
+    ASSERT_TRUE(WaitUntil([&] { return page->paperShown(); }));
     const swf::Movie parsed = swf::Movie::parse(QByteArray(bytes.data(), qsizetype(bytes.size())));
     const std::vector<notebook::Question> questions = notebook::findQuestions(swf::frameText(parsed, 0));
     ASSERT_EQ(questions.size(), 2u);
@@ -652,6 +686,7 @@ TEST_F(ReaderOnPaper, ALongExportCanBeStoppedAndLeavesNoFile)
     local.write(file.data(), qint64(file.size()));
     local.close();
     page->OpenShiTi(paperRef(appDir + "swf/long.swf", 1));
+    ASSERT_TRUE(WaitUntil([&] { return page->paperShown(); }));
     ASSERT_EQ(page->player()->pageCount(), 84);
     QSignalSpy ended(page.get(), &gui::TuFrmRead::pdfExportEnded);
     const QString pdf = app.filePath("long.pdf");
