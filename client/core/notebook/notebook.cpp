@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -215,13 +216,19 @@ void waitWhenBusy(sql::Connection &db)
     db.exec(("PRAGMA busy_timeout = " + std::to_string(BusyMilliseconds)).c_str());
 }
 
-// A consistent copy of the database, written under a temporary name and renamed when whole.
+// A consistent copy of the database, written under a temporary name of its own (two processes may
+// make the day's copy at once) and renamed when whole.
 void copyDatabase(sql::Connection &db, const QString &target)
 {
     const QFileInfo info(target);
-    const QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
-    QFile::remove(part);
-    db.prepare("VACUUM INTO ?1").bind(1, part).run();
+    const QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    try {
+        db.prepare("VACUUM INTO ?1").bind(1, part).run();
+    } catch (const sql::DatabaseError &) {
+        QFile::remove(part);
+        throw;
+    }
     replaceFile(part, target);
 }
 
