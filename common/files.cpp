@@ -76,6 +76,19 @@ std::optional<std::string> readFile(const QString &path)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+QString setAside(const QString &path, const QDateTime &when)
+{
+    const QString named = path + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = named;
+    for (int taken = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++taken)
+        aside = named + QLatin1Char('-') + QString::number(taken);
+    QFile file(path);
+    if (!file.rename(aside))
+        throw FileError::cannotWrite(
+            path, "cannot move it aside to " + aside.toStdString() + ": " + file.errorString().toStdString());
+    return aside;
+}
+
 std::optional<std::string> spaceShortage(const QString &path, std::int64_t bytes)
 {
     const QFileInfo place(path);

@@ -4,6 +4,7 @@
 
 #include "common/failure.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,13 @@ void writeFileAtomically(const QString &path, std::string_view bytes);
 
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const QString &path);
+
+// Moves a file that cannot be read out of the way of the next save, beside itself, under a name
+// that says so and when: "downedlist.dat" becomes "downedlist.dat.damaged-20261214-153000" (a
+// "-2", "-3" … follows when that name is taken). The file is renamed, never copied or deleted.
+// Gives the new path; throws FileError (WriteFailed) when it cannot be moved, and then it stays
+// where it was.
+QString setAside(const QString &path, const QDateTime &when);
 
 // Why bytes more bytes do not fit on the disk that holds path (a file or folder): a text naming
 // the free space and the need. Nothing when they fit or the free space cannot be told.

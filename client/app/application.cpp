@@ -15,6 +15,7 @@
 #include "client/gui/settings/frmsetup.h"
 #include "client/gui/updates/updateprompts.h"
 #include "client/gui/widgets/messages.h"
+#include "client/gui/widgets/setasidebox.h"
 #include "client/platform/desktop.h"
 #include "client/platform/hostlookup.h"
 #include "client/platform/processes.h"
@@ -93,6 +94,7 @@ void Application::StartUp()
         m_mainWindow->ShowPage(gui::TuFrmMain::Page::ShiTi);
         m_downloads->PruneDowned();
         m_downloads->PruneRead();
+        gui::reportSetAsideFiles(m_mainWindow.get());
         if (m_config->AutoRun && m_config->AutoMin)
             QTimer::singleShot(0, m_mainWindow.get(), &QWidget::showMinimized);
     } catch (const std::exception &failure) {

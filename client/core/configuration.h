@@ -22,7 +22,9 @@ public:
     settings::TIniFiles *operator->() { return &m_values; }
     const settings::TIniFiles *operator->() const { return &m_values; }
 
-    // Reads the file into the fields, then tells everyone.
+    // Reads the file into the fields, then tells everyone. A file that is there but cannot be read
+    // is set aside (SetAsideFiles) and the fields get their defaults; one that could not be moved
+    // gives the defaults too, and every save fails on it.
     void load();
     // Writes the fields into the file, then tells everyone. Throws files::FileError when the file
     // cannot be written; the fields keep their new values.
@@ -32,6 +34,7 @@ signals:
     void changed();
 
 private:
+    QString m_file;
     settings::TIniFiles m_values;
 };
 

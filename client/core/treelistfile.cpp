@@ -2,6 +2,8 @@
 
 #include "formats/treelistio.h"
 
+#include <QFileInfo>
+
 namespace core {
 
 void WriteTreeListFile(const GridModel &grid, const QString &fileName)
@@ -20,6 +22,17 @@ TreeListReadResult ReadTreeListFile(GridModel &grid, const QString &fileName)
     grid.setRootStateMask(parsed.document->rootStateMask);
     grid.replaceRows(treelist::toRows(std::move(*parsed.document)));
     return {};
+}
+
+void readKeptTreeListFile(GridModel &grid, const QString &fileName, KeptFile kept)
+{
+    if (!QFileInfo::exists(fileName)) {
+        grid.clear();
+        grid.setRootStateMask(treelist::kPlainMask);
+        return;
+    }
+    if (const TreeListReadResult read = ReadTreeListFile(grid, fileName); !read.ok())
+        SetAsideFiles::instance().setAside(kept, fileName, read.error);
 }
 
 } // namespace core

@@ -1,10 +1,13 @@
 #include "client/core/catalog/listworkers.h"
 
 #include "client/core/global.h"
+#include "client/core/setaside.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/http.h"
 #include "formats/siteaddresses.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <span>
@@ -26,7 +29,10 @@ http::Options transferOptions(const workers::StopFlag &stop)
 
 std::optional<std::string> readCache(const QString &path)
 {
-    return files::readFile(path);
+    std::optional<std::string> text = files::readFile(path);
+    if (!text && QFileInfo::exists(path))
+        core::SetAsideFiles::instance().setAside(core::KeptFile::ListCache, path, "it cannot be read");
+    return text;
 }
 
 std::string wireAddress(const std::string &address)
@@ -127,8 +133,9 @@ std::string TDownWeb::GetPage(bool toFile, const workers::StopFlag &stop)
     try {
         if (!toFile)
             return http::get(wireAddress(m_address), transferOptions(stop));
-        http::getToFile(
-            wireAddress(m_address), m_installation.listFile(core::listfiles::NewWeb), transferOptions(stop));
+        const QString cache = m_installation.listFile(core::listfiles::NewWeb);
+        if (core::SetAsideFiles::instance().mayWrite(cache))
+            http::getToFile(wireAddress(m_address), cache, transferOptions(stop));
     } catch (const http::Error &) {
         // A failed fetch leaves the list to the cache, or empties it for a search.
     }
@@ -174,8 +181,11 @@ void TUpdateWeb::execute(const workers::StopFlag &stop)
 bool TUpdateWeb::RefreshCategory(
     const std::string &address, const std::string &categoryPath, const workers::StopFlag &stop)
 {
+    const QString cache = m_installation.listCacheFile(categoryPath);
+    if (!core::SetAsideFiles::instance().mayWrite(cache))
+        return false;
     try {
-        http::getToFile(address, m_installation.listCacheFile(categoryPath), transferOptions(stop));
+        http::getToFile(address, cache, transferOptions(stop));
         return true;
     } catch (const http::Error &) {
         return false;

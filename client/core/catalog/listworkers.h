@@ -22,7 +22,8 @@
 
 namespace catalog {
 
-// The text of a cache file; nothing when it cannot be read.
+// The text of a cache file; nothing when it cannot be read. A file that exists but cannot be read
+// is set aside (core::SetAsideFiles); one that could not be moved is not fetched into again.
 std::optional<std::string> readCache(const QString &path);
 
 // The address as it goes on the wire: the search words after "keyword=" percent-encoded as

@@ -485,17 +485,16 @@ QString TaskLists::listPath(const std::string &fileName) const
 
 void TaskLists::LoadTaskLists()
 {
-    const std::pair<GridModel *, const std::string *> lists[] = {
-        {&tlDowned, &names::DownedList},
-        {&tlDownLoading, &names::DownloadingList},
-        {&tlDownAll, &names::DownAllList},
-        {&tlDel, &names::DelList},
-        {&tlReaded, &names::ReadList},
+    using core::KeptFile;
+    const std::tuple<GridModel *, const std::string *, KeptFile> lists[] = {
+        {&tlDowned, &names::DownedList, KeptFile::DownedList},
+        {&tlDownLoading, &names::DownloadingList, KeptFile::DownloadingList},
+        {&tlDownAll, &names::DownAllList, KeptFile::AllTasksList},
+        {&tlDel, &names::DelList, KeptFile::RecycleBin},
+        {&tlReaded, &names::ReadList, KeptFile::ReadList},
     };
-    for (const auto &[list, fileName] : lists) {
-        if (QFile::exists(listPath(*fileName)))
-            core::ReadTreeListFile(*list, listPath(*fileName));
-    }
+    for (const auto &[list, fileName, kept] : lists)
+        core::readKeptTreeListFile(*list, listPath(*fileName), kept);
     readDownloadingTasks();
     readDownedTasks();
     readAllTasks();
@@ -518,7 +517,9 @@ void TaskLists::SaveTaskLists()
 
 void TaskLists::saveList(const GridModel &list, const std::string &fileName) const
 {
-    core::WriteTreeListFile(list, listPath(fileName));
+    const QString path = listPath(fileName);
+    if (core::SetAsideFiles::instance().mayWrite(path))
+        core::WriteTreeListFile(list, path);
 }
 
 std::shared_ptr<Task> TaskLists::addDowned(QString name, QString size, QString savePath, QString finishedAt)

@@ -92,7 +92,8 @@ public:
     // Whether a row of the all-tasks list shows a task that failed.
     bool failedInAllTasks(const core::RowHandle &row) const;
 
-    // Reads every list file that exists; one that cannot be read leaves its list empty.
+    // Reads every list file that exists. One that cannot be read leaves its list empty and is set
+    // aside (core::SetAsideFiles); when it cannot be moved, that list is not written in this run.
     void LoadTaskLists();
     // Writes the downloading, all-tasks, recycle-bin and read lists (not the downloaded list).
     // Throws files::FileError at the first file that cannot be written.
@@ -137,6 +138,8 @@ public:
     void DeleteDownedFiles();
     void DeleteReadFiles();
 
+    // Writes the list to its file, unless that file is a damaged one that could not be set aside
+    // (core::SetAsideFiles::mayWrite).
     void saveList(const core::GridModel &list, const std::string &fileName) const;
 
     // Tells whether a worker still fetches a downloading row that is leaving its list.

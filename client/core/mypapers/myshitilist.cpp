@@ -2,6 +2,8 @@
 
 #include "client/core/global.h"
 #include "client/core/mypapers/paperkeys.h"
+#include "client/core/setaside.h"
+#include "client/core/treelistfile.h"
 #include "common/files.h"
 #include "common/gbk.h"
 
@@ -60,8 +62,13 @@ std::vector<ListLine> readList(const core::Installation &installation)
     if (!QFileInfo::exists(path))
         return {};
     const std::optional<std::string> bytes = files::readFile(path);
-    if (!bytes)
-        throw files::FileError::cannotRead(path);
+    if (!bytes || bytes->find('\0') != std::string::npos) {
+        const std::string damage = bytes ? "it holds NUL bytes and is no text" : "it cannot be read";
+        if (core::SetAsideFiles::instance().setAside(core::KeptFile::MyPapersList, path, damage))
+            return {};
+        throw files::FileError(bytes ? failure::Kind::Damaged : failure::Kind::ReadFailed, path,
+            "The list of my papers " + path.toStdString() + " is damaged and could not be set aside: " + damage);
+    }
     std::vector<ListLine> lines;
     std::size_t start = 0;
     while (start < bytes->size()) {
@@ -143,6 +150,11 @@ std::vector<MyShiTiLine> papersOfCategory(const std::vector<MyShiTiLine> &papers
         if (CategoryCodesOf(paper.key) == codes)
             filed.push_back(paper);
     return filed;
+}
+
+void readCategories(const core::Installation &installation, core::GridModel &tree)
+{
+    core::readKeptTreeListFile(tree, installation.myPaperCategoriesFile(), core::KeptFile::MyPaperCategories);
 }
 
 // Walking from the last row to the first visits children before their parents, so a group

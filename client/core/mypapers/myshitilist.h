@@ -53,8 +53,10 @@ signals:
     void listWritten(const QString &file);
 };
 
-// The file's lines; a missing file reads as empty. Throws files::FileError when the file exists
-// but cannot be read.
+// The file's lines; a missing file reads as empty. A file that cannot be read, or that is no text
+// (it holds NUL bytes, as a file cut short by a crash may), is set aside (core::SetAsideFiles)
+// and reads as empty; when it cannot be moved, throws files::FileError, so that no write that
+// reads it first replaces it.
 std::vector<ListLine> readList(const core::Installation &installation);
 // The readable papers of the file, in file order.
 std::vector<MyShiTiLine> readPapers(const core::Installation &installation);
@@ -79,6 +81,10 @@ enum CategoryColumn {
     kCategoryCodes = 1, // hidden; "01_011_022_"
     kCategoryColumns = 2,
 };
+
+// Reads data/AddClass.dat into the tree. A missing file leaves it empty; so does a damaged one,
+// which is set aside first (core::SetAsideFiles).
+void readCategories(const core::Installation &installation, core::GridModel &tree);
 
 // Removes from the tree every leaf no paper is filed under, and with them every group whose
 // leaves are all gone.

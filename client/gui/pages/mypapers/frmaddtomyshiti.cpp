@@ -1,7 +1,6 @@
 #include "client/gui/pages/mypapers/frmaddtomyshiti.h"
 
 #include "client/core/mypapers/paperkeys.h"
-#include "client/core/treelistfile.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/widgets/hbutton.h"
 #include "client/gui/widgets/messages.h"
@@ -32,7 +31,7 @@ TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(core::Installation installation, TuFrmMyShi
     setObjectName("frmAddToMyShiTi");
     connect(addMinimiseButton(), &gui::THButton::clicked, this, &QWidget::showMinimized);
     buildForm();
-    core::ReadTreeListFile(*m_categories, m_installation.myPaperCategoriesFile());
+    mypapers::readCategories(m_installation, *m_categories);
 }
 
 void TuFrmAddToMyShiTi::buildForm()

@@ -1,7 +1,6 @@
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 
 #include "client/core/mypapers/paperkeys.h"
-#include "client/core/treelistfile.h"
 #include "client/gui/pages/mypapers/frmaddtomyshiti.h"
 #include "client/gui/widgets/messages.h"
 #include "client/platform/desktop.h"
@@ -177,12 +176,12 @@ void TuFrmMyShiTi::LoadMyShiTi()
     });
 }
 
-// A missing or unreadable category file leaves the tree empty.
+// A missing or damaged category file leaves the tree empty; a damaged one is set aside.
 void TuFrmMyShiTi::LoadMyClass()
 {
     guarded([this] {
         m_categories->clear();
-        core::ReadTreeListFile(*m_categories, m_installation.myPaperCategoriesFile());
+        mypapers::readCategories(m_installation, *m_categories);
         mypapers::keepCategoriesWithPapers(*m_categories, mypapers::readPapers(m_installation));
     });
 }
