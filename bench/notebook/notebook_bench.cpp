@@ -86,9 +86,14 @@ void largeAgainstSmall(const QString &folder, const QString &movie)
     auto firstScreen = [](const QString &at) {
         notebook::NotebookState state(placesIn(at), [] { return Today.toSecsSinceEpoch(); });
         testsupport::RecordedRequests requests;
+        core::JobRunner jobs;
         return bestOf(5, [&] {
-            gui::TuFrmNotebook page(state, requests, QString());
+            gui::TuFrmNotebook page(state, requests, jobs, QString());
             page.resize(890, 540);
+            page.grab();
+            // The cards' pictures are drawn on workers; the screen is whole once they are in.
+            jobs.waitForIdle();
+            QCoreApplication::processEvents();
             page.grab();
         });
     };

@@ -10,6 +10,7 @@
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/pages/notebook/notebookmessages.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/reader/frmreadtips.h"
 #include "client/gui/settings/frmsetup.h"
@@ -129,7 +130,7 @@ void Application::createViews()
     m_catalog = std::make_unique<gui::TuFrmShiTi>(m_installation, m_site, m_config, *this);
     m_catalog->LoadCategories();
     m_downCenter = std::make_unique<gui::TuFrmDownCenter>(*m_downloads, *this);
-    m_read = std::make_unique<gui::TuFrmRead>(m_installation, m_site, *this);
+    m_read = std::make_unique<gui::TuFrmRead>(m_installation, m_site, *this, m_jobs);
     connect(m_read.get(), &gui::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
     connect(m_read.get(), &gui::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::returnReader);
     connect(m_read.get(), &gui::TuFrmRead::swfRead, this,
@@ -147,27 +148,38 @@ void Application::createViews()
     startPaperIndex();
 }
 
+// The notebook opens on a worker (its check reads the whole file): the window shows at once, and
+// its page says that the notebook is opening until it is.
 void Application::openNotebook()
 {
-    m_notebook = std::make_unique<notebook::NotebookState>(notebook::Places::ofInstallation(m_installation));
-    m_notebookPage = std::make_unique<gui::TuFrmNotebook>(*m_notebook, *this, m_installation.pageTextCacheDir());
+    m_notebook = std::make_unique<notebook::NotebookState>(
+        notebook::Places::ofInstallation(m_installation), notebook::NotebookState::OpenLater {});
+    m_notebookPage =
+        std::make_unique<gui::TuFrmNotebook>(*m_notebook, *this, m_jobs, m_installation.pageTextCacheDir());
     connect(m_notebook.get(), &notebook::NotebookState::itemsChanged, this, [this] {
         if (m_mainWindow)
             m_mainWindow->setNotebookDue(m_notebook->dueCount());
     });
-    // A notebook restored from its copy, or begun again, is the person's to know of, once the
-    // window is there to say it.
-    const QString report = m_notebook->isOpen() ? m_notebook->openReport().message()
-                                                : QStringLiteral("错题本无法打开：%1").arg(m_notebook->openError());
-    if (!report.isEmpty())
-        QTimer::singleShot(0, this, [this, report] { gui::showInformation(m_mainWindow.get(), report); });
+    connect(m_notebook.get(), &notebook::NotebookState::opened, this, &Application::notebookOpened);
+    m_notebook->openInBackground(m_jobs);
+}
+
+// A notebook restored from its copy, begun again or not opened at all is the person's to know of.
+void Application::notebookOpened()
+{
+    if (const std::exception_ptr failure = m_notebook->openFailure()) {
+        gui::reportFailure(m_mainWindow.get(), failure, QStringLiteral("打开错题本"));
+        return;
+    }
+    if (const gui::FailureText report = gui::notebookOpenText(m_notebook->openReport()); !report.text.isEmpty())
+        gui::showInformation(m_mainWindow.get(), report.text);
 }
 
 // The index scans in the background from the start; papers that arrive or leave while the client
 // runs are read again at once.
 void Application::startPaperIndex()
 {
-    m_localSearch = std::make_unique<search::LocalSearch>(indexedPlaces());
+    m_localSearch = std::make_unique<search::LocalSearch>(indexedPlaces(), m_jobs);
     m_localResults = std::make_unique<gui::TuFrmLocalSearch>(*m_localSearch, *this);
     m_mainWindow->setSearchPanel(m_localResults.get());
     connect(m_mainWindow.get(), &gui::TuFrmMain::localSearchTyped, m_localSearch.get(), &search::LocalSearch::setWords);
@@ -209,6 +221,7 @@ void Application::makePaperIndex()
 // workers are stopped when the client quits.
 void Application::destroyViews()
 {
+    m_jobs.cancelAllAndWait();
     m_localResults.reset();
     m_downTips.reset();
     m_notebookPage.reset();
@@ -350,9 +363,25 @@ bool Application::fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
     return m_downloads && m_downloads->fetchReadingFile(std::move(fetch), receiver);
 }
 
-notebook::AddOutcome Application::addToNotebook(const notebook::NewItem &item)
+// Hashing and copying a paper's movie takes long for a large paper: it runs on a worker, and only
+// the item's short transaction here.
+void Application::addToNotebook(const notebook::NewItem &item, QObject *receiver, AddedToNotebook added)
 {
-    return m_notebook->add(item);
+    if (const std::exception_ptr failure = m_notebook->openFailure()) {
+        added(core::JobResult<notebook::AddOutcome>(failure));
+        return;
+    }
+    m_jobs.run(
+        receiver,
+        [places = m_notebook->places(), item](
+            core::JobControl &) { return notebook::Notebook::storeMovies(places, item); },
+        [this, added = std::move(added)](core::JobResult<notebook::PreparedItem> stored) {
+            try {
+                added(core::JobResult<notebook::AddOutcome>(m_notebook->add(stored.value())));
+            } catch (...) {
+                added(core::JobResult<notebook::AddOutcome>(std::current_exception()));
+            }
+        });
 }
 
 void Application::showNotebookItem(std::int64_t id)

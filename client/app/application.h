@@ -7,6 +7,7 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
+#include "client/core/jobs.h"
 #include "client/core/notebook/notebookstate.h"
 #include "client/core/pagerequests.h"
 #include "client/core/search/localsearch.h"
@@ -85,7 +86,7 @@ public:
     void ShowAnswer(const core::PaperRef &paper) override;
     void openPaperAt(const core::PaperRef &paper, int page, const QString &words) override;
     void addToMyShiTi(const core::PaperRef &paper) override;
-    notebook::AddOutcome addToNotebook(const notebook::NewItem &item) override;
+    void addToNotebook(const notebook::NewItem &item, QObject *receiver, AddedToNotebook added) override;
     void showNotebookItem(std::int64_t id) override;
     void showSiteList(core::SiteList list) override;
     void printDocument(const QString &path) override;
@@ -106,6 +107,7 @@ private:
     void FirstRunSetup();
     void createViews();
     void openNotebook();
+    void notebookOpened();
     void destroyViews();
     void startPaperIndex();
     void makePaperIndex();
@@ -122,6 +124,8 @@ private:
     core::Site m_site;
     platform::PresenceSocket m_presence;
     platform::InstanceServer m_instanceServer;
+    // Long work off the window's thread; every job is cancelled and waited for before the pages go.
+    core::JobRunner m_jobs;
     QTimer m_tmrHeart;
     QTimer m_tmrUpdate;
     std::unique_ptr<downloads::DownloadCenter> m_downloads;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "client/core/downloads/downswf.h"
+#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/paperref.h"
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace core {
 
@@ -45,9 +48,11 @@ public:
     // shows them and the path of its file.
     virtual void addToMyShiTi(const PaperRef &paper) = 0;
 
-    // The question notebook keeps an item taken out of a paper; throws notebook::NotebookError
-    // when it cannot.
-    virtual notebook::AddOutcome addToNotebook(const notebook::NewItem &item) = 0;
+    // The question notebook keeps an item taken out of a paper: its movies are hashed and copied on
+    // a worker, then the item is written. added gets the outcome or the failure on the receiver's
+    // thread, and is dropped when the receiver is gone.
+    using AddedToNotebook = std::function<void(core::JobResult<notebook::AddOutcome>)>;
+    virtual void addToNotebook(const notebook::NewItem &item, QObject *receiver, AddedToNotebook added) = 0;
     // Makes "错题本" the active page, showing the item's card.
     virtual void showNotebookItem(std::int64_t id) = 0;
 

@@ -6,6 +6,7 @@
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/questions.h"
 #include "client/gui/pages/reader/addtonotebookdialog.h"
+#include "site/movies.h"
 #include "swf/pagetext.h"
 #include "swf/widget/swfplayerwidget.h"
 #include "tests/journeys/journey.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -21,7 +23,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace journey;
@@ -162,7 +166,10 @@ TEST_F(NotebookPage, FindReviewPrintAndMoveTheKeptQuestions)
     // A double click opens the question's paper in the reader, at its page, under its name.
     ASSERT_NO_FATAL_FAILURE(doubleClick(cards, cards->currentIndex()));
     auto *player = client->find<swf::PlayerWidget>("FlashShiTi");
-    ASSERT_TRUE(WaitUntil([&] { return player->isVisible() && player->document(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return player->isVisible() && player->document()
+            && player->document()->path().section('/', -3, -2) == u8("notebook/movies");
+    })) << "the paper is read in the background, then shown";
     EXPECT_EQ(player->page(), kept.pages[2] + 1);
     EXPECT_EQ(player->document()->path().section('/', -3, -2), u8("notebook/movies")) << "the notebook's own copy";
     EXPECT_FALSE(player->findBarOpen());
@@ -282,4 +289,89 @@ TEST_F(NotebookPage, FindReviewPrintAndMoveTheKeptQuestions)
     EXPECT_EQ(otherCards->model()->rowCount(), 2);
     EXPECT_EQ(other.find<QLabel>("lblNotebookState")->text(), u8("共 2 道题，显示 2 道，0 道今日到期"))
         << "reviewed before the export: none is due";
+}
+
+namespace {
+
+// A notebook export of many questions whose papers are large (each with a photograph of noise,
+// which no compression shrinks), made as another computer would make it.
+QString largeExport(const QString &folder, int papers)
+{
+    const notebook::Places places {folder + "/notebook.db", folder + "/notebook/"};
+    {
+        notebook::Notebook book(places);
+        for (int n = 0; n < papers; ++n) {
+            QImage noise(1600, 1600, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+                for (int x = 0; x < noise.width(); ++x)
+                    line[x] = QRgb(std::uint32_t(x * 2654435761u ^ y * 40503u ^ n * 97u) * 2246822519u);
+            }
+            site::MoviePage page {
+                u8("第%1套模拟卷").arg(n + 1), {u8("%1．已知函数的定义域是全体实数，求最小值。").arg(n + 1)}};
+            page.withFigure = true;
+            const QString movie = folder + QStringLiteral("/paper%1.swf").arg(n);
+            QFile file(movie);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            const std::string bytes = site::pagesMovie({page}, noise);
+            file.write(bytes.data(), qint64(bytes.size()));
+            file.close();
+            notebook::NewItem item;
+            item.question.push_back({movie, 0, QRect(600, 1200, 9000, 800), page.lines.front()});
+            item.paper = u8("第%1套模拟卷").arg(n + 1);
+            book.add(item);
+        }
+    }
+    const QString exported = folder + u8("/大错题本.pmnb");
+    notebook::Notebook::exportTo(places, exported);
+    return exported;
+}
+
+} // namespace
+
+// A large export is imported in the background: the window answers all along, the progress window
+// can stop it, and a stopped import leaves the notebook as it was.
+TEST_F(NotebookPage, ALargeImportLeavesTheWindowAnsweringAndCanBeStopped)
+{
+    QTemporaryDir elsewhere;
+    const int papers = 32;
+    const QString exported = largeExport(elsewhere.path(), papers);
+    ASSERT_GT(QFileInfo(exported).size(), 32 << 20);
+
+    auto client = startClient();
+    client->openPage(u8("错题本"));
+    auto *cards = client->find<QListView>("lvNotebookCards");
+    ASSERT_EQ(cards->model()->rowCount(), 0);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(5);
+
+    // Stopped at once: nothing comes in.
+    ASSERT_NO_FATAL_FAILURE(answerDialog(
+        "dlgJobProgress",
+        [&] {
+            answerDialog(
+                "dlgImportNotebook", [&] { press(client->find<QPushButton>("btnImportNotebook")); },
+                [&](QDialog *files) { chooseInFileDialog(files, exported); });
+        },
+        [&](QDialog *progress) { clickButton(progress, u8("取消")); }));
+    QTest::qWait(200);
+    EXPECT_EQ(cards->model()->rowCount(), 0) << "a stopped import leaves nothing";
+    EXPECT_EQ(notebook::Notebook(notebook::Places::ofInstallation(core::Installation::portable(appDir()))).count(), 0);
+
+    // Let run: the window keeps answering until the questions are in.
+    QPointer<QDialog> progress;
+    ticks = 0;
+    const QString said = acknowledged([&] {
+        answerDialog(
+            "dlgImportNotebook", [&] { press(client->find<QPushButton>("btnImportNotebook")); },
+            [&](QDialog *files) { chooseInFileDialog(files, exported); });
+        progress = client->window().findChild<QDialog *>("dlgJobProgress");
+        EXPECT_TRUE(progress) << "the import shows its progress";
+    });
+    EXPECT_EQ(said, u8("导入了 %1 道题。").arg(papers));
+    EXPECT_GT(ticks, 20) << "the window's timers ran while the import went on";
+    EXPECT_FALSE(progress) << "the progress window goes when the import ends";
+    EXPECT_EQ(cards->model()->rowCount(), papers);
 }

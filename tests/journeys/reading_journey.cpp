@@ -328,7 +328,9 @@ TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
             keepPicture(dialog, "notebook-add");
             press(dialog->findChild<QPushButton *>("btnAddToNotebook"));
         }));
-    EXPECT_EQ(client->find<QLabel>("lblReadingNote")->text(), u8("已加入错题本"));
+    auto *note = client->find<QLabel>("lblReadingNote");
+    EXPECT_EQ(note->text(), u8("正在加入错题本…")) << "the paper is copied into the notebook in the background";
+    EXPECT_TRUE(WaitUntil([&] { return note->text() == u8("已加入错题本"); })) << note->text().toStdString();
     EXPECT_FALSE(player->picking()) << "taking a question ends capturing";
     EXPECT_TRUE(QFile::exists(appFile("swf/" + paper.answer))) << "the answer sheet was fetched into swf/";
     EXPECT_TRUE(subject.startsWith(u8("高考/")) || subject.startsWith(u8("中考/")) || subject.startsWith(u8("考研/"))
@@ -399,6 +401,7 @@ TEST_F(Notebook, CaptureAQuestionWithItsAnswerFromThePaperShown)
             press(withAnswer);
             press(dialog->findChild<QPushButton *>("btnAddToNotebook"));
         }));
+    EXPECT_TRUE(WaitUntil([&] { return note->text() == u8("已加入错题本"); })) << note->text().toStdString();
     items = kept.items();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_TRUE(items[1].answer.empty()) << "a declined answer is not kept";

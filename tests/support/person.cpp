@@ -81,6 +81,13 @@ Client::Client(const QString &appDir, std::uint16_t presencePort, std::optional<
 {
     EXPECT_TRUE(m_app->Start()) << "no other copy runs, so the client starts";
     settle();
+    // The notebook opens beside the window; a person finds it open a moment later.
+    if (m_app->mainWindow()) {
+        auto *notebookState = m_app->mainWindow()->findChild<QLabel *>("lblNotebookState");
+        EXPECT_TRUE(!notebookState || WaitUntil([&] {
+            return notebookState->text() != QString::fromUtf8("正在打开错题本…");
+        })) << "the notebook opens";
+    }
 }
 
 Client::~Client()

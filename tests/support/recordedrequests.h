@@ -64,10 +64,10 @@ public:
         myPapers.push_back(
             {gbk::fromQString(paper.name), gbk::fromQString(paper.sizeText()), gbk::fromPath(paper.localPath)});
     }
-    notebook::AddOutcome addToNotebook(const notebook::NewItem &item) override
+    void addToNotebook(const notebook::NewItem &item, QObject *, AddedToNotebook added) override
     {
         notebook.push_back(item);
-        return {int64_t(notebook.size()), false, 0, 0};
+        added(core::JobResult<notebook::AddOutcome>(notebook::AddOutcome {int64_t(notebook.size()), false, 0, 0}));
     }
     void showNotebookItem(std::int64_t id) override { notebookItemsShown.push_back(id); }
     void showSiteList(core::SiteList list) override { siteLists.push_back(list); }

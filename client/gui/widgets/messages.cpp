@@ -118,6 +118,17 @@ FailureText describeFailure(const std::exception &failure, const QString &contex
     return {text, QString::fromUtf8(failure.what())};
 }
 
+FailureText describeFailure(const std::exception_ptr &failure, const QString &context)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return describeFailure(error, context);
+    } catch (...) {
+        return describeFailure(std::runtime_error("unknown failure"), context);
+    }
+}
+
 void reportFailure(QWidget *parent, const std::exception &failure, const QString &context)
 {
     const FailureText described = describeFailure(failure, context);

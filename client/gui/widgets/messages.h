@@ -37,6 +37,7 @@ struct FailureText {
 // Written from a failure::Error's kind and file; any other exception gets a general sentence.
 // context, when given, says what was being done ("导入错题本") and leads the text.
 FailureText describeFailure(const std::exception &failure, const QString &context = {});
+FailureText describeFailure(const std::exception_ptr &failure, const QString &context = {});
 
 // The application's standard error box: a failure nobody handled on the way ends the running
 // operation there and is reported here, in words, with the technical detail under "详细信息".

@@ -2,14 +2,14 @@
 
 #include "client/core/notebook/notebookstate.h"
 #include "client/core/pagerequests.h"
-#include "client/gui/pages/notebook/piecespicture.h"
+#include "client/gui/pages/notebook/cardpictures.h"
 #include "client/gui/pages/notebook/reviewdialog.h"
 #include "client/gui/pages/notebook/sheetdialog.h"
+#include "client/gui/widgets/jobprogress.h"
 #include "client/gui/widgets/messages.h"
 #include "common/theme/darktheme.h"
 
 #include <QAbstractListModel>
-#include <QCache>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -104,10 +104,10 @@ namespace {
 // and when it is due on the right.
 class CardDelegate : public QStyledItemDelegate {
 public:
-    CardDelegate(notebook::NotebookState &state, QObject *parent)
+    CardDelegate(notebook::NotebookState &state, CardPictures &pictures, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_state(state)
-        , m_pictures(64 << 20)
+        , m_pictures(pictures)
     {
     }
 
@@ -137,29 +137,24 @@ public:
 private:
     void drawQuestion(QPainter &painter, const notebook::Item &item, const QRect &area, double pixelRatio) const
     {
-        const QString key = QStringLiteral("%1/%2/%3").arg(item.id).arg(area.width()).arg(pixelRatio);
-        QImage *picture = m_pictures.object(key);
-        if (!picture) {
-            QImage drawn;
-            try {
-                drawn = piecesPicture(m_state, item.question, NaturalScale, area.width(), pixelRatio);
-            } catch (const std::exception &) {
-                drawn = QImage(); // drawn as a placeholder below: the card still lists the item
-            }
-            picture = new QImage(std::move(drawn));
-            m_pictures.insert(key, picture, int(std::max<qsizetype>(1, picture->sizeInBytes())));
-        }
+        const CardPictures::Picture picture = m_pictures.picture(item.question, area.width(), pixelRatio);
         painter.fillRect(area, Qt::white);
-        if (picture->isNull()) {
+        if (picture.state == CardPictures::Picture::State::Unreadable) {
             painter.setPen(theme::colour::mutedInk);
             painter.drawText(area, Qt::AlignCenter, QStringLiteral("题目的试卷无法读取"));
             return;
         }
+        if (picture.state == CardPictures::Picture::State::Drawing) {
+            // Until its picture is drawn, the card shows the question's words.
+            painter.setPen(theme::colour::mutedInk);
+            painter.drawText(area.adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item.text());
+            return;
+        }
         painter.save();
         painter.setClipRect(area);
-        painter.drawImage(area.topLeft(), *picture);
+        painter.drawImage(area.topLeft(), picture.image);
         painter.restore();
-        if (picture->height() / picture->devicePixelRatio() > area.height()) {
+        if (picture.image.height() / picture.image.devicePixelRatio() > area.height()) {
             // More below: a fade says the question goes on.
             QLinearGradient fade(0, area.bottom() - 24, 0, area.bottom());
             fade.setColorAt(0, QColor(255, 255, 255, 0));
@@ -197,18 +192,20 @@ private:
     }
 
     notebook::NotebookState &m_state;
-    mutable QCache<QString, QImage> m_pictures;
+    CardPictures &m_pictures;
 };
 
 } // namespace
 
-TuFrmNotebook::TuFrmNotebook(
-    notebook::NotebookState &state, core::PageRequests &requests, QString recognitionFolder, QWidget *parent)
+TuFrmNotebook::TuFrmNotebook(notebook::NotebookState &state, core::PageRequests &requests, core::JobRunner &runner,
+    QString recognitionFolder, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_requests(requests)
+    , m_runner(runner)
     , m_recognitionFolder(std::move(recognitionFolder))
     , m_model(new NotebookCards(state, this))
+    , m_pictures(new CardPictures(runner, state.places(), this))
     , m_edtFind(new QLineEdit(this))
     , m_cbSubject(new QComboBox(this))
     , m_cbTag(new QComboBox(this))
@@ -223,7 +220,8 @@ TuFrmNotebook::TuFrmNotebook(
 
     m_lvCards->setObjectName("lvNotebookCards");
     m_lvCards->setModel(m_model);
-    m_lvCards->setItemDelegate(new CardDelegate(state, m_lvCards));
+    m_lvCards->setItemDelegate(new CardDelegate(state, *m_pictures, m_lvCards));
+    connect(m_pictures, &CardPictures::ready, m_lvCards->viewport(), qOverload<>(&QWidget::update));
     m_lvCards->setUniformItemSizes(true); // a card's height never depends on its item: nothing is read to lay out
     m_lvCards->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lvCards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -244,6 +242,7 @@ TuFrmNotebook::TuFrmNotebook(
 
     // The subjects and tags change with the notebook, not with what a filter lists.
     connect(&state, &notebook::NotebookState::notebookChanged, this, &TuFrmNotebook::fillChoices);
+    connect(&state, &notebook::NotebookState::opened, this, &TuFrmNotebook::fillChoices);
     connect(&state, &notebook::NotebookState::itemsChanged, this, &TuFrmNotebook::showCounts);
     fillChoices();
     applyFilters();
@@ -340,8 +339,10 @@ void TuFrmNotebook::showCounts()
 {
     m_btnReview->setText(QStringLiteral("今日复习 (%1)").arg(m_state.dueCount()));
     m_btnReview->setEnabled(m_state.dueCount() > 0);
-    if (!m_state.isOpen())
-        m_lblState->setText(QStringLiteral("错题本无法打开：%1").arg(m_state.openError()));
+    if (m_state.isOpening())
+        m_lblState->setText(QStringLiteral("正在打开错题本…"));
+    else if (!m_state.isOpen())
+        m_lblState->setText(notebookClosedText());
     else if (m_state.count() == 0)
         m_lblState->setText(QStringLiteral("错题本还是空的。在阅读中心点“框选题目”，把做错的题目加入错题本。"));
     else
@@ -349,6 +350,12 @@ void TuFrmNotebook::showCounts()
                                 .arg(m_state.count())
                                 .arg(m_state.listed().size())
                                 .arg(m_state.dueCount()));
+}
+
+QString TuFrmNotebook::notebookClosedText() const
+{
+    const std::exception_ptr failure = m_state.openFailure();
+    return failure ? describeFailure(failure, QStringLiteral("打开错题本")).text : QStringLiteral("错题本没有打开。");
 }
 
 void TuFrmNotebook::showItem(std::int64_t id)
@@ -498,15 +505,32 @@ void TuFrmNotebook::exportNotebook()
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     chooser->setDefaultSuffix(ExportSuffix);
     chooser->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &file) {
-        try {
-            m_state.exportTo(file);
-            showInformation(this, QStringLiteral("错题本的 %1 道题已导出到 %2").arg(m_state.count()).arg(file));
-        } catch (const std::exception &failure) {
-            reportFailure(this, failure);
-        }
-    });
+    connect(chooser, &QFileDialog::fileSelected, this, &TuFrmNotebook::startExport);
     chooser->open();
+}
+
+// The export streams movie by movie on a worker into a temporary file that becomes the export
+// only when whole: a cancel or a failure leaves no half-written file.
+void TuFrmNotebook::startExport(const QString &file)
+{
+    auto *progress = new JobProgressWindow(QStringLiteral("导出错题本"), QStringLiteral("正在导出错题本…"), this);
+    const int count = m_state.count();
+    progress->follow(m_runner.run(
+        this,
+        [places = m_state.places(), file](
+            core::JobControl &control) { notebook::Notebook::exportTo(places, file, control); },
+        [this, progress = QPointer(progress), file, count](core::JobResult<core::NoResult> result) {
+            if (progress)
+                progress->ended();
+            if (result.ok())
+                showInformation(this, QStringLiteral("错题本的 %1 道题已导出到 %2").arg(count).arg(file));
+            else
+                reportFailure(this, result.failure(), QStringLiteral("导出错题本"));
+        },
+        [progress = QPointer(progress)](const core::JobProgress &step) {
+            if (progress)
+                progress->showStep(step);
+        }));
 }
 
 void TuFrmNotebook::importNotebook()
@@ -516,23 +540,48 @@ void TuFrmNotebook::importNotebook()
     chooser->setObjectName("dlgImportNotebook");
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setFileMode(QFileDialog::ExistingFile);
-    connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &file) {
-        try {
-            const notebook::ImportOutcome outcome = m_state.importFrom(file);
-            showInformation(this,
-                outcome.duplicates ? QStringLiteral("导入了 %1 道题；%2 道题错题本里已经有了，没有重复导入。")
-                                         .arg(outcome.added)
-                                         .arg(outcome.duplicates)
-                                   : QStringLiteral("导入了 %1 道题。").arg(outcome.added));
-        } catch (const notebook::ImportRefused &refused) {
-            showInformation(this,
-                QStringLiteral("这个文件不是错题本，或者已经损坏，没有导入任何内容。\n%1")
-                    .arg(QString::fromStdString(refused.what())));
-        } catch (const std::exception &failure) {
-            reportFailure(this, failure);
-        }
-    });
+    connect(chooser, &QFileDialog::fileSelected, this, &TuFrmNotebook::startImport);
     chooser->open();
+}
+
+// The import reads and checks the export movie by movie on a worker and merges it in one
+// transaction: a cancel or a refused file changes nothing.
+void TuFrmNotebook::startImport(const QString &file)
+{
+    auto *progress = new JobProgressWindow(QStringLiteral("导入错题本"), QStringLiteral("正在导入错题本…"), this);
+    progress->follow(m_runner.run(
+        this,
+        [places = m_state.places(), file](
+            core::JobControl &control) { return notebook::Notebook::importFrom(places, file, control); },
+        [this, progress = QPointer(progress)](core::JobResult<notebook::ImportOutcome> result) {
+            if (progress)
+                progress->ended();
+            m_state.reload();
+            importEnded(result);
+        },
+        [progress = QPointer(progress)](const core::JobProgress &step) {
+            if (progress)
+                progress->showStep(step);
+        }));
+}
+
+void TuFrmNotebook::importEnded(core::JobResult<notebook::ImportOutcome> &result)
+{
+    try {
+        const notebook::ImportOutcome &outcome = result.value();
+        showInformation(this,
+            outcome.duplicates ? QStringLiteral("导入了 %1 道题；%2 道题错题本里已经有了，没有重复导入。")
+                                     .arg(outcome.added)
+                                     .arg(outcome.duplicates)
+                               : QStringLiteral("导入了 %1 道题。").arg(outcome.added));
+    } catch (const notebook::ImportRefused &refused) {
+        const QString why = refused.kind() == failure::Kind::NewerVersion
+            ? describeFailure(refused).text
+            : QStringLiteral("这个文件不是错题本，或者已经损坏，没有导入任何内容。");
+        showInformation(this, why);
+    } catch (const std::exception &failure) {
+        reportFailure(this, failure, QStringLiteral("导入错题本"));
+    }
 }
 
 } // namespace gui

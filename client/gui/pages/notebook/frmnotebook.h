@@ -4,6 +4,9 @@
 // computer. The state is the core's NotebookState; this page draws it and asks it for changes.
 #pragma once
 
+#include "client/core/jobs.h"
+#include "client/core/notebook/notebook.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -27,14 +30,16 @@ class NotebookState;
 
 namespace gui {
 
+class CardPictures;
 class NotebookCards;
 
 class TuFrmNotebook : public QWidget {
     Q_OBJECT
 public:
-    // recognitionFolder: where recognition keeps what it read of pages, for the sheets' text.
-    TuFrmNotebook(notebook::NotebookState &state, core::PageRequests &requests, QString recognitionFolder,
-        QWidget *parent = nullptr);
+    // runner: long work (card pictures, export, import) runs there. recognitionFolder: where
+    // recognition keeps what it read of pages, for the sheets' text.
+    TuFrmNotebook(notebook::NotebookState &state, core::PageRequests &requests, core::JobRunner &runner,
+        QString recognitionFolder, QWidget *parent = nullptr);
 
     QListView *cards() const { return m_lvCards; }
     // The item's card, chosen and in view, the filters cleared.
@@ -56,15 +61,21 @@ private:
     void applyFilters();
     void fillChoices();
     void showCounts();
+    QString notebookClosedText() const;
     void cardMenu(const QPoint &at);
     void openSource(std::int64_t id);
     void editItem(std::int64_t id);
     void removeItems(const std::vector<std::int64_t> &ids);
+    void startExport(const QString &file);
+    void startImport(const QString &file);
+    void importEnded(core::JobResult<notebook::ImportOutcome> &result);
 
     notebook::NotebookState &m_state;
     core::PageRequests &m_requests;
+    core::JobRunner &m_runner;
     QString m_recognitionFolder;
     NotebookCards *m_model;
+    CardPictures *m_pictures;
     QLineEdit *m_edtFind;
     QComboBox *m_cbSubject;
     QComboBox *m_cbTag;

@@ -14,8 +14,8 @@ constexpr int PieceGap = 6; // logical pixels between two pieces
 
 } // namespace
 
-QImage piecesPicture(notebook::NotebookState &state, const std::vector<notebook::Piece> &pieces, double scale,
-    int maxWidth, double pixelRatio)
+QImage piecesPicture(
+    const MovieOf &movieOf, const std::vector<notebook::Piece> &pieces, double scale, int maxWidth, double pixelRatio)
 {
     if (pieces.empty())
         return {};
@@ -26,7 +26,7 @@ QImage piecesPicture(notebook::NotebookState &state, const std::vector<notebook:
     std::vector<QImage> drawn;
     QSize size(0, 0);
     for (const notebook::Piece &piece : pieces) {
-        drawn.push_back(swf::renderBox(*state.movie(piece.movie), piece.frame, QRectF(piece.box), fitted));
+        drawn.push_back(swf::renderBox(*movieOf(piece.movie), piece.frame, QRectF(piece.box), fitted));
         size = QSize(std::max(size.width(), drawn.back().width()),
             size.height() + drawn.back().height() + (drawn.size() > 1 ? int(PieceGap * pixelRatio) : 0));
     }

@@ -16,6 +16,12 @@ namespace gui {
 namespace {
 
 const char *const RatingCaptions[] = {"重来", "困难", "良好", "简单"};
+
+// One item at a time, drawn at once: the state keeps the movies it has read.
+MovieOf movieOf(notebook::NotebookState &state)
+{
+    return [&state](const QString &hash) { return state.movie(hash); };
+}
 constexpr int PictureWidth = 760;
 
 } // namespace
@@ -97,7 +103,7 @@ void ReviewDialog::showCurrent()
     m_lblPaper->setText(item->category.isEmpty() ? item->paper : item->paper + QStringLiteral(" · ") + item->category);
     try {
         m_lblQuestion->setPixmap(QPixmap::fromImage(
-            piecesPicture(m_state, item->question, NaturalScale, PictureWidth, devicePixelRatioF())));
+            piecesPicture(movieOf(m_state), item->question, NaturalScale, PictureWidth, devicePixelRatioF())));
     } catch (const std::exception &) {
         m_lblQuestion->setText(item->text()); // its movie is gone: its text still asks the question
     }
@@ -119,7 +125,7 @@ void ReviewDialog::showAnswer()
     m_answerShown = true;
     QImage answer;
     try {
-        answer = piecesPicture(m_state, item->answer, NaturalScale, PictureWidth, devicePixelRatioF());
+        answer = piecesPicture(movieOf(m_state), item->answer, NaturalScale, PictureWidth, devicePixelRatioF());
     } catch (const std::exception &) {
         answer = QImage();
     }

@@ -1,6 +1,7 @@
 #include "client/gui/pages/notebook/sheetdialog.h"
 
 #include "client/core/notebook/notebookstate.h"
+#include "client/gui/widgets/messages.h"
 #include "common/workers.h"
 
 #include <QCheckBox>
@@ -145,7 +146,7 @@ void SheetDialog::writeTo(const QString &path)
             try {
                 outcome = notebook::writeSheet(path, notebook::sheetQuestions(book, items, folder, &stop), options);
             } catch (const std::exception &failure) {
-                outcome.error = QString::fromStdString(failure.what());
+                outcome.error = describeFailure(failure).text;
             }
             workers::handOff([self, path, outcome] {
                 if (self)
@@ -165,7 +166,7 @@ void SheetDialog::print()
             try {
                 *questions = notebook::sheetQuestions(book, items, folder, &stop);
             } catch (const std::exception &failure) {
-                error = QString::fromStdString(failure.what());
+                error = describeFailure(failure).text;
             }
             workers::handOff([self, questions, error] {
                 if (self)

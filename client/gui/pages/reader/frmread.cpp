@@ -626,13 +626,17 @@ void TuFrmRead::answerSheetReady(unsigned documentNumber, std::shared_ptr<const 
 
 void TuFrmRead::keepInNotebook(const notebook::NewItem &item)
 {
-    try {
-        const notebook::AddOutcome added = m_requests.addToNotebook(item);
+    m_readingBar->showNote(QStringLiteral("正在加入错题本…"));
+    m_requests.addToNotebook(item, this, [this](core::JobResult<notebook::AddOutcome> result) {
+        if (!result.ok()) {
+            m_readingBar->showNote(QString());
+            gui::reportFailure(this, result.failure(), QStringLiteral("加入错题本"));
+            return;
+        }
+        const notebook::AddOutcome &added = result.value();
         m_lastKept = added.id;
         m_readingBar->showNote(added.duplicate ? QStringLiteral("错题本里已有这道题") : QStringLiteral("已加入错题本"));
-    } catch (const std::exception &failure) {
-        gui::reportFailure(this, failure);
-    }
+    });
 }
 
 } // namespace gui
