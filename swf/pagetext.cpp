@@ -412,6 +412,14 @@ QString joinedText(const std::vector<TextLine> &lines)
     return texts.join('\n');
 }
 
+size_t characterCount(const std::vector<TextLine> &lines)
+{
+    size_t characters = 0;
+    for (const TextLine &line : lines)
+        characters += size_t(line.text.size());
+    return characters;
+}
+
 std::vector<QRectF> findText(const std::vector<TextLine> &lines, const QString &text)
 {
     QString page;

@@ -47,6 +47,11 @@ struct PlacedChar {
 // the work they would ask for.
 inline constexpr size_t MaxPageChars = 200'000;
 
+// The characters the texts of all the pages of one movie keep at most, for those who read or
+// keep many pages (the paper index, an answer sheet, a document's find): ten pages at the bound,
+// far above any real paper. Pages past it are not read.
+inline constexpr size_t MaxMovieChars = 10 * MaxPageChars;
+
 // What a frame shows as text, and where it shows pictures.
 struct FrameLayout {
     std::vector<PlacedChar> chars; // at most MaxPageChars
@@ -79,6 +84,9 @@ std::vector<TextLine> frameText(const Movie &movie, int frame);
 
 // The lines joined by line breaks.
 QString joinedText(const std::vector<TextLine> &lines);
+
+// The UTF-16 units the lines hold, the spaces read between words included.
+size_t characterCount(const std::vector<TextLine> &lines);
 
 // Where text stands in the lines, case aside: one box a hit, over the characters it covers. A hit
 // may run on from one line to the next; the break reads as a space, or as nothing between two

@@ -134,18 +134,6 @@ const std::vector<TextLine> &Document::pageText(int frame)
     return keepPageText(frame, intoLines(std::move(layout.chars)), layout.cut);
 }
 
-namespace {
-
-size_t charactersIn(const std::vector<TextLine> &lines)
-{
-    size_t characters = 0;
-    for (const TextLine &line : lines)
-        characters += line.boxes.size();
-    return characters;
-}
-
-} // namespace
-
 // Pages full of text, visited by find one after another, are not all kept: past the budget the
 // texts kept of other pages than this one and the page shown go, and are read again when asked.
 const std::vector<TextLine> &Document::keepPageText(int frame, std::vector<TextLine> lines, bool cut)
@@ -153,13 +141,13 @@ const std::vector<TextLine> &Document::keepPageText(int frame, std::vector<TextL
     if (cut)
         m_cutPages.insert(frame);
     if (auto it = m_pageTexts.find(frame); it != m_pageTexts.end())
-        m_keptCharacters -= charactersIn(it->second);
-    m_keptCharacters += charactersIn(lines);
-    if (m_keptCharacters > KeptPageTextBudget) {
+        m_keptCharacters -= characterCount(it->second);
+    m_keptCharacters += characterCount(lines);
+    if (m_keptCharacters > MaxMovieChars) {
         std::erase_if(m_pageTexts, [&](const auto &page) {
             const bool drop = page.first != frame && page.first != this->frame();
             if (drop)
-                m_keptCharacters -= charactersIn(page.second);
+                m_keptCharacters -= characterCount(page.second);
             return drop;
         });
     }

@@ -133,9 +133,9 @@ private:
     QTimer m_timer;
 
     QString m_findText;
-    // Characters of page text kept at most, for any movie: ten pages cut at the bound, 70 MB.
-    static constexpr size_t KeptPageTextBudget = 10 * MaxPageChars;
-    std::map<int, std::vector<TextLine>> m_pageTexts; // read once per page, within the budget
+    // Read once per page; past MaxMovieChars characters in all (70 MB), the pages other than the
+    // one asked for and the one shown go.
+    std::map<int, std::vector<TextLine>> m_pageTexts;
     size_t m_keptCharacters = 0;
     std::set<int> m_codesOnly; // pages whose text is their codes' until read
     std::optional<int> m_readingFrame; // the page recognition is reading

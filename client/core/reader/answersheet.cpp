@@ -15,8 +15,15 @@ AnswerSheet AnswerSheet::read(const QString &path)
     AnswerSheet sheet;
     sheet.path = path;
     sheet.movie = std::make_shared<const swf::Movie>(swf::Movie::parse(file.readAll()));
-    for (int frame = 0; frame < int(sheet.movie->frameCount()); ++frame)
+    size_t characters = 0;
+    for (int frame = 0; frame < int(sheet.movie->frameCount()); ++frame) {
+        if (characters >= swf::MaxMovieChars) {
+            sheet.pages.emplace_back();
+            continue;
+        }
         sheet.pages.push_back(swf::frameText(*sheet.movie, frame));
+        characters += swf::characterCount(sheet.pages.back());
+    }
     return sheet;
 }
 

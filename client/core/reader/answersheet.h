@@ -15,7 +15,7 @@ namespace reader {
 struct AnswerSheet {
     QString path;
     std::shared_ptr<const swf::Movie> movie;
-    std::vector<std::vector<swf::TextLine>> pages; // one a frame
+    std::vector<std::vector<swf::TextLine>> pages; // one a frame; empty past swf::MaxMovieChars
 
     // Reads the movie at path and its pages' text; throws std::runtime_error saying why it cannot.
     static AnswerSheet read(const QString &path);

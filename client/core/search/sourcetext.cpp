@@ -55,13 +55,21 @@ SourceText movieText(const Source &source, const QString &recognitionFolder)
     PaperText paper {paperNameOf(fileName, source.kind), source.path, categoryOf(fileName), {}, {}};
     SourceText text;
     if (std::optional<OpenMovie> open = openMovie(source.path, recognitionFolder)) {
+        size_t characters = 0;
         for (int frame = 0; frame < open->movie->frameCount(); ++frame) {
+            if (characters >= swf::MaxMovieChars) {
+                paper.pages.emplace_back();
+                continue;
+            }
+            std::vector<swf::TextLine> lines;
             if (std::optional<swf::recognition::PageText> known = open->reader->knownText(frame)) {
-                paper.pages.push_back(pageText(known->lines));
+                lines = std::move(known->lines);
             } else {
-                paper.pages.push_back(pageText(swf::frameText(*open->movie, frame)));
+                lines = swf::frameText(*open->movie, frame);
                 text.complete = false;
             }
+            characters += swf::characterCount(lines);
+            paper.pages.push_back(pageText(lines));
         }
     }
     text.papers.push_back(std::move(paper));
@@ -137,20 +145,30 @@ RecognitionEnd recognizeMovie(const QString &path, const QString &recognitionFol
     if (!open)
         return RecognitionEnd::Whole;
     std::map<int, std::string> unfinished; // pages whose recognition ran out of its budget
-    for (int frame = 0; frame < open->movie->frameCount(); ++frame) {
+    // Pages past MaxMovieChars characters are not read, as movieText leaves them.
+    int frames = open->movie->frameCount();
+    size_t characters = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (characters >= swf::MaxMovieChars) {
+            frames = frame;
+            break;
+        }
         if (stop)
             return RecognitionEnd::Stopped;
-        if (open->reader->knownText(frame))
+        if (std::optional<swf::recognition::PageText> known = open->reader->knownText(frame)) {
+            characters += swf::characterCount(known->lines);
             continue;
+        }
         const swf::recognition::PageText text = open->reader->read(frame, &stop);
         if (stop)
             return RecognitionEnd::Stopped;
+        characters += swf::characterCount(text.lines);
         if (!text.complete)
             unfinished[frame] = pageText(text.lines);
     }
     // Glyphs named on later pages name them on earlier ones too: every page is given as it
     // reads now.
-    for (int frame = 0; frame < open->movie->frameCount(); ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         if (std::optional<swf::recognition::PageText> known = open->reader->knownText(frame))
             page(frame + 1, pageText(known->lines));
         else if (unfinished.count(frame))

@@ -23,8 +23,8 @@ struct SourceText {
 
 // A movie's pages give the text that is known without recognizing anything: all of it when
 // its glyphs have codes and it holds no picture, or when it was recognized before (the
-// results kept in recognitionFolder), its codes' text otherwise. A file that cannot be read
-// gives its paper without text.
+// results kept in recognitionFolder), its codes' text otherwise; pages past swf::MaxMovieChars
+// characters are left empty. A file that cannot be read gives its paper without text.
 SourceText readSource(const Source &source, const QString &recognitionFolder);
 
 enum class RecognitionEnd {
