@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace journey;
@@ -47,15 +48,35 @@ PhraseInPaper paperAskingLate(const QString &phrase)
     return {};
 }
 
-void searchLocally(Client &client, const QString &words)
+// Counts the ticks of a quick timer of the window's thread: they stop while the window is stuck.
+class Ticker {
+public:
+    Ticker()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_ticks; });
+        m_timer.start(5);
+    }
+    int ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+QLineEdit *chooseLocalScope(Client &client)
 {
     auto *scope = client.find<QComboBox>("cbSearchScope");
     scope->setFocus();
     QTest::keyClick(scope, Qt::Key_Down);
-    ASSERT_EQ(scope->currentText(), u8("本地"));
+    EXPECT_EQ(scope->currentText(), u8("本地"));
     auto *box = client.find<QLineEdit>("beSreach");
     box->setFocus();
-    type(box, words);
+    return box;
+}
+
+void searchLocally(Client &client, const QString &words)
+{
+    type(chooseLocalScope(client), words);
 }
 
 } // namespace
@@ -70,11 +91,20 @@ TEST_F(LocalSearch, TypeAPhraseSeeItsPageAndOpenTheReaderThere)
 
     DemoSite site;
     auto client = startClient();
-    ASSERT_NO_FATAL_FAILURE(searchLocally(*client, phrase));
-
+    // Typed key by key, as a person types: the window answers after every key, and goes on
+    // answering while the words are looked up.
+    QLineEdit *box = chooseLocalScope(*client);
+    Ticker ticker;
+    for (const QChar key : phrase) {
+        type(box, key);
+        const int ticks = ticker.ticks();
+        ASSERT_TRUE(WaitUntil([&] { return ticker.ticks() > ticks; })) << "the window answers after a key";
+    }
     auto *results = client->find<QTreeView>("tlSearchResults");
+    const int typed = ticker.ticks();
     ASSERT_TRUE(WaitUntil([&] { return rowShowing(results, paper.name).isValid(); }, 60000ms))
         << "the paper read at start-up is found while typing";
+    EXPECT_GT(ticker.ticks(), typed) << "the window answered while the results were looked up";
     const QModelIndex found = rowShowing(results, paper.name);
     EXPECT_EQ(shownText(results, found, u8("页")), QString::number(paper.page));
     EXPECT_EQ(shownText(results, found, u8("类型")), u8("阅读文件"));
