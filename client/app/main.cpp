@@ -54,7 +54,9 @@ int main(int argc, char **argv)
         installation.prepare();
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "pemra: %s\n", failure.what());
-        QMessageBox box(QMessageBox::Critical, gui::applicationTitle(), QString::fromUtf8(failure.what()));
+        const gui::FailureText told = gui::describeFailure(failure, QStringLiteral("准备佩姆的文件夹"));
+        QMessageBox box(QMessageBox::Critical, gui::applicationTitle(), told.text);
+        box.setDetailedText(told.detail);
         box.exec();
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "client/core/notebook/notebookstate.h"
 #include "client/gui/widgets/messages.h"
+#include "common/files.h"
 #include "common/workers.h"
 
 #include <QCheckBox>
@@ -145,6 +146,10 @@ void SheetDialog::writeTo(const QString &path)
             notebook::SheetOutcome outcome;
             try {
                 outcome = notebook::writeSheet(path, notebook::sheetQuestions(book, items, folder, &stop), options);
+                // The writer says in English why the file was not written; the person reads it in words.
+                if (!outcome.written)
+                    outcome.error =
+                        describeFailure(files::FileError::cannotWrite(path, outcome.error.toStdString())).text;
             } catch (const std::exception &failure) {
                 outcome.error = describeFailure(failure).text;
             }

@@ -482,7 +482,8 @@ void TuFrmRead::exportEnded(const QString &path, const swf::PdfOutcome &outcome)
                 .arg(outcome.pages)
                 .arg(QDir::toNativeSeparators(path)));
     else if (!outcome.stopped)
-        gui::showInformation(this, QStringLiteral("试题没能导出为PDF文件：\n%1").arg(outcome.error));
+        gui::reportFailure(
+            this, files::FileError::cannotWrite(path, outcome.error.toStdString()), QStringLiteral("导出PDF文件"));
     emit pdfExportEnded(outcome);
 }
 
