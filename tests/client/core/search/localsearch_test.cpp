@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 using namespace search;
@@ -32,6 +33,23 @@ struct IndexedInstallation {
     Places places() const { return Places::withDownloadDir(core::Installation::portable(dir.path()), {}); }
 
     QTemporaryDir dir;
+};
+
+// Holds a worker until it is opened, or until the test ends, whichever comes first.
+class Gate {
+public:
+    ~Gate() { open(); }
+    void open()
+    {
+        if (!m_opened.exchange(true))
+            m_release.set_value();
+    }
+    std::shared_future<void> opened() const { return m_future; }
+
+private:
+    std::promise<void> m_release;
+    std::shared_future<void> m_future = m_release.get_future().share();
+    std::atomic_bool m_opened {false};
 };
 
 } // namespace
@@ -81,10 +99,10 @@ TEST(LocalSearch, OnlyTheLastWordsTypedAreSearchedAndShown)
 {
     IndexedInstallation installation;
     core::JobRunner jobs(1);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    Gate gate;
     jobs.run(
-        nullptr, [released](core::JobControl &) { released.wait(); }, [](core::JobResult<core::NoResult>) {});
+        nullptr, [opened = gate.opened()](core::JobControl &) { opened.wait(); },
+        [](core::JobResult<core::NoResult>) {});
 
     LocalSearch local(installation.places(), jobs);
     QStringList shown;
@@ -95,7 +113,7 @@ TEST(LocalSearch, OnlyTheLastWordsTypedAreSearchedAndShown)
     EXPECT_TRUE(local.searching()) << "the search for the words typed waits for the worker";
     local.setWords(QString::fromUtf8("磁悬浮"));
     ASSERT_TRUE(WaitUntil([&] { return !local.typing(); }));
-    release.set_value();
+    gate.open();
     ASSERT_TRUE(WaitUntil([&] { return !local.searching(); }));
     jobs.waitForIdle();
     EXPECT_FALSE(WaitUntil([&] { return shown.size() > 1; }, std::chrono::milliseconds(100)));
