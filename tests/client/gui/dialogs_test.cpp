@@ -1,11 +1,13 @@
 #include "client/gui/dialogs/frmabout.h"
 #include "client/gui/dialogs/frmtips.h"
 #include "client/gui/widgets/messages.h"
+#include "client/gui/widgets/setasidebox.h"
 #include "client/platform/memorystatus.h"
 #include "common/files.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -149,4 +153,48 @@ TEST(Dialogs, FailuresAreToldInWordsWithTheDetailApart)
         box->close();
         QApplication::processEvents();
     }
+}
+
+// Files set aside before the window is up are named in one box: each list with where its copy
+// lies, and a file that could not be moved with where it stays. A file set aside later gets a box
+// of its own, on the window's thread, whatever thread noted it.
+TEST(Dialogs, ListsSetAsideAreNamedInOneBoxWithWhereTheirCopiesLie)
+{
+    core::SetAsideFiles &record = core::SetAsideFiles::instance();
+    record.take();
+    QTemporaryDir app;
+    const auto damaged = [&app](const QString &name) {
+        files::writeFileAtomically(app.filePath(name), "damaged");
+        return app.filePath(name);
+    };
+    const QString downed = damaged("downedlist.dat"), unmovable = damaged(QString(250, 'x'));
+    ASSERT_TRUE(record.setAside(core::KeptFile::DownedList, downed, "rejected"));
+    ASSERT_FALSE(record.setAside(core::KeptFile::MyPapersList, unmovable, "no text"));
+    const QString copy = QDir(app.path()).entryInfoList({"downedlist.dat.damaged-*"}).value(0).filePath();
+    ASSERT_FALSE(copy.isEmpty());
+
+    QWidget window;
+    window.show();
+    gui::reportSetAsideFiles(&window);
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), "msgWarning");
+    EXPECT_EQ(box->text(),
+        QString::fromUtf8(
+            "以下列表文件无法读取，已另存并从空列表继续：\n已下载列表：副本在 %1\n\n"
+            "以下列表文件无法读取，也无法另存。文件保持原样，本次运行不会写入这些列表：\n我的试题列表：%2")
+            .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(unmovable)));
+    box->accept();
+    QTest::qWait(0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    const QString cache = damaged("01_011_.dat");
+    std::thread([&] { record.setAside(core::KeptFile::ListCache, cache, "cannot be read"); }).join();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box comes through the window's event loop";
+    QTest::qWait(50);
+    box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QString::fromUtf8("试题列表缓存"))) << box->text().toStdString();
+    EXPECT_FALSE(box->text().contains(QString::fromUtf8("已下载列表")));
+    box->accept();
 }
