@@ -424,6 +424,10 @@ int run(const QStringList &all)
         }
         if (command == "check" && args.isEmpty())
             return check(context);
+    } catch (const notebook::ImportRefused &refused) {
+        printError(
+            QStringLiteral("%1 无法导入（%2），未做任何改动。").arg(refused.file(), QString::fromUtf8(refused.what())));
+        return 1;
     } catch (const std::exception &error) {
         printError(QString::fromUtf8(error.what()));
         return 1;

@@ -554,7 +554,7 @@ void Notebook::open(const QDateTime &now)
         removeOrphanMovies(*m_db, m_places);
     } catch (const sql::DatabaseError &error) {
         // Another process holds the notebook longer than a change waits: the next opening cleans up.
-        if ((error.code() & 0xFF) != 5 /* SQLITE_BUSY */)
+        if (!error.busy())
             throw;
     }
     keepDailyCopy(now);
@@ -728,12 +728,29 @@ AddOutcome Notebook::add(const PreparedItem &prepared)
     AddOutcome outcome;
     outcome.moviesCopied = prepared.moviesCopied;
     outcome.bytesCopied = prepared.bytesCopied;
-    Transaction transaction(*m_db);
-    if (const auto existing = existingItem(*m_db, item.question.front())) {
-        outcome.id = *existing;
-        outcome.duplicate = true;
-        return outcome;
+    std::optional<std::int64_t> existing;
+    {
+        Transaction transaction(*m_db);
+        existing = existingItem(*m_db, item.question.front());
+        if (!existing) {
+            outcome.id = insertWithMovies(prepared, outcome);
+            transaction.commit();
+            return outcome;
+        }
     }
+    // Kept already: what was copied for it goes again, unless another item names it.
+    std::set<QString> copied;
+    for (const auto &[hash, source] : prepared.sources)
+        copied.insert(hash);
+    removeReleasedMovies(*m_db, m_places, copied);
+    outcome.id = *existing;
+    outcome.duplicate = true;
+    return outcome;
+}
+
+std::int64_t Notebook::insertWithMovies(const PreparedItem &prepared, AddOutcome &outcome)
+{
+    const Item &item = prepared.item;
     // Clean-up in another process may have taken a movie copied for this item before this
     // transaction began; none can from now until it commits.
     for (const auto *pieces : {&item.question, &item.answer}) {
@@ -754,9 +771,7 @@ AddOutcome Notebook::add(const PreparedItem &prepared)
             outcome.bytesCopied += copied.bytesCopied;
         }
     }
-    outcome.id = insertItem(*m_db, m_places, item);
-    transaction.commit();
-    return outcome;
+    return insertItem(*m_db, m_places, item);
 }
 
 AddOutcome Notebook::add(const NewItem &item)
@@ -1258,9 +1273,7 @@ ImportOutcome Notebook::importFrom(const Places &given, const QString &file, cor
             ++outcome.duplicates;
             continue;
         }
-        Item fresh = item;
-        fresh.revision = 1;
-        const std::int64_t id = insertItem(db, places, fresh);
+        const std::int64_t id = insertItem(db, places, item);
         const auto entries = content.logs.find(item.id);
         for (const LoggedReview &entry :
             entries == content.logs.end() ? std::vector<LoggedReview>() : entries->second) {

@@ -268,6 +268,8 @@ private:
     // Sets the file aside (a problem) or finds it missing (null), and restores the newest good copy.
     void recoverFrom(const FileProblem *problem);
     void upgrade(int fromVersion, const QDateTime &now);
+    // Inside the add's transaction: its movies made sure of, then its rows.
+    std::int64_t insertWithMovies(const PreparedItem &prepared, AddOutcome &outcome);
 
     Places m_places;
     OpenReport m_report;

@@ -29,6 +29,11 @@ failure::Kind DatabaseError::kindOf(int code)
     }
 }
 
+bool DatabaseError::busy() const
+{
+    return (m_code & 0xFF) == SQLITE_BUSY;
+}
+
 namespace {
 
 QString fileOf(sqlite3 *db)

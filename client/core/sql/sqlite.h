@@ -29,6 +29,8 @@ public:
     {
     }
     int code() const { return m_code; }
+    // Another connection held the lock longer than this one waits.
+    bool busy() const;
     static failure::Kind kindOf(int code);
 
 protected:

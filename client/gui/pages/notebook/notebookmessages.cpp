@@ -16,12 +16,14 @@ QString problemText(const notebook::OpenReport &report)
 FailureText notebookOpenText(const notebook::OpenReport &report)
 {
     using Outcome = notebook::OpenReport::Outcome;
+    if (!report.worthTelling())
+        return {};
     FailureText words;
     words.detail = report.problemDetail;
     switch (report.outcome) {
     case Outcome::Opened:
     case Outcome::Created:
-        return {};
+        break;
     case Outcome::Restored: {
         words.text = report.setAside.isEmpty()
             ? QStringLiteral("错题本文件不见了。")
