@@ -154,14 +154,14 @@ void Application::openNotebook()
 {
     m_notebook = std::make_unique<notebook::NotebookState>(
         notebook::Places::ofInstallation(m_installation), notebook::NotebookState::OpenLater {});
+    connect(m_notebook.get(), &notebook::NotebookState::opened, this, &Application::notebookOpened);
+    m_notebook->openInBackground(m_jobs);
     m_notebookPage =
         std::make_unique<gui::TuFrmNotebook>(*m_notebook, *this, m_jobs, m_installation.pageTextCacheDir());
     connect(m_notebook.get(), &notebook::NotebookState::itemsChanged, this, [this] {
         if (m_mainWindow)
             m_mainWindow->setNotebookDue(m_notebook->dueCount());
     });
-    connect(m_notebook.get(), &notebook::NotebookState::opened, this, &Application::notebookOpened);
-    m_notebook->openInBackground(m_jobs);
 }
 
 // A notebook restored from its copy, begun again or not opened at all is the person's to know of.

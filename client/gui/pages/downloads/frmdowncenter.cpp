@@ -70,8 +70,9 @@ TuFrmDownCenter::TuFrmDownCenter(downloads::DownloadCenter &center, core::PageRe
     , m_requests(requests)
 {
     setWindowTitle(QStringLiteral("下载中心"));
-    connect(&m_center, &downloads::DownloadCenter::saveFailed, this,
-        [this](const std::string &why) { gui::reportFailure(this, files::FileError(failure::Kind::WriteFailed, {}, why)); });
+    connect(&m_center, &downloads::DownloadCenter::saveFailed, this, [this](const std::string &why) {
+        gui::reportFailure(this, files::FileError(failure::Kind::WriteFailed, {}, why));
+    });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

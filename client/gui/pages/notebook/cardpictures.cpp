@@ -88,6 +88,14 @@ CardPictures::Picture CardPictures::picture(const std::vector<notebook::Piece> &
     return {};
 }
 
+void CardPictures::retryUnreadable()
+{
+    for (const QString &key : m_ready.keys()) {
+        if (m_ready.object(key)->isNull())
+            m_ready.remove(key);
+    }
+}
+
 void CardPictures::dropUnasked()
 {
     const qint64 now = m_clock.elapsed();

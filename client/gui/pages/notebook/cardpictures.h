@@ -51,6 +51,8 @@ public:
     // The picture of the pieces at this width (logical pixels) and pixel ratio; when it is not
     // drawn yet, it is started and Drawing is returned.
     Picture picture(const std::vector<notebook::Piece> &pieces, int width, double pixelRatio);
+    // The notebook changed: a movie that could not be read may be there now, and is tried again.
+    void retryUnreadable();
 
 signals:
     // A picture asked for is ready (or could not be drawn): the cards are painted again.

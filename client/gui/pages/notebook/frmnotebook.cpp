@@ -242,6 +242,7 @@ TuFrmNotebook::TuFrmNotebook(notebook::NotebookState &state, core::PageRequests 
 
     // The subjects and tags change with the notebook, not with what a filter lists.
     connect(&state, &notebook::NotebookState::notebookChanged, this, &TuFrmNotebook::fillChoices);
+    connect(&state, &notebook::NotebookState::notebookChanged, m_pictures, &CardPictures::retryUnreadable);
     connect(&state, &notebook::NotebookState::opened, this, &TuFrmNotebook::fillChoices);
     connect(&state, &notebook::NotebookState::itemsChanged, this, &TuFrmNotebook::showCounts);
     fillChoices();
