@@ -61,17 +61,6 @@ void NotebookState::takeOver(std::shared_ptr<Notebook> notebook)
     reread();
 }
 
-QString NotebookState::openError() const
-{
-    if (!m_openFailure)
-        return {};
-    try {
-        std::rethrow_exception(m_openFailure);
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    }
-}
-
 void NotebookState::requireOpen() const
 {
     if (m_notebook)
@@ -217,18 +206,6 @@ Scheduled NotebookState::review(std::int64_t id, Rating rating)
     const Scheduled scheduled = open().review(id, rating, now());
     changed();
     return scheduled;
-}
-
-void NotebookState::exportTo(const QString &file)
-{
-    Notebook::exportTo(open().places(), file);
-}
-
-ImportOutcome NotebookState::importFrom(const QString &file)
-{
-    const ImportOutcome outcome = Notebook::importFrom(open().places(), file);
-    changed();
-    return outcome;
 }
 
 } // namespace notebook

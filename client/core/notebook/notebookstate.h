@@ -51,8 +51,6 @@ public:
     // Why the notebook could not be opened (a failure::Error; NewerVersion when a later version
     // wrote it); null while it opens or when it is open.
     std::exception_ptr openFailure() const { return m_openFailure; }
-    // The technical detail of openFailure(); empty when none.
-    QString openError() const;
     // How the opening went; worth telling the person when openReport().worthTelling().
     const OpenReport &openReport() const { return m_report; }
     const Places &places() const { return m_places; }
@@ -97,9 +95,6 @@ public:
     void remove(std::int64_t id);
     void setTagsAndNote(std::int64_t id, const QStringList &tags, const QString &note);
     Scheduled review(std::int64_t id, Rating rating);
-    // On this thread; the client runs Notebook::exportTo and importFrom on a worker instead.
-    void exportTo(const QString &file);
-    ImportOutcome importFrom(const QString &file);
 
 signals:
     // The notebook opened in the background is open, or could not be opened (openFailure()).
