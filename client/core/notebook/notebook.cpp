@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
@@ -272,23 +273,39 @@ std::optional<FileProblem> checkDatabase(sql::Connection &db, std::int64_t appli
     return std::nullopt;
 }
 
-// A file a later version of the client wrote is refused before anything is written to it: it is
-// looked at through a read-only connection, which neither checkpoints its log nor rolls back a
-// journal, and the file stays where it is.
-void refuseNewer(const QString &file)
+// The application id and schema version a file says it has; none when it is no database. A file
+// without a write-ahead log is read as bytes (the header holds both), so that nothing at all is
+// made beside it; one with a log through a read-only connection, which sees the log but neither
+// checkpoints it nor rolls back a journal.
+std::optional<std::pair<std::int64_t, int>> idAndVersionOf(const QString &file)
 {
-    std::int64_t id = 0;
-    int version = 0;
+    if (QFileInfo(file + QStringLiteral("-wal")).size() == 0) {
+        QFile database(file);
+        if (!database.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray header = database.read(100);
+        if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+            return std::nullopt;
+        auto number = [&](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
+        return std::pair {std::int64_t(number(68)), int(qint32(number(60)))};
+    }
     try {
         sql::Connection db(file, sql::OpenMode::ReadOnly);
-        id = db.scalar("PRAGMA application_id");
-        version = int(db.scalar("PRAGMA user_version"));
+        return std::pair {db.scalar("PRAGMA application_id"), int(db.scalar("PRAGMA user_version"))};
     } catch (const sql::DatabaseError &) {
-        return; // what is wrong with a file that cannot be read so is for the check on opening to say
+        return std::nullopt;
     }
-    if (id == NotebookId && version > SchemaVersion) {
+}
+
+// A file a later version of the client wrote is refused before anything is written to it, and
+// stays where it is.
+void refuseNewer(const QString &file)
+{
+    // One that cannot be read so is for the check on opening to find out about.
+    const std::optional<std::pair<std::int64_t, int>> found = idAndVersionOf(file);
+    if (found && found->first == NotebookId && found->second > SchemaVersion) {
         throw NotebookError(failure::Kind::NewerVersion, file,
-            "the notebook is of schema version " + std::to_string(version) + "; this client reads up to "
+            "the notebook is of schema version " + std::to_string(found->second) + "; this client reads up to "
                 + std::to_string(SchemaVersion));
     }
 }

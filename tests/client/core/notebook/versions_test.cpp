@@ -42,7 +42,8 @@ void copyFolder(const QString &from, const QString &to)
     }
 }
 
-// Every file under a folder with its bytes, but SQLite's shared-memory index, which a reader updates.
+// Every file under a folder with its bytes, but SQLite's shared-memory index, which a reader of a
+// file in use updates.
 std::map<QString, QByteArray> filesUnder(const QString &folder)
 {
     std::map<QString, QByteArray> files;
@@ -220,50 +221,69 @@ template <typename Done> bool waitFor(Done done)
     return done();
 }
 
-TEST(NotebookVersions, ANewerNotebookIsRefusedAndLeftAsItWasDownToItsLog)
+// Every file under a folder with its bytes.
+std::map<QString, QByteArray> everyFileUnder(const QString &folder)
 {
-    QTemporaryDir dir;
-    const notebook::Places places = placesIn(dir);
-    {
-        Notebook book(places, Monday);
-        notebook::NewItem item;
-        item.question.push_back({book.places().databaseFile, 0, QRect(0, 0, 10, 10), QStringLiteral("1．题")});
-        book.add(item);
-    }
-    // A later client changed the schema and still holds the file: its change lies in the log.
-    sql::Connection later(places.databaseFile, sql::OpenMode::Existing);
-    later.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0");
-    later.exec("CREATE TABLE later_things(x); PRAGMA user_version = 3");
-    ASSERT_GT(QFileInfo(places.databaseFile + "-wal").size(), 0);
-    const std::map<QString, QByteArray> before = filesUnder(dir.path());
+    std::map<QString, QByteArray> files = filesUnder(folder);
+    QDirIterator shared(folder, {"*-shm"}, QDir::Files, QDirIterator::Subdirectories);
+    while (shared.hasNext())
+        files[shared.next().mid(folder.size())];
+    return files;
+}
 
-    try {
-        Notebook book(places, Monday.addDays(1)); // a day whose copy is not made yet
-        ADD_FAILURE() << "opened";
-    } catch (const notebook::NotebookError &refused) {
-        EXPECT_EQ(refused.kind(), failure::Kind::NewerVersion) << refused.what();
-        EXPECT_EQ(refused.file(), places.databaseFile);
-    }
-    EXPECT_EQ(filesUnder(dir.path()), before) << "no copy, no set-aside file, no checkpoint";
+TEST(NotebookVersions, ANewerNotebookIsRefusedAndLeftAsItWas)
+{
+    // A later client changed the schema: it closed the file, or still holds it with the change in
+    // its log.
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held by the later client" : "closed");
+        QTemporaryDir dir;
+        const notebook::Places places = placesIn(dir);
+        {
+            Notebook book(places, Monday);
+            notebook::NewItem item;
+            item.question.push_back({book.places().databaseFile, 0, QRect(0, 0, 10, 10), QStringLiteral("1．题")});
+            book.add(item);
+        }
+        std::optional<sql::Connection> later;
+        later.emplace(places.databaseFile, sql::OpenMode::Existing);
+        later->exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0");
+        later->exec("CREATE TABLE later_things(x); PRAGMA user_version = 3");
+        if (held)
+            ASSERT_GT(QFileInfo(places.databaseFile + "-wal").size(), 0);
+        else
+            later.reset();
+        const std::map<QString, QByteArray> before = held ? filesUnder(dir.path()) : everyFileUnder(dir.path());
+        auto unchanged = [&] { return (held ? filesUnder(dir.path()) : everyFileUnder(dir.path())) == before; };
 
-    // The client, opening it in the background, goes on without the notebook.
-    core::JobRunner runner(1);
-    notebook::NotebookState state(places, notebook::NotebookState::OpenLater {});
-    bool opened = false;
-    QObject::connect(&state, &notebook::NotebookState::opened, [&] { opened = true; });
-    state.openInBackground(runner);
-    EXPECT_TRUE(state.isOpening());
-    ASSERT_TRUE(waitFor([&] { return opened; }));
-    EXPECT_FALSE(state.isOpening());
-    EXPECT_FALSE(state.isOpen());
-    EXPECT_EQ(state.count(), 0);
-    try {
-        std::rethrow_exception(state.openFailure());
-    } catch (const failure::Error &failure) {
-        EXPECT_EQ(failure.kind(), failure::Kind::NewerVersion);
+        try {
+            Notebook book(places, Monday.addDays(1)); // a day whose copy is not made yet
+            ADD_FAILURE() << "opened";
+        } catch (const notebook::NotebookError &refused) {
+            EXPECT_EQ(refused.kind(), failure::Kind::NewerVersion) << refused.what();
+            EXPECT_EQ(refused.file(), places.databaseFile);
+        }
+        EXPECT_TRUE(unchanged()) << "no copy, no set-aside file, no checkpoint, nothing made beside it";
+
+        // The client, opening it in the background, goes on without the notebook.
+        core::JobRunner runner(1);
+        notebook::NotebookState state(places, notebook::NotebookState::OpenLater {});
+        bool opened = false;
+        QObject::connect(&state, &notebook::NotebookState::opened, [&] { opened = true; });
+        state.openInBackground(runner);
+        EXPECT_TRUE(state.isOpening());
+        ASSERT_TRUE(waitFor([&] { return opened; }));
+        EXPECT_FALSE(state.isOpening());
+        EXPECT_FALSE(state.isOpen());
+        EXPECT_EQ(state.count(), 0);
+        try {
+            std::rethrow_exception(state.openFailure());
+        } catch (const failure::Error &failure) {
+            EXPECT_EQ(failure.kind(), failure::Kind::NewerVersion);
+        }
+        EXPECT_THROW(state.remove(1), failure::Error);
+        EXPECT_TRUE(unchanged());
     }
-    EXPECT_THROW(state.remove(1), failure::Error);
-    EXPECT_EQ(filesUnder(dir.path()), before);
 }
 
 TEST(NotebookVersions, OpenedInTheBackgroundTheNotebookIsTakenOverByThisThread)
