@@ -122,6 +122,14 @@ std::function<bool()> cardPicturesIn(const gui::TuFrmNotebook &page)
     };
 }
 
+// The window thread's own processor time: a gap it spent working, not waiting for a busy machine.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // What the window's thread spent its time on: each event it handles is timed. The longest event
 // handled from the event loop itself, and the longest handled inside that one, tell which handler a
 // stall is spent in.
@@ -130,7 +138,7 @@ public:
     using QApplication::QApplication;
 
     struct Handled {
-        qint64 ns = 0;
+        qint64 ns = 0, cpuNs = 0; // its time, and the window thread's processor time in it
         QString what;
     };
     struct Longest {
@@ -154,15 +162,16 @@ public:
         const QPointer<QObject> alive(receiver);
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuBefore = threadCpuNs();
         const bool handled = QApplication::notify(receiver, event);
-        const qint64 ns = timer.nsecsElapsed();
+        const qint64 ns = timer.nsecsElapsed(), cpuNs = threadCpuNs() - cpuBefore;
         --m_depth;
         if (depth == 0) {
             if (ns > m_longest.outer.ns)
-                m_longest = {{ns, describe(className, alive, type)}, m_inner};
+                m_longest = {{ns, cpuNs, describe(className, alive, type)}, m_inner};
             m_inner = innerBefore;
         } else if (depth == 1 && ns > m_inner.ns) {
-            m_inner = {ns, describe(className, alive, type)};
+            m_inner = {ns, cpuNs, describe(className, alive, type)};
         }
         return handled;
     }
@@ -180,14 +189,6 @@ private:
     Handled m_inner;
     Longest m_longest;
 };
-
-// The window thread's own processor time: a gap it spent working, not waiting for a busy machine.
-qint64 threadCpuNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 struct Run {
     double longestMs = 0;
@@ -251,10 +252,16 @@ void measure(const char *name, const std::function<void()> &start, const std::fu
     const Run idle = ticking([] {}, [] { return false; }, std::max<qint64>(work.elapsedMs, 100));
     std::printf("%s: idle %.0f ms, longest stall %.0f ms%s\n", name, idle.longestMs, work.longestMs,
         work.finished ? "" : " (its result was not shown within the limit)");
-    std::printf("  in the longest stall the window's thread worked %.0f ms; its longest event: %s, %.0f ms",
-        work.longestCpuMs, qPrintable(spent.outer.what), double(spent.outer.ns) / 1e6);
+    auto described = [](const TimedApplication::Handled &handled) {
+        return QStringLiteral("%1, %2 ms (%3 ms of work)")
+            .arg(handled.what)
+            .arg(double(handled.ns) / 1e6, 0, 'f', 0)
+            .arg(double(handled.cpuNs) / 1e6, 0, 'f', 0);
+    };
+    std::printf("  in the longest stall the window's thread worked %.0f ms; its longest event: %s", work.longestCpuMs,
+        qPrintable(described(spent.outer)));
     if (spent.inner.ns > 0)
-        std::printf(", the longest inside it: %s, %.0f ms", qPrintable(spent.inner.what), double(spent.inner.ns) / 1e6);
+        std::printf(", the longest inside it: %s", qPrintable(described(spent.inner)));
     std::printf("\n");
     std::fflush(stdout);
 }
