@@ -1,6 +1,8 @@
 #include "client/core/jobs.h"
 
-#include <QRunnable>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -33,6 +35,23 @@ JobRunner::~JobRunner()
     cancelAllAndWait();
 }
 
+namespace {
+
+// A worker yields to the window's thread: on a machine of two cores busy with jobs, a person's
+// scrolling and typing come first. On Linux a thread's nice value is its own.
+void yieldToTheWindow()
+{
+    constexpr int Nice = 5;
+    // Once for each thread of the pool; a thread that may not lower itself keeps its priority.
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), Nice);
+}
+
+} // namespace
+
 void JobRunner::start(const std::shared_ptr<detail::JobState> &state, std::function<void()> task)
 {
     {
@@ -40,7 +59,10 @@ void JobRunner::start(const std::shared_ptr<detail::JobState> &state, std::funct
         std::erase_if(m_started, [](const std::weak_ptr<detail::JobState> &started) { return started.expired(); });
         m_started.push_back(state);
     }
-    m_pool.start(std::move(task));
+    m_pool.start([task = std::move(task)] {
+        yieldToTheWindow();
+        task();
+    });
 }
 
 void JobRunner::cancelAllAndWait()

@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/workers.h"
+#include "swf/render.h"
 
 #include <QFile>
 #include <QPointer>
@@ -18,6 +19,10 @@ LoadedMovie Document::load(const QString &path, const DocumentOptions &options)
     try {
         auto movie = std::make_shared<Movie>(Movie::parse(bytes));
         movie->setPictureBudget(options.pictureBudget);
+        // Drawing the first page once, small, reads its texts and shapes into the movie's caches
+        // here, on the loading thread: the window's first paint of it then only fills.
+        if (movie->frameCount() > 0)
+            renderFrame(*movie, 0, QSize(160, 160), Qt::white);
         auto textReader = std::make_shared<recognition::TextReader>(
             movie, recognition::movieKey(bytes), options.textCacheFolder, options.recognitionBudget);
         return {std::move(movie), std::move(textReader)};
