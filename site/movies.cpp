@@ -185,6 +185,8 @@ QString charactersOf(const std::vector<PageRuns> &pages)
     return characters;
 }
 
+} // namespace
+
 QByteArray jpegOf(const QImage &image)
 {
     QByteArray bytes;
@@ -193,8 +195,6 @@ QByteArray jpegOf(const QImage &image)
     image.save(&buffer, "JPG", 70);
     return bytes;
 }
-
-} // namespace
 
 std::string pagesMovie(const std::vector<MoviePage> &pages, const QImage &figure, const QString &unnamed)
 {

@@ -2,6 +2,7 @@
 // installation ships. Text is set in a font embedded from the installed Chinese font.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,9 @@ constexpr int kMovieHeight = 800;
 // One frame a page, each stopping the movie; zlib-compressed. The glyphs of the characters in
 // unnamed get private-use codes, as a converter gives glyphs it cannot name.
 std::string pagesMovie(const std::vector<MoviePage> &pages, const QImage &figure = {}, const QString &unnamed = {});
+
+// A picture's bytes as the site's movies keep photographs: JPEG at quality 70.
+QByteArray jpegOf(const QImage &image);
 
 // A small picture, the same for the same seed, for papers with a figure.
 QImage figureImage(int seed);

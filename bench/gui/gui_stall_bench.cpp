@@ -11,6 +11,7 @@
 // to bottom); typing a 6-character query key by key, 120 ms apart, into the local search over 20,000
 // indexed pages. The notebook's cases end once the cards' pictures are in. The fixtures are made once
 // a run in a temporary folder; setup prints how long each took.
+#include "bench/notebook/exampaper.h"
 #include "bench/search/examfiles.h"
 #include "client/core/configuration.h"
 #include "client/core/installation.h"
@@ -31,7 +32,6 @@
 #include "tests/support/recordedrequests.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -327,15 +327,6 @@ QString eightyFourPages(const QString &folder)
     return file;
 }
 
-QByteArray jpegOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 70);
-    return bytes;
-}
-
 // Grain that a JPEG cannot make small, as on a scanned page.
 QImage grain(QSize size, quint32 seed)
 {
@@ -356,7 +347,7 @@ QByteArray scannedPaper(int number, const std::vector<QByteArray> &scans)
     swf::MovieWriter movie(site::kMovieWidth, site::kMovieHeight, Qt::white);
     const QRectF stage(0, 0, site::kMovieWidth, site::kMovieHeight);
     const QImage own = grain(QSize(240, 150), 1000 + quint32(number));
-    std::uint16_t bitmap = movie.defineJpeg(jpegOf(own));
+    std::uint16_t bitmap = movie.defineJpeg(site::jpegOf(own));
     movie.place(movie.defineBitmapRect(bitmap, own.size(), QRectF(QPointF(20, 20), own.size())), 1);
     movie.stopAndShowFrame();
     for (std::size_t page = 0; page < 4; ++page) {
@@ -375,7 +366,7 @@ QString largeExport(const QString &folder)
     constexpr int ItemsPerPaper = 10;
     std::vector<QByteArray> scans;
     for (quint32 seed = 1; seed <= 12; ++seed)
-        scans.push_back(jpegOf(grain(QSize(2 * site::kMovieWidth, 2 * site::kMovieHeight), seed)));
+        scans.push_back(site::jpegOf(grain(QSize(2 * site::kMovieWidth, 2 * site::kMovieHeight), seed)));
     const notebook::Places places = placesIn(folder + "/exporting");
     notebook::Notebook book(places);
     qint64 total = 0;
@@ -405,16 +396,7 @@ QString largeExport(const QString &folder)
 // A paper of 100 questions on 5 pages, as the notebook benchmark's.
 QString examPaper(const QString &folder)
 {
-    std::vector<site::MoviePage> pages;
-    for (int page = 0; page < 5; ++page) {
-        site::MoviePage p {QStringLiteral("2024年中考数学模拟卷 第%1页").arg(page + 1), {}};
-        for (int q = 0; q < 20; ++q) {
-            const int n = page * 20 + q + 1;
-            p.lines << QStringLiteral("%1．已知函数的定义域是全体实数，求函数的最小值。").arg(n)
-                    << QStringLiteral("A．%1 B．%2 C．%3 D．%4").arg(n).arg(n + 1).arg(n + 2).arg(n + 3);
-        }
-        pages.push_back(p);
-    }
+    const std::vector<site::MoviePage> pages = benchnotebook::questionPages();
     const QString file = folder + "/exam.swf";
     writeFile(file, bytesOf(site::pagesMovie(pages)));
     return file;

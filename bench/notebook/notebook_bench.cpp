@@ -5,6 +5,7 @@
 //   the reader's size (the goal: at most 3 times), and its size against the same pages as 300 dpi
 //   pictures;
 // - adding an item of a movie the notebook keeps already: what it copies, against the first item.
+#include "bench/notebook/exampaper.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/notebookstate.h"
 #include "client/core/notebook/questions.h"
@@ -113,22 +114,6 @@ void largeAgainstSmall(const QString &folder, const QString &movie)
         largeFilter / smallFilter);
 }
 
-// A paper of 100 questions on 5 pages, each question its stem and a line of options.
-std::vector<site::MoviePage> exam()
-{
-    std::vector<site::MoviePage> pages;
-    for (int page = 0; page < 5; ++page) {
-        site::MoviePage p {QStringLiteral("2024年中考数学模拟卷 第%1页").arg(page + 1), {}};
-        for (int q = 0; q < 20; ++q) {
-            const int n = page * 20 + q + 1;
-            p.lines << QStringLiteral("%1．已知函数的定义域是全体实数，求函数的最小值。").arg(n)
-                    << QStringLiteral("A．%1 B．%2 C．%3 D．%4").arg(n).arg(n + 1).arg(n + 2).arg(n + 3);
-        }
-        pages.push_back(p);
-    }
-    return pages;
-}
-
 std::vector<notebook::SheetQuestion> sheetOf(const std::string &file)
 {
     auto movie = std::make_shared<const swf::Movie>(swf::Movie::parse(QByteArray(file.data(), qsizetype(file.size()))));
@@ -171,7 +156,7 @@ qint64 picturesSize(const QString &pdf, const QString &folder)
 
 void sheetAgainstDrawing(const QString &folder)
 {
-    const std::string file = site::pagesMovie(exam());
+    const std::string file = site::pagesMovie(benchnotebook::questionPages());
     // Each side reads its own copy of the movie, so that neither finds what the other built.
     const std::vector<notebook::SheetQuestion> drawn = sheetOf(file);
     const std::vector<notebook::SheetQuestion> written = sheetOf(file);
@@ -234,7 +219,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    const QString movie = writeFile(folder.filePath("paper.swf"), site::pagesMovie(exam()));
+    const QString movie = writeFile(folder.filePath("paper.swf"), site::pagesMovie(benchnotebook::questionPages()));
     largeAgainstSmall(folder.path(), movie);
     sheetAgainstDrawing(folder.path());
     addingAKeptMovie(folder.path(), movie);
