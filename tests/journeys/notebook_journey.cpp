@@ -369,6 +369,8 @@ TEST_F(NotebookPage, ALargeImportLeavesTheWindowAnsweringAndCanBeStopped)
             [&](QDialog *files) { chooseInFileDialog(files, exported); });
         progress = client->window().findChild<QDialog *>("dlgJobProgress");
         EXPECT_TRUE(progress) << "the import shows its progress";
+        if (progress)
+            keepPicture(progress, "notebook-import-progress");
     });
     EXPECT_EQ(said, u8("导入了 %1 道题。").arg(papers));
     EXPECT_GT(ticks, 20) << "the window's timers ran while the import went on";
