@@ -15,7 +15,6 @@
 #include "bench/search/examfiles.h"
 #include "client/core/configuration.h"
 #include "client/core/installation.h"
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/notebookstate.h"
 #include "client/core/search/localsearch.h"
@@ -25,6 +24,7 @@
 #include "client/gui/pages/notebook/frmnotebook.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/search/frmlocalsearch.h"
+#include "common/jobs.h"
 #include "site/generator.h"
 #include "site/movies.h"
 #include "site/swfwriter.h"
@@ -471,7 +471,7 @@ void openingInTheReader(const QString &folder)
     const auto [installation, document] = madeIn("the installation and the 84-page document",
         [&] { return std::pair(installationIn(folder), eightyFourPages(folder)); });
     RecordedRequests requests;
-    core::JobRunner jobs;
+    jobs::Runner jobs;
     gui::TuFrmRead page(installation, core::Site::fromHost(SiteHost), requests, jobs);
     page.resize(1024, 720);
     page.show();
@@ -503,7 +503,7 @@ void importing(const QString &folder)
     const QString exported = madeIn("the 300 MB export", [&] { return largeExport(folder); });
     notebook::NotebookState state(placesIn(folder + "/importing"));
     RecordedRequests requests;
-    core::JobRunner jobs;
+    jobs::Runner jobs;
     gui::TuFrmNotebook page(state, requests, jobs, folder + "/recognition");
     page.resize(890, 540);
     page.show();
@@ -529,7 +529,7 @@ void theNotebookPage(const QString &folder)
 {
     const notebook::Places places = madeIn("the notebook of 5,000 items", [&] { return largeNotebook(folder); });
     RecordedRequests requests;
-    core::JobRunner jobs;
+    jobs::Runner jobs;
     std::unique_ptr<notebook::NotebookState> state;
     std::unique_ptr<gui::TuFrmNotebook> page;
     std::function<bool()> picturesIn;
@@ -589,7 +589,7 @@ void typingALocalSearch(const QString &folder)
         pages.push_back(std::make_unique<QWidget>());
     window.setPages(pages[0].get(), pages[1].get(), pages[2].get(), pages[3].get(), pages[4].get());
     // As the application joins the search box, the local search and its results.
-    core::JobRunner jobs;
+    jobs::Runner jobs;
     search::LocalSearch local(searched, jobs);
     RecordedRequests requests;
     gui::TuFrmLocalSearch results(local, requests);

@@ -87,7 +87,7 @@ void largeAgainstSmall(const QString &folder, const QString &movie)
     auto firstScreen = [](const QString &at) {
         notebook::NotebookState state(placesIn(at), [] { return Today.toSecsSinceEpoch(); });
         testsupport::RecordedRequests requests;
-        core::JobRunner jobs;
+        jobs::Runner jobs;
         return bestOf(5, [&] {
             gui::TuFrmNotebook page(state, requests, jobs, QString());
             page.resize(890, 540);

@@ -368,18 +368,18 @@ bool Application::fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver)
 void Application::addToNotebook(const notebook::NewItem &item, QObject *receiver, AddedToNotebook added)
 {
     if (const std::exception_ptr failure = m_notebook->openFailure()) {
-        added(core::JobResult<notebook::AddOutcome>(failure));
+        added(jobs::Result<notebook::AddOutcome>(failure));
         return;
     }
     m_jobs.run(
         receiver,
         [places = m_notebook->places(), item](
-            core::JobControl &) { return notebook::Notebook::storeMovies(places, item); },
-        [this, added = std::move(added)](core::JobResult<notebook::PreparedItem> stored) {
+            jobs::Control &) { return notebook::Notebook::storeMovies(places, item); },
+        [this, added = std::move(added)](jobs::Result<notebook::PreparedItem> stored) {
             try {
-                added(core::JobResult<notebook::AddOutcome>(m_notebook->add(stored.value())));
+                added(jobs::Result<notebook::AddOutcome>(m_notebook->add(stored.value())));
             } catch (...) {
-                added(core::JobResult<notebook::AddOutcome>(std::current_exception()));
+                added(jobs::Result<notebook::AddOutcome>(std::current_exception()));
             }
         });
 }

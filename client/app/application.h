@@ -7,7 +7,6 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebookstate.h"
 #include "client/core/pagerequests.h"
 #include "client/core/search/localsearch.h"
@@ -22,6 +21,7 @@
 #include "client/gui/pages/search/frmlocalsearch.h"
 #include "client/platform/presencesocket.h"
 #include "client/platform/singleinstance.h"
+#include "common/jobs.h"
 #include "formats/datagram.h"
 
 #include <QObject>
@@ -125,7 +125,7 @@ private:
     platform::PresenceSocket m_presence;
     platform::InstanceServer m_instanceServer;
     // Long work off the window's thread; every job is cancelled and waited for before the pages go.
-    core::JobRunner m_jobs;
+    jobs::Runner m_jobs;
     QTimer m_tmrHeart;
     QTimer m_tmrUpdate;
     std::unique_ptr<downloads::DownloadCenter> m_downloads;

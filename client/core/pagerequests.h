@@ -3,9 +3,9 @@
 #pragma once
 
 #include "client/core/downloads/downswf.h"
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/paperref.h"
+#include "common/jobs.h"
 
 #include <QObject>
 #include <QString>
@@ -51,7 +51,7 @@ public:
     // The question notebook keeps an item taken out of a paper: its movies are hashed and copied on
     // a worker, then the item is written. added gets the outcome or the failure on the receiver's
     // thread, and is dropped when the receiver is gone.
-    using AddedToNotebook = std::function<void(core::JobResult<notebook::AddOutcome>)>;
+    using AddedToNotebook = std::function<void(jobs::Result<notebook::AddOutcome>)>;
     virtual void addToNotebook(const notebook::NewItem &item, QObject *receiver, AddedToNotebook added) = 0;
     // Makes "错题本" the active page, showing the item's card.
     virtual void showNotebookItem(std::int64_t id) = 0;

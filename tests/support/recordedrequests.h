@@ -67,7 +67,7 @@ public:
     void addToNotebook(const notebook::NewItem &item, QObject *, AddedToNotebook added) override
     {
         notebook.push_back(item);
-        added(core::JobResult<notebook::AddOutcome>(notebook::AddOutcome {int64_t(notebook.size()), false, 0, 0}));
+        added(jobs::Result<notebook::AddOutcome>(notebook::AddOutcome {int64_t(notebook.size()), false, 0, 0}));
     }
     void showNotebookItem(std::int64_t id) override { notebookItemsShown.push_back(id); }
     void showSiteList(core::SiteList list) override { siteLists.push_back(list); }

@@ -1,7 +1,7 @@
 #include "client/core/notebook/notebook.h"
 
-#include "client/core/jobs.h"
 #include "client/core/sql/sqlite.h"
+#include "common/jobs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -479,9 +479,9 @@ void nextRevision(sql::Connection &db, std::int64_t id)
 }
 
 // For callers that neither follow nor cancel: tests, tools and the GUI thread's own path.
-core::JobControl unattended()
+jobs::Control unattended()
 {
-    return core::JobControl(std::make_shared<core::detail::JobState>(), {});
+    return jobs::Control(std::make_shared<jobs::detail::JobState>(), {});
 }
 
 } // namespace
@@ -1066,7 +1066,7 @@ struct PartFile {
 
 } // namespace
 
-void Notebook::exportTo(const Places &given, const QString &file, core::JobControl &control)
+void Notebook::exportTo(const Places &given, const QString &file, jobs::Control &control)
 {
     const Places places = normalized(given);
     sql::Connection db(places.databaseFile, sql::OpenMode::Existing);
@@ -1125,7 +1125,7 @@ void Notebook::exportTo(const Places &given, const QString &file, core::JobContr
 
 void Notebook::exportTo(const Places &places, const QString &file)
 {
-    core::JobControl control = unattended();
+    jobs::Control control = unattended();
     exportTo(places, file, control);
 }
 
@@ -1196,7 +1196,7 @@ ExportContent readExport(sql::Connection &in, const QString &file)
 // a megabyte of it is in memory; when a whole copy is there already it is only hashed. Returns
 // whether it wrote the file. Throws ImportRefused when the bytes do not match the name.
 bool streamMovie(sql::Connection &in, const ExportMovie &movie, const QString &exportFile, const Places &places,
-    core::JobControl &control, std::int64_t &done, std::int64_t total)
+    jobs::Control &control, std::int64_t &done, std::int64_t total)
 {
     const QString target = places.movieFile(movie.hash);
     const QFileInfo kept(target);
@@ -1234,7 +1234,7 @@ bool streamMovie(sql::Connection &in, const ExportMovie &movie, const QString &e
 
 } // namespace
 
-ImportOutcome Notebook::importFrom(const Places &given, const QString &file, core::JobControl &control)
+ImportOutcome Notebook::importFrom(const Places &given, const QString &file, jobs::Control &control)
 {
     const Places places = normalized(given);
     // Read-only: the person's file stays as it was, and nothing in it is run back or rewritten.
@@ -1312,7 +1312,7 @@ ImportOutcome Notebook::importFrom(const Places &given, const QString &file, cor
 
 ImportOutcome Notebook::importFrom(const Places &places, const QString &file)
 {
-    core::JobControl control = unattended();
+    jobs::Control control = unattended();
     return importFrom(places, file, control);
 }
 

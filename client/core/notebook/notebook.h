@@ -39,8 +39,8 @@
 #include <optional>
 #include <vector>
 
-namespace core {
-class JobControl;
+namespace jobs {
+class Control;
 }
 
 namespace sql {
@@ -252,12 +252,12 @@ public:
     // One file holding the items, their review logs and the movies they need, written movie by
     // movie to a temporary file that replaces `file` only when whole. For a worker: it opens a
     // connection of its own. Reports bytes done of total through control and stops, writing
-    // nothing, when control is cancelled (core::JobCancelled).
-    static void exportTo(const Places &places, const QString &file, core::JobControl &control);
+    // nothing, when control is cancelled (jobs::Cancelled).
+    static void exportTo(const Places &places, const QString &file, jobs::Control &control);
     // Merges an export in one transaction, reading and hashing it movie by movie. For a worker: it
     // opens a connection of its own. Throws ImportRefused for a damaged, foreign or newer file;
     // then, and when cancelled, the notebook and its folder are as they were.
-    static ImportOutcome importFrom(const Places &places, const QString &file, core::JobControl &control);
+    static ImportOutcome importFrom(const Places &places, const QString &file, jobs::Control &control);
     // The same on this thread, never cancelled: for tests and tools.
     static void exportTo(const Places &places, const QString &file);
     static ImportOutcome importFrom(const Places &places, const QString &file);

@@ -1,6 +1,6 @@
 #include "client/core/notebook/notebookstate.h"
 
-#include "client/core/jobs.h"
+#include "common/jobs.h"
 
 #include <QDateTime>
 
@@ -35,14 +35,14 @@ NotebookState::NotebookState(Places places, OpenLater, Clock clock, QObject *par
 
 NotebookState::~NotebookState() = default;
 
-void NotebookState::openInBackground(core::JobRunner &runner)
+void NotebookState::openInBackground(jobs::Runner &runner)
 {
     m_opening = true;
     runner.run(
         this,
         [places = m_places, now = m_clock()](
-            core::JobControl &) { return std::make_shared<Notebook>(places, QDateTime::fromSecsSinceEpoch(now)); },
-        [this](core::JobResult<std::shared_ptr<Notebook>> result) {
+            jobs::Control &) { return std::make_shared<Notebook>(places, QDateTime::fromSecsSinceEpoch(now)); },
+        [this](jobs::Result<std::shared_ptr<Notebook>> result) {
             m_opening = false;
             if (result.ok())
                 takeOver(result.value());

@@ -21,8 +21,8 @@
 #include <memory>
 #include <optional>
 
-namespace core {
-class JobRunner;
+namespace jobs {
+class Runner;
 }
 
 namespace notebook {
@@ -45,7 +45,7 @@ public:
     // Opens the notebook on a worker of the runner (its check, the daily copy, recovery) and
     // takes it over on this thread, then says opened() and itemsChanged(). Dropped when the
     // runner cancels it (the client quits).
-    void openInBackground(core::JobRunner &runner);
+    void openInBackground(jobs::Runner &runner);
     bool isOpening() const { return m_opening; }
     bool isOpen() const { return m_notebook != nullptr; }
     // Why the notebook could not be opened (a failure::Error; NewerVersion when a later version

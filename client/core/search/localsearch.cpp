@@ -23,7 +23,7 @@ public:
     {
     }
 
-    Found find(const QString &words, const core::JobControl &control)
+    Found find(const QString &words, const jobs::Control &control)
     {
         std::lock_guard lock(m_mutex);
         control.throwIfCancelled();
@@ -45,7 +45,7 @@ private:
     PaperSearch m_search;
 };
 
-LocalSearch::LocalSearch(const Places &places, core::JobRunner &jobs, QObject *parent)
+LocalSearch::LocalSearch(const Places &places, jobs::Runner &jobs, QObject *parent)
     : QObject(parent)
     , m_jobs(jobs)
     , m_search(std::make_unique<PaperSearch>(places))
@@ -111,8 +111,8 @@ void LocalSearch::startSearch()
         return;
     }
     m_running = m_jobs.run(
-        this, [worker = m_workerSearch, words](core::JobControl &control) { return worker->find(words, control); },
-        [this, query = m_query, words](core::JobResult<Found> found) {
+        this, [worker = m_workerSearch, words](jobs::Control &control) { return worker->find(words, control); },
+        [this, query = m_query, words](jobs::Result<Found> found) {
             if (query != m_query)
                 return;
             m_running.reset();

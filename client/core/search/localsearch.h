@@ -4,9 +4,9 @@
 // results of an older search never replace those of a newer one.
 #pragma once
 
-#include "client/core/jobs.h"
 #include "client/core/search/paperdatabase.h"
 #include "client/core/search/papersources.h"
+#include "common/jobs.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +31,7 @@ public:
     // A pause in typing this long starts a search; a search at every key would be thrown away.
     static constexpr std::chrono::milliseconds kTypingPause {150};
 
-    LocalSearch(const Places &places, core::JobRunner &jobs, QObject *parent = nullptr);
+    LocalSearch(const Places &places, jobs::Runner &jobs, QObject *parent = nullptr);
     ~LocalSearch() override;
 
     // Two characters, or one Han character, are worth a search; blanks do not count.
@@ -72,14 +72,14 @@ private:
     void dropRunningSearch();
     void show(Found found, const QString &words);
 
-    core::JobRunner &m_jobs;
+    jobs::Runner &m_jobs;
     std::unique_ptr<PaperSearch> m_search; // the window's thread's, for the rows beyond the prepared
     std::shared_ptr<WorkerSearch> m_workerSearch; // the workers', one search at a time
     QTimer m_typingPause;
     QString m_words; // as typed
     QString m_shownWords; // of the results shown
     unsigned m_query = 0; // counts the searches started; a result of an earlier one is dropped
-    std::optional<core::JobHandle> m_running;
+    std::optional<jobs::Handle> m_running;
     std::vector<FoundRow> m_found;
     std::vector<std::optional<SearchResult>> m_results; // one for each row found
     std::vector<std::optional<Snippet>> m_snippets;

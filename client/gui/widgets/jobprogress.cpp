@@ -29,7 +29,7 @@ JobProgressWindow::JobProgressWindow(const QString &title, const QString &label,
     open();
 }
 
-void JobProgressWindow::showStep(const core::JobProgress &progress)
+void JobProgressWindow::showStep(const jobs::Progress &progress)
 {
     if (!progress.step.isEmpty())
         setLabelText(progress.step);

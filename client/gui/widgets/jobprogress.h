@@ -3,7 +3,7 @@
 // itself when told the job has ended.
 #pragma once
 
-#include "client/core/jobs.h"
+#include "common/jobs.h"
 
 #include <QProgressDialog>
 
@@ -16,14 +16,14 @@ public:
     JobProgressWindow(const QString &title, const QString &label, QWidget *parent);
 
     // The job "取消" cancels.
-    void follow(core::JobHandle job) { m_job = std::move(job); }
+    void follow(jobs::Handle job) { m_job = std::move(job); }
     // Shows a step the job reported.
-    void showStep(const core::JobProgress &progress);
+    void showStep(const jobs::Progress &progress);
     // The job has ended: the window closes and goes.
     void ended();
 
 private:
-    core::JobHandle m_job;
+    jobs::Handle m_job;
 };
 
 } // namespace gui

@@ -52,7 +52,7 @@ std::shared_ptr<const swf::Movie> SharedMovies::movie(const QString &hash)
     return read;
 }
 
-CardPictures::CardPictures(core::JobRunner &runner, const notebook::Places &places, QObject *parent)
+CardPictures::CardPictures(jobs::Runner &runner, const notebook::Places &places, QObject *parent)
     : QObject(parent)
     , m_runner(runner)
     , m_movies(std::make_shared<SharedMovies>(places))
@@ -72,11 +72,11 @@ CardPictures::Picture CardPictures::picture(const std::vector<notebook::Piece> &
         pending->second.askedAt = m_clock.elapsed();
         return {};
     }
-    auto draw = [movies = m_movies, pieces, width, pixelRatio](core::JobControl &) {
+    auto draw = [movies = m_movies, pieces, width, pixelRatio](jobs::Control &) {
         return piecesPicture(
             [&](const QString &hash) { return movies->movie(hash); }, pieces, NaturalScale, width, pixelRatio);
     };
-    auto drawn = [this, key](core::JobResult<QImage> result) {
+    auto drawn = [this, key](jobs::Result<QImage> result) {
         m_pending.erase(key);
         auto *image = new QImage(result.ok() ? std::move(result.value()) : QImage());
         m_ready.insert(key, image, int(std::max<qsizetype>(1, image->sizeInBytes())));

@@ -6,8 +6,8 @@
 // Cards that have left the view are not drawn: their pending pictures are dropped.
 #pragma once
 
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
+#include "common/jobs.h"
 #include "swf/movie.h"
 
 #include <QCache>
@@ -41,7 +41,7 @@ class CardPictures : public QObject {
     Q_OBJECT
 public:
     // places: where the notebook keeps the movies the pieces name.
-    CardPictures(core::JobRunner &runner, const notebook::Places &places, QObject *parent = nullptr);
+    CardPictures(jobs::Runner &runner, const notebook::Places &places, QObject *parent = nullptr);
 
     struct Picture {
         enum class State { Drawing, Ready, Unreadable };
@@ -60,12 +60,12 @@ signals:
 
 private:
     struct Pending {
-        core::JobHandle job;
+        jobs::Handle job;
         qint64 askedAt = 0; // ms on m_clock
     };
     void dropUnasked();
 
-    core::JobRunner &m_runner;
+    jobs::Runner &m_runner;
     std::shared_ptr<SharedMovies> m_movies;
     QCache<QString, QImage> m_ready; // a null image: the movie could not be read
     std::map<QString, Pending> m_pending;

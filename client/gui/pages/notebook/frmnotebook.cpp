@@ -197,7 +197,7 @@ private:
 
 } // namespace
 
-TuFrmNotebook::TuFrmNotebook(notebook::NotebookState &state, core::PageRequests &requests, core::JobRunner &runner,
+TuFrmNotebook::TuFrmNotebook(notebook::NotebookState &state, core::PageRequests &requests, jobs::Runner &runner,
     QString recognitionFolder, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -519,8 +519,8 @@ void TuFrmNotebook::startExport(const QString &file)
     progress->follow(m_runner.run(
         this,
         [places = m_state.places(), file](
-            core::JobControl &control) { notebook::Notebook::exportTo(places, file, control); },
-        [this, progress = QPointer(progress), file, count](core::JobResult<core::NoResult> result) {
+            jobs::Control &control) { notebook::Notebook::exportTo(places, file, control); },
+        [this, progress = QPointer(progress), file, count](jobs::Result<jobs::NoResult> result) {
             if (progress)
                 progress->ended();
             if (result.ok())
@@ -528,7 +528,7 @@ void TuFrmNotebook::startExport(const QString &file)
             else
                 reportFailure(this, result.failure(), QStringLiteral("导出错题本"));
         },
-        [progress = QPointer(progress)](const core::JobProgress &step) {
+        [progress = QPointer(progress)](const jobs::Progress &step) {
             if (progress)
                 progress->showStep(step);
         }));
@@ -553,20 +553,20 @@ void TuFrmNotebook::startImport(const QString &file)
     progress->follow(m_runner.run(
         this,
         [places = m_state.places(), file](
-            core::JobControl &control) { return notebook::Notebook::importFrom(places, file, control); },
-        [this, progress = QPointer(progress)](core::JobResult<notebook::ImportOutcome> result) {
+            jobs::Control &control) { return notebook::Notebook::importFrom(places, file, control); },
+        [this, progress = QPointer(progress)](jobs::Result<notebook::ImportOutcome> result) {
             if (progress)
                 progress->ended();
             m_state.reload();
             importEnded(result);
         },
-        [progress = QPointer(progress)](const core::JobProgress &step) {
+        [progress = QPointer(progress)](const jobs::Progress &step) {
             if (progress)
                 progress->showStep(step);
         }));
 }
 
-void TuFrmNotebook::importEnded(core::JobResult<notebook::ImportOutcome> &result)
+void TuFrmNotebook::importEnded(jobs::Result<notebook::ImportOutcome> &result)
 {
     try {
         const notebook::ImportOutcome &outcome = result.value();

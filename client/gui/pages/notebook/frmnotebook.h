@@ -4,8 +4,8 @@
 // computer. The state is the core's NotebookState; this page draws it and asks it for changes.
 #pragma once
 
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
+#include "common/jobs.h"
 
 #include <QWidget>
 
@@ -38,7 +38,7 @@ class TuFrmNotebook : public QWidget {
 public:
     // runner: long work (card pictures, export, import) runs there. recognitionFolder: where
     // recognition keeps what it read of pages, for the sheets' text.
-    TuFrmNotebook(notebook::NotebookState &state, core::PageRequests &requests, core::JobRunner &runner,
+    TuFrmNotebook(notebook::NotebookState &state, core::PageRequests &requests, jobs::Runner &runner,
         QString recognitionFolder, QWidget *parent = nullptr);
 
     QListView *cards() const { return m_lvCards; }
@@ -68,11 +68,11 @@ private:
     void removeItems(const std::vector<std::int64_t> &ids);
     void startExport(const QString &file);
     void startImport(const QString &file);
-    void importEnded(core::JobResult<notebook::ImportOutcome> &result);
+    void importEnded(jobs::Result<notebook::ImportOutcome> &result);
 
     notebook::NotebookState &m_state;
     core::PageRequests &m_requests;
-    core::JobRunner &m_runner;
+    jobs::Runner &m_runner;
     QString m_recognitionFolder;
     NotebookCards *m_model;
     CardPictures *m_pictures;

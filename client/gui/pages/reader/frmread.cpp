@@ -52,8 +52,8 @@ std::string searchAddressOf(const core::Installation &installation)
 
 } // namespace
 
-TuFrmRead::TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests,
-    core::JobRunner &jobs, QWidget *parent)
+TuFrmRead::TuFrmRead(
+    core::Installation installation, core::Site site, core::PageRequests &requests, jobs::Runner &jobs, QWidget *parent)
     : QWidget(parent)
     , m_installation(std::move(installation))
     , m_site(std::move(site))
@@ -170,11 +170,11 @@ void TuFrmRead::showDocument(core::PaperRef paper, reader::ReaderDocument::Shown
     m_opening = m_jobs.run(
         this,
         [installation = m_installation, paper](
-            core::JobControl &) { return reader::ReaderDocument::loadPaper(installation, paper); },
-        [this, paper](core::JobResult<swf::LoadedMovie> loaded) { paperLoaded(paper, loaded); });
+            jobs::Control &) { return reader::ReaderDocument::loadPaper(installation, paper); },
+        [this, paper](jobs::Result<swf::LoadedMovie> loaded) { paperLoaded(paper, loaded); });
 }
 
-void TuFrmRead::paperLoaded(core::PaperRef paper, core::JobResult<swf::LoadedMovie> &loaded)
+void TuFrmRead::paperLoaded(core::PaperRef paper, jobs::Result<swf::LoadedMovie> &loaded)
 {
     m_lblOpening->hide();
     if (!loaded.ok()) {
@@ -628,7 +628,7 @@ void TuFrmRead::answerSheetReady(unsigned documentNumber, std::shared_ptr<const 
 void TuFrmRead::keepInNotebook(const notebook::NewItem &item)
 {
     m_readingBar->showNote(QStringLiteral("正在加入错题本…"));
-    m_requests.addToNotebook(item, this, [this](core::JobResult<notebook::AddOutcome> result) {
+    m_requests.addToNotebook(item, this, [this](jobs::Result<notebook::AddOutcome> result) {
         if (!result.ok()) {
             m_readingBar->showNote(QString());
             gui::reportFailure(this, result.failure(), QStringLiteral("加入错题本"));

@@ -6,11 +6,11 @@
 
 #include "client/core/global.h"
 #include "client/core/installation.h"
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/questions.h"
 #include "client/core/reader/answersheet.h"
 #include "client/core/reader/readerdocument.h"
+#include "common/jobs.h"
 #include "swf/pdfexport.h"
 
 #include <QPointer>
@@ -52,7 +52,7 @@ public:
     // installation: where the reader's movies, reading files and settings lie. What the page
     // asks of the other pages goes out through requests; papers are read on the workers of jobs.
     // The answer search service is the reader settings' [Search] Address.
-    TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests, core::JobRunner &jobs,
+    TuFrmRead(core::Installation installation, core::Site site, core::PageRequests &requests, jobs::Runner &jobs,
         QWidget *parent = nullptr);
 
     // Plays a paper given by its full name or by the absolute path of a local copy, with its
@@ -113,7 +113,7 @@ private:
     std::optional<QString> answerOnDisk() const;
     QString shownTitle() const;
     void showDocument(core::PaperRef paper, reader::ReaderDocument::Shown shown);
-    void paperLoaded(core::PaperRef paper, core::JobResult<swf::LoadedMovie> &loaded);
+    void paperLoaded(core::PaperRef paper, jobs::Result<swf::LoadedMovie> &loaded);
     void setDocument(std::unique_ptr<reader::ReaderDocument> document);
     void fetchShiTi(const core::PaperRef &paper, const std::string &reference, const std::string &swfName);
     void DownAnswer(const std::string &name, const std::string &answerName, const core::PaperRef &paper);
@@ -128,7 +128,7 @@ private:
     const core::Installation m_installation;
     const core::Site m_site;
     core::PageRequests &m_requests;
-    core::JobRunner &m_jobs;
+    jobs::Runner &m_jobs;
     const std::string m_searchAddress;
     swf::PlayerWidget *m_flashShiTi;
     gui::TuFrmDownSwfTips *m_downSwfTips;
@@ -141,7 +141,7 @@ private:
     bool m_answerRunning = false;
     std::unique_ptr<reader::ReaderDocument> m_document;
     // The paper's movie being read, and where openPaperAt asked it to be shown.
-    core::JobHandle m_opening;
+    jobs::Handle m_opening;
     struct Place {
         int page;
         QString words;

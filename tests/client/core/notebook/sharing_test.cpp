@@ -3,8 +3,8 @@
 // its folder as they were; an export that does not finish leaves the file it was to replace as it
 // was. The second process is this test program again, running the child test with the notebook's
 // folder in its environment.
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
+#include "common/jobs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,10 +129,10 @@ TEST(NotebookSharing, TwoProcessesAddingAndRemovingKeepEveryCommittedItemAndItsM
 }
 
 // A control whose job is cancelled at the first progress report that when() accepts.
-core::JobControl cancelling(std::function<bool(const core::JobProgress &)> when)
+jobs::Control cancelling(std::function<bool(const jobs::Progress &)> when)
 {
-    auto state = std::make_shared<core::detail::JobState>();
-    return core::JobControl(state, [state, when](core::JobProgress progress) {
+    auto state = std::make_shared<jobs::detail::JobState>();
+    return jobs::Control(state, [state, when](jobs::Progress progress) {
         if (when(progress))
             state->cancelled = true;
     });
@@ -181,15 +181,15 @@ TEST_F(NotebookStreaming, AnImportCancelledAtAnyPointLeavesTheNotebookAsItWas)
     book.add(own);
     const Snapshot before = snapshot(book);
 
-    const std::vector<std::pair<const char *, std::function<bool(const core::JobProgress &)>>> moments {
-        {"while its movies stream in", [](const core::JobProgress &p) { return p.done > 0; }},
+    const std::vector<std::pair<const char *, std::function<bool(const jobs::Progress &)>>> moments {
+        {"while its movies stream in", [](const jobs::Progress &p) { return p.done > 0; }},
         {"with every movie in, before its items are written",
-            [](const core::JobProgress &p) { return p.done >= p.total; }},
+            [](const jobs::Progress &p) { return p.done >= p.total; }},
     };
     for (const auto &[moment, when] : moments) {
         SCOPED_TRACE(moment);
-        core::JobControl control = cancelling(when);
-        EXPECT_THROW(Notebook::importFrom(target, exportFile, control), core::JobCancelled);
+        jobs::Control control = cancelling(when);
+        EXPECT_THROW(Notebook::importFrom(target, exportFile, control), jobs::Cancelled);
         EXPECT_TRUE(snapshot(book) == before) << "no item, no movie, no temporary file left";
         EXPECT_EQ(book.check(), QStringList());
     }
@@ -207,8 +207,8 @@ TEST_F(NotebookStreaming, AnExportThatDoesNotFinishLeavesTheFileItWasToReplace)
     const std::vector<std::pair<const char *, std::function<void()>>> ends {
         {"cancelled",
             [&] {
-                core::JobControl control = cancelling([](const core::JobProgress &p) { return p.done > 0; });
-                EXPECT_THROW(Notebook::exportTo(source, exportFile, control), core::JobCancelled);
+                jobs::Control control = cancelling([](const jobs::Progress &p) { return p.done > 0; });
+                EXPECT_THROW(Notebook::exportTo(source, exportFile, control), jobs::Cancelled);
             }},
         {"a movie gone",
             [&] {

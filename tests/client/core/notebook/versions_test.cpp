@@ -2,10 +2,10 @@
 // fixture (written by the code of that version) opens with every item, its reviews and its movies
 // and is upgraded after a copy is kept; a file of a later version is refused and left as it was,
 // down to its write-ahead log; ids are never reused and every change moves an item's revision.
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/notebookstate.h"
 #include "client/core/sql/sqlite.h"
+#include "common/jobs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -266,7 +266,7 @@ TEST(NotebookVersions, ANewerNotebookIsRefusedAndLeftAsItWas)
         EXPECT_TRUE(unchanged()) << "no copy, no set-aside file, no checkpoint, nothing made beside it";
 
         // The client, opening it in the background, goes on without the notebook.
-        core::JobRunner runner(1);
+        jobs::Runner runner(1);
         notebook::NotebookState state(places, notebook::NotebookState::OpenLater {});
         bool opened = false;
         QObject::connect(&state, &notebook::NotebookState::opened, [&] { opened = true; });
@@ -291,7 +291,7 @@ TEST(NotebookVersions, OpenedInTheBackgroundTheNotebookIsTakenOverByThisThread)
     QTemporaryDir dir;
     const notebook::Places places = placesIn(dir);
     copyFolder(PEMRA_NOTEBOOK_FIXTURES "/notebook-v1", dir.filePath("data"));
-    core::JobRunner runner(1);
+    jobs::Runner runner(1);
     notebook::NotebookState state(
         places, notebook::NotebookState::OpenLater {}, [] { return Monday.toSecsSinceEpoch(); });
     int changes = 0;
@@ -309,8 +309,8 @@ TEST(NotebookVersions, OpenedInTheBackgroundTheNotebookIsTakenOverByThisThread)
     item.question.push_back({state.movieFile(AnswersHash), 0, QRect(400, 2400, 4000, 600), QStringLiteral("3．x = 3")});
     std::optional<notebook::PreparedItem> prepared;
     runner.run(
-        &state, [places, item](core::JobControl &) { return Notebook::storeMovies(places, item); },
-        [&](core::JobResult<notebook::PreparedItem> result) { prepared = result.value(); });
+        &state, [places, item](jobs::Control &) { return Notebook::storeMovies(places, item); },
+        [&](jobs::Result<notebook::PreparedItem> result) { prepared = result.value(); });
     ASSERT_TRUE(waitFor([&] { return prepared.has_value(); }));
     EXPECT_EQ(prepared->moviesCopied, 0) << "the notebook holds that movie already";
     EXPECT_EQ(state.add(*prepared).id, 5);

@@ -2,7 +2,7 @@
 // above the results, and that only the last words typed are searched and shown.
 #include "client/core/search/localsearch.h"
 
-#include "client/core/jobs.h"
+#include "common/jobs.h"
 #include "tests/support/waiting.h"
 
 #include <QDir>
@@ -78,7 +78,7 @@ TEST(LocalSearch, TwoCharactersOrOneHanCharacterAreWorthASearch)
 TEST(LocalSearch, TheStateLineTellsTheScanWhileItRunsThenWhatWasFound)
 {
     QTemporaryDir installation;
-    core::JobRunner jobs;
+    jobs::Runner jobs;
     LocalSearch local(Places::withDownloadDir(core::Installation::portable(installation.path()), {}), jobs);
     EXPECT_FALSE(local.state().isEmpty()) << "says what to type";
     local.setProgress(3, 40);
@@ -98,11 +98,10 @@ TEST(LocalSearch, TheStateLineTellsTheScanWhileItRunsThenWhatWasFound)
 TEST(LocalSearch, OnlyTheLastWordsTypedAreSearchedAndShown)
 {
     IndexedInstallation installation;
-    core::JobRunner jobs(1);
+    jobs::Runner jobs(1);
     Gate gate;
     jobs.run(
-        nullptr, [opened = gate.opened()](core::JobControl &) { opened.wait(); },
-        [](core::JobResult<core::NoResult>) {});
+        nullptr, [opened = gate.opened()](jobs::Control &) { opened.wait(); }, [](jobs::Result<jobs::NoResult>) {});
 
     LocalSearch local(installation.places(), jobs);
     QStringList shown;

@@ -1,8 +1,8 @@
 // The notebook page as it draws itself: the notebook opening beside the window, and cards drawn
 // from pictures made on workers that always show the item they stand for.
-#include "client/core/jobs.h"
 #include "client/core/notebook/notebookstate.h"
 #include "client/gui/pages/notebook/frmnotebook.h"
+#include "common/jobs.h"
 #include "site/movies.h"
 #include "tests/support/recordedrequests.h"
 #include "tests/support/waiting.h"
@@ -57,7 +57,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    core::JobRunner jobs;
+    jobs::Runner jobs;
     testsupport::RecordedRequests requests;
 };
 

@@ -1,7 +1,6 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/downnames.h"
 #include "client/core/globalunit.h"
-#include "client/core/jobs.h"
 #include "client/core/notebook/questions.h"
 #include "client/core/pagerequests.h"
 #include "client/core/reader/readernames.h"
@@ -12,6 +11,7 @@
 #include "client/gui/pages/reader/paperprinting.h"
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/jobs.h"
 #include "site/generator.h"
 #include "site/movies.h"
 #include "site/testsite.h"
@@ -111,7 +111,7 @@ protected:
     std::string appDir = gbk::fromPath(app.path()) + "/";
     RecordedRequests requests;
     Browser browser;
-    core::JobRunner jobs;
+    jobs::Runner jobs;
     std::unique_ptr<gui::TuFrmRead> page;
 };
 

@@ -1,16 +1,16 @@
-#include "client/core/jobs.h"
+#include "common/jobs.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace core {
+namespace jobs {
 
 namespace {
 constexpr std::chrono::milliseconds kProgressInterval {100};
 }
 
-void JobControl::progress(const JobProgress &progress)
+void Control::progress(const Progress &progress)
 {
     if (!m_report)
         return;
@@ -25,12 +25,12 @@ void JobControl::progress(const JobProgress &progress)
     m_report(progress);
 }
 
-JobRunner::JobRunner(int threads)
+Runner::Runner(int threads)
 {
     m_pool.setMaxThreadCount(threads);
 }
 
-JobRunner::~JobRunner()
+Runner::~Runner()
 {
     cancelAllAndWait();
 }
@@ -52,7 +52,7 @@ void yieldToTheWindow()
 
 } // namespace
 
-void JobRunner::start(const std::shared_ptr<detail::JobState> &state, std::function<void()> task)
+void Runner::start(const std::shared_ptr<detail::JobState> &state, std::function<void()> task)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -65,7 +65,7 @@ void JobRunner::start(const std::shared_ptr<detail::JobState> &state, std::funct
     });
 }
 
-void JobRunner::cancelAllAndWait()
+void Runner::cancelAllAndWait()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -77,9 +77,9 @@ void JobRunner::cancelAllAndWait()
     m_pool.waitForDone();
 }
 
-void JobRunner::waitForIdle()
+void Runner::waitForIdle()
 {
     m_pool.waitForDone();
 }
 
-} // namespace core
+} // namespace jobs

@@ -4,7 +4,7 @@
 // touches a widget: it gets what it needs by value and hands back what it made.
 //
 // The application owns one runner and hands it to whoever starts work. When the client quits it
-// cancels every job and waits for the workers; a long job asks JobControl::cancelled() between its
+// cancels every job and waits for the workers; a long job asks Control::cancelled() between its
 // steps and ends early.
 #pragma once
 
@@ -24,17 +24,17 @@
 #include <type_traits>
 #include <utility>
 
-namespace core {
+namespace jobs {
 
 // How far a job has come: done of total steps (bytes, items), and what it does now.
-struct JobProgress {
+struct Progress {
     std::int64_t done = 0;
     std::int64_t total = 0;
     QString step;
 };
 
-// Thrown by JobControl::throwIfCancelled: the job ends without a result, and nothing is reported.
-class JobCancelled : public std::exception {
+// Thrown by Control::throwIfCancelled: the job ends without a result, and nothing is reported.
+class Cancelled : public std::exception {
 public:
     const char *what() const noexcept override { return "job cancelled"; }
 };
@@ -42,16 +42,15 @@ public:
 namespace detail {
 struct JobState {
     std::atomic_bool cancelled {false};
-    std::atomic_bool finished {false};
     std::mutex progressMutex;
     std::chrono::steady_clock::time_point lastProgress {};
 };
 } // namespace detail
 
 // What a running job sees of its runner.
-class JobControl {
+class Control {
 public:
-    JobControl(std::shared_ptr<detail::JobState> state, std::function<void(JobProgress)> report)
+    Control(std::shared_ptr<detail::JobState> state, std::function<void(Progress)> report)
         : m_state(std::move(state))
         , m_report(std::move(report))
     {
@@ -61,23 +60,22 @@ public:
     void throwIfCancelled() const
     {
         if (cancelled())
-            throw JobCancelled();
+            throw Cancelled();
     }
     // Reports progress; reports closer together than a tenth of a second are dropped, except the
     // one that reaches the total.
-    void progress(const JobProgress &progress);
+    void progress(const Progress &progress);
 
 private:
     std::shared_ptr<detail::JobState> m_state;
-    std::function<void(JobProgress)> m_report;
+    std::function<void(Progress)> m_report;
 };
 
-// A started job, as its starter keeps it: to cancel it or ask whether it still runs. A default
-// handle names no job.
-class JobHandle {
+// A started job, as its starter keeps it, to cancel it. A default handle names no job.
+class Handle {
 public:
-    JobHandle() = default;
-    explicit JobHandle(std::shared_ptr<detail::JobState> state)
+    Handle() = default;
+    explicit Handle(std::shared_ptr<detail::JobState> state)
         : m_state(std::move(state))
     {
     }
@@ -87,26 +85,25 @@ public:
         if (m_state)
             m_state->cancelled = true;
     }
-    bool running() const { return m_state && !m_state->finished && !m_state->cancelled; }
 
 private:
     std::shared_ptr<detail::JobState> m_state;
 };
 
 // A job's outcome: its value, or the exception it ended with.
-template <typename Result> class JobResult {
+template <typename Value> class Result {
 public:
-    explicit JobResult(Result value)
+    explicit Result(Value value)
         : m_value(std::move(value))
     {
     }
-    explicit JobResult(std::exception_ptr failure)
+    explicit Result(std::exception_ptr failure)
         : m_failure(std::move(failure))
     {
     }
     bool ok() const { return !m_failure; }
     // The value; rethrows the failure when the job failed.
-    Result &value()
+    Value &value()
     {
         if (m_failure)
             std::rethrow_exception(m_failure);
@@ -115,27 +112,27 @@ public:
     const std::exception_ptr &failure() const { return m_failure; }
 
 private:
-    std::optional<Result> m_value;
+    std::optional<Value> m_value;
     std::exception_ptr m_failure;
 };
 
 struct NoResult { };
 
-class JobRunner {
+class Runner {
 public:
     // threads: at most this many jobs run at once; the rest wait in order of start.
-    explicit JobRunner(int threads = 4);
-    ~JobRunner(); // cancels every job and waits for them
-    JobRunner(const JobRunner &) = delete;
-    JobRunner &operator=(const JobRunner &) = delete;
+    explicit Runner(int threads = 4);
+    ~Runner(); // cancels every job and waits for them
+    Runner(const Runner &) = delete;
+    Runner &operator=(const Runner &) = delete;
 
     // Runs work(control) on a worker; done(result) runs on the receiver's thread unless the
     // receiver is gone or the job was cancelled first. progress, when given, runs there too.
     template <typename Work, typename Done>
-    JobHandle run(QObject *receiver, Work work, Done done, std::function<void(const JobProgress &)> progress = {})
+    Handle run(QObject *receiver, Work work, Done done, std::function<void(const Progress &)> progress = {})
     {
-        using Result = std::invoke_result_t<Work, JobControl &>;
-        using Stored = std::conditional_t<std::is_void_v<Result>, NoResult, Result>;
+        using Made = std::invoke_result_t<Work, Control &>;
+        using Stored = std::conditional_t<std::is_void_v<Made>, NoResult, Made>;
         auto state = std::make_shared<detail::JobState>();
         QPointer<QObject> target(receiver);
         auto deliver = [state, target](auto fn) {
@@ -149,31 +146,29 @@ public:
                 },
                 Qt::QueuedConnection);
         };
-        std::function<void(JobProgress)> report;
+        std::function<void(Progress)> report;
         if (progress)
-            report = [deliver, progress](JobProgress step) { deliver([progress, step] { progress(step); }); };
+            report = [deliver, progress](Progress step) { deliver([progress, step] { progress(step); }); };
         start(state, [state, deliver, report, work = std::move(work), done = std::move(done)]() mutable {
-            JobControl control(state, report);
-            std::optional<JobResult<Stored>> result;
+            Control control(state, report);
+            std::optional<Result<Stored>> result;
             try {
                 if (state->cancelled)
-                    throw JobCancelled();
-                if constexpr (std::is_void_v<Result>) {
+                    throw Cancelled();
+                if constexpr (std::is_void_v<Made>) {
                     work(control);
                     result.emplace(Stored {});
                 } else {
                     result.emplace(work(control));
                 }
-            } catch (const JobCancelled &) {
-                state->finished = true;
+            } catch (const Cancelled &) {
                 return;
             } catch (...) {
                 result.emplace(std::current_exception());
             }
-            state->finished = true;
             deliver([done = std::move(done), result = std::move(*result)]() mutable { done(std::move(result)); });
         });
-        return JobHandle(state);
+        return Handle(state);
     }
 
     // Cancels every job started so far and waits until every worker is idle.
@@ -189,4 +184,4 @@ private:
     std::vector<std::weak_ptr<detail::JobState>> m_started;
 };
 
-} // namespace core
+} // namespace jobs
