@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string_view>
 
 namespace swf {
@@ -21,6 +23,15 @@ constexpr double ColumnGap = 1.2;
 constexpr double MinColumnGap = 0.8;
 // A line of prose holds at least this many characters.
 constexpr size_t MinProseLine = 15;
+// A column of an exam paper holds as many options, formulas and short lines as lines of prose, a
+// table's cells hardly any line of prose: one piece in this many being prose may make a column.
+constexpr size_t ProseShareOfColumn = 4;
+// A line of prose ending this many text heights or less from its side's right edge is wrapped.
+constexpr double WrappedLineReach = 1.5;
+// A column of questions holds at least this many wrapped lines.
+constexpr size_t MinWrappedLines = 2;
+// At least this share of rows holding pieces on both sides of a gap makes the pieces a table's cells.
+constexpr double PairedRowsOfTable = 0.8;
 // Cuts within cuts beyond this depth are not looked for: the rest is read row by row.
 constexpr int MaxCutDepth = 64;
 
@@ -252,10 +263,60 @@ bool isProseLine(const Piece &piece)
     return piece.chars.size() >= MinProseLine && size_t(letters) * 2 >= piece.chars.size();
 }
 
+size_t proseLinesOf(const Pieces &pieces)
+{
+    return size_t(std::count_if(pieces.begin(), pieces.end(), [](const Piece *p) { return isProseLine(*p); }));
+}
+
 bool isProse(const Pieces &pieces)
 {
-    const auto proseLines = std::count_if(pieces.begin(), pieces.end(), [](const Piece *p) { return isProseLine(*p); });
-    return !pieces.empty() && size_t(proseLines) * 2 >= pieces.size();
+    return !pieces.empty() && proseLinesOf(pieces) * 2 >= pieces.size();
+}
+
+// Lines of prose that reach the side's right edge: text wrapped from one line to the next, which a
+// table's cells hardly ever are.
+size_t wrappedLinesOf(const Pieces &pieces)
+{
+    double right = 0;
+    for (const Piece *p : pieces)
+        right = std::max(right, p->box.right());
+    return size_t(std::count_if(pieces.begin(), pieces.end(), [&](const Piece *p) {
+        return isProseLine(*p) && p->box.right() >= right - WrappedLineReach * p->box.height();
+    }));
+}
+
+// Cells of a table stand side by side in rows: most rows holding a piece on one side of the gap
+// hold one on the other.
+bool rowsPairAcross(const Pieces &before, const Pieces &after)
+{
+    std::set<size_t> rowsBefore, rowsAfter, rows;
+    for (const Piece *p : before)
+        rowsBefore.insert(p->row);
+    for (const Piece *p : after)
+        rowsAfter.insert(p->row);
+    std::set_union(
+        rowsBefore.begin(), rowsBefore.end(), rowsAfter.begin(), rowsAfter.end(), std::inserter(rows, rows.end()));
+    const auto paired = std::count_if(
+        rows.begin(), rows.end(), [&](size_t row) { return rowsBefore.contains(row) && rowsAfter.contains(row); });
+    return double(paired) >= PairedRowsOfTable * double(rows.size());
+}
+
+// Whether a gap down a block parts two columns. Prose on both sides does. An exam paper's columns
+// hold as many options, formulas and short lines as lines of prose: some prose on both sides parts
+// them too, unless the two sides pair row by row as a table's cells do and neither holds text
+// wrapped along its lines.
+bool partsColumns(const Pieces &before, const Pieces &after)
+{
+    if (isProse(before) && isProse(after))
+        return true;
+    auto someProse = [](const Pieces &side) {
+        const size_t prose = proseLinesOf(side);
+        return prose > 0 && prose * ProseShareOfColumn >= side.size();
+    };
+    if (!someProse(before) || !someProse(after))
+        return false;
+    const bool wrapped = wrappedLinesOf(before) >= MinWrappedLines && wrappedLinesOf(after) >= MinWrappedLines;
+    return wrapped || !rowsPairAcross(before, after);
 }
 
 struct Cut {
@@ -289,8 +350,8 @@ double medianHeight(const Pieces &pieces)
 }
 
 // Pieces in reading order: the page is cut along its white space, the widest first, into blocks
-// above one another and columns side by side; a column gap splits a block only where prose stands
-// on both sides, so tables stay row by row. What no cut parts is read row by row, left to right.
+// above one another and columns side by side; a column gap splits a block only where partsColumns
+// says so, so tables stay row by row. What no cut parts is read row by row, left to right.
 void readInOrder(Pieces pieces, int depth, std::vector<Pieces> &lines)
 {
     std::optional<Cut> across = widestGap(pieces, false), down = widestGap(pieces, true);
@@ -304,8 +365,7 @@ void readInOrder(Pieces pieces, int depth, std::vector<Pieces> &lines)
         return part;
     };
     if (down
-        && (down->width < medianHeight(pieces) * MinColumnGap || !isProse(side(true, true))
-            || !isProse(side(true, false))))
+        && (down->width < medianHeight(pieces) * MinColumnGap || !partsColumns(side(true, true), side(true, false))))
         down.reset();
     if (depth < MaxCutDepth && (across || down)) {
         const bool vertical = down && (!across || down->width >= across->width);

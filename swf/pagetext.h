@@ -71,10 +71,10 @@ bool isCjk(QChar c);
 FrameLayout frameLayout(const Movie &movie, int frame);
 
 // Lines in reading order: the page is cut along its white space into blocks and columns (a
-// column gap parts a block only where prose stands on both sides, so tables stay row by row),
-// read block by block, columns left to right, each top to bottom, its lines left to right. A gap
-// wider than a third of the text height between two characters reads as a space, except between
-// two Han characters, whose gaps only justify the line unless they are wider than a column gap.
+// column gap parts a block where lines of prose stand on both sides, unless the sides pair row by
+// row as a table's cells do, so tables stay row by row), read block by block, columns left to right, each top to
+// bottom, its lines left to right. A gap wider than a third of the text height between two characters reads as a space,
+// except between two Han characters, whose gaps only justify the line unless they are wider than a column gap.
 // Characters without text keep their place (no space is read across them) but give nothing.
 std::vector<TextLine> intoLines(std::vector<PlacedChar> chars);
 

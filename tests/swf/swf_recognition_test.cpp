@@ -164,6 +164,67 @@ TEST(SwfRecognition, SharedPagesReadColumnByColumnAndTablesRowByRow)
     }
 }
 
+// The first line holding the text, or -1.
+int lineOf(const std::vector<swf::TextLine> &lines, const QString &text)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].text.contains(text))
+            return int(i);
+    }
+    return -1;
+}
+
+TEST(SwfPageOrder, ExamColumnsOfOptionsAndFormulasReadColumnByColumnAndTablesRowByRow)
+{
+    // Each column's stems wrap; their numeric options stand 1 x 4 or 2 x 2, with a formula among them.
+    site::MoviePage exam;
+    exam.heading = QString::fromUtf8("七年级数学期中试卷");
+    exam.lines = {QString::fromUtf8("1．下列各数中，比负二大且比十小的整数一共有多少个？"),
+        QString::fromUtf8("A．10 B．11 C．12 D．13"),
+        QString::fromUtf8("2．方程的两个根分别是多少？请选出正确的一项。"), QStringLiteral("x² + 2x − 3 = 0"),
+        QString::fromUtf8("A．1"), QString::fromUtf8("B．−3")};
+    exam.rightColumn = {QString::fromUtf8("3．一个数的相反数是它本身，这个数一定是多少？"),
+        QString::fromUtf8("A．0 B．1 C．−1 D．2"), QString::fromUtf8("4．计算下面的算式，结果最接近哪一个整数？"),
+        QString::fromUtf8("A．5"), QString::fromUtf8("B．6")};
+    const QByteArray file = bytesOf(site::pagesMovie({exam}));
+    const swf::Movie examMovie = swf::Movie::parse(file);
+    const std::vector<swf::TextLine> lines = swf::frameText(examMovie, 0);
+    const QString joined = swf::joinedText(lines);
+    const QStringList inOrder = {QString::fromUtf8("1．"), QString::fromUtf8("A．10 B．11 C．12 D．13"),
+        QString::fromUtf8("2．"), QStringLiteral("x² + 2x − 3 = 0"), QString::fromUtf8("B．−3"),
+        QString::fromUtf8("3．"), QString::fromUtf8("A．0 B．1 C．−1 D．2"), QString::fromUtf8("4．"),
+        QString::fromUtf8("B．6")};
+    for (qsizetype i = 1; i < inOrder.size(); ++i) {
+        EXPECT_LT(lineOf(lines, inOrder[i - 1]), lineOf(lines, inOrder[i])) << inOrder[i].toStdString() << "\n"
+                                                                            << joined.toStdString();
+    }
+
+    // Tables in ruled rows across the page, each row one line: short cells of numbers and letters,
+    // and two columns headed by a line of prose each.
+    const struct {
+        QStringList rows;
+        std::vector<const char *> lines;
+    } tables[] = {
+        {{QString::fromUtf8("题号|1|2|3|4|5"), QString::fromUtf8("答案|B|A|D|C|B"),
+             QString::fromUtf8("得分|3|3|0|3|3")},
+            {"题号 1 2 3 4 5", "答案 B A D C B", "得分 3 3 0 3 3"}},
+        {{QString::fromUtf8("2023 年七年级学生课外阅读调查|每天阅读 1 小时以上的人数比例"),
+             QString::fromUtf8("一班|百分之六十"), QString::fromUtf8("二班|百分之五十五"),
+             QString::fromUtf8("三班|百分之七十")},
+            {"一班 百分之六十", "二班 百分之五十五", "三班 百分之七十"}},
+    };
+    for (const auto &[rows, expected] : tables) {
+        site::MoviePage table;
+        table.heading = QString::fromUtf8("调查与答案");
+        table.tableRows = rows;
+        table.lines = {QString::fromUtf8("每题三分，共十五分；答错或不答的题不得分，请同学们认真核对自己的答案。")};
+        const QByteArray tableFile = bytesOf(site::pagesMovie({table}));
+        const QString tableText = swf::joinedText(swf::frameText(swf::Movie::parse(tableFile), 0));
+        for (const char *row : expected)
+            EXPECT_TRUE(tableText.contains(QString::fromUtf8(row))) << row << "\n" << tableText.toStdString();
+    }
+}
+
 TEST(SwfRecognition, TesseractRunsOnTheThreadThatCallsItWhicheverThreadThatIs)
 {
     // OpenMP keeps its limits per thread: each new thread starts free to start a team again.
