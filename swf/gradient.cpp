@@ -49,6 +49,52 @@ struct RampPiece {
     QColor fromColor, toColor;
 };
 
+// The colour a place within a piece shows.
+QColor colorAt(const RampPiece &piece, double place, bool inLight)
+{
+    const double t = piece.to > piece.from ? (place - piece.from) / (piece.to - piece.from) : 0;
+    return mixed(piece.fromColor, piece.toColor, t, inLight);
+}
+
+// The ramp with a piece of one colour laid over it: what it covers is cut away.
+void overlay(std::vector<RampPiece> &pieces, const RampPiece &flat, bool inLight)
+{
+    std::vector<RampPiece> out {flat};
+    for (const RampPiece &piece : pieces) {
+        if (piece.to <= flat.from || piece.from >= flat.to) {
+            out.push_back(piece);
+            continue;
+        }
+        if (piece.from < flat.from)
+            out.push_back({piece.from, flat.from, piece.fromColor, colorAt(piece, flat.from, inLight)});
+        if (piece.to > flat.to)
+            out.push_back({flat.to, piece.to, colorAt(piece, flat.to, inLight), piece.toColor});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RampPiece &a, const RampPiece &b) { return a.from < b.from; });
+    pieces = std::move(out);
+}
+
+// Flash's ramp is a table of 256 places, place r showing ratio r. Of stops that follow each other
+// in the file sharing one ratio, each but the last shows as a line of its own colour one place
+// wide, in file order from that ratio's place on; the last starts the stretch that follows,
+// underneath the lines.
+template <typename ColorOf>
+void overlayLinesOfSharedRatios(std::vector<RampPiece> &pieces, const Gradient &g, ColorOf colorOf, bool inLight)
+{
+    constexpr double RampPlace = 1.0 / 256;
+    size_t inRun = 0;
+    for (size_t i = 0; i + 1 < g.stops.size(); ++i) {
+        inRun = i > 0 && g.stops[i].ratio == g.stops[i - 1].ratio ? inRun + 1 : 0;
+        if (g.stops[i + 1].ratio != g.stops[i].ratio)
+            continue;
+        const double place = std::round(g.stops[i].ratio * 255) + double(inRun);
+        const double from = std::min(place * RampPlace, 1.0);
+        const double to = std::min(from + RampPlace, 1.0);
+        if (to > from)
+            overlay(pieces, {from, to, colorOf(i), colorOf(i)}, inLight);
+    }
+}
+
 // Flash colours a place of the ramp from the first stop in file order whose ratio reaches it,
 // mixed with the stop just before that one in the file, whatever its ratio: a stop out of order
 // still starts the stretch that follows it, and of stops sharing a ratio the first ends the
@@ -72,6 +118,7 @@ std::vector<RampPiece> flashRamp(const Gradient &g, const ColorTransform &cx, bo
     }
     const QColor last = colorOf(g.stops.size() - 1);
     pieces.push_back({reached, 1, last, last});
+    overlayLinesOfSharedRatios(pieces, g, colorOf, inLight);
     return pieces;
 }
 

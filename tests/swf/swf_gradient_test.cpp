@@ -4,7 +4,8 @@
 // rules (stops out of order, sharing a ratio, more than the shape version allows), what Adobe's
 // Flash Player draws, as its picture of such a movie in the shared test data shows: a place
 // takes its colour from the first stop in file order whose ratio reaches it, mixed with the stop
-// before that one in the file, and beyond every ratio the last stop's colour. Linear and radial
+// before that one in the file, and beyond every ratio the last stop's colour; of stops sharing a
+// ratio, each but the last shows as a line one place of the 256 wide. Linear and radial
 // gradients take the same ramp. A linear-RGB gradient (interpolation mode 1) mixes its colours
 // in light, through sRGB's transfer function. Every rule holds on screen images and on paper (a
 // printer or a PDF, here a recorded picture played back), where spreads are laid out for devices
@@ -150,6 +151,9 @@ std::vector<RuleCase> rules()
         {"of three stops sharing a ratio, the last starts the next stretch",
             gradientMovie({{0, Red}, {128, Green}, {128, Blue}, {128, Cyan}, {255, Yellow}}),
             {{120, mix(Red, Green, 120.5 / 128)}, {132, mix(Cyan, Yellow, 4.5 / 127)}}},
+        {"stops sharing a ratio, but the last, each show as a line one place wide, in file order",
+            gradientMovie({{0, Red}, {128, Green}, {128, Blue}, {128, Cyan}, {255, Yellow}}),
+            {{128, Green}, {129, Blue}, {131, mix(Cyan, Yellow, 3.5 / 127)}}},
         {"beyond every ratio the ramp keeps the last stop's colour, not the highest one's",
             gradientMovie({{0, Red}, {200, Blue}, {100, Yellow}}), {{100, mix(Red, Blue, 100.5 / 200)}, {230, Yellow}}},
         {"before the first stop and after the last, pad keeps their colours", gradientMovie({{64, Red}, {192, Blue}}),

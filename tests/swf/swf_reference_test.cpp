@@ -24,14 +24,6 @@ const std::map<QString, const char *> needsScripts = {
     {"opaque_background", "an ActionScript 2 action block sets the background of the instance \"right\""},
 };
 
-// Rules of Flash shown by the shared data that the player does not follow yet: each is drawn and
-// measured, and joins the checked ones once it renders within the limits.
-const std::map<QString, const char *> notFollowedYet = {
-    {"gradient_same_ratios",
-        "stops sharing one ratio each show as a line of their own colour a ramp place apart; the player "
-        "lets the last of them start the next stretch"},
-};
-
 struct Reference {
     QString name;
     QString movie;
@@ -122,8 +114,6 @@ TEST_P(SwfReference, RendersCloseToTheReferencePicture)
     RecordProperty("psnr", std::to_string(d.psnr));
     RecordProperty("off_share", std::to_string(d.offShare));
     std::printf("%-40s psnr %6.1f dB  off %6.2f%%\n", qPrintable(ref.name), d.psnr, d.offShare * 100);
-    if (auto it = notFollowedYet.find(ref.name); it != notFollowedYet.end())
-        GTEST_SKIP() << "not followed yet: " << it->second;
     EXPECT_GE(d.psnr, 24.0) << ref.name.toStdString();
     EXPECT_LE(d.offShare, 0.03) << ref.name.toStdString();
 }
