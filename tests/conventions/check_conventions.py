@@ -33,7 +33,7 @@ MAY_INCLUDE = {
     'updater/': BASE + ('updates/', 'updater/'),
     'swf/': ('common/', 'swf/'),
     'site/': BASE + ('site/', 'swf/'),
-    'tools/': BASE + ('tools/', 'swf/', 'client/core/search/', 'client/core/notebook/'),
+    'tools/': BASE + ('tools/', 'swf/', 'client/core/search/', 'client/core/notebook/', 'client/core/exam/'),
     'fuzz/': BASE + ('fuzz/', 'swf/', 'site/', 'tests/swf/'),
     'bench/': OURS,
     'tests/': OURS,

@@ -145,6 +145,8 @@ AttemptStore::~AttemptStore() = default;
 void AttemptStore::open()
 {
     const QFileInfo info(m_file);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw failure::Error(failure::Kind::WriteFailed, info.absolutePath(), "cannot make the folder");
     if (!info.exists() || info.size() == 0) {
         QFile::remove(m_file);
         create();

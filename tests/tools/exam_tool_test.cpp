@@ -1,0 +1,64 @@
+// pemra-tool exam as a script uses it: the key of a generated answer sheet whose last answers are
+// a picture (read by recognition), with its headings' points, and answers marked against it.
+#include "site/movies.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct ToolRun {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+ToolRun tool(const QStringList &args)
+{
+    QProcess process;
+    process.start(PEMRA_TOOL, QStringList {"exam"} + args);
+    process.waitForFinished(-1);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return {process.exitCode(), out.split('\n', Qt::SkipEmptyParts), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(ExamTool, ReadsASheetsKeyAndMarksAnswers)
+{
+    QTemporaryDir folder;
+    const QString sheet = folder.filePath(u"sheet.swf"_s);
+    site::MoviePage page {u"数学参考答案"_s,
+        {u"一、选择题（本大题共2小题，每小题5分，共10分）"_s, u"1．B　2．C"_s,
+            u"二、多选题（每小题6分，部分选对的得3分）"_s, u"3．AC"_s, u"三、填空题（每小题4分）"_s, u"4．3/4"_s,
+            u"四、选择题"_s}};
+    page.pictureLines = {u"5．D　6．A　7．B　8．C"_s};
+    const std::string bytes = site::pagesMovie({page});
+    QFile out(sheet);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.data(), qint64(bytes.size()));
+    out.close();
+
+    const ToolRun key = tool({"key", sheet, "--cache", folder.filePath(u"cache"_s)});
+    ASSERT_EQ(key.exitCode, 0) << key.errors.toStdString();
+    EXPECT_EQ(key.lines,
+        (QStringList {"1\tchoice\tB\t5", "2\tchoice\tC\t5", "3\tmulti\tAC\t6", "4\tfill\t3/4\t4", "5\tchoice\tD\t-",
+            "6\tchoice\tA\t-", "7\tchoice\tB\t-", "8\tchoice\tC\t-"}))
+        << "the last answers stand in a picture";
+
+    const ToolRun marked = tool({"mark", "--key", sheet, "--answers", u"1=b,2=D,3=A,4=３／４"_s});
+    ASSERT_EQ(marked.exitCode, 0) << marked.errors.toStdString();
+    EXPECT_EQ(marked.lines,
+        (QStringList {"1\tright\t5", "2\twrong\t0", "3\tpart\t3", "4\tright\t4", "5\twrong\t0", "6\twrong\t0",
+            "7\twrong\t0", "8\twrong\t0", "score 12 of 24"}));
+
+    EXPECT_EQ(tool({"mark", "--key", sheet, "--answers", "B"}).exitCode, 2) << "answers without numbers";
+    const ToolRun history = tool({"--data", folder.filePath(u"app"_s), "history"});
+    EXPECT_EQ(history.exitCode, 0) << history.errors.toStdString();
+    EXPECT_TRUE(history.lines.isEmpty());
+}
+
+} // namespace
