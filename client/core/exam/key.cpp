@@ -305,9 +305,13 @@ private:
         if (text.isEmpty() || PageMark.match(text).hasMatch())
             return 0;
         readHeader(text, m_key.minutes, m_key.fullMarks);
-        if (SectionStart.match(text).hasMatch()) {
+        if (const QRegularExpressionMatch section = SectionStart.match(text); section.hasMatch()) {
             m_sections.push_back(pointsOf(text));
             m_last = nullptr;
+            // "一、选择题：1-5 BCDAB": the answers after the heading on its line.
+            const QRegularExpressionMatch first = EntryStart.match(text, section.capturedEnd());
+            if (first.hasMatch())
+                addEntries(text.mid(first.capturedStart()));
             return 0;
         }
         if (const auto numbers = numberRow(lines[at])) {
@@ -324,13 +328,8 @@ private:
                 }
             }
         }
-        if (const auto entries = entriesOf(text)) {
-            for (const auto &[number, written] : *entries)
-                add(number, answerPart(written));
-            // Prose after the last answer goes on to the next lines, unless an explanation follows.
-            m_last = entries->back().second.contains(u'【') ? nullptr : m_justAdded;
+        if (addEntries(text))
             return 0;
-        }
         if (givesPoints(text)) {
             merge(m_sections.back(), pointsOf(text)); // a heading that goes on over two lines
             return 0;
@@ -340,6 +339,19 @@ private:
         else if (m_last)
             m_last->more << text;
         return 0;
+    }
+
+    // Adds the entries a line holds; false when it holds none.
+    bool addEntries(const QString &text)
+    {
+        const auto entries = entriesOf(text);
+        if (!entries)
+            return false;
+        for (const auto &[number, written] : *entries)
+            add(number, answerPart(written));
+        // Prose after the last answer goes on to the next lines, unless an explanation follows.
+        m_last = entries->back().second.contains(u'【') ? nullptr : m_justAdded;
+        return true;
     }
 
     void add(int number, const QString &answer)
