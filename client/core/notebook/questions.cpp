@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace notebook {
 
@@ -18,6 +19,12 @@ const QRegularExpression SectionStem(QStringLiteral("^\\s*([一二三四五六�
 const QRegularExpression QuestionStem(
     QStringLiteral("^\\s*(?:第\\s*(\\d{1,3})\\s*题|(\\d{1,3})\\s*(?:[、．]|\\.(?!\\d)))"));
 const QRegularExpression PartStem(QStringLiteral("^\\s*(?:[（(]\\s*(\\d{1,2})\\s*[)）]|([①-⑳]))"));
+// The heading of the notes before a paper's questions: "注意事项", "考生须知", "说明：", "提示:".
+const QRegularExpression NotesHeading(
+    QStringLiteral("^\\s*(?:注意事项|考生须知|答题须知|温馨提示|说明|提示|注意)\\s*[:：]?"));
+// What a question carries and notes do not: options "A．", a blank "____" or "（　）", its points "（5分）".
+const QRegularExpression QuestionContent(
+    QStringLiteral("(?:^|\\s)[A-D]\\s*[．.、]|_{2,}|[（(]\\s*[)）]|[（(]\\s*\\d+\\s*分\\s*[)）]"));
 // Page furniture that belongs to no question: "第 2 页", "共 4 页", a bare page number.
 const QRegularExpression PageMark(QStringLiteral("^\\s*(?:第\\s*\\d+\\s*页.*|共\\s*\\d+\\s*页|-?\\s*\\d+\\s*-?)\\s*$"));
 
@@ -64,6 +71,109 @@ QRectF lineBox(const swf::TextLine &line)
     return box;
 }
 
+// What only a question carries: options, a blank to fill, its points.
+bool carriesContent(const QString &text)
+{
+    return QuestionContent.match(text).hasMatch();
+}
+
+// Question numbers that count up from one: the paper's questions, or the notes before them, or a
+// list inside a question.
+struct NumberRun {
+    std::vector<std::size_t> stems; // lines
+    int last = 0;
+    int section = 0; // the sections above it on the page
+    bool underNotesHeading = false; // the first run under a notes heading before any stem of the page
+    std::size_t withContent = 0; // stems whose lines carry a question's content
+    // Notes carry no options, blanks or points: a heading may stand above questions straight away.
+    bool notes() const { return underNotesHeading && withContent == 0; }
+};
+
+// Runs of question numbers; a number that neither carries one on nor starts at one is no stem.
+std::vector<NumberRun> numberRuns(std::vector<Line> &lines)
+{
+    std::vector<NumberRun> runs;
+    int section = 0;
+    bool underNotes = false, stemSeen = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line &line = lines[i];
+        if (!line.level) {
+            underNotes = underNotes || (!stemSeen && NotesHeading.match(line.text).hasMatch());
+            continue;
+        }
+        stemSeen = true;
+        if (*line.level == QuestionLevel::Section) {
+            ++section;
+            underNotes = false;
+            continue;
+        }
+        if (*line.level != QuestionLevel::Question)
+            continue;
+        const int value = numberValue(*line.level, line.number);
+        // A number that carries on a run of this section exactly goes with it, so that a list
+        // inside a question leaves the questions' numbers to them.
+        auto run = std::find_if(runs.rbegin(), runs.rend(),
+            [&](const NumberRun &r) { return r.section == section && r.last + 1 == value; });
+        if (run == runs.rend() && !runs.empty() && runs.back().section == section && value > runs.back().last)
+            run = runs.rbegin();
+        if (run != runs.rend()) {
+            run->stems.push_back(i);
+            run->last = value;
+        } else if (value == 1 || runs.empty() || runs.back().section != section) {
+            // A page may open in the middle of the paper's questions.
+            runs.push_back({{i}, value, section, underNotes});
+            underNotes = false;
+        } else {
+            line.level.reset();
+        }
+    }
+    return runs;
+}
+
+// Counts the stems of each run whose lines (up to the next stem) carry a question's content.
+void weighContent(std::vector<NumberRun> &runs, const std::vector<Line> &lines)
+{
+    for (NumberRun &run : runs) {
+        for (const std::size_t stem : run.stems) {
+            bool content = false;
+            for (std::size_t i = stem; i < lines.size() && (i == stem || !lines[i].level) && !content; ++i)
+                content = carriesContent(lines[i].text);
+            run.withContent += content ? 1 : 0;
+        }
+    }
+}
+
+// Notes before the first section or question are no questions, and where numbers start again at
+// one without a section between, the run that carries the questions' content (options, blanks,
+// points) is the paper's; the other runs' numbers are text of the lines around them.
+void keepThePapersQuestions(std::vector<Line> &lines)
+{
+    std::vector<NumberRun> runs = numberRuns(lines);
+    weighContent(runs, lines);
+    auto drop = [&](const NumberRun &run) {
+        for (const std::size_t stem : run.stems)
+            lines[stem].level.reset();
+    };
+    for (auto first = runs.begin(); first != runs.end();) {
+        const auto end =
+            std::find_if(first, runs.end(), [&](const NumberRun &r) { return r.section != first->section; });
+        const auto kept = std::max_element(first, end, [](const NumberRun &a, const NumberRun &b) {
+            return std::tuple(!a.notes(), a.withContent, a.stems.size())
+                <= std::tuple(!b.notes(), b.withContent, b.stems.size());
+        });
+        for (auto run = first; run != end; ++run) {
+            if (run != kept || run->notes())
+                drop(*run);
+        }
+        // Before the first section, numbers that carry nothing while the section's start again
+        // with content are the paper's notes.
+        if (kept != end && kept->section == 0 && kept->withContent == 0 && end != runs.end() && end->section == 1
+            && end->withContent > 0)
+            drop(*kept);
+        first = end;
+    }
+}
+
 std::vector<Line> readLines(const std::vector<swf::TextLine> &textLines)
 {
     std::vector<Line> lines;
@@ -83,6 +193,7 @@ std::vector<Line> readLines(const std::vector<swf::TextLine> &textLines)
         }
         lines.push_back(std::move(line));
     }
+    keepThePapersQuestions(lines);
     // Numbers go up within their level until a number above it starts again: a "2." after "5."
     // of the same run is a number in the text, such as a list inside a question.
     std::optional<int> last[3];

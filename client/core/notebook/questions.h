@@ -34,8 +34,9 @@ struct Question {
 };
 
 // The numbered stems of the lines (in reading order, as swf::intoLines gives them) and what
-// follows each. A figure (stage twips: pictures, drawings) joins the question beside which it
-// stands in its column.
+// follows each. Numbered notes before the paper's questions are none, nor numbers that start
+// again at one and carry less of a question's content (options, blanks, points) than another run. A figure (stage
+// twips: pictures, drawings) joins the question beside which it stands in its column.
 std::vector<Question> findQuestions(const std::vector<swf::TextLine> &lines, const std::vector<QRectF> &figures = {});
 
 // The lines at the top of a page that carry on the last question of the page before, up to the

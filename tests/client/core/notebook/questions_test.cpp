@@ -191,6 +191,56 @@ TEST(Questions, AHeadingOrARunningHeadOrFootInAnotherSizeEndsAQuestion)
     EXPECT_EQ(twoColumns.boxesOf("Q1").size(), 1u);
 }
 
+// The opening of real papers: numbered notes before the questions, numbers that start again at
+// one, sub-questions numbered inside a question. Each case is one small page, a line under 400 twips.
+TEST(Questions, NotesAndNumbersStartingAgainLeaveThePapersQuestions)
+{
+    struct Set {
+        const char *text;
+        std::initializer_list<const char *> labels;
+    };
+    const struct {
+        const char *name;
+        std::vector<Set> lines;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"notes under their heading, then questions numbered from one",
+            {{"注意事项：", {}}, {"1．本试卷共 4 页，满分 100 分。", {}}, {"2．答题前请写好姓名和考号。", {}},
+                {"3．选择题用 2B 铅笔填涂。", {}}, {"4．考试结束后交回答题卡。", {}},
+                {"1．下列各数中，最小的数是", {"Q1"}}, {"A．−3 B．0 C．1 D．2", {"Q1"}},
+                {"2．3 的相反数是 ____", {"Q2"}}, {"3．解方程 2x + 1 = 5（5分）", {"Q3"}}},
+            {{"Q1", L::Question, "1"}, {"Q2", L::Question, "2"}, {"Q3", L::Question, "3", {}, true}}},
+        {"notes without a heading before the first section",
+            {{"1．本卷共三道大题。", {}}, {"2．考试时间九十分钟。", {}}, {"一、选择题（每题 3 分）", {"S1"}},
+                {"1．下列运算正确的是", {"S1", "Q1"}}, {"A．a+a=a² B．a·a=a²", {"S1", "Q1"}},
+                {"2．8 的立方根是（　）", {"S1", "Q2"}}},
+            {{"S1", L::Section, "一", {}, true}, {"Q1", L::Question, "1"}, {"Q2", L::Question, "2", {}, true}}},
+        {"the notes of a prompt in one line, then a notes heading's items",
+            {{"提示: 1、本卷 6 页 2、用黑色笔 3、不得涂改 4、交卷", {}}, {"考生须知", {}}, {"1、保持卡面清洁", {}},
+                {"2、按题号作答", {}}, {"1．计算 |−2| 的值（　）", {"Q1"}}, {"2．化简 3a − a", {"Q2"}}},
+            {{"Q1", L::Question, "1"}, {"Q2", L::Question, "2", {}, true}}},
+        {"numbers starting again without a heading: the run of stems with options is the paper's",
+            {{"1．满分 120 分", {}}, {"2．时间 100 分钟", {}}, {"1．下面四个数中最大的是", {"Q1"}},
+                {"A．1 B．2 C．3 D．4", {"Q1"}}, {"2．函数 y=2x 的图像经过第 ____ 象限", {"Q2"}}},
+            {{"Q1", L::Question, "1"}, {"Q2", L::Question, "2", {}, true}}},
+        {"sub-questions and a list inside a question stay inside it",
+            {{"5．阅读下面的材料，回答问题（10分）", {"Q5"}}, {"1）找出文中的比喻句", {"Q5"}},
+                {"2）说明它的作用", {"Q5"}}, {"（1）作者的观点是什么", {"Q5", "P1"}}, {"① 写出两点", {"Q5", "P1"}},
+                {"1．第一段讲了什么", {"Q5", "P1"}}, {"2．第二段讲了什么", {"Q5", "P1"}}, {"6．作文（40分）", {"Q6"}}},
+            {{"Q5", L::Question, "5"}, {"P1", L::Part, "1"}, {"Q6", L::Question, "6", {}, true}}},
+    };
+    for (const auto &[name, lines, expected] : cases) {
+        SCOPED_TRACE(name);
+        Page page;
+        double baseline = 1000;
+        for (const auto &[text, labels] : lines) {
+            page.line(600, baseline, QString::fromUtf8(text), labels);
+            baseline += 400;
+        }
+        expectQuestions(page, {}, expected);
+    }
+}
+
 TEST(Questions, ABoxTakenFromThePageNamesTheQuestionItHolds)
 {
     Page page;
