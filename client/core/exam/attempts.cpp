@@ -92,23 +92,30 @@ std::optional<std::pair<std::int64_t, int>> idAndVersionOf(const QString &file)
     }
 }
 
+failure::Error newerVersion(const QString &file, int version)
+{
+    return failure::Error(failure::Kind::NewerVersion, file,
+        "the exam attempts are of schema version " + std::to_string(version) + "; this client reads up to "
+            + std::to_string(SchemaVersion));
+}
+
 void refuseNewer(const QString &file)
 {
     const std::optional<std::pair<std::int64_t, int>> found = idAndVersionOf(file);
-    if (found && found->first == AttemptsId && found->second > SchemaVersion) {
-        throw failure::Error(failure::Kind::NewerVersion, file,
-            "the exam attempts are of schema version " + std::to_string(found->second) + "; this client reads up to "
-                + std::to_string(SchemaVersion));
-    }
+    if (found && found->first == AttemptsId && found->second > SchemaVersion)
+        throw newerVersion(file, found->second);
 }
 
-// What is wrong with an opened file; empty when it is whole and ours.
-QString problemOf(sql::Connection &db)
+// What is wrong with an opened file; empty when it is whole and ours. A later client may have
+// written it since it was looked at: that is refused, not set aside.
+QString problemOf(sql::Connection &db, const QString &file)
 {
     const std::int64_t id = db.scalar("PRAGMA application_id");
     const int version = int(db.scalar("PRAGMA user_version"));
     if (id != AttemptsId)
         return QStringLiteral("application id %1, not %2").arg(id).arg(AttemptsId);
+    if (version > SchemaVersion)
+        throw newerVersion(file, version);
     if (version < 1)
         return QStringLiteral("schema version %1").arg(version);
     sql::Statement check = db.prepare("PRAGMA quick_check");
@@ -156,7 +163,7 @@ void AttemptStore::open()
         try {
             m_db = std::make_unique<sql::Connection>(m_file, sql::OpenMode::Existing);
             m_db->exec(("PRAGMA busy_timeout = " + std::to_string(BusyMilliseconds)).c_str());
-            problem = problemOf(*m_db);
+            problem = problemOf(*m_db, m_file);
         } catch (const sql::DatabaseError &error) {
             problem = QString::fromUtf8(error.what());
         }

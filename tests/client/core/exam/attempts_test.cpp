@@ -1,5 +1,5 @@
-// The attempts kept on disk: an answer stored at once survives a client that never handed in and
-// is offered again with the time used; a damaged file is moved aside, named, and never written
+// The attempts kept on disk: an answer stored at once survives a client killed before it handed in
+// and is offered again with the time used; a damaged file is moved aside, named, and never written
 // over; a file of a later version is refused and left as it is; history keeps every attempt.
 #include "client/core/exam/attempts.h"
 
@@ -26,7 +26,7 @@ QByteArray bytesOf(const QString &file)
 TEST(Attempts, AnAttemptNotHandedInIsOfferedAgainWithItsAnswersAndTimeUsed)
 {
     QTemporaryDir folder;
-    const QString file = folder.filePath(u"exam.db"_s);
+    const QString file = folder.filePath(u"exam.db"_s), crashed = folder.filePath(u"killed/exam.db"_s);
     std::int64_t id = 0;
     {
         exam::AttemptStore store(file);
@@ -38,8 +38,13 @@ TEST(Attempts, AnAttemptNotHandedInIsOfferedAgainWithItsAnswersAndTimeUsed)
         store.setFlagged(id, 2, true);
         store.setTimeUsed(id, 25 * 60 * 1000);
         EXPECT_THROW(store.start(u"另一份试卷"_s, u"数学"_s, 1000, Start), failure::Error) << "one attempt at a time";
-    } // the client goes without handing in
-    exam::AttemptStore store(file);
+        // The files as a client killed now leaves them: the changes still in the log, not yet in
+        // the database file.
+        ASSERT_TRUE(QDir(folder.path()).mkdir(u"killed"_s));
+        for (const QString suffix : {u""_s, u"-wal"_s})
+            ASSERT_TRUE(QFile::copy(file + suffix, crashed + suffix));
+    }
+    exam::AttemptStore store(crashed);
     EXPECT_TRUE(store.openReport().setAside.isEmpty());
     const std::optional<exam::Attempt> open = store.openAttempt();
     ASSERT_TRUE(open);
