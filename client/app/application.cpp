@@ -2,7 +2,7 @@
 
 #include "client/app/updateflow.h"
 #include "client/core/catalog/updateclasslist.h"
-#include "client/core/mypapers/myshitilist.h"
+#include "client/core/mypapers/collection.h"
 #include "client/core/updates/updatecheck.h"
 #include "client/core/windowrules.h"
 #include "client/gui/dialogs/frmdowntips.h"
@@ -135,7 +135,8 @@ void Application::createViews()
     connect(m_read.get(), &gui::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::returnReader);
     connect(m_read.get(), &gui::TuFrmRead::swfRead, this,
         [this](const std::string &name) { m_presence.SendSwfRead(name); });
-    m_myShiTi = std::make_unique<gui::TuFrmMyShiTi>(m_installation);
+    m_myPapers = std::make_unique<mypapers::Collection>(m_installation);
+    m_myShiTi = std::make_unique<gui::TuFrmMyShiTi>(*m_myPapers);
     openNotebook();
     m_mainWindow->setPages(m_catalog.get(), m_downCenter.get(), m_read.get(), m_myShiTi.get(), m_notebookPage.get());
     m_mainWindow->setNotebookDue(m_notebook->dueCount());

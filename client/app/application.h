@@ -7,6 +7,7 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
+#include "client/core/mypapers/collection.h"
 #include "client/core/notebook/notebookstate.h"
 #include "client/core/pagerequests.h"
 #include "client/core/search/localsearch.h"
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<gui::TuFrmShiTi> m_catalog;
     std::unique_ptr<gui::TuFrmDownCenter> m_downCenter;
     std::unique_ptr<gui::TuFrmRead> m_read;
+    std::unique_ptr<mypapers::Collection> m_myPapers;
     std::unique_ptr<gui::TuFrmMyShiTi> m_myShiTi;
     std::unique_ptr<notebook::NotebookState> m_notebook;
     std::unique_ptr<gui::TuFrmNotebook> m_notebookPage;

@@ -1,16 +1,12 @@
 #include "client/core/mypapers/myshitilist.h"
 
 #include "client/core/global.h"
-#include "client/core/mypapers/paperkeys.h"
 #include "client/core/setaside.h"
-#include "client/core/treelistfile.h"
 #include "common/files.h"
 #include "common/gbk.h"
 
 #include <QFileInfo>
 
-#include <iterator>
-#include <set>
 #include <stdexcept>
 
 namespace mypapers {
@@ -27,17 +23,19 @@ void checkField(const std::string &field)
 
 } // namespace
 
-std::string formatLine(const MyShiTiLine &paper)
+std::string formatLine(const Paper &paper)
 {
     std::string text;
-    for (const std::string *field : {&paper.kind, &paper.name, &paper.size, &paper.path, &paper.origin, &paper.key}) {
-        checkField(*field);
-        text += *field + ",";
+    for (const std::string &field :
+        {gbk::fromQString(paper.kind), gbk::fromQString(paper.name), gbk::fromQString(paper.size),
+            gbk::fromPath(paper.path), gbk::fromQString(paper.origin), gbk::fromQString(paper.key)}) {
+        checkField(field);
+        text += field + ",";
     }
     return text;
 }
 
-std::optional<MyShiTiLine> parseLine(const std::string &text)
+std::optional<Paper> parseLine(const std::string &text)
 {
     std::vector<std::string> fields;
     std::size_t start = 0;
@@ -48,7 +46,8 @@ std::optional<MyShiTiLine> parseLine(const std::string &text)
         fields.push_back(text.substr(start, comma - start));
         start = comma + 1;
     }
-    return MyShiTiLine {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    return Paper {gbk::toQString(fields[0]), gbk::toQString(fields[1]), gbk::toQString(fields[2]),
+        gbk::toPath(fields[3]), gbk::toQString(fields[4]), gbk::toQString(fields[5])};
 }
 
 QString listFilePath(const core::Installation &installation)
@@ -78,16 +77,16 @@ std::vector<ListLine> readList(const core::Installation &installation)
         std::string text = bytes->substr(start, end - start);
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
-        std::optional<MyShiTiLine> paper = parseLine(text);
+        std::optional<Paper> paper = parseLine(text);
         lines.push_back({std::move(text), std::move(paper)});
         start = end + 1;
     }
     return lines;
 }
 
-std::vector<MyShiTiLine> readPapers(const core::Installation &installation)
+std::vector<Paper> readPapers(const core::Installation &installation)
 {
-    std::vector<MyShiTiLine> papers;
+    std::vector<Paper> papers;
     for (ListLine &line : readList(installation))
         if (line.paper)
             papers.push_back(std::move(*line.paper));
@@ -107,68 +106,6 @@ void writeList(const core::Installation &installation, const std::vector<ListLin
         bytes += line.text + "\r\n";
     files::writeFileAtomically(listFilePath(installation), bytes);
     emit ListEvents::instance().listWritten(listFilePath(installation));
-}
-
-void AppendMyShiTi(const core::Installation &installation, const MyShiTiLine &paper)
-{
-    std::vector<ListLine> lines = readList(installation);
-    lines.push_back({formatLine(paper), paper});
-    writeList(installation, lines);
-}
-
-void DelMyShiTi(const core::Installation &installation, const std::string &key)
-{
-    std::vector<ListLine> lines = readList(installation);
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        if (line->paper && line->paper->key == key) {
-            lines.erase(std::next(line).base());
-            writeList(installation, lines);
-            return;
-        }
-    }
-}
-
-std::vector<MyShiTiLine> loadExistingPapers(const core::Installation &installation, bool &removedAny)
-{
-    removedAny = false;
-    std::vector<MyShiTiLine> kept;
-    for (MyShiTiLine &paper : readPapers(installation)) {
-        if (QFileInfo(gbk::toPath(paper.path)).isFile()) {
-            kept.push_back(std::move(paper));
-        } else {
-            DelMyShiTi(installation, paper.key);
-            removedAny = true;
-        }
-    }
-    return kept;
-}
-
-std::vector<MyShiTiLine> papersOfCategory(const std::vector<MyShiTiLine> &papers, const std::string &codes)
-{
-    std::vector<MyShiTiLine> filed;
-    for (const MyShiTiLine &paper : papers)
-        if (CategoryCodesOf(paper.key) == codes)
-            filed.push_back(paper);
-    return filed;
-}
-
-void readCategories(const core::Installation &installation, core::GridModel &tree)
-{
-    core::readKeptTreeListFile(tree, installation.myPaperCategoriesFile(), core::KeptFile::MyPaperCategories);
-}
-
-// Walking from the last row to the first visits children before their parents, so a group
-// whose leaves were all removed is itself judged as a leaf.
-void keepCategoriesWithPapers(core::GridModel &tree, const std::vector<MyShiTiLine> &papers)
-{
-    std::set<std::string> filed;
-    for (const MyShiTiLine &paper : papers)
-        filed.insert(CategoryCodesOf(paper.key));
-    core::GridUpdate update(tree);
-    const std::vector<core::RowHandle> rows = tree.flatRows();
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        if (tree.childCount(*row) == 0 && !filed.contains(tree.cell(*row, kCategoryCodes)))
-            tree.deleteRow(*row);
 }
 
 } // namespace mypapers

@@ -126,18 +126,18 @@ Places Places::withDownloadDir(const core::Installation &installation, const std
 std::vector<Source> myPaperSources(const Places &places)
 {
     std::vector<Source> sources;
-    std::vector<mypapers::MyShiTiLine> papers;
+    std::vector<mypapers::Paper> papers;
     try {
         papers = mypapers::readPapers(places.installation);
     } catch (const std::exception &) {
         return sources; // an unreadable list holds no papers for the index
     }
-    for (const mypapers::MyShiTiLine &paper : papers) {
-        std::optional<Source> source = sourceOfFile(gbk::toPath(paper.path), Kind::MyPaper);
+    for (const mypapers::Paper &paper : papers) {
+        std::optional<Source> source = sourceOfFile(paper.path, Kind::MyPaper);
         if (!source)
             continue;
-        source->name = gbk::toQString(paper.name);
-        source->category = gbk::toQString(mypapers::CategoryCodesOf(paper.key));
+        source->name = paper.name;
+        source->category = mypapers::CategoryCodesOf(paper.key);
         sources.push_back(*source);
     }
     return sources;
@@ -212,7 +212,7 @@ QString categoryOf(const QString &fileName)
 {
     if (fileName.count('_') < 5)
         return {};
-    return gbk::toQString(mypapers::CategoryCodesOf(gbk::fromQString(fileName)));
+    return mypapers::CategoryCodesOf(fileName);
 }
 
 } // namespace search

@@ -5,6 +5,7 @@
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/downloads/frmdowncenter.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/pages/mypapers/papermodels.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/reader/frmreadtips.h"
 #include "client/gui/settings/frmsetup.h"
@@ -399,7 +400,7 @@ TEST_F(MainWindowTest, AFinishedDownloadReachesMyPapers)
     paper.sizeKB = 1;
     paper.localPath = gbk::toPath(path);
     requests.addToMyShiTi(paper);
-    const core::GridModel &papers = *started->myPapersView()->papers();
-    ASSERT_EQ(papers.flatRows().size(), 1u);
-    EXPECT_EQ(papers.cell(papers.flatRows()[0], gui::TuFrmMyShiTi::kKey), "01_01_011_022_000_1_a.doc");
+    const std::vector<mypapers::Paper> &papers = started->myPapersView()->papers()->papers();
+    ASSERT_EQ(papers.size(), 1u);
+    EXPECT_EQ(papers[0].key, "01_01_011_022_000_1_a.doc");
 }

@@ -5,7 +5,7 @@
 #include "client/core/configuration.h"
 #include "client/core/downloads/tasklists.h"
 #include "client/core/global.h"
-#include "client/core/mypapers/myshitilist.h"
+#include "client/core/mypapers/collection.h"
 #include "client/core/setaside.h"
 #include "client/core/treelistfile.h"
 #include "common/files.h"
@@ -87,7 +87,7 @@ std::vector<Kept> keptFiles()
     const auto taskList = [](auto TaskLists::*list) {
         return [list](const core::Installation &installation) { return taskListsRead(installation, list); };
     };
-    const mypapers::MyShiTiLine added {"01", "new", "1KB", "/d/new.doc", "0", "01_01_011_000_000_1_new.doc"};
+    const mypapers::Paper added {"01", "new", "1KB", "/d/new.doc", "0", "01_01_011_000_000_1_new.doc"};
     return {
         {"downloading list", KeptFile::DownloadingList, listFile(names::DownloadingList),
             cutShort(names::DownloadingList), taskList(&TaskLists::tlDownLoading)},
@@ -103,22 +103,20 @@ std::vector<Kept> keptFiles()
             "01,a,1KB,/d/a.doc,1,01_01_011_000_000_1_a.doc,\r\n" + std::string(64, '\0'),
             [added](const core::Installation &installation) {
                 const std::size_t read = mypapers::readPapers(installation).size();
-                mypapers::AppendMyShiTi(installation, added);
+                mypapers::Collection(installation).add(added);
                 return read;
             }},
         {"my papers, unreadable", KeptFile::MyPapersList, listFile(names::MyShitiList), "",
             [added](const core::Installation &installation) {
                 const std::size_t read = mypapers::readPapers(installation).size();
-                mypapers::AppendMyShiTi(installation, added);
+                mypapers::Collection(installation).add(added);
                 return read;
             }},
         {"my paper categories", KeptFile::MyPaperCategories,
             [](const core::Installation &installation) { return installation.myPaperCategoriesFile(); },
             cutShort(names::DelList),
             [](const core::Installation &installation) {
-                core::GridModel tree(mypapers::kCategoryColumns);
-                mypapers::readCategories(installation, tree);
-                return std::size_t(tree.flatRows().size());
+                return mypapers::Collection(installation).categories().size();
             }},
         {"list cache", KeptFile::ListCache,
             [](const core::Installation &installation) { return installation.listCacheFile("01/011/"); }, "",

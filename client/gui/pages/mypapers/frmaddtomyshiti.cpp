@@ -1,10 +1,9 @@
 #include "client/gui/pages/mypapers/frmaddtomyshiti.h"
 
 #include "client/core/mypapers/paperkeys.h"
-#include "client/gui/pages/mypapers/frmmyshiti.h"
+#include "client/gui/pages/mypapers/papermodels.h"
 #include "client/gui/widgets/hbutton.h"
 #include "client/gui/widgets/messages.h"
-#include "common/gbk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,20 +17,15 @@
 
 namespace gui {
 
-namespace {
-
-} // namespace
-
-TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(core::Installation installation, TuFrmMyShiTi &view, QWidget *parent)
+TuFrmAddToMyShiTi::TuFrmAddToMyShiTi(mypapers::Collection &collection, QWidget *parent)
     : FramelessDialog(QStringLiteral("添加试题"), QStringLiteral("添加试题"), QSize(497, 347), 31, parent)
-    , m_installation(std::move(installation))
-    , m_view(view)
-    , m_categories(new core::GridModel(mypapers::kCategoryColumns, this))
+    , m_collection(collection)
+    , m_categories(new CategoryTreeModel(QString(), this))
 {
     setObjectName("frmAddToMyShiTi");
     connect(addMinimiseButton(), &gui::THButton::clicked, this, &QWidget::showMinimized);
     buildForm();
-    mypapers::readCategories(m_installation, *m_categories);
+    m_categories->show(m_collection.categories());
 }
 
 void TuFrmAddToMyShiTi::buildForm()
@@ -63,9 +57,8 @@ void TuFrmAddToMyShiTi::buildForm()
     label("试题类型", 10, 100);
     m_cbbShiTiClass = new QComboBox(form);
     m_cbbShiTiClass->setObjectName("cbbShiTiClass");
-    m_cbbShiTiClass->setEditable(true);
-    m_cbbShiTiClass->addItems(
-        {QStringLiteral("真题"), QStringLiteral("模拟题"), QStringLiteral("真题答案"), QStringLiteral("模拟题答案")});
+    for (const mypapers::PaperKind &kind : mypapers::kPaperKinds)
+        m_cbbShiTiClass->addItem(QString::fromUtf8(kind.caption), QString::fromLatin1(kind.code));
     m_cbbShiTiClass->setGeometry(95, 96, 178, 24);
 
     label("试题大小", 10, 132);
@@ -86,7 +79,6 @@ void TuFrmAddToMyShiTi::buildForm()
     m_tlAddClass->setObjectName("tlAddClass");
     m_tlAddClass->setModel(m_categories);
     m_tlAddClass->setHeaderHidden(true);
-    m_tlAddClass->setColumnHidden(mypapers::kCategoryCodes, true);
     m_tlAddClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlAddClass->setGeometry(285, 32, 192, 220);
     QPalette palette = m_tlAddClass->palette();
@@ -120,19 +112,19 @@ void TuFrmAddToMyShiTi::browse()
 
 void TuFrmAddToMyShiTi::filesChosen(const QStringList &files)
 {
-    const std::string first = gbk::fromPath(files.first());
+    const QString &first = files.first();
     try {
         m_edtSize->setText(QString::number(mypapers::FileSizeKB(first)));
     } catch (const std::exception &failure) {
         gui::reportFailure(this, failure);
         return;
     }
-    m_beViewShiTi->setText(files.first());
+    m_beViewShiTi->setText(first);
     if (m_chkBatch->isChecked()) {
         m_chosenFiles += files;
     } else {
-        m_chosenFiles += files.first();
-        m_edtShiTiName->setText(gbk::toQString(mypapers::fileNameOf(first)));
+        m_chosenFiles += first;
+        m_edtShiTiName->setText(mypapers::fileNameOf(first));
     }
 }
 
@@ -143,55 +135,47 @@ void TuFrmAddToMyShiTi::reset()
     m_edtSize->clear();
 }
 
-core::RowHandle TuFrmAddToMyShiTi::focusedCategory() const
+std::optional<mypapers::Category> TuFrmAddToMyShiTi::focusedCategory() const
 {
-    return m_categories->rowOf(m_tlAddClass->currentIndex());
+    return m_categories->categoryAt(m_categories->rowOf(m_tlAddClass->currentIndex()));
 }
 
 void TuFrmAddToMyShiTi::add()
 {
-    const core::RowHandle category = focusedCategory();
-    const bool focused = m_categories->contains(category);
-    const QString failed = mypapers::checkAddForm({gbk::fromQString(m_beViewShiTi->text()),
-        gbk::fromQString(m_edtShiTiName->text()), gbk::fromQString(m_cbbShiTiClass->currentText()),
-        m_chkBatch->isChecked(), focused, focused && m_categories->childCount(category) > 0});
+    const std::optional<mypapers::Category> category = focusedCategory();
+    const QString kind = m_cbbShiTiClass->currentData().toString();
+    const QString failed = mypapers::checkAddForm({m_beViewShiTi->text(), m_edtShiTiName->text(), kind,
+        m_chkBatch->isChecked(), category.has_value(), category && category->isGroup()});
     if (!failed.isEmpty()) {
         gui::showInformation(this, failed);
         return;
     }
     try {
-        addPapers(mypapers::kindCode(gbk::fromQString(m_cbbShiTiClass->currentText())),
-            m_categories->cell(category, mypapers::kCategoryCodes));
+        addPapers(kind, category->codes);
     } catch (const std::exception &failure) {
         gui::reportFailure(this, failure);
         return;
     }
-    m_view.LoadMyClass();
     accept();
 }
 
-void TuFrmAddToMyShiTi::addPapers(const std::string &kind, const std::string &codes)
+// Each paper is written before the next is read, so a file that cannot be written ends the batch
+// with the papers before it kept.
+void TuFrmAddToMyShiTi::addPapers(const QString &kind, const QString &codes)
 {
     if (!m_chkBatch->isChecked()) {
-        const std::string size = gbk::fromQString(m_edtSize->text());
-        const std::string name = gbk::fromQString(m_edtShiTiName->text());
-        addPaper({kind, name, size + "KB", gbk::fromPath(m_beViewShiTi->text()), "1",
+        const QString size = m_edtSize->text();
+        const QString name = m_edtShiTiName->text();
+        m_collection.add({kind, name, size + QStringLiteral("KB"), m_beViewShiTi->text(), QStringLiteral("1"),
             mypapers::paperKey(kind, codes, size, name)});
         return;
     }
     for (const QString &file : m_chosenFiles) {
-        const std::string path = gbk::fromPath(file);
-        const std::string size = std::to_string(mypapers::FileSizeKB(path));
-        const std::string name = mypapers::batchName(path);
-        addPaper({kind, name, size + "KB", path, "1", mypapers::paperKey(kind, codes, size, name)});
+        const QString size = QString::number(mypapers::FileSizeKB(file));
+        const QString name = mypapers::batchName(file);
+        m_collection.add({kind, name, size + QStringLiteral("KB"), file, QStringLiteral("1"),
+            mypapers::paperKey(kind, codes, size, name)});
     }
-}
-
-// The line is written before the row is shown, so a file that cannot be written shows no row.
-void TuFrmAddToMyShiTi::addPaper(const mypapers::MyShiTiLine &paper)
-{
-    mypapers::AppendMyShiTi(m_installation, paper);
-    m_view.AddMyShiTi(paper);
 }
 
 } // namespace gui

@@ -1,15 +1,15 @@
 // The add-paper dialog: one document, or several at once, joins my papers under a leaf category
-// of data/AddClass.dat. Each paper is written to the list file and shown on the page; the
-// documents stay where they are.
+// of data/AddClass.dat. Each paper goes to the collection, which tells the page; the documents
+// stay where they are.
 #pragma once
 
 #include "client/core/gridmodel.h"
-#include "client/core/mypapers/myshitilist.h"
+#include "client/core/mypapers/collection.h"
 #include "client/gui/widgets/framelessdialog.h"
 
 #include <QStringList>
 
-#include <string>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -18,13 +18,13 @@ class QTreeView;
 
 namespace gui {
 
-class TuFrmMyShiTi;
+class CategoryTreeModel;
 
+// The dialog "添加试题" of my papers.
 class TuFrmAddToMyShiTi : public gui::FramelessDialog {
     Q_OBJECT
 public:
-    // installation: where the list of my papers lies; view: the page that shows the papers.
-    TuFrmAddToMyShiTi(core::Installation installation, TuFrmMyShiTi &view, QWidget *parent = nullptr);
+    explicit TuFrmAddToMyShiTi(mypapers::Collection &collection, QWidget *parent = nullptr);
 
     // The browse button: runs the file dialog and takes what it returns.
     void browse();
@@ -40,19 +40,17 @@ public:
     QComboBox *cbbShiTiClass() const { return m_cbbShiTiClass; }
     QLineEdit *edtSize() const { return m_edtSize; }
     QTreeView *tlAddClass() const { return m_tlAddClass; }
-    core::GridModel *categories() const { return m_categories; }
+    CategoryTreeModel *categories() const { return m_categories; }
     const QStringList &chosenFiles() const { return m_chosenFiles; }
 
 private:
     void buildForm();
-    void addPapers(const std::string &kind, const std::string &codes);
-    void addPaper(const mypapers::MyShiTiLine &paper);
-    core::RowHandle focusedCategory() const;
+    void addPapers(const QString &kind, const QString &codes);
+    std::optional<mypapers::Category> focusedCategory() const;
 
-    core::Installation m_installation;
-    TuFrmMyShiTi &m_view;
+    mypapers::Collection &m_collection;
     QStringList m_chosenFiles;
-    core::GridModel *m_categories;
+    CategoryTreeModel *m_categories;
     QLineEdit *m_beViewShiTi = nullptr;
     QCheckBox *m_chkBatch = nullptr;
     QLineEdit *m_edtShiTiName = nullptr;

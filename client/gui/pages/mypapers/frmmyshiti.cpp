@@ -1,7 +1,7 @@
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 
-#include "client/core/mypapers/paperkeys.h"
 #include "client/gui/pages/mypapers/frmaddtomyshiti.h"
+#include "client/gui/pages/mypapers/papermodels.h"
 #include "client/gui/widgets/messages.h"
 #include "client/platform/desktop.h"
 #include "common/gbk.h"
@@ -22,34 +22,14 @@
 
 namespace gui {
 
-namespace {
-
-core::GridModel *newPaperList(QObject *parent)
-{
-    auto *papers = new core::GridModel(TuFrmMyShiTi::kPaperColumns, parent);
-    const char *captions[] = {"类型", "试题名称", "大小", "位置", "试题类型", "试题全名", "选择"};
-    for (int column = 0; column < TuFrmMyShiTi::kPaperColumns; ++column)
-        papers->setColumnCaption(column, gbk::literal(captions[column]));
-    papers->setColumnKind(TuFrmMyShiTi::kChoose, core::GridModel::ColumnKind::CheckBox);
-    return papers;
-}
-
-core::GridModel *newCategoryTree(QObject *parent)
-{
-    auto *categories = new core::GridModel(mypapers::kCategoryColumns, parent);
-    categories->setColumnCaption(mypapers::kCategoryName, gbk::literal("我的试题分类"));
-    return categories;
-}
-
-} // namespace
-
-TuFrmMyShiTi::TuFrmMyShiTi(core::Installation installation, QWidget *parent)
+TuFrmMyShiTi::TuFrmMyShiTi(mypapers::Collection &collection, QWidget *parent)
     : QWidget(parent)
-    , m_installation(std::move(installation))
-    , m_categories(newCategoryTree(this))
-    , m_papers(newPaperList(this))
+    , m_collection(collection)
+    , m_categories(new CategoryTreeModel(QStringLiteral("我的试题分类"), this))
+    , m_papers(new PaperListModel(this))
 {
     setWindowTitle(QStringLiteral("我的试题"));
+    connect(&m_collection, &mypapers::Collection::added, this, &TuFrmMyShiTi::paperAdded);
     buildCategoryTree();
     buildPaperList();
     buildMenus();
@@ -90,7 +70,6 @@ void TuFrmMyShiTi::buildCategoryTree()
     m_tlMyShiTiClass = new QTreeView(this);
     m_tlMyShiTiClass->setObjectName("tlMyShiTiClass");
     m_tlMyShiTiClass->setModel(m_categories);
-    m_tlMyShiTiClass->setColumnHidden(mypapers::kCategoryCodes, true);
     m_tlMyShiTiClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlMyShiTiClass->setFixedWidth(241);
     m_tlMyShiTiClass->header()->setSectionsMovable(false);
@@ -107,15 +86,14 @@ void TuFrmMyShiTi::buildPaperList()
     m_tlMyShiTi->setObjectName("tlMyShiTi");
     m_tlMyShiTi->setModel(m_papers);
     m_tlMyShiTi->setRootIsDecorated(false);
-    for (int hidden : {kKind, kOrigin, kKey})
-        m_tlMyShiTi->setColumnHidden(hidden, true);
     QHeaderView *header = m_tlMyShiTi->header();
     header->setStretchLastSection(false);
-    const std::pair<int, int> widths[] = {{kName, 257}, {kSize, 60}, {kPath, 189}, {kChoose, 38}};
+    const std::pair<int, int> widths[] = {{PaperListModel::kName, 257}, {PaperListModel::kSize, 60},
+        {PaperListModel::kPath, 189}, {PaperListModel::kChoose, 38}};
     // At least as wide as the caption in the font in use.
     for (const auto &[column, width] : widths)
         header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
-    header->setSectionResizeMode(kPath, QHeaderView::Stretch);
+    header->setSectionResizeMode(PaperListModel::kPath, QHeaderView::Stretch);
     m_tlMyShiTi->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tlMyShiTi, &QWidget::customContextMenuRequested, this,
         [this](QPoint at) { m_pmMyShiTi->popup(m_tlMyShiTi->viewport()->mapToGlobal(at)); });
@@ -169,9 +147,9 @@ void TuFrmMyShiTi::showEvent(QShowEvent *event)
 void TuFrmMyShiTi::LoadMyShiTi()
 {
     guarded([this] {
-        bool removedAny = false;
-        showPapers(mypapers::loadExistingPapers(m_installation, removedAny));
-        if (removedAny)
+        mypapers::Collection::Loaded loaded = m_collection.loadExisting();
+        m_papers->show(std::move(loaded.papers));
+        if (loaded.removedAny)
             LoadMyClass();
     });
 }
@@ -179,71 +157,53 @@ void TuFrmMyShiTi::LoadMyShiTi()
 // A missing or damaged category file leaves the tree empty; a damaged one is set aside.
 void TuFrmMyShiTi::LoadMyClass()
 {
-    guarded([this] {
-        m_categories->clear();
-        mypapers::readCategories(m_installation, *m_categories);
-        mypapers::keepCategoriesWithPapers(*m_categories, mypapers::readPapers(m_installation));
-    });
+    guarded([this] { m_categories->show(m_collection.categoriesWithPapers()); });
 }
 
-void TuFrmMyShiTi::showPapers(const std::vector<mypapers::MyShiTiLine> &papers)
+void TuFrmMyShiTi::AddMyShiTi(const mypapers::Paper &paper)
 {
-    core::GridUpdate update(*m_papers);
-    m_papers->clear();
-    for (const mypapers::MyShiTiLine &paper : papers)
-        appendRow(paper);
+    if (!mypapers::holdsName(m_papers->papers(), paper.name))
+        m_papers->append(paper);
 }
 
-void TuFrmMyShiTi::appendRow(const mypapers::MyShiTiLine &paper)
+// Whoever added it, the dialog or the download center, the paper shows and its category with it.
+void TuFrmMyShiTi::paperAdded(const mypapers::Paper &paper)
 {
-    m_papers->appendRow({paper.kind, paper.name, paper.size, paper.path, paper.origin, paper.key, "False"});
+    AddMyShiTi(paper);
+    LoadMyClass();
 }
 
-void TuFrmMyShiTi::AddMyShiTi(const mypapers::MyShiTiLine &paper)
-{
-    for (const core::RowHandle &row : m_papers->children())
-        if (m_papers->cell(row, kName) == paper.name)
-            return;
-    appendRow(paper);
-}
-
-// The line is written before the row is shown, so a file that cannot be written shows no row.
 void TuFrmMyShiTi::addDownedFile(const core::PaperRef &downed)
 {
-    guarded([&] {
-        const mypapers::MyShiTiLine paper = mypapers::downedPaper(downed);
-        mypapers::AppendMyShiTi(m_installation, paper);
-        AddMyShiTi(paper);
-        LoadMyClass();
-    });
+    guarded([&] { m_collection.addDowned(downed); });
 }
 
-void TuFrmMyShiTi::ShowClassShiTi(const core::RowHandle &category)
+void TuFrmMyShiTi::ShowClassShiTi(const mypapers::Category &category)
 {
-    showPapers(mypapers::papersOfCategory(
-        mypapers::readPapers(m_installation), m_categories->cell(category, mypapers::kCategoryCodes)));
+    m_papers->show(m_collection.papersOf(category.codes));
 }
 
 void TuFrmMyShiTi::categoryDoubleClicked()
 {
-    const core::RowHandle category = m_categories->rowOf(m_tlMyShiTiClass->currentIndex());
-    if (!m_categories->contains(category) || m_categories->childCount(category) > 0)
+    const std::optional<mypapers::Category> category =
+        m_categories->categoryAt(m_categories->rowOf(m_tlMyShiTiClass->currentIndex()));
+    if (!category || category->isGroup())
         return;
     try {
-        ShowClassShiTi(category);
+        ShowClassShiTi(*category);
     } catch (const std::exception &) {
         // A list file that cannot be read leaves the list as it was.
     }
 }
 
-core::RowHandle TuFrmMyShiTi::focusedPaper() const
+std::optional<mypapers::Paper> TuFrmMyShiTi::focusedPaper() const
 {
-    return m_papers->rowOf(m_tlMyShiTi->currentIndex());
+    return m_papers->paperAt(m_papers->rowOf(m_tlMyShiTi->currentIndex()));
 }
 
 void TuFrmMyShiTi::addPapers()
 {
-    auto *dialog = new TuFrmAddToMyShiTi(m_installation, *this, this);
+    auto *dialog = new TuFrmAddToMyShiTi(m_collection, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -251,10 +211,10 @@ void TuFrmMyShiTi::addPapers()
 void TuFrmMyShiTi::deleteFocused()
 {
     guarded([this] {
-        const core::RowHandle paper = focusedPaper();
-        if (m_papers->contains(paper)) {
-            mypapers::DelMyShiTi(m_installation, m_papers->cell(paper, kKey));
-            m_papers->deleteRow(paper);
+        const core::RowHandle row = m_papers->rowOf(m_tlMyShiTi->currentIndex());
+        if (const std::optional<mypapers::Paper> paper = m_papers->paperAt(row)) {
+            m_collection.remove(*paper);
+            m_papers->remove(row);
         }
         LoadMyClass();
     });
@@ -263,35 +223,29 @@ void TuFrmMyShiTi::deleteFocused()
 void TuFrmMyShiTi::deleteAll()
 {
     guarded([this] {
-        const std::vector<core::RowHandle> rows = m_papers->children();
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            mypapers::DelMyShiTi(m_installation, m_papers->cell(*row, kKey));
-            m_papers->deleteRow(*row);
-        }
+        m_collection.removeAll(m_papers->papers());
+        m_papers->show({});
         LoadMyClass();
     });
 }
 
 void TuFrmMyShiTi::openFocused()
 {
-    const QString path = gbk::toPath(m_papers->cell(focusedPaper(), kPath));
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const std::optional<mypapers::Paper> paper = focusedPaper();
+    if (paper && QFileInfo(paper->path).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(paper->path));
 }
 
 void TuFrmMyShiTi::openFocusedFolder()
 {
-    const core::RowHandle paper = focusedPaper();
-    if (m_papers->contains(paper))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(gbk::toPath(m_papers->cell(paper, kPath))).path()));
+    if (const std::optional<mypapers::Paper> paper = focusedPaper())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paper->path).path()));
 }
 
 void TuFrmMyShiTi::printFocused()
 {
-    const core::RowHandle paper = focusedPaper();
-    if (!m_papers->contains(paper))
-        return;
-    gui::PrintDoc(m_papers->cell(paper, kPath), this);
+    if (const std::optional<mypapers::Paper> paper = focusedPaper())
+        gui::PrintDoc(gbk::fromPath(paper->path), this);
 }
 
 void TuFrmMyShiTi::expandFocused()

@@ -1,15 +1,15 @@
-// The my papers page: the user's own collection of paper documents, listed from
-// data/MyShitiList.dat and filed under the leaf categories of data/AddClass.dat. It opens,
-// prints and removes papers; it never copies, moves or deletes a document.
+// The my papers page: shows the collection (mypapers::Collection), its papers in a list and the
+// categories that hold them in a tree, and forwards what the person does to it. It opens, prints
+// and removes papers; it never copies, moves or deletes a document.
 #pragma once
 
 #include "client/core/gridmodel.h"
-#include "client/core/mypapers/myshitilist.h"
+#include "client/core/mypapers/collection.h"
 #include "client/core/paperref.h"
 
 #include <QWidget>
 
-#include <string>
+#include <optional>
 
 class QMenu;
 class QPushButton;
@@ -17,36 +17,27 @@ class QTreeView;
 
 namespace gui {
 
+class CategoryTreeModel;
+class PaperListModel;
+
+// The page "我的试题".
 class TuFrmMyShiTi : public QWidget {
     Q_OBJECT
 public:
-    // Columns of the paper list: the six fields of a line, then a check box.
-    enum PaperColumn {
-        kKind = 0, // hidden
-        kName = 1,
-        kSize = 2,
-        kPath = 3,
-        kOrigin = 4, // hidden
-        kKey = 5, // hidden
-        kChoose = 6, // "True"/"False"; no command reads it
-        kPaperColumns = 7,
-    };
+    explicit TuFrmMyShiTi(mypapers::Collection &collection, QWidget *parent = nullptr);
 
-    // installation: where the list of my papers and its categories lie.
-    explicit TuFrmMyShiTi(core::Installation installation, QWidget *parent = nullptr);
-
-    // Every paper of the list file whose document exists; lines of papers whose documents are
-    // gone leave the file.
+    // Every paper of the collection whose document exists; papers whose documents are gone
+    // leave it.
     void LoadMyShiTi();
     // The category tree with the leaves that hold papers and the groups above them.
     void LoadMyClass();
-    // A row for the paper unless one of that name is shown; the file is the caller's.
-    void AddMyShiTi(const mypapers::MyShiTiLine &paper);
-    // A finished download joins the collection: listed, written to the file, filed.
+    // A row for the paper unless one of that name is shown.
+    void AddMyShiTi(const mypapers::Paper &paper);
+    // A finished download joins the collection.
     void addDownedFile(const core::PaperRef &downed);
     // Only the papers of a leaf category. Throws files::FileError when the list file cannot be
     // read.
-    void ShowClassShiTi(const core::RowHandle &category);
+    void ShowClassShiTi(const mypapers::Category &category);
 
     // Commands on the focused paper.
     void addPapers();
@@ -61,8 +52,8 @@ public:
 
     QTreeView *tlMyShiTiClass() const { return m_tlMyShiTiClass; }
     QTreeView *tlMyShiTi() const { return m_tlMyShiTi; }
-    core::GridModel *categories() const { return m_categories; }
-    core::GridModel *papers() const { return m_papers; }
+    CategoryTreeModel *categories() const { return m_categories; }
+    PaperListModel *papers() const { return m_papers; }
     QMenu *pmMyShiTi() const { return m_pmMyShiTi; }
     QMenu *pmMyShiTiClass() const { return m_pmMyShiTiClass; }
 
@@ -75,16 +66,15 @@ private:
     void buildPaperList();
     void buildMenus();
     void categoryDoubleClicked();
-    void showPapers(const std::vector<mypapers::MyShiTiLine> &papers);
-    void appendRow(const mypapers::MyShiTiLine &paper);
-    core::RowHandle focusedPaper() const;
+    void paperAdded(const mypapers::Paper &paper);
+    std::optional<mypapers::Paper> focusedPaper() const;
     // Runs a command; a file that cannot be read or written ends it with the standard error box.
     template <typename Command> void guarded(Command &&command);
 
-    core::Installation m_installation;
+    mypapers::Collection &m_collection;
     bool m_shownOnce = false;
-    core::GridModel *m_categories = nullptr;
-    core::GridModel *m_papers = nullptr;
+    CategoryTreeModel *m_categories = nullptr;
+    PaperListModel *m_papers = nullptr;
     QTreeView *m_tlMyShiTiClass = nullptr;
     QTreeView *m_tlMyShiTi = nullptr;
     QMenu *m_pmMyShiTi = nullptr;

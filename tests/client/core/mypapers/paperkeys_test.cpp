@@ -1,6 +1,5 @@
 #include "client/core/mypapers/paperkeys.h"
 #include "common/files.h"
-#include "common/gbk.h"
 
 #include <QTemporaryDir>
 
@@ -13,22 +12,22 @@ TEST(PaperKeys, KeysForCategoryStringsOfThreeAndFourCodes)
     struct Case {
         const char *kind, *codes, *size, *name, *key, *filedUnder;
     } cases[] = {
-        {"真题", "01_011_022_", "356", "高考数学", "01_01_011_022_000_356_高考数学.doc", "01_011_022_"},
-        {"模拟题", "01_011_022_033_", "7", "a b", "02_01_011_022_033_7_a b.doc", "01_011_022_033_"},
-        {"真题答案", "01_011_", "12", "x.doc", "14_01_011_000_12_x.doc.doc", "01_011_12_"},
-        {"模拟题答案", "00_011_022_", "1", "y", "15_00_011_022_000_1_y.doc", "011_022_"},
-        {"其他", "01_011_022_", "1", "z", "_01_011_022_000_1_z.doc", "01_011_022_"},
+        {"01", "01_011_022_", "356", "高考数学", "01_01_011_022_000_356_高考数学.doc", "01_011_022_"},
+        {"02", "01_011_022_033_", "7", "a b", "02_01_011_022_033_7_a b.doc", "01_011_022_033_"},
+        {"14", "01_011_", "12", "x.doc", "14_01_011_000_12_x.doc.doc", "01_011_12_"},
+        {"15", "00_011_022_", "1", "y", "15_00_011_022_000_1_y.doc", "011_022_"},
+        {"", "01_011_022_", "1", "z", "_01_011_022_000_1_z.doc", "01_011_022_"},
     };
     for (const Case &c : cases) {
-        const std::string key = paperKey(kindCode(gbk::literal(c.kind)), c.codes, c.size, gbk::literal(c.name));
-        EXPECT_EQ(key, gbk::literal(c.key)) << c.key;
-        EXPECT_EQ(CategoryCodesOf(key), c.filedUnder) << c.key;
+        const QString key = paperKey(c.kind, c.codes, c.size, QString::fromUtf8(c.name));
+        EXPECT_EQ(key, QString::fromUtf8(c.key)) << c.key;
+        EXPECT_EQ(CategoryCodesOf(key), QString::fromUtf8(c.filedUnder)) << c.key;
     }
 }
 
 TEST(PaperKeys, AddFormChecksInOrder)
 {
-    const std::string kind = gbk::literal("真题");
+    const QString kind = "01";
     struct Case {
         AddForm form;
         const char *message;
@@ -48,19 +47,19 @@ TEST(PaperKeys, AddFormChecksInOrder)
 TEST(PaperKeys, SizesAndNamesOfFiles)
 {
     QTemporaryDir dir;
-    const std::string folder = gbk::fromPath(dir.path()) + "/";
-    const std::string path = folder + gbk::literal("数学 试卷.v2.doc");
-    files::writeFileAtomically(gbk::toPath(path), std::string(356 * 1024 + 1023, 'x'));
+    const QString folder = dir.path() + "/";
+    const QString path = folder + QStringLiteral("数学 试卷.v2.doc");
+    files::writeFileAtomically(path, std::string(356 * 1024 + 1023, 'x'));
     EXPECT_EQ(FileSizeKB(path), 356u);
-    EXPECT_EQ(batchName(path), gbk::literal("数学 试卷"));
-    EXPECT_EQ(fileNameOf(path), gbk::literal("数学 试卷.v2.doc"));
+    EXPECT_EQ(batchName(path), QStringLiteral("数学 试卷"));
+    EXPECT_EQ(fileNameOf(path), QStringLiteral("数学 试卷.v2.doc"));
     EXPECT_THROW(FileSizeKB(folder + "missing.doc"), files::FileError);
 
     core::PaperRef paper;
     paper.name = QStringLiteral("数学");
     paper.sizeKB = 12;
-    paper.localPath = gbk::toPath(folder + "01_01_011_022_000_12_n.doc");
+    paper.localPath = folder + "01_01_011_022_000_12_n.doc";
     EXPECT_EQ(downedPaper(paper),
-        (MyShiTiLine {"01", gbk::literal("数学"), "12 KB", folder + "01_01_011_022_000_12_n.doc", "0",
+        (Paper {"01", QStringLiteral("数学"), "12 KB", folder + "01_01_011_022_000_12_n.doc", "0",
             "01_01_011_022_000_12_n.doc"}));
 }

@@ -42,16 +42,17 @@ TEST(AddToMyShiTi, EmptyFormAsksForAFileFirstAndAGroupIsRefused)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    gui::TuFrmAddToMyShiTi dialog(app.installation(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.collection());
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(497, 347));
     EXPECT_EQ(dialog.cbbShiTiClass()->currentText(), QString::fromUtf8("真题"));
-    dialog.cbbShiTiClass()->setCurrentText(QString());
+    dialog.cbbShiTiClass()->setCurrentIndex(-1);
     EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请浏览试题文件！"));
 
     dialog.filesChosen({gbk::toPath(app.document("卷.doc"))});
+    FocusCategory(dialog.tlAddClass(), *dialog.categories(), "01_011_");
+    EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请选择试题类型！"));
     dialog.cbbShiTiClass()->setCurrentIndex(0);
-    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_");
     EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("你选择的分类是大类，请选择相应的详细分类"));
     EXPECT_EQ(app.list(), "(missing)");
     EXPECT_TRUE(dialog.isVisible()) << "a failed check leaves the dialog open";
@@ -61,20 +62,20 @@ TEST(AddToMyShiTi, SingleFileKeepsItsProposedNameAndKeysWithThreeCodes)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    gui::TuFrmAddToMyShiTi dialog(app.installation(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.collection());
     dialog.show();
     const std::string doc = app.document("高考 数学.doc", 356);
     dialog.filesChosen({gbk::toPath(doc)});
     EXPECT_EQ(dialog.edtSize()->text(), "356");
     EXPECT_EQ(dialog.edtShiTiName()->text(), QString::fromUtf8("高考 数学.doc"));
-    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_022_");
+    FocusCategory(dialog.tlAddClass(), *dialog.categories(), "01_011_022_");
     EXPECT_EQ(pressAdd(dialog), QString());
 
     EXPECT_EQ(app.list(),
         "01," + gbk::literal("高考 数学.doc") + ",356KB," + doc + ",1,"
             + gbk::literal("01_01_011_022_000_356_高考 数学.doc.doc") + ",\r\n");
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {gbk::literal("高考 数学.doc")}));
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_"}));
+    EXPECT_EQ(CodesOf(*page->categories()), (Codes {"01_", "01_011_", "01_011_022_"}));
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -82,7 +83,7 @@ TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
 {
     MyPapersInstallation app;
     auto page = app.shownPage();
-    gui::TuFrmAddToMyShiTi dialog(app.installation(), *page);
+    gui::TuFrmAddToMyShiTi dialog(app.collection());
     dialog.show();
     const std::string single = app.document("单个.doc", 2);
     const std::string spaced = app.document("a b.v2.doc", 3);
@@ -97,7 +98,7 @@ TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
     EXPECT_EQ(pressAdd(dialog), QString::fromUtf8("请浏览试题文件！")) << "reset emptied the path box";
     dialog.filesChosen({gbk::toPath(third)});
     dialog.cbbShiTiClass()->setCurrentIndex(1);
-    Focus(dialog.tlAddClass(), *dialog.categories(), kCategoryCodes, "01_011_023_");
+    FocusCategory(dialog.tlAddClass(), *dialog.categories(), "01_011_023_");
     EXPECT_EQ(pressAdd(dialog), QString());
 
     const auto expected = [](const std::string &name, const char *size, const std::string &path) {
@@ -109,5 +110,28 @@ TEST(AddToMyShiTi, BatchAddsEveryFileOfEveryChoiceNamedUpToTheFirstDot)
             + expected("c", "0", third));
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {gbk::literal("单个"), "a b", gbk::literal("模拟 试卷"), "c"}))
         << "a name already shown is not shown again";
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_023_"}));
+    EXPECT_EQ(CodesOf(*page->categories()), (Codes {"01_", "01_011_", "01_011_023_"}));
+}
+
+// The kind box carries each kind's code with its caption: the code, not the caption, reaches the
+// line and the key.
+TEST(AddToMyShiTi, EachKindIsFiledUnderItsCode)
+{
+    MyPapersInstallation app;
+    const std::string doc = app.document("卷.doc", 1);
+    const std::pair<const char *, std::string> kinds[] = {
+        {"真题", "01"}, {"模拟题", "02"}, {"真题答案", "14"}, {"模拟题答案", "15"}};
+    std::string expected;
+    for (const auto &[caption, code] : kinds) {
+        gui::TuFrmAddToMyShiTi dialog(app.collection());
+        dialog.show();
+        dialog.filesChosen({gbk::toPath(doc)});
+        dialog.edtShiTiName()->setText("a");
+        dialog.cbbShiTiClass()->setCurrentText(QString::fromUtf8(caption));
+        EXPECT_EQ(dialog.cbbShiTiClass()->currentText(), QString::fromUtf8(caption));
+        FocusCategory(dialog.tlAddClass(), *dialog.categories(), "01_012_");
+        EXPECT_EQ(pressAdd(dialog), QString()) << caption;
+        expected += code + ",a,1KB," + doc + ",1," + code + "_01_012_000_1_a.doc,\r\n";
+    }
+    EXPECT_EQ(app.list(), expected);
 }

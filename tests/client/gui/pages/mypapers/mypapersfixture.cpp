@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
-MyPapersInstallation::MyPapersInstallation()
+namespace {
+
+core::Installation writeCategories(const QTemporaryDir &dir)
 {
-    QDir(m_dir.path()).mkpath("data");
-    QDir(m_dir.path()).mkpath("papers");
-    core::GridModel tree(mypapers::kCategoryColumns);
+    QDir(dir.path()).mkpath("data");
+    QDir(dir.path()).mkpath("papers");
+    core::GridModel tree(2);
     const core::RowHandle high = tree.appendRow({gbk::literal("高中"), "01_"});
     const core::RowHandle maths = tree.appendRow({gbk::literal("数学"), "01_011_"}, high);
     tree.appendRow({gbk::literal("代数"), "01_011_022_"}, maths);
@@ -22,7 +24,15 @@ MyPapersInstallation::MyPapersInstallation()
     tree.appendRow({gbk::literal("语文"), "01_012_"}, high);
     const core::RowHandle middle = tree.appendRow({gbk::literal("初中"), "02_"});
     tree.appendRow({gbk::literal("数学"), "02_011_"}, middle);
-    core::WriteTreeListFile(tree, m_dir.filePath("data/AddClass.dat"));
+    core::WriteTreeListFile(tree, dir.filePath("data/AddClass.dat"));
+    return core::Installation::portable(dir.path());
+}
+
+} // namespace
+
+MyPapersInstallation::MyPapersInstallation()
+    : m_collection(writeCategories(m_dir))
+{
 }
 
 core::Installation MyPapersInstallation::installation() const
@@ -52,34 +62,48 @@ std::string MyPapersInstallation::list() const
     return files::readFile(mypapers::listFilePath(installation())).value_or("(missing)");
 }
 
-std::unique_ptr<gui::TuFrmMyShiTi> MyPapersInstallation::shownPage() const
+std::unique_ptr<gui::TuFrmMyShiTi> MyPapersInstallation::shownPage()
 {
-    auto page = std::make_unique<gui::TuFrmMyShiTi>(installation());
+    auto page = std::make_unique<gui::TuFrmMyShiTi>(m_collection);
     page->resize(800, 500);
     page->show();
     return page;
 }
 
-std::vector<std::string> CodesOf(const core::GridModel &grid, int column)
+std::vector<std::string> CodesOf(const gui::CategoryTreeModel &tree)
 {
     std::vector<std::string> codes;
-    for (const core::RowHandle &row : grid.flatRows())
-        codes.push_back(grid.cell(row, column));
+    for (const core::RowHandle &row : tree.flatRows())
+        codes.push_back(tree.categoryAt(row)->codes.toStdString());
     return codes;
 }
 
-std::vector<std::string> NamesOf(const core::GridModel &papers)
+std::vector<std::string> NamesOf(const gui::PaperListModel &papers)
 {
-    return CodesOf(papers, gui::TuFrmMyShiTi::kName);
+    std::vector<std::string> names;
+    for (const core::RowHandle &row : papers.flatRows())
+        names.push_back(papers.cell(row, gui::PaperListModel::kName));
+    return names;
 }
 
-void Focus(QTreeView *view, const core::GridModel &grid, int column, const std::string &value)
+void FocusCategory(QTreeView *view, const gui::CategoryTreeModel &tree, const std::string &codes)
 {
-    for (const core::RowHandle &row : grid.flatRows()) {
-        if (grid.cell(row, column) == value) {
-            view->setCurrentIndex(grid.indexOf(row));
+    for (const core::RowHandle &row : tree.flatRows()) {
+        if (tree.categoryAt(row)->codes.toStdString() == codes) {
+            view->setCurrentIndex(tree.indexOf(row));
             return;
         }
     }
-    ADD_FAILURE() << "no row holds " << value;
+    ADD_FAILURE() << "no category of the codes " << codes;
+}
+
+void FocusPaper(QTreeView *view, const gui::PaperListModel &papers, const std::string &name)
+{
+    for (const core::RowHandle &row : papers.flatRows()) {
+        if (gbk::fromQString(papers.paperAt(row)->name) == name) {
+            view->setCurrentIndex(papers.indexOf(row));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no paper named " << name;
 }

@@ -38,16 +38,16 @@ TEST(MyShiTiView, EqualLinesShowTwiceAndDeletingOneRemovesOnlyTheLastLine)
     app.putList(equal + equal + other);
     auto page = app.shownPage();
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {"a", "a", "b"}));
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_", "01_012_"}));
+    EXPECT_EQ(CodesOf(*page->categories()), (Codes {"01_", "01_011_", "01_011_022_", "01_012_"}));
 
-    Focus(page->tlMyShiTi(), *page->papers(), TuFrmMyShiTi::kName, "a");
+    FocusPaper(page->tlMyShiTi(), *page->papers(), "a");
     page->findChild<QPushButton *>("btnDel")->click();
     EXPECT_EQ(app.list(), equal + other);
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {"a", "b"}));
 
-    Focus(page->tlMyShiTi(), *page->papers(), TuFrmMyShiTi::kName, "b");
+    FocusPaper(page->tlMyShiTi(), *page->papers(), "b");
     trigger(page->pmMyShiTi(), "N5");
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_"}))
+    EXPECT_EQ(CodesOf(*page->categories()), (Codes {"01_", "01_011_", "01_011_022_"}))
         << "the leaf left without papers went";
 
     trigger(page->pmMyShiTi(), "N13");
@@ -67,7 +67,7 @@ TEST(MyShiTiView, LoadingDropsPapersWhoseDocumentsAreGoneAndRebuildsTheTree)
     auto page = app.shownPage();
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {"kept", "short"})) << "a paper filed under no category is listed";
     EXPECT_EQ(app.list(), "unreadable\r\n" + line("kept", kept, "01_01_011_022_000_1_kept.doc") + short_);
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"01_", "01_011_", "01_011_022_"}))
+    EXPECT_EQ(CodesOf(*page->categories()), (Codes {"01_", "01_011_", "01_011_022_"}))
         << "02_ lost its only paper; the paper keyed with its size is filed nowhere";
 }
 
@@ -81,11 +81,11 @@ TEST(MyShiTiView, DoubleClickOnALeafShowsItsPapersAndRefreshShowsAllAgain)
     app.putList(line("algebra", doc, "01_01_011_022_000_1_a.doc") + line("chinese", doc, "01_01_012_000_000_1_c.doc")
         + line("algebra 2", app.appDir() + "papers/gone.doc", "01_01_011_022_000_1_b.doc"));
 
-    Focus(page->tlMyShiTiClass(), *page->categories(), kCategoryCodes, "01_011_022_");
+    FocusCategory(page->tlMyShiTiClass(), *page->categories(), "01_011_022_");
     emit page->tlMyShiTiClass()->doubleClicked(page->tlMyShiTiClass()->currentIndex());
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {"algebra", "algebra 2"})) << "documents are not tested here";
 
-    Focus(page->tlMyShiTiClass(), *page->categories(), kCategoryCodes, "01_011_");
+    FocusCategory(page->tlMyShiTiClass(), *page->categories(), "01_011_");
     emit page->tlMyShiTiClass()->doubleClicked(page->tlMyShiTiClass()->currentIndex());
     EXPECT_EQ(NamesOf(*page->papers()), (Codes {"algebra", "algebra 2"})) << "a group shows nothing of its own";
 
@@ -111,7 +111,7 @@ TEST(MyShiTiView, AFinishedDownloadJoinsUnderItsCategory)
     const std::string expected = "02," + gbk::literal("期中 试卷") + ",7 KB," + downed + ",0,"
         + gbk::literal("02_02_011_000_000_7_期中 试卷.doc") + ",\r\n";
     EXPECT_EQ(app.list(), expected + expected);
-    EXPECT_EQ(CodesOf(*page->categories(), kCategoryCodes), (Codes {"02_", "02_011_"}));
+    EXPECT_EQ(CodesOf(*page->categories()), (Codes {"02_", "02_011_"}));
 
     trigger(page->pmMyShiTi(), "N7");
     EXPECT_EQ(page->papers()->flatRows().size(), 2u) << "loaded again, both lines show";
