@@ -3,6 +3,7 @@
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/textcut.h"
+#include "site/exams.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,44 @@ const char *chineseNumber(int n)
 // The names of a leaf's ancestors and its own, top first.
 using NameChain = std::vector<QString>;
 
+bool anyHolds(const NameChain &chain, std::initializer_list<const char *> words)
+{
+    return std::any_of(chain.begin(), chain.end(), [&words](const QString &name) {
+        return std::any_of(
+            words.begin(), words.end(), [&name](const char *word) { return name.contains(QString::fromUtf8(word)); });
+    });
+}
+
+Subject subjectOf(const NameChain &chain)
+{
+    if (anyHolds(chain, {"语文"}))
+        return Subject::Chinese;
+    if (anyHolds(chain, {"数学"}))
+        return Subject::Mathematics;
+    if (anyHolds(chain, {"英语"}))
+        return Subject::English;
+    if (anyHolds(chain, {"物理"}))
+        return Subject::Physics;
+    if (anyHolds(chain, {"综合", "化学", "生物"}))
+        return Subject::Science;
+    if (anyHolds(chain, {"政治", "历史", "地理"}))
+        return Subject::Politics;
+    if (anyHolds(chain, {"申论"}))
+        return Subject::Essay;
+    return Subject::Aptitude;
+}
+
+ExamLevel levelOf(const NameChain &chain)
+{
+    if (anyHolds(chain, {"中考", "小升初"}))
+        return ExamLevel::HighSchool;
+    if (anyHolds(chain, {"考研"}))
+        return ExamLevel::Graduate;
+    if (anyHolds(chain, {"公务员"}))
+        return ExamLevel::CivilService;
+    return ExamLevel::College;
+}
+
 QString displayName(const NameChain &chain, const Paper &paper, int number)
 {
     const bool real = paper.kind == "01";
@@ -161,14 +200,24 @@ std::string rtfText(const QString &text)
     return out;
 }
 
-std::string documentOf(const Paper &paper, const QStringList &questions)
+constexpr qreal kDocumentLineUnits = 36; // a Chinese character counting one
+
+// The paper as a document: its header, notes, and each section with its questions and options.
+std::string documentOf(const Paper &paper, Profile profile)
 {
+    const ExamPaper exam = examOf(paper, profile);
     std::string rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\r\n";
     rtf += "\\f0\\qc\\b\\fs36 " + rtfText(gbk::toQString(paper.name)) + "\\b0\\par\r\n";
-    rtf += "\\fs24 " + rtfText(QStringLiteral("（共 %1 题，佩姆试题网演示试卷）").arg(questions.size()))
-        + "\\par\\ql\\par\r\n";
-    for (const QString &question : questions)
-        rtf += rtfText(question) + "\\par\\par\r\n";
+    rtf += "\\fs24 " + rtfText(exam.header) + "\\par\\ql\\par\r\n";
+    for (const QString &note : exam.notes)
+        rtf += rtfText(note) + "\\par\r\n";
+    for (const ExamSection &section : exam.sections) {
+        rtf += "\\par\\b " + rtfText(section.heading) + "\\b0\\par\r\n";
+        for (const ExamQuestion &question : section.questions) {
+            for (const QString &row : printedQuestion(question, kDocumentLineUnits).split('\n'))
+                rtf += rtfText(row) + "\\par\r\n";
+        }
+    }
     rtf += "}\r\n";
     return rtf;
 }
@@ -212,9 +261,11 @@ struct Builder {
             paper.kind = i % 2 == 0 ? "01" : "02";
             paper.hasAnswer = paper.sequence % 2 == 0;
             paper.hasFigure = paper.sequence % 3 == 0;
+            paper.subject = subjectOf(chain);
+            paper.level = levelOf(chain);
             const int number = paper.kind == "01" ? ++realCount : ++mockCount;
             paper.name = gbk::fromQString(displayName(chain, paper, number));
-            paper.document = documentOf(paper, questionsOf(paper, profile));
+            paper.document = documentOf(paper, profile);
             paper.filler = fillerOf(profile, paper.sequence);
             paper.fullName = fullNameOf(paper, category.codes, (paper.document.size() + paper.filler + 1023) / 1024);
             category.papers.push_back(std::move(paper));
@@ -312,36 +363,6 @@ Catalog buildCatalog(Profile profile)
     for (Category &root : catalog.roots)
         builder.fill(root, {});
     return catalog;
-}
-
-QStringList questionsOf(const Paper &paper, Profile profile)
-{
-    static const char *const stems[] = {
-        "已知函数 f(x)=x²-2ax+3 在区间 [1,2] 上单调递增，求 a 的取值范围。",
-        "阅读下面的文言文，翻译文中画线的句子。",
-        "根据短文内容，从所给的四个选项中选出最佳答案。",
-        "一物体从静止开始做匀加速直线运动，求第 3 秒内的位移。",
-        "写出实验室制取氧气的化学方程式，并说明收集方法。",
-        "简述细胞有丝分裂各时期的主要特征。",
-        "结合材料，分析我国改革开放以来经济发展的主要原因。",
-        "读图，说明该地区气候类型及其成因。",
-        "以“坚持”为题，写一篇不少于八百字的文章。",
-        "求数列 {an} 的通项公式及前 n 项和。",
-        "下列关于电磁感应现象的说法中，正确的是哪一项？",
-        "根据所给资料，概括当前城市交通拥堵的主要原因。",
-        "某商品进价为 80 元，按标价九折出售仍获利 10%，求标价。",
-        "解释下列词语在句中的含义，并各造一个句子。",
-        "设计一个实验，验证光合作用需要二氧化碳。",
-        "比较两种观点的异同，并谈谈你的看法。",
-    };
-    constexpr int stemCount = int(sizeof stems / sizeof *stems);
-    const int count = profile == Profile::Large ? 3 : 8 + paper.sequence % 5;
-    QStringList questions;
-    for (int i = 0; i < count; ++i) {
-        const char *stem = stems[(paper.sequence * 7 + i * 5) % stemCount];
-        questions << QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromUtf8(stem));
-    }
-    return questions;
 }
 
 std::string paperSwfName(std::string_view fullName)

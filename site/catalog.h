@@ -18,6 +18,11 @@ enum class Profile { Tiny, Demo, Large };
 
 std::optional<Profile> profileNamed(const QString &name);
 
+// What a paper examines, from its categories: which questions it asks.
+enum class Subject { Chinese, Mathematics, English, Physics, Science, Politics, Aptitude, Essay };
+// Which examination it belongs to: the look of its header.
+enum class ExamLevel { College, HighSchool, Graduate, CivilService };
+
 struct Paper {
     int sequence = 0; // order of publication: higher is newer
     std::string kind; // "01" real paper, "02" mock paper
@@ -29,6 +34,8 @@ struct Paper {
     std::uint64_t filler = 0;
     bool hasAnswer = false;
     bool hasFigure = false;
+    Subject subject = Subject::Aptitude;
+    ExamLevel level = ExamLevel::College;
 };
 
 struct Category {
@@ -55,7 +62,8 @@ Catalog buildCatalog(Profile profile);
 // Writes a paper's document, its filler group included, into a file without holding it whole.
 void writeDocument(const Paper &paper, const QString &path);
 
-// The questions of a paper, as its document and movie show them.
+// The stems of a paper's questions, numbered as its document and movie show them ("3．…"); the
+// whole paper, with sections and options, is examOf (site/exams.h).
 QStringList questionsOf(const Paper &paper, Profile profile);
 
 // File names the reader derives from a full name, as the site stores them (blanks as blanks).

@@ -8,6 +8,7 @@
 #include "formats/siteaddresses.h"
 #include "formats/treelistio.h"
 #include "pmcode/pmcode.hpp"
+#include "site/exams.h"
 #include "site/movies.h"
 #include "site/pages.h"
 
@@ -86,45 +87,62 @@ void writeShortLists(const QString &dir, const Catalog &catalog)
     put(dir, "index.html", homePage(catalog));
 }
 
+constexpr qreal kLineUnits = 29; // what a line of a page holds, a Chinese character counting one
+constexpr qreal kColumnUnits = 16; // what a line of a column holds
+
+// The score table of an exam paper's first page: a cell for each page's questions.
+QStringList scoreTable(int pageCount, qsizetype questions)
+{
+    QStringList numbers {QStringLiteral("题号")}, blanks {QStringLiteral("得分")};
+    for (int part = 0; part < pageCount; ++part) {
+        numbers << QStringLiteral("%1-%2")
+                       .arg(part * kQuestionsPerPage + 1)
+                       .arg(std::min<qsizetype>((part + 1) * kQuestionsPerPage, questions));
+        blanks << QString();
+    }
+    numbers << QStringLiteral("总分");
+    blanks << QString();
+    return {numbers.join('|'), blanks.join('|')};
+}
+
+// A question where the paper sets it, under the heading of the section it opens.
+struct SetQuestion {
+    QString sectionHeading; // empty but for a section's first question
+    const ExamQuestion *question;
+};
+
 std::vector<MoviePage> paperPages(const Paper &paper, Profile profile)
 {
-    const QString name = gbk::toQString(paper.name);
-    const QStringList questions = questionsOf(paper, profile);
+    const ExamPaper exam = examOf(paper, profile);
+    std::vector<SetQuestion> questions;
+    for (const ExamSection &section : exam.sections) {
+        for (const ExamQuestion &question : section.questions)
+            questions.push_back(
+                {questions.empty() || &question == &section.questions.front() ? section.heading : QString(),
+                    &question});
+    }
     const int pageCount = int((questions.size() + kQuestionsPerPage - 1) / kQuestionsPerPage);
     std::vector<MoviePage> pages;
     for (int p = 0; p < pageCount; ++p) {
         MoviePage page;
-        page.heading = name;
-        // The score table of an exam paper's first page: a cell for each page's questions.
+        page.heading = gbk::toQString(paper.name);
         if (p == 0) {
-            QStringList numbers {QStringLiteral("题号")}, blanks {QStringLiteral("得分")};
-            for (int part = 0; part < pageCount; ++part) {
-                numbers << QStringLiteral("%1-%2")
-                               .arg(part * kQuestionsPerPage + 1)
-                               .arg(std::min<qsizetype>((part + 1) * kQuestionsPerPage, questions.size()));
-                blanks << QString();
-            }
-            numbers << QStringLiteral("总分");
-            blanks << QString();
-            page.tableRows = {numbers.join('|'), blanks.join('|')};
+            page.tableRows = scoreTable(pageCount, qsizetype(questions.size()));
+            page.lines << exam.header;
+            if (!exam.notes.isEmpty())
+                page.lines << exam.notes.join('\n');
         }
-        // Each question, its stem and its four options. The later pages of every other paper are
-        // set in two columns, the first half of their questions on the left.
+        // The later pages of every other paper are set in two columns, the first half of their
+        // questions on the left.
         const bool twoColumns = p > 0 && paper.sequence % 2 == 0;
-        const qsizetype first = p * kQuestionsPerPage;
-        const qsizetype end = std::min<qsizetype>((p + 1) * kQuestionsPerPage, questions.size());
-        const qsizetype leftEnd = twoColumns ? first + (end - first + 1) / 2 : end;
-        for (qsizetype q = first; q < end; ++q) {
-            const qsizetype n = 2 * (q + 1 + paper.sequence % 7);
-            if (!twoColumns) {
-                page.lines << questions[q]
-                           << QStringLiteral("A．%1  B．%2  C．%3  D．%4").arg(n).arg(n + 1).arg(n + 3).arg(n + 5);
-                continue;
-            }
-            // Options in words, two a line, as a narrow column sets them.
-            (q < leftEnd ? page.lines : page.rightColumn)
-                << questions[q] << QStringLiteral("A．甲的说法正确  B．乙的说法正确")
-                << QStringLiteral("C．两种说法都对  D．两种说法都不对");
+        const size_t first = size_t(p) * kQuestionsPerPage;
+        const size_t end = std::min((size_t(p) + 1) * kQuestionsPerPage, questions.size());
+        const size_t leftEnd = twoColumns ? first + (end - first + 1) / 2 : end;
+        for (size_t q = first; q < end; ++q) {
+            QStringList &column = q < leftEnd ? page.lines : page.rightColumn;
+            if (!questions[q].sectionHeading.isEmpty())
+                column << questions[q].sectionHeading;
+            column << printedQuestion(*questions[q].question, twoColumns ? kColumnUnits : kLineUnits);
         }
         (twoColumns ? page.rightColumn : page.lines) << QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pageCount);
         page.withFigure = p == 0 && paper.hasFigure;
@@ -132,20 +150,6 @@ std::vector<MoviePage> paperPages(const Paper &paper, Profile profile)
         pages.push_back(page);
     }
     return pages;
-}
-
-std::vector<MoviePage> answerPages(const Paper &paper, Profile profile)
-{
-    static const char *const choices[] = {"A", "B", "C", "D"};
-    MoviePage page;
-    page.heading = gbk::toQString(paper.name) + QStringLiteral(" 参考答案");
-    const qsizetype count = questionsOf(paper, profile).size();
-    for (qsizetype i = 0; i < count; ++i) {
-        page.lines << QStringLiteral("%1. 【答案】%2  【解析】略，详见课本相关章节。")
-                          .arg(i + 1)
-                          .arg(choices[(paper.sequence + i) % 4]);
-    }
-    return {page};
 }
 
 int writeMovies(const QString &dir, const Catalog &catalog)
@@ -156,7 +160,7 @@ int writeMovies(const QString &dir, const Catalog &catalog)
         put(dir, "swf/" + paperSwfName(paper->fullName), pagesMovie(paperPages(*paper, catalog.profile), figure));
         ++movies;
         if (paper->hasAnswer) {
-            put(dir, "swf/" + answerSwfName(paper->fullName), pagesMovie(answerPages(*paper, catalog.profile)));
+            put(dir, "swf/" + answerSwfName(paper->fullName), pagesMovie(answerSheetOf(*paper, catalog.profile)));
             ++movies;
         }
     }

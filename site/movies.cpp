@@ -14,6 +14,79 @@ namespace site {
 
 namespace {
 
+// Chinese line breaking: what may not start a line (stops and closing marks) and what may not end
+// one (opening marks), full-width and ASCII alike.
+const QString kNoLineStart = QStringLiteral("。，、；：？！）》」』】〕〗〙〛〉］｝．％”’,.;:?!)]}%");
+const QString kNoLineEnd = QStringLiteral("（《「『【〔〖〘〚〈［｛“‘([{");
+
+bool isBlank(QChar c)
+{
+    return c == ' ' || c == u'\u3000';
+}
+
+// Kept whole where they can be: a Latin word, a number, a blank to fill in ("______"), and a
+// dash or an ellipsis of two ("——", "……").
+bool holdsTogether(QChar before, QChar after)
+{
+    const auto inWord = [](QChar c) { return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == '_'); };
+    return (inWord(before) && inWord(after)) || (before == after && (after == u'—' || after == u'…'));
+}
+
+// Whether a line may end before line[at] by the punctuation rules alone. Blanks between count as
+// nothing: "（　　）" stays whole.
+bool punctuationAllowsBreak(const QString &line, qsizetype at)
+{
+    qsizetype next = at, previous = at - 1;
+    while (next < line.size() && isBlank(line[next]))
+        ++next;
+    while (previous > 0 && isBlank(line[previous]))
+        --previous;
+    return (next == line.size() || !kNoLineStart.contains(line[next])) && !kNoLineEnd.contains(line[previous]);
+}
+
+bool mayBreakBefore(const QString &line, qsizetype at)
+{
+    return punctuationAllowsBreak(line, at) && !holdsTogether(line[at - 1], line[at]);
+}
+
+// The last place in (start, end] where a line may end: where the rules allow, else where the
+// punctuation allows (a word wider than the line), else end itself.
+qsizetype breakBefore(const QString &line, qsizetype start, qsizetype end)
+{
+    for (const auto allows : {mayBreakBefore, punctuationAllowsBreak}) {
+        for (qsizetype at = end; at > start; --at) {
+            if (allows(line, at))
+                return at;
+        }
+    }
+    return end;
+}
+
+} // namespace
+
+QStringList breakLines(const QString &line, qreal width, const std::function<qreal(const QString &)> &advance)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    while (start < line.size()) {
+        qsizetype end = start + 1;
+        while (end < line.size() && advance(line.mid(start, end + 1 - start)) <= width)
+            ++end;
+        if (end < line.size())
+            end = breakBefore(line, start, end);
+        qsizetype last = end;
+        while (last > start + 1 && isBlank(line[last - 1]))
+            --last;
+        pieces << line.mid(start, last - start);
+        start = end;
+        while (start < line.size() && isBlank(line[start]))
+            ++start;
+    }
+    return pieces;
+}
+
+namespace {
+
 constexpr int kMargin = 40;
 constexpr int kHeadingSize = 26;
 constexpr int kLineSize = 17;
@@ -33,22 +106,11 @@ constexpr qreal kTextWidth = kMovieWidth - 2 * kMargin;
 constexpr qreal kColumnGap = 30;
 constexpr qreal kColumnWidth = (kTextWidth - kColumnGap) / 2;
 
-// A line cut into pieces that fit a width.
+// A line cut into pieces that fit a width, by the font's advances.
 QStringList wrapped(const QString &line, const QFont &font, qreal width = kTextWidth)
 {
     const QFontMetricsF metrics(font);
-    QStringList pieces;
-    QString piece;
-    for (const QChar c : line) {
-        if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > width) {
-            pieces << piece;
-            piece.clear();
-        }
-        piece += c;
-    }
-    if (!piece.isEmpty())
-        pieces << piece;
-    return pieces;
+    return breakLines(line, width, [&metrics](const QString &piece) { return metrics.horizontalAdvance(piece); });
 }
 
 // Where a page's words stand: runs of text from the top margin down, then the runs drawn as pictures.
@@ -62,7 +124,7 @@ constexpr qreal kRule = 1; // a ruled line's width
 constexpr qreal kRowHeight = kLineSize + 14;
 
 // Cells of text in ruled rows and columns, the width of the page.
-void addTable(const QStringList &rows, PageRuns &runs, qreal &y)
+void addTable(const QStringList &rows, bool asPictures, PageRuns &runs, qreal &y)
 {
     if (rows.isEmpty())
         return;
@@ -75,8 +137,9 @@ void addTable(const QStringList &rows, PageRuns &runs, qreal &y)
         const QStringList cells = row.split('|');
         for (qsizetype c = 0; c < cells.size() && c < columns; ++c) {
             if (!cells[c].trimmed().isEmpty())
-                runs.text.push_back(
-                    {QPointF(kMargin + qreal(c) * cell + 8, y + kRowHeight - 9), qreal(kLineSize), cells[c].trimmed()});
+                (asPictures ? runs.pictures : runs.text)
+                    .push_back({QPointF(kMargin + qreal(c) * cell + 8, y + kRowHeight - 9), qreal(kLineSize),
+                        cells[c].trimmed()});
         }
         y += kRowHeight;
     }
@@ -109,9 +172,11 @@ void addLines(const QStringList &lines, std::vector<swf::PlacedText> &runs, qrea
     const QFont lineFont = movieFont(size);
     for (const QString &line : lines) {
         y += kLineGap;
-        for (const QString &piece : wrapped(line, lineFont, width)) {
-            y += size + kLineGap / 2;
-            runs.push_back({QPointF(x, y), qreal(size), piece});
+        for (const QString &row : line.split('\n')) {
+            for (const QString &piece : wrapped(row, lineFont, width)) {
+                y += size + kLineGap / 2;
+                runs.push_back({QPointF(x, y), qreal(size), piece});
+            }
         }
     }
 }
@@ -159,7 +224,7 @@ PageRuns pageRuns(const MoviePage &page)
         runs.text.push_back({QPointF(kMargin, y), qreal(kHeadingSize), piece});
         y += kHeadingSize + kLineGap;
     }
-    addTable(page.tableRows, runs, y);
+    addTable(page.tableRows, page.tableAsPictures, runs, y);
     if (page.rightColumn.isEmpty())
         addLines(page.lines, runs.text, y);
     else
@@ -186,6 +251,11 @@ QString charactersOf(const std::vector<PageRuns> &pages)
 }
 
 } // namespace
+
+qreal pageBottom(const MoviePage &page)
+{
+    return pageRuns(page).bottom;
+}
 
 QByteArray jpegOf(const QImage &image)
 {

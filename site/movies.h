@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace site {
 
-// One page of a movie: a heading and the lines below it.
+// One page of a movie: a heading and the lines below it. A line may hold "\n": its rows are set as one
+// paragraph, without the gap between lines (a question with its options).
 struct MoviePage {
     QString heading;
     QStringList lines;
@@ -22,6 +24,7 @@ struct MoviePage {
     QStringList linesWithPictureWords = {};
     // A table under the heading, its cells parted by "|", drawn with ruled lines.
     QStringList tableRows = {};
+    bool tableAsPictures = false; // the table's cells drawn as pictures of their words
     // A geometry figure drawn with shapes (a triangle and a circle) beside the picture, or where it
     // would stand.
     bool withDrawing = false;
@@ -36,6 +39,15 @@ constexpr int kMovieHeight = 800;
 // One frame a page, each stopping the movie; zlib-compressed. The glyphs of the characters in
 // unnamed get private-use codes, as a converter gives glyphs it cannot name.
 std::string pagesMovie(const std::vector<MoviePage> &pages, const QImage &figure = {}, const QString &unnamed = {});
+
+// Where the last of a page's text and pictures ends, in pixels from the top: a figure stands below.
+qreal pageBottom(const MoviePage &page);
+
+// A line cut into pieces no wider than width (advance measures a piece), set as Chinese type is
+// set: no piece starts with closing punctuation or a stop, none ends with opening punctuation, and
+// Latin words, numbers and blanks ("______") stay whole unless one alone is wider than the line.
+// The spaces where a line is cut are left out.
+QStringList breakLines(const QString &line, qreal width, const std::function<qreal(const QString &)> &advance);
 
 // A picture's bytes as the site's movies keep photographs: JPEG at quality 70.
 QByteArray jpegOf(const QImage &image);
