@@ -1,5 +1,7 @@
 // pemra-tool exam as a script uses it: the key of a generated answer sheet whose last answers are
-// a picture (read by recognition), with its headings' points, and answers marked against it.
+// a picture (read by recognition), with its headings' points, answers marked against it, and the
+// attempts an installation keeps.
+#include "client/core/exam/attempts.h"
 #include "site/movies.h"
 
 #include <QFile>
@@ -56,9 +58,32 @@ TEST(ExamTool, ReadsASheetsKeyAndMarksAnswers)
             "7\twrong\t0", "8\twrong\t0", "score 12 of 24"}));
 
     EXPECT_EQ(tool({"mark", "--key", sheet, "--answers", "B"}).exitCode, 2) << "answers without numbers";
-    const ToolRun history = tool({"--data", folder.filePath(u"app"_s), "history"});
+}
+
+TEST(ExamTool, ListsTheAttemptsOfAnInstallation)
+{
+    QTemporaryDir folder;
+    const ToolRun none = tool({"--data", folder.path(), "history"});
+    EXPECT_EQ(none.exitCode, 0) << none.errors.toStdString();
+    EXPECT_TRUE(none.lines.isEmpty());
+    {
+        exam::AttemptStore store(exam::attemptsFile(core::Installation::portable(folder.path())));
+        const QDateTime start = QDateTime::fromString(u"2026-06-07T09:00:00Z"_s, Qt::ISODate);
+        const std::int64_t first = store.start(u"数学模拟卷一"_s, u"数学"_s, 7'200'000, start);
+        store.setAnswer(first, 1, u"B"_s);
+        store.setAnswer(first, 2, u"AC"_s);
+        store.setTimeUsed(first, 754'000);
+        exam::Marking marking;
+        marking.score = 8;
+        marking.possible = 11;
+        store.handIn(first, marking, start.addSecs(754));
+        store.start(u"数学模拟卷二"_s, u"数学"_s, 7'200'000, start.addDays(1));
+    }
+    const ToolRun history = tool({"--data", folder.path(), "history"});
     EXPECT_EQ(history.exitCode, 0) << history.errors.toStdString();
-    EXPECT_TRUE(history.lines.isEmpty());
+    EXPECT_EQ(history.lines,
+        (QStringList {u"1\t2026-06-07T09:00:00Z\t数学模拟卷一\t8 of 11\t12:34\t1=B,2=AC"_s,
+            u"2\t2026-06-08T09:00:00Z\t数学模拟卷二\topen\t0:00\t"_s}));
 }
 
 } // namespace
