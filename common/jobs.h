@@ -50,13 +50,16 @@ struct JobState {
 // What a running job sees of its runner.
 class Control {
 public:
-    Control(std::shared_ptr<detail::JobState> state, std::function<void(Progress)> report)
+    Control(std::shared_ptr<detail::JobState> state, std::function<void(Progress)> report, QThreadPool *pool = nullptr)
         : m_state(std::move(state))
         , m_report(std::move(report))
+        , m_pool(pool)
     {
     }
 
     bool cancelled() const { return m_state->cancelled; }
+    // The flag itself, for calls that take one (transfers, recognition).
+    const std::atomic_bool &cancelFlag() const { return m_state->cancelled; }
     void throwIfCancelled() const
     {
         if (cancelled())
@@ -65,10 +68,25 @@ public:
     // Reports progress; reports closer together than a tenth of a second are dropped, except the
     // one that reaches the total.
     void progress(const Progress &progress);
+    // Runs wait, in which the job waits for a person or another job rather than for the processor
+    // (a paused transfer): meanwhile its worker counts as free, so the next job that waits for
+    // one starts and a long wait holds up nobody.
+    template <typename Wait> auto whileIdle(Wait wait) const
+    {
+        if (!m_pool)
+            return wait();
+        m_pool->releaseThread();
+        struct Reserve {
+            QThreadPool *pool;
+            ~Reserve() { pool->reserveThread(); }
+        } reserve {m_pool};
+        return wait();
+    }
 
 private:
     std::shared_ptr<detail::JobState> m_state;
     std::function<void(Progress)> m_report;
+    QThreadPool *m_pool;
 };
 
 // A started job, as its starter keeps it, to cancel it. A default handle names no job.
@@ -149,8 +167,8 @@ public:
         std::function<void(Progress)> report;
         if (progress)
             report = [deliver, progress](Progress step) { deliver([progress, step] { progress(step); }); };
-        start(state, [state, deliver, report, work = std::move(work), done = std::move(done)]() mutable {
-            Control control(state, report);
+        start(state, [this, state, deliver, report, work = std::move(work), done = std::move(done)]() mutable {
+            Control control(state, report, &m_pool);
             std::optional<Result<Stored>> result;
             try {
                 if (state->cancelled)

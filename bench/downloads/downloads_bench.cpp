@@ -4,6 +4,7 @@
 //  2. Peak resident memory while downloading 20 MB and while downloading 200 MB.
 //  3. 200 tasks queued at once: all complete; the longest stall of the GUI thread.
 //  4. Writing the task lists of 2000 rows each, as the exit does.
+#include "client/core/downloads/downloadcenter.h"
 #include "client/core/downloads/downloadtasks.h"
 #include "client/core/downloads/downnames.h"
 #include "client/core/downloads/downthread.h"
@@ -13,7 +14,7 @@
 #include "client/core/global.h"
 #include "client/core/treelistfile.h"
 #include "common/gbk.h"
-#include "common/workers.h"
+#include "common/jobs.h"
 #include "site/testsite.h"
 
 #include <QCoreApplication>
@@ -115,7 +116,9 @@ WorkerRun workerRun(const std::string &base, const std::string &name, const QStr
     QTimer ended, sample;
     QElapsedTimer timer;
     timer.start();
-    const auto worker = downloads::TDownThread::Start(task, nullptr);
+    QObject receiver;
+    jobs::Runner transfers(1);
+    const auto worker = downloads::TDownThread::Start(transfers, &receiver, task, nullptr);
     task->started(worker, 1);
     QObject::connect(&ended, &QTimer::timeout, [&] {
         if (!worker->isRunning())
@@ -164,7 +167,9 @@ void manyTasks()
     Served served(documents);
     QTemporaryDir app;
     downloads::TaskLists lists(app.path() + "/");
-    downloads::DownloadTasks tasks(lists, nullptr);
+    QObject receiver;
+    jobs::Runner transfers(downloads::DownloadCenter::kSimultaneousDownloads);
+    downloads::DownloadTasks tasks(lists, transfers, &receiver, nullptr);
     const QString saveDir = app.path() + "/";
     const QString docBase = QString::fromStdString(served.site->url("/doc/"));
 
@@ -253,6 +258,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "downloads_bench: %s\n", error.what());
         return 1;
     }
-    workers::stopAll();
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "client/app/application.h"
 
 #include "client/app/updateflow.h"
-#include "client/core/catalog/updateclasslist.h"
 #include "client/core/mypapers/collection.h"
 #include "client/core/updates/updatecheck.h"
 #include "client/core/windowrules.h"
@@ -126,8 +125,9 @@ void Application::FirstRunSetup()
 void Application::createViews()
 {
     m_downloads = std::make_unique<downloads::DownloadCenter>(
-        m_installation, m_config, [this](const std::string &name) { m_presence.SendDownloaded(name); });
-    m_catalog = std::make_unique<gui::TuFrmShiTi>(m_installation, m_site, m_config, *this);
+        m_installation, m_config, m_jobs, [this](const std::string &name) { m_presence.SendDownloaded(name); });
+    m_siteCatalog = std::make_unique<catalog::Catalog>(m_installation, m_site, m_jobs);
+    m_catalog = std::make_unique<gui::TuFrmShiTi>(*m_siteCatalog, m_config, *this);
     m_catalog->LoadCategories();
     m_downCenter = std::make_unique<gui::TuFrmDownCenter>(*m_downloads, *this);
     m_read = std::make_unique<gui::TuFrmRead>(m_installation, m_site, *this, m_jobs);
@@ -218,8 +218,8 @@ void Application::makePaperIndex()
     index->scan();
 }
 
-// The pages go before the window that shows them; the download core stays until the end, as its
-// workers are stopped when the client quits.
+// The pages go before the window that shows them, and every job before the pages its results go
+// to; the download core stays until the end and cancels its own transfers as it goes.
 void Application::destroyViews()
 {
     m_jobs.cancelAllAndWait();
@@ -271,9 +271,8 @@ void Application::updateTimer()
     m_tmrUpdate.stop();
     if (m_site.host.empty())
         return;
-    auto *flow = new app::UpdateFlow(m_installation, m_mainWindow.get());
-    connect(flow, &app::UpdateFlow::checked, this,
-        [this] { catalog::TUpdateClassList::Start(m_site.base.update, m_installation); });
+    auto *flow = new app::UpdateFlow(m_installation, m_jobs, m_mainWindow.get());
+    connect(flow, &app::UpdateFlow::checked, this, [this] { m_siteCatalog->refreshCategoryFile(m_site.base.update); });
     // The updater takes over: the client ends without its exit sequence.
     connect(flow, &app::UpdateFlow::updaterStarted, this, [] { QCoreApplication::quit(); });
     flow->check(m_site.base.update, [this] { return app::UpdateSettings {m_config->AutoUpdate, m_config->AtoUpdate}; });

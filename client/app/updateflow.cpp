@@ -2,25 +2,33 @@
 
 #include "client/core/updates/updatecheck.h"
 #include "client/gui/updates/updateprompts.h"
+#include "client/gui/widgets/messages.h"
 
 #include <QWidget>
 
+#include <cstdio>
+
 namespace app {
 
-UpdateFlow::UpdateFlow(core::Installation installation, QWidget *window)
+UpdateFlow::UpdateFlow(core::Installation installation, jobs::Runner &jobs, QWidget *window)
     : QObject(window)
     , m_installation(std::move(installation))
+    , m_jobs(jobs)
     , m_window(window)
 {
 }
 
 void UpdateFlow::check(std::string updateBase, std::function<UpdateSettings()> settings)
 {
-    const QPointer<UpdateFlow> self(this);
-    updates::checkNewVersionInBackground(
-        std::move(updateBase), m_installation, [self, settings = std::move(settings)](bool newer) {
-            if (self)
-                self->offer(newer, settings());
+    updates::checkNewVersionInBackground(m_jobs, this, std::move(updateBase), m_installation,
+        [this, settings = std::move(settings)](jobs::Result<bool> newer) {
+            if (newer.ok())
+                return offer(newer.value(), settings());
+            // Like a site that does not answer, a check that failed updates nothing this run; the
+            // log says why, as nobody asked for the check.
+            std::fprintf(stderr, "pemra: the update check failed: %s\n",
+                qPrintable(gui::describeFailure(newer.failure()).detail));
+            emit checked();
         });
 }
 

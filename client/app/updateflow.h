@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/core/installation.h"
+#include "common/jobs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,8 +24,8 @@ struct UpdateSettings {
 class UpdateFlow : public QObject {
     Q_OBJECT
 public:
-    // installation: where the programs lie; boxes are shown over window.
-    UpdateFlow(core::Installation installation, QWidget *window);
+    // installation: where the programs lie; the check runs on jobs; boxes are shown over window.
+    UpdateFlow(core::Installation installation, jobs::Runner &jobs, QWidget *window);
 
     // Checks the site in the background. settings is read when the answer is in, so a change
     // made meanwhile counts.
@@ -44,6 +45,7 @@ private:
     void startUpdater(std::function<void()> next);
 
     core::Installation m_installation;
+    jobs::Runner &m_jobs;
     QPointer<QWidget> m_window;
 };
 

@@ -1,11 +1,9 @@
 #include "swf/document/document.h"
 
 #include "common/failure.h"
-#include "common/workers.h"
 #include "swf/render.h"
 
 #include <QFile>
-#include <QPointer>
 
 namespace swf {
 
@@ -166,15 +164,28 @@ void Document::readInBackground(int frame)
     if (m_readingFrame || !m_codesOnly.contains(frame))
         return;
     m_readingFrame = frame;
-    QPointer<Document> self(this);
-    std::shared_ptr<recognition::TextReader> reader = m_textReader;
-    workers::Start([self, reader, frame](const workers::StopFlag &stop) {
-        const recognition::PageText text = reader->read(frame, &stop);
-        workers::handOff([&] {
-            if (self)
-                self->pageRead(frame, text);
+    m_recognition.run(
+        this,
+        [reader = m_textReader, frame](jobs::Control &control) { return reader->read(frame, &control.cancelFlag()); },
+        [this, frame](jobs::Result<recognition::PageText> text) {
+            if (text.ok())
+                pageRead(frame, text.value());
+            else
+                pageNotRead(frame, text.failure());
         });
-    });
+}
+
+// The page keeps its codes' text and says why it has no more.
+void Document::pageNotRead(int frame, const std::exception_ptr &failure)
+{
+    m_readingFrame.reset();
+    m_codesOnly.erase(frame);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        m_partlyRead[frame] = QStringLiteral("recognition failed: %1").arg(QString::fromStdString(error.what()));
+    }
+    emit pageTextRead(frame);
 }
 
 void Document::pageRead(int frame, const recognition::PageText &text)

@@ -3,6 +3,7 @@
 // a person's input to it; printing, export and capture read it. It holds no widget.
 #pragma once
 
+#include "common/jobs.h"
 #include "swf/movie.h"
 #include "swf/pagetext.h"
 #include "swf/playback.h"
@@ -123,6 +124,7 @@ private:
     void stepMatch(int direction);
     void readInBackground(int frame);
     void pageRead(int frame, const recognition::PageText &text);
+    void pageNotRead(int frame, const std::exception_ptr &failure);
     const std::vector<TextLine> &keepPageText(int frame, std::vector<TextLine> lines, bool cut);
 
     const QString m_path;
@@ -141,6 +143,9 @@ private:
     std::optional<int> m_readingFrame; // the page recognition is reading
     std::map<int, QString> m_partlyRead; // pages recognition could not read in full, and why
     std::set<int> m_cutPages; // pages whose text was cut at MaxPageChars
+    // Recognition reads one page at a time; a document of its own runner waits for nobody's jobs
+    // and, going, cancels its reading and waits for it before the pages it writes go.
+    jobs::Runner m_recognition {1};
     std::vector<QRectF> m_matches;
     int m_currentMatch = -1;
 

@@ -34,6 +34,7 @@ public:
     std::vector<std::string> printed;
     std::vector<notebook::NewItem> notebook; // items kept in the notebook
     std::vector<std::int64_t> notebookItemsShown;
+    jobs::Runner readingFiles; // the fetches of reading files, as the download center makes them
 
     bool IsDowned(const QString &name) const override
     {
@@ -74,7 +75,7 @@ public:
     void printDocument(const QString &path) override { printed.push_back(gbk::fromPath(path)); }
     bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override
     {
-        return downloads::TDownSwf::Start(std::move(fetch), receiver);
+        return downloads::TDownSwf::Start(readingFiles, std::move(fetch), receiver);
     }
 };
 

@@ -37,7 +37,7 @@ protected:
 
     std::unique_ptr<updater::TuFrmMain> open()
     {
-        auto window = std::make_unique<updater::TuFrmMain>(gbk::fromPath(m_app.path()) + "/");
+        auto window = std::make_unique<updater::TuFrmMain>(gbk::fromPath(m_app.path()) + "/", m_jobs);
         window->setRetryWait(std::chrono::milliseconds(50));
         window->show();
         return window;
@@ -56,6 +56,7 @@ protected:
 
     testsite::TestSite m_site;
     QTemporaryDir m_app;
+    jobs::Runner m_jobs;
 };
 
 bool logHas(const updater::TuFrmMain &window, const char *utf8)

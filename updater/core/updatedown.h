@@ -1,20 +1,19 @@
 // The package download: StartDownload asks the site which package to fetch, and TUpdateDown
 // fetches it with its detached signature, verifies it against the public key installed beside
-// the programs and only then starts it. Both run on a worker thread; the window learns of
-// progress and failures through callbacks made on that thread, and of the end through a flag.
+// the programs and only then starts it. Both run as one job of a runner; the window hears of the
+// progress and of the end, a started package or a DownloadFailure, on its own thread.
 #pragma once
 
-#include "common/workers.h"
+#include "common/jobs.h"
 #include "updater/core/updatesite.h"
 
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace updater {
@@ -29,11 +28,17 @@ enum class Failure {
     Verification, // the signature does not match the package and the key
 };
 
-struct DownEvents {
-    std::function<void(std::int64_t total)> workBegin; // the package's announced length
-    std::function<void(std::int64_t received)> work; // bytes received so far, at most every 50 ms
-    std::function<void(Failure failure, const std::string &detail)> failed;
-    std::shared_ptr<std::atomic_bool> finished = std::make_shared<std::atomic_bool>(false); // package started
+// The download's job ends with this when no package was started.
+class DownloadFailure : public std::runtime_error {
+public:
+    DownloadFailure(Failure failure, std::string detail)
+        : std::runtime_error(detail)
+        , failure(failure)
+        , detail(std::move(detail))
+    {
+    }
+    Failure failure;
+    std::string detail;
 };
 
 inline constexpr std::chrono::milliseconds kRetryWait {3000};
@@ -41,16 +46,22 @@ inline constexpr const char *kPublicKeyName = "update.pub";
 // Appended to the package's name while it is not verified.
 inline constexpr const char *kUnverifiedSuffix = ".unverified";
 
-// Fetches update.txt (once more after retryWait when it fails) and starts a TUpdateDown for the
-// address it holds, byte for byte. Returns at once.
-void StartDownload(UpdateSite site, DownEvents events, std::chrono::milliseconds retryWait = kRetryWait);
+// Fetches update.txt (once more after retryWait when it fails) and runs a TUpdateDown for the
+// address it holds, byte for byte, as a job of runner. Returns at once. progress (bytes received
+// of the package's announced length) and done (the package started, or the DownloadFailure that
+// says why not) run on receiver's thread. A cancelled download runs no package and reports
+// nothing.
+void StartDownload(jobs::Runner &runner, QObject *receiver, UpdateSite site,
+    std::function<void(const jobs::Progress &)> progress, std::function<void(jobs::Result<jobs::NoResult>)> done,
+    std::chrono::milliseconds retryWait = kRetryWait);
 
 class TUpdateDown {
 public:
-    TUpdateDown(std::string address, std::string appDir, DownEvents events, std::chrono::milliseconds retryWait);
+    TUpdateDown(std::string address, std::string appDir, std::chrono::milliseconds retryWait);
 
-    // The worker's whole run for one package address.
-    void DownFile(const workers::StopFlag &stop);
+    // The worker's whole run for one package address; throws DownloadFailure, or jobs::Cancelled
+    // when control is cancelled.
+    void DownFile(jobs::Control &control);
 
 private:
     struct AttemptFailure {
@@ -58,18 +69,13 @@ private:
         std::string detail;
     };
 
-    std::optional<AttemptFailure> attempt(const QString &path, const workers::StopFlag &stop);
-    void reportProgress(std::int64_t received, std::int64_t total);
+    std::optional<AttemptFailure> attempt(const QString &path, jobs::Control &control);
     void RunFile(const QString &path) const;
 
     std::string m_address;
     std::string m_appDir;
-    DownEvents m_events;
     std::chrono::milliseconds m_retryWait;
     std::string m_signature;
-    std::int64_t m_workCount = -1;
-    std::int64_t m_workCountMax = -1;
-    std::chrono::steady_clock::time_point m_workShown;
 };
 
 } // namespace updater

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -93,11 +92,12 @@ QString describe(Failure failure, const std::string &detail)
 
 } // namespace
 
-TuFrmMain::TuFrmMain(std::string appDir, QWidget *parent)
+TuFrmMain::TuFrmMain(std::string appDir, jobs::Runner &jobs, QWidget *parent)
     : QWidget(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint)
     , m_site {std::move(appDir), {}, {}}
+    , m_jobs(jobs)
 {
     setObjectName("TuFrmMain");
     setWindowTitle(title());
@@ -211,40 +211,30 @@ void TuFrmMain::ShowUpdateLog()
 
 void TuFrmMain::StartDownload()
 {
-    updater::StartDownload(m_site, downEvents(), m_retryWait);
+    updater::StartDownload(
+        m_jobs, this, m_site, [this](const jobs::Progress &step) { showProgress(step); },
+        [this](jobs::Result<jobs::NoResult> ended) { downloadEnded(ended); }, m_retryWait);
     m_tmrIsFinish.start();
 }
 
-DownEvents TuFrmMain::downEvents()
+void TuFrmMain::showProgress(const jobs::Progress &progress)
 {
-    const QPointer<TuFrmMain> self(this);
     const auto toBar = [](std::int64_t count) { return int(std::min<std::int64_t>(count, INT_MAX)); };
-    DownEvents events;
-    events.finished = m_finished;
-    events.workBegin = [self, toBar](std::int64_t total) {
-        workers::handOff([self, total, toBar] {
-            if (self)
-                self->m_pbUpdate->setMaximum(toBar(total));
-        });
-    };
-    events.work = [self, toBar](std::int64_t received) {
-        workers::handOff([self, received, toBar] {
-            if (self)
-                self->m_pbUpdate->setValue(toBar(received));
-        });
-    };
-    events.failed = [self](Failure failure, const std::string &detail) {
-        workers::handOff([self, failure, detail] {
-            if (self)
-                self->downloadFailed(failure, detail);
-        });
-    };
-    return events;
+    if (progress.total >= 0)
+        m_pbUpdate->setMaximum(toBar(progress.total));
+    m_pbUpdate->setValue(toBar(progress.done));
 }
 
-void TuFrmMain::downloadFailed(Failure failure, const std::string &detail)
+void TuFrmMain::downloadEnded(jobs::Result<jobs::NoResult> &ended)
 {
-    appendLog(describe(failure, detail));
+    try {
+        ended.value();
+        m_finished = true;
+    } catch (const DownloadFailure &failure) {
+        appendLog(describe(failure.failure, failure.detail));
+    } catch (const std::exception &failure) {
+        appendLog(describe(Failure::Download, failure.what()));
+    }
 }
 
 // No version check comes first: the package is fetched whatever the versions say.
@@ -269,7 +259,7 @@ void TuFrmMain::appendLog(const QString &line)
 
 void TuFrmMain::isFinishTimer()
 {
-    if (m_finished->load())
+    if (m_finished)
         close();
 }
 

@@ -8,9 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
-#include <memory>
 #include <string>
 
 class QLabel;
@@ -25,8 +23,9 @@ class LogSplitter;
 class TuFrmMain : public QWidget {
     Q_OBJECT
 public:
-    // appDir: the folder of the programs (GBK, ending in "/") whose files the updater reads.
-    explicit TuFrmMain(std::string appDir, QWidget *parent = nullptr);
+    // appDir: the folder of the programs (GBK, ending in "/") whose files the updater reads; the
+    // package is fetched on jobs.
+    TuFrmMain(std::string appDir, jobs::Runner &jobs, QWidget *parent = nullptr);
 
     // The fixed addresses of the maker's home page and of the complete program package.
     static const char *const kHomePage;
@@ -40,7 +39,7 @@ public:
     bool logOpen() const;
 
     bool connected() const { return m_connected; }
-    bool finished() const { return m_finished->load(); }
+    bool finished() const { return m_finished; }
     QProgressBar *pbUpdate() const { return m_pbUpdate; }
     QPlainTextEdit *updateLog() const { return m_mmoUpdateLog; }
     QLabel *dateTimeLabel() const { return m_lblDateTime; }
@@ -59,14 +58,15 @@ private:
     void noUpdateTimer();
     void showDownloadTime();
     void appendLog(const QString &text);
-    void downloadFailed(Failure failure, const std::string &detail);
-    DownEvents downEvents();
+    void showProgress(const jobs::Progress &progress);
+    void downloadEnded(jobs::Result<jobs::NoResult> &ended);
     QWidget *buildTop();
 
     UpdateSite m_site;
     bool m_shown = false;
     bool m_connected = true;
-    std::shared_ptr<std::atomic_bool> m_finished = std::make_shared<std::atomic_bool>(false);
+    jobs::Runner &m_jobs;
+    bool m_finished = false; // the package started
     std::chrono::milliseconds m_retryWait = kRetryWait;
 
     QProgressBar *m_pbUpdate = nullptr;

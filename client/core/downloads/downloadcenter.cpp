@@ -21,11 +21,12 @@ constexpr int kRefreshDownAllMs = 2000;
 } // namespace
 
 DownloadCenter::DownloadCenter(const core::Installation &installation, const core::Configuration &config,
-    DownloadedSender sendDownloaded, QObject *parent)
+    jobs::Runner &jobs, DownloadedSender sendDownloaded, QObject *parent)
     : QObject(parent)
     , m_config(config)
+    , m_jobs(jobs)
     , m_lists(installation.dataDir())
-    , m_tasks(m_lists, std::move(sendDownloaded))
+    , m_tasks(m_lists, m_transfers, this, std::move(sendDownloaded))
 {
     m_lists.setSaveFailed([this](const std::string &why) { emit saveFailed(why); });
     m_lists.setTaskFailed([this](const Task &task) { emit downloadFailed(task.name()); });
@@ -37,7 +38,11 @@ DownloadCenter::DownloadCenter(const core::Installation &installation, const cor
     m_tmrRefreshDownAll.start();
 }
 
-DownloadCenter::~DownloadCenter() = default;
+// The workers end before the tasks they report to and the sender they announce with go.
+DownloadCenter::~DownloadCenter()
+{
+    m_transfers.cancelAllAndWait();
+}
 
 void DownloadCenter::LoadTaskLists()
 {
@@ -274,7 +279,7 @@ bool DownloadCenter::fetchReadingFile(SwfFetch fetch, QObject *receiver)
         if (ok && self)
             emit self->readingFileFetched(path);
     };
-    return TDownSwf::Start(std::move(fetch), receiver);
+    return TDownSwf::Start(m_jobs, std::move(fetch), receiver);
 }
 
 void DownloadCenter::listenTick()

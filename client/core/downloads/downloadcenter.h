@@ -28,10 +28,14 @@ class DownloadCenter : public QObject {
     Q_OBJECT
 public:
     // installation: where the list files lie.
-    // DownDirPath is read from config at each queuing.
-    DownloadCenter(const core::Installation &installation, const core::Configuration &config,
+    // DownDirPath is read from config at each queuing. Reading files are fetched on jobs, the
+    // application's runner; documents on the center's own transfer runner.
+    DownloadCenter(const core::Installation &installation, const core::Configuration &config, jobs::Runner &jobs,
         DownloadedSender sendDownloaded, QObject *parent = nullptr);
-    ~DownloadCenter() override;
+    ~DownloadCenter() override; // cancels the transfers and waits for them
+
+    // Documents fetched at once; the other queued tasks wait for a place in order.
+    static constexpr int kSimultaneousDownloads = 8;
 
     TaskLists &lists() { return m_lists; }
     const TaskLists &lists() const { return m_lists; }
@@ -103,6 +107,11 @@ private:
     std::string listFileOf(const core::GridModel &list) const;
 
     const core::Configuration &m_config;
+    jobs::Runner &m_jobs;
+    // Documents have a runner of their own: a transfer lasts as long as the document is large and
+    // the site slow, and must never keep a search or a paper's opening waiting on the
+    // application's runner. A paused transfer gives up its place meanwhile (jobs::Control::whileIdle).
+    jobs::Runner m_transfers {kSimultaneousDownloads};
     TaskLists m_lists;
     DownloadTasks m_tasks;
     QTimer m_tmrListen;

@@ -8,8 +8,11 @@ using core::GridModel;
 using core::GridUpdate;
 using core::RowHandle;
 
-DownloadTasks::DownloadTasks(TaskLists &lists, DownloadedSender sendDownloaded)
+DownloadTasks::DownloadTasks(
+    TaskLists &lists, jobs::Runner &transfers, QObject *receiver, DownloadedSender sendDownloaded)
     : m_lists(lists)
+    , m_transfers(transfers)
+    , m_receiver(receiver)
     , m_sendDownloaded(std::move(sendDownloaded))
 {
     m_lists.setStillFetched([this](const RowHandle &row) { return stillFetched(row); });
@@ -25,7 +28,7 @@ RowHandle DownloadTasks::AddDownload(const QString &baseAddress, const QString &
 
 void DownloadTasks::StartWorker(const std::shared_ptr<Task> &task)
 {
-    task->started(TDownThread::Start(task, m_sendDownloaded), ++m_workersStarted);
+    task->started(TDownThread::Start(m_transfers, m_receiver, task, m_sendDownloaded), ++m_workersStarted);
 }
 
 void DownloadTasks::RestartTask(const RowHandle &row)

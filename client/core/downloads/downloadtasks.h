@@ -15,7 +15,8 @@ namespace downloads {
 
 class DownloadTasks {
 public:
-    DownloadTasks(TaskLists &lists, DownloadedSender sendDownloaded);
+    // Workers run on transfers and report to their tasks on receiver's thread.
+    DownloadTasks(TaskLists &lists, jobs::Runner &transfers, QObject *receiver, DownloadedSender sendDownloaded);
     DownloadTasks(const DownloadTasks &) = delete;
     DownloadTasks &operator=(const DownloadTasks &) = delete;
 
@@ -59,6 +60,8 @@ private:
     void setPaused(Task &task, const std::shared_ptr<TDownThread> &worker, bool paused);
 
     TaskLists &m_lists;
+    jobs::Runner &m_transfers;
+    QObject *m_receiver;
     DownloadedSender m_sendDownloaded;
     std::size_t m_workersStarted = 0; // the list file numbers each task's worker by it
 };

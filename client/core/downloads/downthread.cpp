@@ -4,14 +4,9 @@
 #include "client/core/downloads/resumable.h"
 #include "common/files.h"
 #include "common/gbk.h"
-#include "common/workers.h"
 #include "formats/siteaddresses.h"
 
 #include <QFileInfo>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -21,14 +16,6 @@ namespace {
 
 constexpr auto kPausePoll = std::chrono::milliseconds(50);
 constexpr auto kShowEvery = std::chrono::milliseconds(100);
-constexpr int kWorkerNice = 5;
-
-// A transfer waits for the network, not for the processor: on a busy processor the GUI thread
-// goes first, so queuing hundreds of tasks at once never freezes the window.
-void YieldToTheWindow()
-{
-    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kWorkerNice);
-}
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 {
@@ -51,34 +38,46 @@ TDownThread::TDownThread(const std::shared_ptr<Task> &task, DownloadedSender sen
         && m_savePath.endsWith(fileName);
 }
 
-std::shared_ptr<TDownThread> TDownThread::Start(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded)
+std::shared_ptr<TDownThread> TDownThread::Start(
+    jobs::Runner &transfers, QObject *receiver, const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded)
 {
     std::shared_ptr<TDownThread> worker(new TDownThread(task, std::move(sendDownloaded)));
-    workers::Start([worker](const workers::StopFlag &stop) { worker->DownFile(stop); });
+    transfers.run(
+        receiver,
+        [worker](jobs::Control &control) {
+            // A cancelled job reports nothing: the worker says itself that it ended.
+            struct EndIfCancelled {
+                TDownThread &worker;
+                const jobs::Control &control;
+                ~EndIfCancelled()
+                {
+                    if (control.cancelled())
+                        worker.m_ended = true;
+                }
+            } endIfCancelled {*worker, control};
+            return worker->DownFile(control);
+        },
+        [worker](jobs::Result<Done> result) { worker->ended(result); },
+        [worker](const jobs::Progress &step) { worker->showTransferred(step); });
     return worker;
 }
 
-void TDownThread::DownFile(const std::atomic_bool &stop)
+TDownThread::Done TDownThread::DownFile(jobs::Control &control)
 {
-    YieldToTheWindow();
     FStartTime = std::chrono::steady_clock::now();
-    try {
-        if (!m_plainName)
-            throw TransferError(FUrl + " names no plain file");
-        FetchOptions options;
-        options.progress = [this](std::int64_t received, std::int64_t total) { ShowProgress(received, total); };
-        options.waitWhilePaused = [this, &stop] { return waitWhilePaused(stop); };
-        options.cancelled = [this, &stop] { return stop.load() || m_abandoned.load(); };
-        const Fetched fetched = fetchResumable(requestAddress(FUrl), m_savePath, options);
-        ShowDone();
-        // A document another row's worker fetched meanwhile is announced once, by that worker.
-        if (fetched == Fetched::ByThisCall && m_sendDownloaded)
-            m_sendDownloaded(formats::LastUrlSegment(FUrl));
-    } catch (const std::exception &error) {
-        m_failure = error.what();
-        ShowFailed();
-    }
-    m_ended = true;
+    if (!m_plainName)
+        throw TransferError(FUrl + " names no plain file");
+    FetchOptions options;
+    options.progress = [this, &control](
+                           std::int64_t received, std::int64_t total) { ShowProgress(received, total, control); };
+    options.waitWhilePaused = [this, &control] { return waitWhilePaused(control); };
+    options.cancelled = [this, &control] { return control.cancelled() || m_abandoned.load(); };
+    const Fetched fetched = fetchResumable(requestAddress(FUrl), m_savePath, options);
+    const Done done {QFileInfo(m_savePath).size(), since(FStartTime)};
+    // A document another row's worker fetched meanwhile is announced once, by that worker.
+    if (fetched == Fetched::ByThisCall && m_sendDownloaded)
+        m_sendDownloaded(formats::LastUrlSegment(FUrl));
+    return done;
 }
 
 void TDownThread::pause()
@@ -106,26 +105,27 @@ void TDownThread::abandon()
     resume();
 }
 
-// Returns true when the worker waited: the connection may have been dropped meanwhile.
-bool TDownThread::waitWhilePaused(const std::atomic_bool &stop)
+// Returns true when the worker waited: the connection may have been dropped meanwhile. A paused
+// worker leaves its place on the transfer runner to the next queued task while it waits.
+bool TDownThread::waitWhilePaused(const jobs::Control &control)
 {
     std::unique_lock lock(m_pauseMutex);
-    bool waited = false;
-    while (m_paused && !stop.load() && !m_abandoned.load()) {
-        waited = true;
-        m_pauseChanged.wait_for(lock, kPausePoll);
-    }
-    return waited;
+    const auto held = [&] { return m_paused && !control.cancelled() && !m_abandoned.load(); };
+    if (!held())
+        return false;
+    control.whileIdle([&] {
+        while (held())
+            m_pauseChanged.wait_for(lock, kPausePoll);
+    });
+    return true;
 }
 
-// Hands over only when the text a list shows changes, and the progress at most ten times a second:
-// the body arrives in pieces of kilobytes, and each hand-off makes the transfer wait for the GUI
-// thread.
-void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
+// Reports only when the text a list shows changes, and the progress at most ten times a second:
+// the body arrives in pieces of kilobytes, and each report is an event for the GUI thread.
+void TDownThread::ShowProgress(std::int64_t received, std::int64_t total, jobs::Control &control)
 {
     const auto now = std::chrono::steady_clock::now();
-    const auto spent = since(FStartTime);
-    std::string elapsed = elapsedText(spent);
+    std::string elapsed = elapsedText(since(FStartTime));
     if (elapsed == m_shownElapsed && now - m_lastShown < kShowEvery)
         return;
     std::string progress = progressText(received, total);
@@ -134,27 +134,30 @@ void TDownThread::ShowProgress(std::int64_t received, std::int64_t total)
     m_lastShown = now;
     m_shownProgress = progress;
     m_shownElapsed = elapsed;
-    report([received, total, spent](Task &task) { task.transferred(received, total, spent); });
+    control.progress({received, total, {}});
 }
 
-void TDownThread::ShowDone()
+// The step was made on the worker after FStartTime was set, so the time since then is the
+// transfer's own.
+void TDownThread::showTransferred(const jobs::Progress &step)
 {
-    const auto spent = since(FStartTime);
-    const std::int64_t bytes = QFileInfo(m_savePath).size();
-    report([bytes, spent](Task &task) { task.finished(bytes, spent); });
+    if (const auto task = m_task.lock())
+        task->transferred(step.done, step.total, since(FStartTime));
 }
 
-void TDownThread::ShowFailed()
+void TDownThread::ended(jobs::Result<Done> &result)
 {
-    report([why = m_failure](Task &task) { task.failed(why); });
-}
-
-void TDownThread::report(std::function<void(Task &)> step)
-{
-    workers::handOff([this, step = std::move(step)] {
+    try {
+        const Done done = result.value();
+        m_ended = true;
         if (const auto task = m_task.lock())
-            step(*task);
-    });
+            task->finished(done.bytes, done.spent);
+    } catch (const std::exception &error) {
+        m_failure = error.what();
+        m_ended = true;
+        if (const auto task = m_task.lock())
+            task->failed(m_failure);
+    }
 }
 
 } // namespace downloads

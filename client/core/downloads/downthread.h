@@ -1,11 +1,12 @@
 // The download worker TDownThread fetches the document of one task and reports its progress,
-// elapsed time and end to that task. Each worker runs on a thread of its own with one libcurl
-// handle, streams the body into a partial file beside its save path, and hands every report to
-// the GUI thread in a call in which it waits; a report whose task is gone does nothing.
+// elapsed time and end to that task. Each worker is a job of the download core's transfer runner
+// with one libcurl handle; it streams the body into a partial file beside its save path, and its
+// reports come back on the receiver's thread; a report whose task is gone does nothing.
 #pragma once
 
 #include "client/core/downloads/task.h"
 #include "common/gbk.h"
+#include "common/jobs.h"
 
 #include <QString>
 
@@ -42,8 +43,10 @@ using DownloadedSender = std::function<void(const std::string &fileName)>;
 class TDownThread : public std::enable_shared_from_this<TDownThread> {
 public:
     // Runs on the GUI thread: takes the task's address, save path and file name and starts the
-    // worker. The task is told nothing of it; its owner records the worker.
-    static std::shared_ptr<TDownThread> Start(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded);
+    // worker on transfers; its reports reach the task on receiver's thread while receiver lives.
+    // The task is told nothing of the start; its owner records the worker.
+    static std::shared_ptr<TDownThread> Start(
+        jobs::Runner &transfers, QObject *receiver, const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded);
 
     // Takes effect between reads of the body; doing it to an ended worker does nothing.
     void pause();
@@ -56,14 +59,19 @@ public:
     void abandon();
 
 private:
+    // What a worker that put the document in place tells its task.
+    struct Done {
+        std::int64_t bytes;
+        std::chrono::milliseconds spent;
+    };
+
     TDownThread(const std::shared_ptr<Task> &task, DownloadedSender sendDownloaded);
-    void DownFile(const std::atomic_bool &stop);
-    bool waitWhilePaused(const std::atomic_bool &stop);
-    void ShowProgress(std::int64_t received, std::int64_t total);
-    void ShowDone();
-    void ShowFailed();
-    // Tells the task on the GUI thread; nothing when the task is gone.
-    void report(std::function<void(Task &)> step);
+    Done DownFile(jobs::Control &control);
+    bool waitWhilePaused(const jobs::Control &control);
+    void ShowProgress(std::int64_t received, std::int64_t total, jobs::Control &control);
+    // On the receiver's thread: the task, when it is still there, hears of the step or the end.
+    void showTransferred(const jobs::Progress &step);
+    void ended(jobs::Result<Done> &result);
 
     const std::string FUrl;
     const std::weak_ptr<Task> m_task;
@@ -78,7 +86,8 @@ private:
     std::condition_variable m_pauseChanged;
     bool m_paused = false;
     std::atomic_bool m_abandoned {false};
-    std::string m_failure; // written by the worker before it ends
+    std::string m_failure; // written on the receiver's thread with the end
+    // Set with the end's report, or by the worker itself when it was cancelled and reports nothing.
     std::atomic_bool m_ended {false};
 };
 

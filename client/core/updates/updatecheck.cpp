@@ -1,6 +1,5 @@
 #include "client/core/updates/updatecheck.h"
 
-#include "common/workers.h"
 #include "formats/updateinifiles.h"
 #include "updates/versionfetch.h"
 
@@ -16,22 +15,18 @@ bool CheckNewVersion(const std::string &updateBase, const core::Installation &in
     if (!versions)
         return false;
     versions->CurVersion = versions->CurVersionTemp;
-    try {
-        versions->Save();
-    } catch (const std::exception &) {
-        return false;
-    }
+    versions->Save();
     return true;
 }
 
-void checkNewVersionInBackground(
-    std::string updateBase, core::Installation installation, std::function<void(bool newer)> done)
+void checkNewVersionInBackground(jobs::Runner &runner, QObject *receiver, std::string updateBase,
+    core::Installation installation, std::function<void(jobs::Result<bool> newer)> done)
 {
-    workers::Start([updateBase = std::move(updateBase), installation = std::move(installation), done = std::move(done)](
-                       const workers::StopFlag &) {
-        const bool newer = CheckNewVersion(updateBase, installation);
-        workers::handOff([&done, newer] { done(newer); });
-    });
+    runner.run(
+        receiver,
+        [updateBase = std::move(updateBase), installation = std::move(installation)](
+            jobs::Control &) { return CheckNewVersion(updateBase, installation); },
+        std::move(done));
 }
 
 bool StartUpdater(const core::Installation &installation)

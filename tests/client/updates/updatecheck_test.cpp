@@ -1,13 +1,17 @@
 #include "client/core/updates/updatecheck.h"
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/jobs.h"
 #include "site/testsite.h"
+#include "tests/support/waiting.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -48,5 +52,28 @@ TEST(ClientUpdateCheck, OnlyANewerOfferRecordsItsCompanionNumber)
         EXPECT_EQ(updates::CheckNewVersion(site.url("/update/"), core::Installation::portable(app.path())), c.newer)
             << c.what;
         EXPECT_EQ(files::readFile(app.filePath("version.cfg")), c.after) << c.what;
+    }
+}
+
+// A newer offer whose number cannot be recorded fails the check; the job's failure reaches the
+// one who waits for the answer instead of passing for "no update".
+TEST(ClientUpdateCheck, AnOfferThatCannotBeRecordedReachesTheCallerAsAFailure)
+{
+    QTemporaryDir served;
+    put(served.path(), "update/version.tmp", "[Version]\r\nVersionTemp=16\r\nCurVersionTemp=9\r\n");
+    testsite::TestSite site(served.path());
+    QTemporaryDir app;
+    ASSERT_TRUE(QDir(app.path()).mkdir("version.cfg")); // a folder where the file is written
+    jobs::Runner runner;
+    QObject receiver;
+    std::optional<jobs::Result<bool>> answer;
+    updates::checkNewVersionInBackground(runner, &receiver, site.url("/update/"),
+        core::Installation::portable(app.path()), [&](jobs::Result<bool> newer) { answer.emplace(std::move(newer)); });
+    ASSERT_TRUE(WaitUntil([&] { return answer.has_value(); }));
+    ASSERT_FALSE(answer->ok());
+    try {
+        std::rethrow_exception(answer->failure());
+    } catch (const failure::Error &error) {
+        EXPECT_TRUE(error.file().endsWith("version.cfg")) << error.what();
     }
 }

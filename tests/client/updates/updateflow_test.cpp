@@ -37,7 +37,7 @@ protected:
     // Runs one check; true when the updater was started.
     bool check(app::UpdateSettings settings, QMessageBox::StandardButton answer = QMessageBox::NoButton)
     {
-        app::UpdateFlow flow(core::Installation::portable(m_app.path()), &m_window);
+        app::UpdateFlow flow(core::Installation::portable(m_app.path()), m_jobs, &m_window);
         QSignalSpy started(&flow, &app::UpdateFlow::updaterStarted);
         QSignalSpy checked(&flow, &app::UpdateFlow::checked);
         flow.check(m_site.url("/update/"), [settings] { return settings; });
@@ -84,6 +84,7 @@ protected:
     testsite::TestSite m_site;
     QTemporaryDir m_app;
     QWidget m_window;
+    jobs::Runner m_jobs;
     bool m_asked = false;
 };
 
@@ -166,7 +167,7 @@ TEST_F(ClientUpdateFlow, TheInstalledLayoutTellsHowToUpgradeAndNeverStartsTheUpd
     for (const app::UpdateSettings settings : {app::UpdateSettings {true, false}, app::UpdateSettings {false, true}}) {
         QString message;
         dismissNextModalBox(&message);
-        app::UpdateFlow flow(installation, &m_window);
+        app::UpdateFlow flow(installation, m_jobs, &m_window);
         QSignalSpy started(&flow, &app::UpdateFlow::updaterStarted);
         QSignalSpy checked(&flow, &app::UpdateFlow::checked);
         flow.check(m_site.url("/update/"), [settings] { return settings; });

@@ -491,7 +491,7 @@ void TuFrmNotebook::makeSheet()
         showInformation(this, QStringLiteral("错题本里还没有题目。"));
         return;
     }
-    auto *sheet = new SheetDialog(m_state, std::move(choices), m_recognitionFolder, this);
+    auto *sheet = new SheetDialog(m_state, std::move(choices), m_recognitionFolder, m_runner, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

@@ -3,7 +3,6 @@
 #include "client/core/notebook/notebookstate.h"
 #include "client/gui/widgets/messages.h"
 #include "common/files.h"
-#include "common/workers.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -13,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -24,9 +22,11 @@
 
 namespace gui {
 
-SheetDialog::SheetDialog(notebook::NotebookState &state, Choices choices, QString recognitionFolder, QWidget *parent)
+SheetDialog::SheetDialog(
+    notebook::NotebookState &state, Choices choices, QString recognitionFolder, jobs::Runner &runner, QWidget *parent)
     : QDialog(parent)
     , m_state(state)
+    , m_runner(runner)
     , m_choices(std::move(choices))
     , m_recognitionFolder(std::move(recognitionFolder))
     , m_rbSelected(new QRadioButton(QStringLiteral("选中的题目 (%1)").arg(m_choices.selected.size()), this))
@@ -119,33 +119,37 @@ notebook::SheetOptions SheetDialog::options() const
     return options;
 }
 
-// A sheet reads each page's text, which may need recognition: never on the GUI thread. The
-// notebook's movie files stay while the client runs, and the workers end before it does: a client
-// that quits stops the reading.
-void SheetDialog::inBackground(const QString &doing,
-    std::function<void(std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop)>
-        work)
+std::optional<std::vector<notebook::Item>> SheetDialog::beginWork(const QString &doing)
 {
     std::vector<notebook::Item> items = m_state.items(chosenIds());
     if (items.empty())
-        return;
+        return std::nullopt;
     m_btnSave->setEnabled(false);
     m_btnPrint->setEnabled(false);
     m_btnOpen->hide();
     m_lblState->setText(doing.arg(items.size()));
-    workers::Start([work = std::move(work), items = std::move(items), self = QPointer<SheetDialog>(this)](
-                       const workers::StopFlag &stop) { work(items, self, stop); });
+    return items;
 }
 
+// A sheet reads each page's text, which may need recognition: never on the GUI thread. The
+// notebook's movie files stay while the client runs, and its jobs end before the notebook goes: a
+// client that quits stops the reading.
 void SheetDialog::writeTo(const QString &path)
 {
-    const notebook::Notebook &book = m_state.notebook();
-    inBackground(QStringLiteral("正在生成 %1 道题的练习卷…"),
-        [&book, path, options = options(), folder = m_recognitionFolder](
-            std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop) {
+    auto items = beginWork(QStringLiteral("正在生成 %1 道题的练习卷…"));
+    if (!items)
+        return;
+    m_runner.run(
+        this,
+        [&book = m_state.notebook(), items = std::move(*items), path, options = options(),
+            folder = m_recognitionFolder](jobs::Control &control) {
+            return notebook::writeSheet(
+                path, notebook::sheetQuestions(book, items, folder, &control.cancelFlag()), options);
+        },
+        [this, path](jobs::Result<notebook::SheetOutcome> result) {
             notebook::SheetOutcome outcome;
             try {
-                outcome = notebook::writeSheet(path, notebook::sheetQuestions(book, items, folder, &stop), options);
+                outcome = result.value();
                 // The writer says in English why the file was not written; the person reads it in words.
                 if (!outcome.written)
                     outcome.error =
@@ -153,30 +157,27 @@ void SheetDialog::writeTo(const QString &path)
             } catch (const std::exception &failure) {
                 outcome.error = describeFailure(failure).text;
             }
-            workers::handOff([self, path, outcome] {
-                if (self)
-                    self->written(path, outcome);
-            });
+            written(path, outcome);
         });
 }
 
 void SheetDialog::print()
 {
-    const notebook::Notebook &book = m_state.notebook();
-    inBackground(QStringLiteral("正在准备 %1 道题的打印预览…"),
-        [&book, folder = m_recognitionFolder](
-            std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop) {
-            auto questions = std::make_shared<std::vector<notebook::SheetQuestion>>();
-            QString error;
-            try {
-                *questions = notebook::sheetQuestions(book, items, folder, &stop);
-            } catch (const std::exception &failure) {
-                error = describeFailure(failure).text;
-            }
-            workers::handOff([self, questions, error] {
-                if (self)
-                    self->showPreview(questions, error);
-            });
+    using Questions = std::shared_ptr<const std::vector<notebook::SheetQuestion>>;
+    auto items = beginWork(QStringLiteral("正在准备 %1 道题的打印预览…"));
+    if (!items)
+        return;
+    m_runner.run(
+        this,
+        [&book = m_state.notebook(), items = std::move(*items), folder = m_recognitionFolder](jobs::Control &control) {
+            return Questions(std::make_shared<std::vector<notebook::SheetQuestion>>(
+                notebook::sheetQuestions(book, items, folder, &control.cancelFlag())));
+        },
+        [this](jobs::Result<Questions> questions) {
+            if (questions.ok())
+                showPreview(questions.value(), {});
+            else
+                showPreview(nullptr, describeFailure(questions.failure()).text);
         });
 }
 

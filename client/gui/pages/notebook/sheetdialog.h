@@ -4,13 +4,12 @@
 #pragma once
 
 #include "client/core/notebook/sheet.h"
-#include "common/workers.h"
+#include "common/jobs.h"
 
 #include <QDialog>
-#include <QPointer>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include <cstdint>
 #include <vector>
@@ -34,7 +33,9 @@ public:
         std::vector<std::int64_t> selected, listed, due;
     };
 
-    SheetDialog(notebook::NotebookState &state, Choices choices, QString recognitionFolder, QWidget *parent = nullptr);
+    // The sheet is read and written on runner.
+    SheetDialog(notebook::NotebookState &state, Choices choices, QString recognitionFolder, jobs::Runner &runner,
+        QWidget *parent = nullptr);
 
     // Writes the sheet of the items chosen to path, in the background.
     void writeTo(const QString &path);
@@ -50,13 +51,12 @@ private:
     void written(const QString &path, const notebook::SheetOutcome &outcome);
     void showPreview(std::shared_ptr<const std::vector<notebook::SheetQuestion>> questions, const QString &error);
     notebook::SheetOptions options() const;
-    // Runs work off the GUI thread with the chosen items, saying what it does meanwhile.
-    void inBackground(const QString &doing,
-        std::function<void(
-            std::vector<notebook::Item> items, QPointer<SheetDialog> self, const workers::StopFlag &stop)>
-            work);
+    // The chosen items, the buttons held and what is done said meanwhile; nothing when none is
+    // chosen.
+    std::optional<std::vector<notebook::Item>> beginWork(const QString &doing);
 
     notebook::NotebookState &m_state;
+    jobs::Runner &m_runner;
     Choices m_choices;
     QString m_recognitionFolder;
     QRadioButton *m_rbSelected;

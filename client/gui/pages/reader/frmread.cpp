@@ -15,7 +15,6 @@
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/profile.h"
-#include "common/workers.h"
 #include "formats/siteaddresses.h"
 #include "swf/paper.h"
 #include "swf/render.h"
@@ -468,7 +467,7 @@ void TuFrmRead::startExport(const ExportChoice &choice, const std::optional<QStr
     job.answerFile = choice.withAnswer && answer ? *answer : QString();
     job.textCacheFolder = m_installation.pageTextCacheDir();
     QPointer<TuFrmRead> self(this);
-    startPaperExport(std::move(job), this, [self, path = choice.path](const swf::PdfOutcome &outcome) {
+    startPaperExport(m_jobs, std::move(job), this, [self, path = choice.path](const swf::PdfOutcome &outcome) {
         if (self)
             self->exportEnded(path, outcome);
     });
@@ -597,18 +596,15 @@ void TuFrmRead::prepareAnswerSheet()
 // Read on a worker: a long answer sheet holds up nothing.
 void TuFrmRead::readAnswerSheet(const QString &path)
 {
-    workers::Start([self = QPointer<TuFrmRead>(this), path, number = m_documentNumber](const workers::StopFlag &) {
-        std::shared_ptr<const reader::AnswerSheet> sheet;
-        try {
-            sheet = std::make_shared<const reader::AnswerSheet>(reader::AnswerSheet::read(path));
-        } catch (const std::exception &) {
+    using Sheet = std::shared_ptr<const reader::AnswerSheet>;
+    m_jobs.run(
+        this,
+        [path](
+            jobs::Control &) { return Sheet(std::make_shared<reader::AnswerSheet>(reader::AnswerSheet::read(path))); },
+        [this, number = m_documentNumber](jobs::Result<Sheet> sheet) {
             // An answer sheet that cannot be read is one the paper does not have.
-        }
-        workers::handOff([self, number, sheet] {
-            if (self)
-                self->answerSheetReady(number, sheet);
+            answerSheetReady(number, sheet.ok() ? sheet.value() : nullptr);
         });
-    });
 }
 
 void TuFrmRead::answerSheetReady(unsigned documentNumber, std::shared_ptr<const reader::AnswerSheet> sheet)

@@ -1,10 +1,8 @@
 #include "client/gui/pages/reader/paperexport.h"
 
-#include "common/workers.h"
 #include "swf/recognition/textreader.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QProgressDialog>
 
 namespace gui {
@@ -12,7 +10,7 @@ namespace gui {
 namespace {
 
 swf::PdfPart partReadBy(std::shared_ptr<const swf::Movie> movie, std::shared_ptr<swf::recognition::TextReader> reader,
-    const workers::StopFlag &stop)
+    const std::atomic_bool &stop)
 {
     swf::PdfPart part;
     part.movie = std::move(movie);
@@ -21,7 +19,7 @@ swf::PdfPart partReadBy(std::shared_ptr<const swf::Movie> movie, std::shared_ptr
 }
 
 // The answer sheet's part, read from its file; an error says why it cannot be.
-std::optional<swf::PdfPart> answerPart(const PaperExport &job, const workers::StopFlag &stop, QString &error)
+std::optional<swf::PdfPart> answerPart(const PaperExport &job, const std::atomic_bool &stop, QString &error)
 {
     QFile file(job.answerFile);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -41,7 +39,7 @@ std::optional<swf::PdfPart> answerPart(const PaperExport &job, const workers::St
 }
 
 swf::PdfOutcome exportPaper(
-    const PaperExport &job, const workers::StopFlag &stop, std::function<bool(int done, int total)> progress)
+    const PaperExport &job, const std::atomic_bool &stop, std::function<bool(int done, int total)> progress)
 {
     swf::PdfJob pdf;
     pdf.title = job.title;
@@ -62,7 +60,10 @@ swf::PdfOutcome exportPaper(
 
 } // namespace
 
-void startPaperExport(PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done)
+// The export ends with its outcome, a person's "取消" included, so that the reader hears of every
+// export; only the runner's own cancel (the client quitting) drops it.
+void startPaperExport(
+    jobs::Runner &runner, PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done)
 {
     auto *progress = new QProgressDialog(QStringLiteral("正在导出PDF…"), QStringLiteral("取消"), 0, 0, parent);
     progress->setObjectName("dlgExportProgress");
@@ -75,28 +76,34 @@ void startPaperExport(PaperExport job, QWidget *parent, std::function<void(const
     progress->show();
     auto stopped = std::make_shared<std::atomic_bool>(false);
     QObject::connect(progress, &QProgressDialog::canceled, progress, [stopped] { *stopped = true; });
-    QPointer<QProgressDialog> shown(progress);
-    workers::Start([job = std::move(job), shown, stopped, done = std::move(done)](const workers::StopFlag &stop) {
-        const swf::PdfOutcome outcome = exportPaper(job, stop, [&](int pages, int total) {
-            workers::handOff([&] {
-                if (!shown || *stopped)
-                    return;
-                shown->setMaximum(total);
-                shown->setValue(pages);
-                shown->setLabelText(
-                    QStringLiteral("正在导出PDF：第 %1 页，共 %2 页…").arg(std::min(pages + 1, total)).arg(total));
+    runner.run(
+        progress,
+        [job = std::move(job), stopped](jobs::Control &control) {
+            return exportPaper(job, control.cancelFlag(), [&](int pages, int total) {
+                control.progress({pages, total, {}});
+                return !control.cancelled() && !*stopped;
             });
-            return !stop && !*stopped;
-        });
-        workers::handOff([&] {
-            if (shown) {
-                shown->hide();
-                shown->deleteLater();
+        },
+        [progress, done = std::move(done)](jobs::Result<swf::PdfOutcome> ended) {
+            progress->hide();
+            progress->deleteLater();
+            swf::PdfOutcome outcome;
+            try {
+                outcome = ended.value();
+            } catch (const std::exception &failure) {
+                outcome.error = QString::fromStdString(failure.what());
             }
-            if (!stop)
-                done(outcome);
+            done(outcome);
+        },
+        [progress, stopped](const jobs::Progress &step) {
+            if (*stopped)
+                return;
+            const int pages = int(step.done), total = int(step.total);
+            progress->setMaximum(total);
+            progress->setValue(pages);
+            progress->setLabelText(
+                QStringLiteral("正在导出PDF：第 %1 页，共 %2 页…").arg(std::min(pages + 1, total)).arg(total));
         });
-    });
 }
 
 } // namespace gui

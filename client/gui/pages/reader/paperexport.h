@@ -3,6 +3,7 @@
 // cache lacks it. A progress window shows the pages done and can stop the export.
 #pragma once
 
+#include "common/jobs.h"
 #include "swf/movie.h"
 #include "swf/pdfexport.h"
 
@@ -29,8 +30,9 @@ struct PaperExport {
     QString textCacheFolder; // where recognition keeps what it read (the installation's data/)
 };
 
-// Starts the export; its progress window stands over parent. done runs on the GUI thread with the
-// outcome, unless the client is ending.
-void startPaperExport(PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done);
+// Starts the export as a job of runner; its progress window stands over parent. done runs on the
+// GUI thread with the outcome (a failure's is its error), unless the runner cancelled the job.
+void startPaperExport(
+    jobs::Runner &runner, PaperExport job, QWidget *parent, std::function<void(const swf::PdfOutcome &)> done);
 
 } // namespace gui

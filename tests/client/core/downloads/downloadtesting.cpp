@@ -71,7 +71,7 @@ std::shared_ptr<downloads::TDownThread> DownloadSite::start(const core::RowHandl
     static std::mutex mutex;
     static std::size_t started = 0;
     const auto task = lists.taskOf(row);
-    auto worker = downloads::TDownThread::Start(task, [this](const std::string &name) {
+    auto worker = downloads::TDownThread::Start(transfers, &receiver, task, [this](const std::string &name) {
         std::lock_guard lock(mutex);
         sentNames.push_back(name);
     });

@@ -2,6 +2,7 @@
 // lists, for the tests of the download workers and the download center.
 #pragma once
 
+#include "client/core/downloads/downloadcenter.h"
 #include "client/core/downloads/downthread.h"
 #include "client/core/downloads/tasklists.h"
 #include "client/core/gridmodel.h"
@@ -48,6 +49,8 @@ public:
     downloads::TaskLists lists {data.path() + "/"};
     core::GridModel &list = lists.tlDownLoading;
     std::vector<std::string> sentNames; // touched on worker threads, read after they ended
+    QObject receiver; // the workers' reports come back on the test's thread
+    jobs::Runner transfers {downloads::DownloadCenter::kSimultaneousDownloads};
 };
 
 } // namespace downloadtesting

@@ -3,10 +3,11 @@
 #include "client/core/downloads/downswf.h"
 #include "common/files.h"
 #include "common/http.h"
-#include "common/workers.h"
+#include "common/jobs.h"
 #include "tests/client/core/downloads/downloadtesting.h"
 #include "tests/support/sitefiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -58,9 +59,10 @@ TEST(DownSwf, HeadThenGetIntoTheFileReportedInOrder)
         Put(siteDir.path(), "swf/14_a b.swf", body);
         testsite::TestSite site(siteDir.path());
         QTemporaryDir app;
+        jobs::Runner runner;
         QObject receiver;
         Outcome outcome;
-        ASSERT_TRUE(TDownSwf::Start(FetchInto(site, app.path() + "/", "14_a%20b.swf", outcome), &receiver));
+        ASSERT_TRUE(TDownSwf::Start(runner, FetchInto(site, app.path() + "/", "14_a%20b.swf", outcome), &receiver));
         ASSERT_TRUE(WaitUntil([&] { return outcome.ended; }));
         const std::string length = std::to_string(size);
         EXPECT_EQ(outcome.events, (std::vector<std::string> {"head " + length, "progress", "done"}));
@@ -100,9 +102,10 @@ TEST(DownSwf, FailuresLeaveNoFile)
             site.cutShort("/swf/14_a b.swf", 1000);
         QTemporaryDir app;
         const QString folder = c.writableFolder ? app.path() + "/" : app.path() + "/missing/";
+        jobs::Runner runner;
         QObject receiver;
         Outcome outcome;
-        ASSERT_TRUE(TDownSwf::Start(FetchInto(site, folder, "x.swf", outcome), &receiver));
+        ASSERT_TRUE(TDownSwf::Start(runner, FetchInto(site, folder, "x.swf", outcome), &receiver));
         ASSERT_TRUE(WaitUntil([&] { return outcome.ended; }));
         EXPECT_EQ(outcome.events.back(), "failed");
         EXPECT_TRUE(QDir(app.path()).isEmpty());
@@ -114,10 +117,11 @@ TEST(DownSwf, ANameThatIsNoPlainFileNameStartsNothing)
     QTemporaryDir siteDir;
     testsite::TestSite site(siteDir.path());
     QTemporaryDir app;
+    jobs::Runner runner;
     QObject receiver;
     Outcome outcome;
     for (const char *name : {"../x.swf", "a\\b.swf", "..", ""})
-        EXPECT_FALSE(TDownSwf::Start(FetchInto(site, app.path() + "/", name, outcome), &receiver)) << name;
+        EXPECT_FALSE(TDownSwf::Start(runner, FetchInto(site, app.path() + "/", name, outcome), &receiver)) << name;
     ProcessEventsFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(outcome.events.empty());
     EXPECT_TRUE(site.requests().empty());
@@ -130,10 +134,12 @@ TEST(DownSwf, NothingReachesAReceiverThatIsGone)
     testsite::TestSite site(siteDir.path());
     site.delay("/swf/14_a b.swf", std::chrono::milliseconds(300));
     QTemporaryDir app;
+    jobs::Runner runner;
     auto receiver = std::make_unique<QObject>();
     Outcome outcome;
-    ASSERT_TRUE(TDownSwf::Start(FetchInto(site, app.path() + "/", "x.swf", outcome), receiver.get()));
+    ASSERT_TRUE(TDownSwf::Start(runner, FetchInto(site, app.path() + "/", "x.swf", outcome), receiver.get()));
     receiver.reset();
-    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+    runner.waitForIdle();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(outcome.events.empty());
 }

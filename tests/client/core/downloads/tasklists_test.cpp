@@ -1,4 +1,5 @@
 // The five task lists, their files, and the scheduler's moves, on real files in temporary folders.
+#include "client/core/downloads/downloadcenter.h"
 #include "client/core/downloads/downloadtasks.h"
 #include "client/core/downloads/downnames.h"
 #include "client/core/downloads/listicons.h"
@@ -9,7 +10,6 @@
 #include "client/platform/presencesocket.h"
 #include "common/files.h"
 #include "common/gbk.h"
-#include "common/workers.h"
 #include "tests/client/core/downloads/downloadtesting.h"
 #include "tests/support/presencereceiver.h"
 
@@ -331,7 +331,10 @@ struct TasksEnv {
     QString dataDir = app.path() + "/";
     TaskLists lists {dataDir};
     std::vector<std::string> sent;
-    DownloadTasks tasks {lists, [this](const std::string &name) { sent.push_back(name); }};
+    DownloadTasks tasks {
+        lists, site.transfers, &site.receiver, [this](const std::string &name) { sent.push_back(name); }};
+    // The workers end before the lists they report to.
+    ~TasksEnv() { site.transfers.cancelAllAndWait(); }
 
     RowHandle add(const std::string &name)
     {
@@ -436,7 +439,7 @@ TEST(DownloadTasks, OneWorkerWritesASavePath)
             && env.lists.taskOf(second)->status() == TaskStatus::Finished;
     };
     ASSERT_TRUE(WaitUntil(bothDone));
-    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+    env.site.transfers.waitForIdle();
     EXPECT_TRUE(alwaysWhole);
     EXPECT_TRUE(files::readFile(env.site.savePathOf(name)) == bytes);
     for (const RowHandle &row : {first, second}) {
@@ -483,7 +486,7 @@ TEST(DownloadTasks, APausedTaskContinuesAfterARestart)
 
     TaskLists lists(env.dataDir);
     lists.LoadTaskLists();
-    DownloadTasks tasks(lists, nullptr);
+    DownloadTasks tasks(lists, env.site.transfers, &env.site.receiver, nullptr);
     ASSERT_EQ(lists.tlDownLoading.childCount(), 1);
     const RowHandle again = lists.tlDownLoading.childAt(0);
     ASSERT_NE(lists.taskOf(again), nullptr);
@@ -534,7 +537,7 @@ TEST(DownloadTasks, QuittingWithTransfersInFlightEndsTheWorkersAndKeepsTheirPart
     env.tasks.TogglePause(rows[1]);
     const auto running = env.tasks.workerOf(rows[0]), paused = env.tasks.workerOf(rows[1]);
 
-    workers::stopAll();
+    env.site.transfers.cancelAllAndWait();
 
     EXPECT_FALSE(running->isRunning());
     EXPECT_FALSE(paused->isRunning());
@@ -555,7 +558,8 @@ TEST(DownloadTasks, DownloadedDatagramReachesTheStatisticsPortWithTheFullName)
     platform::PresenceSocket socket(receiver.port());
     socket.setPresenceAddress("127.0.0.1 ");
     TasksEnv env;
-    DownloadTasks tasks(env.lists, [&socket](const std::string &name) { socket.SendDownloaded(name); });
+    DownloadTasks tasks(env.lists, env.site.transfers, &env.site.receiver,
+        [&socket](const std::string &name) { socket.SendDownloaded(name); });
     const std::string name = g("01_01_001_002_003_120_2009年 语文.doc");
     env.site.putDocument(name, DocumentBytes(5000));
     const RowHandle row = tasks.AddDownload(
@@ -569,3 +573,19 @@ TEST(DownloadTasks, DownloadedDatagramReachesTheStatisticsPortWithTheFullName)
 }
 
 } // namespace
+
+// A paused transfer gives up its place on the transfer runner: a task queued behind as many
+// paused ones as run at once is still fetched.
+TEST(DownloadTasks, PausedTasksLeaveTheirPlacesToTheNextTask)
+{
+    TasksEnv env;
+    for (int i = 0; i < downloads::DownloadCenter::kSimultaneousDownloads; ++i) {
+        const RowHandle row =
+            env.addUnderWay("01_01_001_002_003_400_held" + std::to_string(i) + ".doc", DocumentBytes(400 * 1024));
+        env.tasks.TogglePause(row);
+    }
+    const std::string name = "01_01_001_002_003_001_next.doc";
+    env.site.putDocument(name, DocumentBytes(1000));
+    const RowHandle next = env.add(name);
+    EXPECT_TRUE(WaitUntil([&] { return env.lists.taskOf(next)->status() == TaskStatus::Finished; }));
+}

@@ -44,7 +44,7 @@ struct Page {
     core::Installation installation = madeInstallation();
     RecordedRequests requests;
     core::Configuration config {installation};
-    DownloadCenter center {installation, configured(), nullptr};
+    DownloadCenter center {installation, configured(), requests.readingFiles, nullptr};
     TuFrmDownCenter page {center, requests};
     TaskLists &lists = center.lists();
 
