@@ -13,7 +13,7 @@ namespace site {
 // The version the site offers; an installation staged to be offered an update has one less.
 constexpr int kOfferedVersion = 3;
 // A paper's movie shows this many questions a page.
-constexpr int kQuestionsPerPage = 4;
+constexpr int kQuestionsPerPage = 3;
 
 // Where the parts of a generated site lie. The served folder never holds the private key.
 struct SiteFolders {

@@ -195,7 +195,8 @@ TEST_F(GeneratedSite, PaperMoviesHaveOnePageAFrameAndStopAtEach)
         EXPECT_EQ(movie.signature, "CWS");
         EXPECT_EQ(movie.version, swf::kVersion);
         EXPECT_EQ(movie.declaredLength, movie.realLength);
-        const int pages = int((site::questionsOf(*paper, site::Profile::Tiny).size() + 3) / 4);
+        const int pages = int((site::questionsOf(*paper, site::Profile::Tiny).size() + site::kQuestionsPerPage - 1)
+            / site::kQuestionsPerPage);
         EXPECT_EQ(movie.frameCount, pages);
 
         int frames = 0;
