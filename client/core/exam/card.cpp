@@ -64,7 +64,7 @@ std::vector<CardQuestion> cardQuestions(const Pages &pages)
             const QString text = question.text.normalized(QString::NormalizationForm_KC);
             const int options = optionCount(text);
             card.push_back({number, guessedKind(section, text, options), options >= 2 ? options : 4, page,
-                question.boxes.front(), section});
+                question.boxes, section});
         }
     }
     return card;

@@ -18,7 +18,7 @@ struct CardQuestion {
     Kind kind = Kind::Open;
     int options = 4; // the letters a choice offers, A onwards
     int page = 0; // 0-based frame of its stem
-    QRectF box; // stage twips, the first box of the question
+    std::vector<QRectF> boxes; // stage twips, one for each column it reads through
     QString section; // the heading of its section, "一、选择题（…）", or empty
 };
 

@@ -227,7 +227,7 @@ void AnswerCard::choose(int number)
     restyle(m_numbers[number]);
     m_lblQuestion->setText(QStringLiteral("第 %1 题（%2）").arg(number).arg(kindCaption(question->kind)));
     showAnswer();
-    emit questionChosen(question->page, question->box);
+    emit questionChosen(question->page, question->boxes.empty() ? QRectF() : question->boxes.front());
 }
 
 void AnswerCard::showState(int number)

@@ -1,6 +1,8 @@
-// The answer card found in a paper's pages, and a session that keeps every change in the
-// attempts' file at once, counts only the time it runs, warns once, and ends when time is up.
+// The answer card found in a paper's pages, the wrong questions kept as the notebook keeps them,
+// and a session that keeps every change in the attempts' file at once, counts only the time it
+// runs, warns once, and ends when time is up.
 #include "client/core/exam/session.h"
+#include "client/core/exam/wrongquestions.h"
 
 #include "site/movies.h"
 #include "tests/support/waiting.h"
@@ -138,6 +140,36 @@ TEST_F(ExamSession, WarnsOnceNearTheEndAndStopsWhenTimeIsUp)
     EXPECT_TRUE(WaitUntil([&] { return warnedOnce.count() == 1; }, std::chrono::seconds(5)));
     WaitUntil([] { return false; }, std::chrono::milliseconds(1200));
     EXPECT_EQ(warnedOnce.count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WrongQuestions, AreKeptWithTheirPieceOfThePaperAndOfTheAnswerSheet)
+{
+    exam::ExamFiles files;
+    files.paperFile = u"/papers/math.swf"_s;
+    files.paperPages = pagesOf({{u"数学试题"_s,
+        {u"一、选择题"_s, u"1．集合{1,2}的子集有几个"_s, u"A．1　B．2　C．3　D．4"_s, u"2．1+1等于"_s,
+            u"A．1　B．2　C．3　D．4"_s}}});
+    files.sheetFile = u"/papers/math-answer.swf"_s;
+    files.sheetPages = pagesOf({{u"数学答案"_s, {u"1．D"_s, u"2．B"_s}}});
+    const std::vector<exam::CardQuestion> card = exam::cardQuestions(files.paperPages);
+
+    const std::vector<notebook::NewItem> items =
+        exam::notebookItems(card, {{1, u"粗心"_s}, {7, u"不会做"_s}}, files, u"数学试题"_s, u"数学"_s, 1700000000);
+    ASSERT_EQ(items.size(), 1u) << "a number the card does not hold is left out";
+    const notebook::NewItem &item = items.front();
+    ASSERT_EQ(item.question.size(), 1u);
+    EXPECT_EQ(item.question.front().movieFile, files.paperFile);
+    EXPECT_TRUE(item.question.front().text.startsWith(u"1．集合"_s)) << item.question.front().text.toStdString();
+    EXPECT_FALSE(item.question.front().text.contains(u"1+1"_s)) << "only its own question";
+    ASSERT_EQ(item.answer.size(), 1u);
+    EXPECT_EQ(item.answer.front().movieFile, files.sheetFile);
+    EXPECT_TRUE(item.answer.front().text.contains(u"D"_s)) << item.answer.front().text.toStdString();
+    EXPECT_EQ(item.tags, QStringList {u"粗心"_s});
+    EXPECT_EQ(item.paper, u"数学试题"_s);
 }
 
 } // namespace

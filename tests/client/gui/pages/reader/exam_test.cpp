@@ -33,7 +33,7 @@ protected:
             {.number = 5,
                 .kind = exam::Kind::Open,
                 .page = 1,
-                .box = QRectF(10, 20, 30, 40),
+                .boxes = {QRectF(10, 20, 30, 40)},
                 .section = u"四、解答题"_s},
         };
         session = std::make_unique<exam::Session>(std::move(store), std::move(attempt), std::move(card));
