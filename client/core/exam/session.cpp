@@ -98,6 +98,7 @@ void Session::setFlagged(int number, bool flagged)
 void Session::takeKinds(const Key &key)
 {
     takeKindsFromKey(m_card, key);
+    emit kindsChanged();
 }
 
 Marking Session::handIn(const Key &key)

@@ -52,6 +52,7 @@ public:
 
 signals:
     void answerChanged(int number);
+    void kindsChanged(); // the key told the kinds of the card's entries
     void ticked(qint64 timeLeftMs); // every second while it runs
     void fewMinutesLeft(); // once, kWarningMs before the end
     void timeUp();

@@ -121,6 +121,7 @@ AnswerCard::AnswerCard(exam::Session &session, QWidget *parent)
     connect(m_btnHandIn, &QPushButton::clicked, this, &AnswerCard::handInRequested);
     connect(&m_session, &exam::Session::answerChanged, this, &AnswerCard::showState);
     connect(&m_session, &exam::Session::ticked, this, &AnswerCard::showClock);
+    connect(&m_session, &exam::Session::kindsChanged, this, [this] { choose(m_chosen); });
     showClock(m_session.timeLeftMs());
     if (!m_session.card().empty())
         choose(m_session.card().front().number);
