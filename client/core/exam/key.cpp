@@ -258,14 +258,19 @@ std::optional<std::vector<std::pair<int, QString>>> entriesOf(const QString &tex
         if (!mark.hasMatch())
             break;
         const int number = mark.captured(1).toInt();
-        // The answer runs to where the next number starts an entry.
-        qsizetype end = text.size();
+        // The answer runs to where the next number starts an entry: the number after it, or, on
+        // a line that reads across two columns ("1．B 3．A"), a later one after a space.
+        qsizetype end = text.size(), later = text.size();
         for (const QRegularExpressionMatch &next : EntryStart.globalMatch(text, mark.capturedEnd())) {
-            if (next.captured(1).toInt() == number + 1) {
+            const int nextNumber = next.captured(1).toInt();
+            if (nextNumber == number + 1) {
                 end = next.capturedStart();
                 break;
             }
+            if (nextNumber > number && later == text.size() && text[next.capturedStart() - 1].isSpace())
+                later = next.capturedStart();
         }
+        end = std::min(end, later);
         entries.push_back({number, text.mid(mark.capturedEnd(), end - mark.capturedEnd())});
         at = end;
     }
