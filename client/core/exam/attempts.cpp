@@ -22,6 +22,7 @@ CREATE TABLE attempts (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     paper TEXT NOT NULL,
     subject TEXT NOT NULL,
+    source TEXT NOT NULL DEFAULT '',
     started INTEGER NOT NULL,
     time_limit INTEGER NOT NULL,
     time_used INTEGER NOT NULL DEFAULT 0,
@@ -43,7 +44,7 @@ CREATE TABLE answers (
 )";
 
 const char *const AttemptColumns =
-    "SELECT id, paper, subject, started, time_limit, time_used, handed_in, score, possible FROM attempts ";
+    "SELECT id, paper, subject, started, time_limit, time_used, handed_in, score, possible, source FROM attempts ";
 
 failure::Error refusal(const QString &file, const std::string &detail)
 {
@@ -196,17 +197,18 @@ void AttemptStore::create()
 }
 
 std::int64_t AttemptStore::start(
-    const QString &paper, const QString &subject, std::int64_t timeLimitMs, const QDateTime &at)
+    const QString &paper, const QString &subject, std::int64_t timeLimitMs, const QDateTime &at, const QString &source)
 {
     std::int64_t id = 0;
     inTransaction(*m_db, [&] {
         if (m_db->scalar("SELECT count(*) FROM attempts WHERE handed_in IS NULL") > 0)
             throw refusal(m_file, "an attempt is open: hand it in or discard it first");
-        m_db->prepare("INSERT INTO attempts (paper, subject, started, time_limit) VALUES (?, ?, ?, ?)")
+        m_db->prepare("INSERT INTO attempts (paper, subject, started, time_limit, source) VALUES (?, ?, ?, ?, ?)")
             .bind(1, paper)
             .bind(2, subject)
             .bind(3, msOf(at))
             .bind(4, timeLimitMs)
+            .bind(5, source)
             .run();
         id = m_db->scalar("SELECT last_insert_rowid()");
     });
@@ -261,24 +263,39 @@ void AttemptStore::handIn(std::int64_t attempt, const Marking &marking, const QD
 {
     inTransaction(*m_db, [&] {
         requireOpen(attempt);
-        sql::Statement result =
-            m_db->prepare("INSERT INTO answers (attempt, number, result, points) VALUES (?, ?, ?, ?) "
-                          "ON CONFLICT (attempt, number) DO UPDATE SET result = excluded.result, "
-                          "points = excluded.points");
-        for (const MarkedQuestion &question : marking.questions) {
-            result.bind(1, attempt)
-                .bind(2, question.number)
-                .bind(3, resultName(question.result))
-                .bindReal(4, question.points)
-                .run();
-        }
-        m_db->prepare("UPDATE attempts SET handed_in = ?, score = ?, possible = ? WHERE id = ?")
-            .bind(1, msOf(at))
-            .bindReal(2, marking.score)
-            .bindReal(3, marking.possible)
-            .bind(4, attempt)
-            .run();
+        writeMarking(attempt, marking);
+        m_db->prepare("UPDATE attempts SET handed_in = ? WHERE id = ?").bind(1, msOf(at)).bind(2, attempt).run();
     });
+}
+
+void AttemptStore::remark(std::int64_t attempt, const Marking &marking)
+{
+    inTransaction(*m_db, [&] {
+        sql::Statement state = m_db->prepare("SELECT handed_in IS NOT NULL FROM attempts WHERE id = ?");
+        state.bind(1, attempt);
+        if (!state.step() || state.integer(0) == 0)
+            throw refusal(m_file, "attempt " + std::to_string(attempt) + " is not handed in");
+        writeMarking(attempt, marking);
+    });
+}
+
+void AttemptStore::writeMarking(std::int64_t attempt, const Marking &marking)
+{
+    sql::Statement result = m_db->prepare("INSERT INTO answers (attempt, number, result, points) VALUES (?, ?, ?, ?) "
+                                          "ON CONFLICT (attempt, number) DO UPDATE SET result = excluded.result, "
+                                          "points = excluded.points");
+    for (const MarkedQuestion &question : marking.questions) {
+        result.bind(1, attempt)
+            .bind(2, question.number)
+            .bind(3, resultName(question.result))
+            .bindReal(4, question.points)
+            .run();
+    }
+    m_db->prepare("UPDATE attempts SET score = ?, possible = ? WHERE id = ?")
+        .bindReal(1, marking.score)
+        .bindReal(2, marking.possible)
+        .bind(3, attempt)
+        .run();
 }
 
 void AttemptStore::discard(std::int64_t attempt)
@@ -307,6 +324,7 @@ std::vector<Attempt> AttemptStore::read(const char *where, const std::function<v
             attempt.handedInAt = timeOf(rows.integer(6));
         attempt.score = rows.real(7);
         attempt.possible = rows.real(8);
+        attempt.source = rows.text(9);
         attempts.push_back(std::move(attempt));
     }
     sql::Statement answers =

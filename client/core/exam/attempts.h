@@ -46,6 +46,7 @@ struct AnswerState {
 struct Attempt {
     std::int64_t id = 0;
     QString paper, subject;
+    QString source; // where the paper's movie lies, to open it again
     QDateTime startedAt; // UTC
     std::int64_t timeLimitMs = 0;
     std::int64_t timeUsedMs = 0; // counted only while the attempt is open in the client
@@ -78,7 +79,8 @@ public:
 
     // Starts an attempt; gives its id. Throws failure::Error (Other) while another is open: one
     // attempt at a time, handed in or discarded before the next.
-    std::int64_t start(const QString &paper, const QString &subject, std::int64_t timeLimitMs, const QDateTime &at);
+    std::int64_t start(const QString &paper, const QString &subject, std::int64_t timeLimitMs, const QDateTime &at,
+        const QString &source = {});
     // The attempt not handed in, with its answers; none when every attempt was handed in.
     std::optional<Attempt> openAttempt() const;
 
@@ -88,6 +90,8 @@ public:
     void setTimeUsed(std::int64_t attempt, std::int64_t timeUsedMs);
     // Stores the marking with the answers and closes the attempt.
     void handIn(std::int64_t attempt, const Marking &marking, const QDateTime &at);
+    // A new marking of an attempt handed in: the person's marks of its open questions.
+    void remark(std::int64_t attempt, const Marking &marking);
     // Forgets an open attempt and its answers.
     void discard(std::int64_t attempt);
 
@@ -99,6 +103,7 @@ private:
     void open();
     void create();
     void requireOpen(std::int64_t attempt) const;
+    void writeMarking(std::int64_t attempt, const Marking &marking);
     std::vector<Attempt> read(const char *where, const std::function<void(sql::Statement &)> &bind) const;
 
     QString m_file;

@@ -123,6 +123,13 @@ Marking Session::handIn(const Key &key)
     return marking;
 }
 
+void Session::remark(const Marking &marking)
+{
+    m_attempt.score = marking.score;
+    m_attempt.possible = marking.possible;
+    write([&] { m_store->remark(m_attempt.id, marking); });
+}
+
 void Session::tick()
 {
     const std::int64_t left = timeLeftMs();

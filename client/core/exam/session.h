@@ -49,6 +49,8 @@ public:
     void takeKinds(const Key &key);
     // Marks the answers against the key, stores the marking and stops the clock.
     Marking handIn(const Key &key);
+    // After handing in: the marking with the person's marks of the open questions.
+    void remark(const Marking &marking);
 
 signals:
     void answerChanged(int number);

@@ -106,7 +106,7 @@ void ExamFlow::askToStart()
             if (const std::optional<exam::Attempt> left = store.openAttempt())
                 store.discard(left->id);
             const std::int64_t id = store.start(m_paper.title, exam::subjectOf(m_paper.title),
-                std::int64_t(minutes) * 60 * 1000, QDateTime::currentDateTimeUtc());
+                std::int64_t(minutes) * 60 * 1000, QDateTime::currentDateTimeUtc(), m_paper.movieFile);
             startSession(*store.attempt(id));
         } catch (const std::exception &failure) {
             reportFailure(m_window, failure, QStringLiteral("开始模拟考试"));
@@ -200,6 +200,10 @@ void ExamFlow::finish(const exam::Key &key)
     m_result = new ExamResultDialog(*m_session, key, marking, m_window);
     m_result->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_result, &ExamResultDialog::wrongToNotebook, this, &ExamFlow::sendWrongToNotebook);
+    connect(m_result, &ExamResultDialog::personMarked, this, [this] {
+        if (m_session && m_result)
+            m_session->remark(m_result->marking());
+    });
     m_result->open();
     emit ended();
 }

@@ -121,9 +121,16 @@ TEST_F(ExamSession, OnlyTimeWhileItRunsCountsAndHandingInClosesIt)
     session.setAnswer(2, u"1"_s);
     EXPECT_EQ(session.answerOf(2), QString()) << "a handed-in attempt takes no answer";
 
+    exam::Marking byPerson = marking;
+    byPerson.score += 3;
+    byPerson.possible += 5;
+    session.remark(byPerson);
+
     exam::AttemptStore after(file());
     EXPECT_FALSE(after.openAttempt());
     EXPECT_TRUE(after.attempt(id)->handedIn);
+    EXPECT_EQ(after.attempt(id)->score, 4) << "the person's marks are kept";
+    EXPECT_EQ(after.attempt(id)->possible, 7);
 }
 
 TEST_F(ExamSession, WarnsOnceNearTheEndAndStopsWhenTimeIsUp)
