@@ -109,6 +109,14 @@ struct Context {
     QStringList args;
 };
 
+QString lostItems(const std::vector<notebook::ItemSummary> &lost)
+{
+    QStringList lines;
+    for (const notebook::ItemSummary &item : lost)
+        lines << item.paper + QStringLiteral(": ") + item.text.simplified();
+    return lines.join(QStringLiteral("; "));
+}
+
 std::unique_ptr<notebook::Notebook> openNotebook(const Context &context)
 {
     auto book = std::make_unique<notebook::Notebook>(notebook::Places::ofInstallation(context.installation));
@@ -118,16 +126,15 @@ std::unique_ptr<notebook::Notebook> openNotebook(const Context &context)
                        .arg(report.upgradedFrom)
                        .arg(report.upgradeCopy));
     if (report.outcome == notebook::OpenReport::Outcome::Restored) {
-        printError(
-            QStringLiteral("the notebook was %1; restored from %2 with %3 items%4")
-                .arg(report.setAside.isEmpty()
-                        ? QStringLiteral("missing")
-                        : QStringLiteral("set aside as %1 (%2)").arg(report.setAside, report.problemDetail))
-                .arg(report.restoredFrom)
-                .arg(report.itemsKept)
-                .arg(report.lostUnknown         ? QStringLiteral("; the changes after the copy are lost")
-                        : report.lost.isEmpty() ? QString()
-                                                : QStringLiteral("; lost: ") + report.lost.join(QStringLiteral("; "))));
+        printError(QStringLiteral("the notebook was %1; restored from %2 with %3 items%4")
+                       .arg(report.setAside.isEmpty()
+                               ? QStringLiteral("missing")
+                               : QStringLiteral("set aside as %1 (%2)").arg(report.setAside, report.problemDetail))
+                       .arg(report.restoredFrom)
+                       .arg(report.itemsKept)
+                       .arg(report.lostUnknown       ? QStringLiteral("; the changes after the copy are lost")
+                               : report.lost.empty() ? QString()
+                                                     : QStringLiteral("; lost: ") + lostItems(report.lost)));
     } else if (report.outcome == notebook::OpenReport::Outcome::StartedEmpty) {
         printError(QStringLiteral("the notebook was set aside as %1 (%2); no good copy, started empty")
                        .arg(report.setAside, report.problemDetail));

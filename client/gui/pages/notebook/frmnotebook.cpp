@@ -7,6 +7,7 @@
 #include "client/gui/pages/notebook/sheetdialog.h"
 #include "client/gui/widgets/jobprogress.h"
 #include "client/gui/widgets/messages.h"
+#include "client/gui/widgets/notebookreasons.h"
 #include "common/theme/darktheme.h"
 
 #include <QAbstractListModel>
@@ -328,7 +329,7 @@ void TuFrmNotebook::fillChoices()
         box->setCurrentIndex(std::max(0, box->findData(chosen)));
     };
     fill(m_cbSubject, QStringLiteral("全部科目"), m_state.categories());
-    QStringList tags = notebook::reasonTags();
+    QStringList tags = gui::notebookReasonTags();
     for (const QString &tag : m_state.tags()) {
         if (!tags.contains(tag))
             tags << tag;

@@ -11,6 +11,17 @@ QString problemText(const notebook::OpenReport &report)
     return report.problem == failure::Kind::NotOurs ? QStringLiteral("文件类型不符") : QStringLiteral("文件已损坏");
 }
 
+// "paper：the question's first words", one after the other.
+QString lostItems(const std::vector<notebook::ItemSummary> &lost)
+{
+    QStringList lines;
+    for (const notebook::ItemSummary &item : lost) {
+        const QString text = item.text.simplified();
+        lines << item.paper + QStringLiteral("：") + (text.size() > 30 ? text.left(30) + QStringLiteral("…") : text);
+    }
+    return lines.join(QStringLiteral("；"));
+}
+
 } // namespace
 
 FailureText notebookOpenText(const notebook::OpenReport &report)
@@ -33,12 +44,10 @@ FailureText notebookOpenText(const notebook::OpenReport &report)
                           .arg(report.itemsKept);
         if (report.lostUnknown)
             words.text += QStringLiteral("备份之后的改动已丢失。");
-        else if (report.lost.isEmpty())
+        else if (report.lost.empty())
             words.text += QStringLiteral("没有丢失题目。");
         else
-            words.text += QStringLiteral("丢失了 %1 道题：%2")
-                              .arg(report.lost.size())
-                              .arg(report.lost.join(QStringLiteral("；")));
+            words.text += QStringLiteral("丢失了 %1 道题：%2").arg(report.lost.size()).arg(lostItems(report.lost));
         return words;
     }
     case Outcome::StartedEmpty:

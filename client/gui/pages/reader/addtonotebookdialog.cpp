@@ -1,6 +1,7 @@
 #include "client/gui/pages/reader/addtonotebookdialog.h"
 
 #include "client/core/notebook/questions.h"
+#include "client/gui/widgets/notebookreasons.h"
 #include "swf/document/document.h"
 #include "swf/render.h"
 #include "swf/widget/swfplayerwidget.h"
@@ -194,7 +195,7 @@ AddToNotebookDialog::AddToNotebookDialog(
     answerLayout->addWidget(m_answerText);
 
     auto *reasonRow = new QHBoxLayout;
-    for (const QString &reason : notebook::reasonTags()) {
+    for (const QString &reason : gui::notebookReasonTags()) {
         auto *box = new QCheckBox(reason, this);
         m_reasons.push_back(box);
         reasonRow->addWidget(box);

@@ -194,6 +194,29 @@ TEST_F(NotebookTest, FiltersByTextTagCategoryAndDueTime)
     EXPECT_TRUE(notebook::indexedItems(places().folder + "none.db").empty());
 }
 
+// The rule looks at the first question piece of the items kept only: a place another item's answer
+// or later piece lies at is still free for a question of its own, in an add and an import alike.
+TEST_F(NotebookTest, OnlyTheFirstQuestionPieceOfAnItemKeptMakesATakenQuestionADuplicate)
+{
+    const QString paper = movie("a.swf", "paper");
+    const QRect second(0, 5000, 9000, 800), answer(0, 9000, 9000, 800);
+    Notebook book(places(), Monday);
+    NewItem kept = question(paper, 0, QRect(0, 0, 9000, 3000), QStringLiteral("1．题"));
+    kept.question.push_back({paper, 0, second, QStringLiteral("续")});
+    kept.answer.push_back({paper, 0, answer, QStringLiteral("答")});
+    ASSERT_FALSE(book.add(kept).duplicate);
+    for (const QRect &box : {second, answer}) {
+        const notebook::AddOutcome added = book.add(question(paper, 0, box, QStringLiteral("2．题")));
+        EXPECT_FALSE(added.duplicate) << box.y();
+    }
+    EXPECT_EQ(book.count(), 3);
+    const QString exported = dir.filePath("all.pmnx");
+    Notebook::exportTo(places(), exported);
+    const notebook::ImportOutcome imported = Notebook::importFrom(places(), exported);
+    EXPECT_EQ(imported.added, 0);
+    EXPECT_EQ(imported.duplicates, 3);
+}
+
 TEST_F(NotebookTest, ReviewsAreScheduledAndLogged)
 {
     std::int64_t id = 0;
@@ -292,7 +315,7 @@ TEST_F(NotebookTest, ADamagedOrForeignFileIsSetAsideAndTheNewestCopyRestored)
         EXPECT_EQ(book.count(), 1);
         EXPECT_TRUE(report.worthTelling());
         EXPECT_TRUE(report.problem == failure::Kind::Damaged || report.problem == failure::Kind::NotOurs);
-        EXPECT_TRUE(report.lostUnknown || !report.lost.isEmpty()) << "the person hears of what was lost";
+        EXPECT_TRUE(report.lostUnknown || !report.lost.empty()) << "the person hears of what was lost";
         EXPECT_TRUE(book.check().isEmpty());
     }
 }
@@ -320,7 +343,8 @@ TEST_F(NotebookTest, TheReportNamesTheItemsTheSetAsideFileHoldsAndTheCopyLacks)
     EXPECT_EQ(report.problem, failure::Kind::Damaged);
     EXPECT_TRUE(report.problemDetail.contains("foreign key")) << report.problemDetail.toStdString();
     EXPECT_FALSE(report.lostUnknown);
-    EXPECT_EQ(report.lost, QStringList {QStringLiteral("2024年中考数学：2．后来加的题")});
+    EXPECT_EQ(report.lost,
+        std::vector<notebook::ItemSummary>({{QStringLiteral("2024年中考数学"), QStringLiteral("2．后来加的题")}}));
     EXPECT_EQ(report.itemsKept, 1);
 }
 
