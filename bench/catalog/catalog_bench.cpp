@@ -2,13 +2,15 @@
 // of every leaf category of the large site against one curl process on a kept-alive
 // connection, the counts timer over that site's list cache, and a huge cached page. Run by hand:
 // build/default/bench/catalog_bench.
-#include "client/core/catalog/listworkers.h"
+#include "client/core/catalog/catalog.h"
+#include "client/core/catalog/listpages.h"
 #include "client/core/configuration.h"
 #include "client/core/pagerequests.h"
+#include "client/gui/pages/catalog/catalogmodels.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "common/files.h"
 #include "common/gbk.h"
-#include "common/workers.h"
+#include "common/jobs.h"
 #include "formats/scraper.h"
 #include "site/pages.h"
 #include "site/testsite.h"
@@ -153,6 +155,20 @@ struct RefreshFigures {
 };
 std::map<std::string, RefreshFigures> refreshes;
 
+jobs::Runner &benchJobs()
+{
+    static jobs::Runner runner;
+    return runner;
+}
+
+// The refresh of every leaf's list cache, as the catalog's job runs it.
+void refreshLeaves(const std::string &soft)
+{
+    const std::atomic_bool neverCancelled {false};
+    for (const std::string &leaf : largeSite().leafPaths)
+        catalog::fetchToCache(soft + leaf + "list_1.html", paths().listCacheFile(leaf), neverCancelled);
+}
+
 void refreshAgainst(benchmark::State &state, const std::string &name, const std::string &host)
 {
     const std::string soft = "http://" + host + "/soft/";
@@ -162,7 +178,7 @@ void refreshAgainst(benchmark::State &state, const std::string &name, const std:
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        catalog::TUpdateWeb({}, largeSite().leafPaths, soft, paths(), {}).execute(std::atomic_bool {false});
+        refreshLeaves(soft);
         figures.refreshMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.SetIterationTime(figures.refreshMs.back() / 1e3);
     }
@@ -205,8 +221,7 @@ void BM_CountsTimer(benchmark::State &state)
     files::writeFileAtomically(installation().filePath("PMClass.pmk"),
         files::readFile(largeSite().site.installDir() + "/PMClass.pmk").value_or(""));
     if (QDir(installation().filePath("list")).isEmpty())
-        catalog::TUpdateWeb({}, largeSite().leafPaths, "http://" + largeSite().site.host() + "/soft/", paths(), {})
-            .execute(std::atomic_bool {false});
+        refreshLeaves("http://" + largeSite().site.host() + "/soft/");
     countsFiles = size_t(QDir(installation().filePath("list")).count() - 2);
     core::Configuration config(paths());
     NoOtherPages noOtherPages;
@@ -219,19 +234,20 @@ void BM_CountsTimer(benchmark::State &state)
         countsReadMs = double(read.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(papers);
 
-        gui::TuFrmShiTi view(paths(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages);
+        catalog::Catalog shown(paths(), core::Site::fromHost(largeSite().site.host()), benchJobs());
+        gui::TuFrmShiTi view(shown, config, noOtherPages);
         view.LoadCategories();
-        bool shown = false;
-        QObject::connect(&view, &gui::TuFrmShiTi::countsShown, [&] { shown = true; });
+        bool counted = false;
+        QObject::connect(&view, &gui::TuFrmShiTi::countsShown, [&] { counted = true; });
         QElapsedTimer clock;
         clock.start();
-        view.refreshCounts();
+        shown.countWhenReady();
         countsGuiMs = double(clock.nsecsElapsed()) / 1e6;
-        while (!shown)
+        while (!counted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         countsTotalMs = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(countsTotalMs / 1e3);
-        workers::stopAll();
+        benchJobs().cancelAllAndWait();
     }
 }
 BENCHMARK(BM_CountsTimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -250,7 +266,7 @@ void showFilled(gui::TuFrmShiTi &view, const std::string &category)
 {
     bool filled = false;
     const QMetaObject::Connection done =
-        QObject::connect(view.paperFill(), &catalog::PaperListFill::filled, [&] { filled = true; });
+        QObject::connect(&view.catalog(), &catalog::Catalog::papersShown, [&] { filled = true; });
     view.ShowCachedCategory(category);
     while (!filled)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -274,7 +290,8 @@ size_t cachePageOf(size_t entries, const std::string &category)
 struct ShownView {
     core::Configuration config {paths()};
     NoOtherPages noOtherPages;
-    gui::TuFrmShiTi view {paths(), core::Site::fromHost(largeSite().site.host()), config, noOtherPages};
+    catalog::Catalog shownCatalog {paths(), core::Site::fromHost(largeSite().site.host()), benchJobs()};
+    gui::TuFrmShiTi view {shownCatalog, config, noOtherPages};
 
     ShownView()
     {
@@ -285,7 +302,7 @@ struct ShownView {
 };
 
 // Heap the catalog view holds per paper once a list page of 300,000 entries is shown from the list
-// cache (its first kMaxPaperRows papers) and laid out; the page and its parsed entries are freed
+// cache (its first kMaxPapers papers) and laid out; the page and its parsed entries are freed
 // by then.
 void BM_PaperListMemory(benchmark::State &state)
 {
@@ -299,7 +316,7 @@ void BM_PaperListMemory(benchmark::State &state)
         QCoreApplication::processEvents();
         bytesPerEntry = double(heapInUse() - before) / double(view.papers()->rowCount());
         state.counters["bytes_per_entry"] = bytesPerEntry;
-        workers::stopAll();
+        benchJobs().cancelAllAndWait();
     }
 }
 BENCHMARK(BM_PaperListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -331,7 +348,7 @@ void BM_HugePage(benchmark::State &state)
         hugePageLongestStallMs = double(std::max(longestStall, sinceTick.elapsed()));
         hugePageHeapMegabytes = double(heapInUse() - before) / (1 << 20);
         state.SetIterationTime(hugePageShownMs / 1e3);
-        workers::stopAll();
+        benchJobs().cancelAllAndWait();
     }
 }
 BENCHMARK(BM_HugePage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -385,6 +402,6 @@ int main(int argc, char **argv)
     if (hugePageShownMs > 0)
         std::printf("Cached page of 1000000 entries (%.0f MB): its first %zu shown after %.0f ms; longest GUI stall "
                     "%.0f ms; view heap %.1f MB\n",
-            hugePageMegabytes, catalog::kMaxPaperRows, hugePageShownMs, hugePageLongestStallMs, hugePageHeapMegabytes);
+            hugePageMegabytes, catalog::kMaxPapers, hugePageShownMs, hugePageLongestStallMs, hugePageHeapMegabytes);
     return 0;
 }

@@ -4,6 +4,7 @@
 // answers the pages' requests of each other.
 #pragma once
 
+#include "client/core/catalog/catalog.h"
 #include "client/core/configuration.h"
 #include "client/core/downloads/downloadcenter.h"
 #include "client/core/global.h"
@@ -132,6 +133,7 @@ private:
     std::unique_ptr<downloads::DownloadCenter> m_downloads;
     // The pages are the application's; the window shows them and they go before it.
     std::unique_ptr<gui::TuFrmMain> m_mainWindow;
+    std::unique_ptr<catalog::Catalog> m_siteCatalog;
     std::unique_ptr<gui::TuFrmShiTi> m_catalog;
     std::unique_ptr<gui::TuFrmDownCenter> m_downCenter;
     std::unique_ptr<gui::TuFrmRead> m_read;

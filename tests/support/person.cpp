@@ -1,7 +1,7 @@
 #include "tests/support/person.h"
 
 #include "client/gui/mainwindow/frmmain.h"
-#include "client/gui/pages/catalog/countedcategories.h"
+#include "client/gui/pages/catalog/catalogmodels.h"
 #include "common/gbk.h"
 #include "common/workers.h"
 #include "tests/support/testinstance.h"
@@ -286,7 +286,7 @@ QModelIndex firstLeaf(QTreeView *tree, const QModelIndex &parent)
 
 int papersCounted(const QModelIndex &category)
 {
-    return category.data(gui::CountedCategories::CountRole).toInt();
+    return category.data(gui::CatalogCategoryModel::CountRole).toInt();
 }
 
 void addToMyPapers(

@@ -19,18 +19,12 @@ TUpdateClassList::TUpdateClassList(std::string updateBase, core::Installation in
 {
 }
 
-void TUpdateClassList::Start(std::string updateBase, core::Installation installation)
-{
-    workers::Start([worker = TUpdateClassList(std::move(updateBase), std::move(installation))](
-                       const workers::StopFlag &stop) mutable { worker.execute(stop); });
-}
-
-bool TUpdateClassList::execute(const workers::StopFlag &stop)
+bool TUpdateClassList::execute(const std::atomic_bool &cancel)
 {
     std::string body;
     try {
         http::Options options;
-        options.cancel = &stop;
+        options.cancel = &cancel;
         body = http::get(m_updateBase + "PMClass.tmp", options);
     } catch (const http::Error &) {
         return false;

@@ -1,6 +1,6 @@
 #include "client/app/application.h"
 #include "client/gui/mainwindow/frmmain.h"
-#include "client/gui/pages/catalog/countedcategories.h"
+#include "client/gui/pages/catalog/catalogmodels.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "common/files.h"
@@ -72,7 +72,7 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
     const size_t newestFetches = site.requestCount("/soft/new/index_1.html");
     std::vector<std::vector<std::string>> shown;
     QObject::connect(
-        catalogView.paperFill(), &catalog::PaperListFill::filled, [&] { shown.push_back(ShownNames(catalogView)); });
+        &catalogView.catalog(), &catalog::Catalog::papersShown, [&] { shown.push_back(ShownNames(catalogView)); });
     window->searchBox()->clear();
     emit window->searchBox()->returnPressed();
     ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
@@ -98,10 +98,10 @@ std::unique_ptr<app::Application> startedClient(const QTemporaryDir &app, const 
 // The category named by a path, as the catalog's tree shows it.
 std::string ShownCategory(const gui::TuFrmShiTi &view, const std::string &path)
 {
-    const core::GridModel &tree = *view.categories();
+    const gui::CatalogCategoryModel &tree = *view.categories();
     for (const core::RowHandle &row : tree.flatRows())
-        if (tree.cell(row, catalog::kCategoryPath) == path)
-            return gbk::fromQString(view.countedCategories()->mapFromSource(tree.indexOf(row)).data().toString());
+        if (tree.categoryAt(row)->path == path)
+            return gbk::fromQString(tree.indexOf(row).data().toString());
     return {};
 }
 

@@ -1,7 +1,7 @@
 // Every file the client keeps and rewrites, damaged: it is moved aside under a name that says so
 // and when, with its bytes, the client goes on with that list empty, the record names it, and
 // after the client has written that list again the damaged bytes are still in the installation.
-#include "client/core/catalog/listworkers.h"
+#include "client/core/catalog/listpages.h"
 #include "client/core/configuration.h"
 #include "client/core/downloads/tasklists.h"
 #include "client/core/global.h"

@@ -1,11 +1,10 @@
 #include "client/gui/pages/catalog/frmshiti.h"
 
+#include "client/core/catalog/listpages.h"
 #include "client/core/configuration.h"
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
-#include "client/core/search/cachedtitles.h"
-#include "client/core/treelistfile.h"
-#include "client/gui/pages/catalog/countedcategories.h"
+#include "client/gui/pages/catalog/catalogmodels.h"
 #include "client/gui/theme/artwork.h"
 #include "client/gui/widgets/iconcelldelegate.h"
 #include "client/gui/widgets/messages.h"
@@ -13,9 +12,7 @@
 #include "formats/siteaddresses.h"
 #include "pmcode/pmcode.hpp"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -72,24 +69,31 @@ std::string iconBytes(gui::art::SmallIcon icon)
     return core::IconToString(gui::art::smallIcon(icon).toImage());
 }
 
+CatalogPaperModel::Icons smallIcons()
+{
+    return {iconBytes(gui::art::SmallIcon::Download), iconBytes(gui::art::SmallIcon::Read),
+        iconBytes(gui::art::SmallIcon::Answer)};
+}
+
 } // namespace
 
-TuFrmShiTi::TuFrmShiTi(core::Installation installation, core::Site site, core::Configuration &config,
-    core::PageRequests &requests, QWidget *parent)
+TuFrmShiTi::TuFrmShiTi(
+    catalog::Catalog &catalog, core::Configuration &config, core::PageRequests &requests, QWidget *parent)
     : QWidget(parent)
-    , m_installation(std::move(installation))
-    , m_site(std::move(site))
+    , m_catalog(catalog)
     , m_config(config)
     , m_requests(requests)
-    , m_icons {iconBytes(gui::art::SmallIcon::Download), iconBytes(gui::art::SmallIcon::Read),
-          iconBytes(gui::art::SmallIcon::Answer)}
+    , m_categories(new CatalogCategoryModel(catalog, this))
+    , m_papers(new CatalogPaperModel(catalog, smallIcons(), this))
 {
     setWindowTitle(QStringLiteral("试题分类"));
-    m_categories = catalog::newCategoryTree(this);
-    m_countedCategories = new CountedCategories(*m_categories, this);
-    m_papers = catalog::newPaperList(this);
-    m_fill = new catalog::PaperListFill(*m_papers, m_icons, this);
-    connect(m_fill, &catalog::PaperListFill::filled, this, &TuFrmShiTi::showNote);
+    connect(&m_catalog, &catalog::Catalog::papersShown, this, [this](bool cut) {
+        m_checkedToQueue.clear(); // the places asked for were places in the list replaced
+        showNote(cut);
+    });
+    connect(&m_catalog, &catalog::Catalog::counted, this, &TuFrmShiTi::countsShown);
+    connect(&m_catalog, &catalog::Catalog::failed, this,
+        [this](const std::exception_ptr &failure) { gui::reportFailure(this, failure); });
     buildCategoryTree();
     buildPaperList();
     buildMenus();
@@ -110,9 +114,10 @@ TuFrmShiTi::TuFrmShiTi(core::Installation installation, core::Site site, core::C
 
     m_tmrQueueChecked.setSingleShot(true);
     connect(&m_tmrQueueChecked, &QTimer::timeout, this, &TuFrmShiTi::queueNextChecked);
+    // The counts are due a second after creation.
     m_tmrRefreshCount.setSingleShot(true);
     m_tmrRefreshCount.setInterval(kCountDelayMs);
-    connect(&m_tmrRefreshCount, &QTimer::timeout, this, &TuFrmShiTi::countTimerFired);
+    connect(&m_tmrRefreshCount, &QTimer::timeout, &m_catalog, &catalog::Catalog::countWhenReady);
     m_tmrRefreshCount.start();
 }
 
@@ -122,8 +127,7 @@ void TuFrmShiTi::buildCategoryTree()
 {
     m_tlShiTiClass = new QTreeView(this);
     m_tlShiTiClass->setObjectName("tlShiTiClass");
-    m_tlShiTiClass->setModel(m_countedCategories);
-    m_tlShiTiClass->setColumnHidden(catalog::kCategoryPath, true);
+    m_tlShiTiClass->setModel(m_categories);
     m_tlShiTiClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tlShiTiClass->setItemDelegate(new CategoryDelegate(m_tlShiTiClass));
     m_tlShiTiClass->setFixedWidth(241);
@@ -148,7 +152,6 @@ void TuFrmShiTi::buildPaperList()
     m_tlShiTiInfo->setModel(m_sortedPapers);
     m_tlShiTiInfo->setRootIsDecorated(false);
     m_tlShiTiInfo->setItemDelegate(new gui::IconCellDelegate(m_tlShiTiInfo));
-    m_tlShiTiInfo->setColumnHidden(catalog::kFullName, true);
     m_tlShiTiInfo->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_tlShiTiInfo->setSortingEnabled(true);
     QHeaderView *header = m_tlShiTiInfo->header();
@@ -157,7 +160,7 @@ void TuFrmShiTi::buildPaperList()
     // At least as wide as the caption in the font in use.
     for (int column = 0; column < int(std::size(widths)); ++column)
         header->resizeSection(column, std::max(widths[column], header->sectionSizeHint(column)));
-    header->setSectionResizeMode(catalog::kName, QHeaderView::Stretch);
+    header->setSectionResizeMode(CatalogPaperModel::kName, QHeaderView::Stretch);
     QPalette palette = m_tlShiTiInfo->palette();
     palette.setColor(QPalette::Active, QPalette::Highlight, kFocusBlue);
     palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
@@ -201,72 +204,35 @@ void TuFrmShiTi::buildMenus()
 // A category file that is missing or no category file leaves the tree empty; start-up goes on.
 void TuFrmShiTi::LoadCategories()
 {
-    m_categories->clear();
-    core::ReadTreeListFile(*m_categories, m_installation.categoryFile());
-    ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
+    m_catalog.loadCategories();
+    ShowWebList(m_catalog.site().base.soft + std::string(formats::kNewestListPage));
 }
 
-// Without a site only the cache can be shown.
 void TuFrmShiTi::ShowWebList(const std::string &address)
 {
-    m_listFromCache = false;
-    const catalog::PaperListTarget target = askForList();
-    if (!m_site.reachable()) {
-        if (QFileInfo::exists(m_installation.listFile(core::listfiles::NewWeb)))
-            showCacheFile(m_installation.listFile(core::listfiles::NewWeb), target);
-        return;
-    }
-    catalog::TDownWeb::startAfterCache(address, m_installation, target);
+    m_catalog.showWebList(address);
 }
 
 void TuFrmShiTi::ShowSearchList(const std::string &address, const std::string &words)
 {
-    m_listFromCache = false;
-    const catalog::PaperListTarget target = askForList();
-    if (!m_site.reachable()) {
-        showCachedSearch(words, target);
-        return;
-    }
-    catalog::TDownWeb::Start(
-        address, false, m_installation, target, [self = QPointer<TuFrmShiTi>(this), words, target] {
-            if (self)
-                self->showCachedSearch(words, target);
-        });
-}
-
-// The cache files are read on a worker: there may be thousands.
-void TuFrmShiTi::showCachedSearch(const std::string &words, const catalog::PaperListTarget &target)
-{
-    if (target.asked != m_fill->asked())
-        return; // another list was asked for while the site failed
-    m_listFromCache = true;
-    workers::Start([installation = m_installation, words, fill = target](const workers::StopFlag &) {
-        const std::vector<formats::TShiTiNode> found = search::findCachedTitles(installation, words);
-        showEntriesOnGuiThread(found, false, fill);
-    });
+    m_catalog.showSearchList(address, words);
 }
 
 void TuFrmShiTi::ShowCachedCategory(const std::string &categoryPath)
 {
-    m_listFromCache = false;
-    showCacheFile(m_installation.listCacheFile(categoryPath), askForList());
+    m_catalog.showCachedCategory(categoryPath);
 }
 
 // A page cut short says so above the list; without a site the list says why it stays old.
 void TuFrmShiTi::showNote(bool cut)
 {
     if (cut)
-        m_lblListNote->setText(QStringLiteral("此页条目过多，只列出前 %1 条").arg(catalog::kMaxPaperRows));
-    else if (m_listFromCache)
+        m_lblListNote->setText(QStringLiteral("此页条目过多，只列出前 %1 条").arg(catalog::kMaxPapers));
+    else if (m_catalog.listFromCache())
         m_lblListNote->setText(QStringLiteral("无法连接网站：以下试题来自本地缓存的列表"));
-    else if (!m_site.reachable())
+    else if (!m_catalog.site().reachable())
         m_lblListNote->setText(QStringLiteral("未设置服务器地址：右键菜单“刷新列表”可设置，下次启动生效"));
-    m_lblListNote->setVisible(cut || m_listFromCache || !m_site.reachable());
-}
-
-catalog::PaperListTarget TuFrmShiTi::askForList()
-{
-    return {m_fill, m_fill->ask()};
+    m_lblListNote->setVisible(cut || m_catalog.listFromCache() || !m_catalog.site().reachable());
 }
 
 std::string TuFrmShiTi::listBase() const
@@ -274,39 +240,36 @@ std::string TuFrmShiTi::listBase() const
     return m_config->ServerListURL;
 }
 
-core::RowHandle TuFrmShiTi::focusedPaper() const
+std::optional<std::size_t> TuFrmShiTi::focusedPaper() const
 {
-    return m_papers->rowOf(m_sortedPapers->mapToSource(m_tlShiTiInfo->currentIndex()));
+    return m_papers->paperAt(m_papers->rowOf(m_sortedPapers->mapToSource(m_tlShiTiInfo->currentIndex())));
 }
 
-core::RowHandle TuFrmShiTi::focusedCategory() const
+const catalog::Category *TuFrmShiTi::focusedCategory() const
 {
-    return m_categories->rowOf(m_countedCategories->mapToSource(m_tlShiTiClass->currentIndex()));
+    return m_categories->categoryAt(m_categories->rowOf(m_tlShiTiClass->currentIndex()));
 }
 
-bool TuFrmShiTi::isLeaf(const core::RowHandle &category) const
+std::vector<std::size_t> TuFrmShiTi::papersInViewOrder() const
 {
-    return m_categories->contains(category) && m_categories->childCount(category) == 0;
-}
-
-std::vector<core::RowHandle> TuFrmShiTi::papersInViewOrder() const
-{
-    std::vector<core::RowHandle> rows;
+    std::vector<std::size_t> papers;
     for (int row = 0; row < m_sortedPapers->rowCount(); ++row)
-        rows.push_back(m_papers->rowOf(m_sortedPapers->mapToSource(m_sortedPapers->index(row, 0))));
-    return rows;
+        if (const std::optional<std::size_t> paper =
+                m_papers->paperAt(m_papers->rowOf(m_sortedPapers->mapToSource(m_sortedPapers->index(row, 0)))))
+            papers.push_back(*paper);
+    return papers;
 }
 
 void TuFrmShiTi::paperClicked(const QModelIndex &index)
 {
     switch (index.column()) {
-    case catalog::kDownload:
+    case CatalogPaperModel::kDownload:
         downloadFocused(true);
         break;
-    case catalog::kRead:
+    case CatalogPaperModel::kRead:
         readFocused(true);
         break;
-    case catalog::kAnswer:
+    case CatalogPaperModel::kAnswer:
         answerFocused();
         break;
     default:
@@ -314,43 +277,42 @@ void TuFrmShiTi::paperClicked(const QModelIndex &index)
     }
 }
 
-void TuFrmShiTi::queue(const core::RowHandle &paper)
+void TuFrmShiTi::queue(const catalog::Paper &paper)
 {
-    m_requests.AddDownload(catalog::paperOf(*m_papers, paper, m_site.base.doc, *m_categories));
+    m_requests.AddDownload(m_catalog.paperRef(paper));
 }
 
 void TuFrmShiTi::downloadFocused(bool byIcon)
 {
-    const core::RowHandle paper = focusedPaper();
-    if (!m_papers->contains(paper))
+    const std::optional<std::size_t> focused = focusedPaper();
+    if (!focused)
         return;
-    const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc, *m_categories).name;
-    if (!m_requests.IsDowned(name))
+    const catalog::Paper paper = m_catalog.papers()[*focused];
+    if (!m_requests.IsDowned(paper.name))
         return queueFocused(paper, byIcon);
     gui::ask(this, QMessageBox::Warning, QStringLiteral("试题已存在，是否重复下载？"),
         QMessageBox::Yes | QMessageBox::No,
-        [self = QPointer<TuFrmShiTi>(this), paper, name, byIcon](QMessageBox::StandardButton answer) {
-            // The window ran on while asking: a worker may have replaced the list meanwhile.
-            if (!self || answer != QMessageBox::Yes || !self->m_papers->contains(paper))
+        [self = QPointer<TuFrmShiTi>(this), paper, byIcon](QMessageBox::StandardButton answer) {
+            if (!self || answer != QMessageBox::Yes)
                 return;
-            self->m_requests.DeleteDownedByName(name);
+            self->m_requests.DeleteDownedByName(paper.name);
             self->queueFocused(paper, byIcon);
         });
 }
 
-void TuFrmShiTi::queueFocused(const core::RowHandle &paper, bool byIcon)
+void TuFrmShiTi::queueFocused(const catalog::Paper &paper, bool byIcon)
 {
     queue(paper);
     if (byIcon && m_config->DownedTips)
         emit downloadQueuedByIcon();
 }
 
-// Rows are queued about 100 ms apart by a timer, the window running between them; the list may
-// change meanwhile, and a row that left it or was unticked is skipped.
+// Papers are queued about 100 ms apart by a timer, the window running between them; one unticked
+// meanwhile is skipped, and a new list ends the run.
 void TuFrmShiTi::downloadChecked()
 {
-    const std::vector<core::RowHandle> rows = papersInViewOrder();
-    m_checkedToQueue.assign(rows.begin(), rows.end());
+    const std::vector<std::size_t> papers = papersInViewOrder();
+    m_checkedToQueue.assign(papers.begin(), papers.end());
     if (!m_tmrQueueChecked.isActive())
         queueNextChecked();
 }
@@ -358,14 +320,14 @@ void TuFrmShiTi::downloadChecked()
 void TuFrmShiTi::queueNextChecked()
 {
     while (!m_checkedToQueue.empty()) {
-        const core::RowHandle paper = m_checkedToQueue.front();
+        const std::size_t place = m_checkedToQueue.front();
         m_checkedToQueue.pop_front();
-        if (!m_papers->contains(paper) || m_papers->cell(paper, catalog::kChoose) != "True")
+        if (place >= m_catalog.papers().size() || !m_catalog.papers()[place].ticked)
             continue;
+        const catalog::Paper &paper = m_catalog.papers()[place];
         try {
-            const QString name = catalog::paperOf(*m_papers, paper, m_site.base.doc, *m_categories).name;
-            if (m_requests.IsDowned(name))
-                m_requests.DeleteDownedByName(name);
+            if (m_requests.IsDowned(paper.name))
+                m_requests.DeleteDownedByName(paper.name);
             queue(paper);
         } catch (const std::exception &failure) {
             m_checkedToQueue.clear(); // the tasks queued so far stay queued
@@ -380,26 +342,27 @@ void TuFrmShiTi::queueNextChecked()
 void TuFrmShiTi::checkAll()
 {
     core::GridUpdate update(*m_papers);
-    for (const core::RowHandle &paper : m_papers->children())
-        m_papers->setCell(paper, catalog::kChoose, "True");
+    m_catalog.tickAll();
 }
 
-// The reading page comes to the front also when the row names no paper to open.
+// The reading page comes to the front also when no paper is focused.
 void TuFrmShiTi::readFocused(bool showReadPage)
 {
-    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc, *m_categories);
-    if (!paper.fullName.isEmpty())
-        m_requests.OpenShiTi(paper, showReadPage);
+    const std::optional<std::size_t> focused = focusedPaper();
+    if (focused && !m_catalog.papers()[*focused].fullName.isEmpty())
+        m_requests.OpenShiTi(m_catalog.paperRef(m_catalog.papers()[*focused]), showReadPage);
     else if (showReadPage)
         m_requests.showReadPage();
 }
 
 void TuFrmShiTi::answerFocused()
 {
-    const core::PaperRef paper = catalog::paperOf(*m_papers, focusedPaper(), m_site.base.doc, *m_categories);
-    if (paper.name.isEmpty() || paper.fullName.isEmpty())
+    const std::optional<std::size_t> focused = focusedPaper();
+    if (!focused)
         return;
-    m_requests.ShowAnswer(paper);
+    const catalog::Paper &paper = m_catalog.papers()[*focused];
+    if (!paper.name.isEmpty() && !paper.fullName.isEmpty())
+        m_requests.ShowAnswer(m_catalog.paperRef(paper));
 }
 
 // The prompt opens without a nested event loop; only its accepted entry reaches the settings.
@@ -428,16 +391,16 @@ void TuFrmShiTi::storeServerAddress(const QString &entered)
 
 void TuFrmShiTi::categoryDoubleClicked()
 {
-    const core::RowHandle category = focusedCategory();
-    if (isLeaf(category))
-        ShowCachedCategory(m_categories->cell(category, catalog::kCategoryPath));
+    const catalog::Category *category = focusedCategory();
+    if (category && category->isLeaf())
+        ShowCachedCategory(category->path);
 }
 
 void TuFrmShiTi::expandFocused(bool expand)
 {
-    const core::RowHandle category = focusedCategory();
-    if (m_categories->contains(category) && m_categories->childCount(category) > 0)
-        m_tlShiTiClass->setExpanded(m_countedCategories->mapFromSource(m_categories->indexOf(category)), expand);
+    const catalog::Category *category = focusedCategory();
+    if (category && !category->isLeaf())
+        m_tlShiTiClass->setExpanded(m_tlShiTiClass->currentIndex(), expand);
 }
 
 void TuFrmShiTi::expandAll(bool expand)
@@ -452,87 +415,25 @@ void TuFrmShiTi::expandAll(bool expand)
 
 void TuFrmShiTi::refreshFocusedCategory()
 {
-    const core::RowHandle category = focusedCategory();
-    if (isLeaf(category) && m_site.reachable())
-        catalog::TUpdateWeb::Start(
-            m_categories->cell(category, catalog::kCategoryPath), {}, listBase(), m_installation, askForList());
+    const catalog::Category *category = focusedCategory();
+    if (category && category->isLeaf())
+        m_catalog.refreshCategory(category->path, listBase());
 }
 
 void TuFrmShiTi::refreshAllCategories()
 {
-    if (m_site.reachable())
-        catalog::TUpdateWeb::Start({}, catalog::leafPaths(*m_categories), listBase(), m_installation, {});
+    m_catalog.refreshAllCategories(listBase());
 }
 
 void TuFrmShiTi::startUpRefresh()
 {
-    if (!m_site.reachable())
-        return;
-    m_startUpRefreshRunning = true;
-    catalog::TUpdateWeb::Start(
-        {}, catalog::leafPaths(*m_categories), listBase(), m_installation, {}, [self = QPointer<TuFrmShiTi>(this)] {
-            if (self)
-                self->startUpRefreshEnded();
-        });
-}
-
-void TuFrmShiTi::startUpRefreshEnded()
-{
-    m_startUpRefreshRunning = false;
-    if (m_countsDue)
-        refreshCounts();
-}
-
-// The counts are due a second after creation, and wait for the start-up refresh.
-void TuFrmShiTi::countTimerFired()
-{
-    m_countsDue = true;
-    if (!m_startUpRefreshRunning)
-        refreshCounts();
+    m_catalog.startUpRefresh(listBase());
 }
 
 void TuFrmShiTi::showChildCount()
 {
-    const core::RowHandle category = focusedCategory();
-    if (m_categories->contains(category))
-        gui::showInformation(this, QString::number(m_categories->childCount(category)));
-}
-
-// Groups are counted here; the leaves' cache files are read on a worker, so thousands of
-// them never hold up the window, and their counts come back in one hand-off.
-void TuFrmShiTi::refreshCounts()
-{
-    m_tmrRefreshCount.stop();
-    std::vector<core::RowHandle> leaves;
-    std::vector<QString> files;
-    for (const core::RowHandle &category : m_categories->flatRows()) {
-        const int children = m_categories->childCount(category);
-        if (children > 0) {
-            m_countedCategories->setCount(category, std::size_t(children));
-        } else {
-            leaves.push_back(category);
-            files.push_back(m_installation.listCacheFile(m_categories->cell(category, catalog::kCategoryPath)));
-        }
-    }
-    workers::Start([self = QPointer<TuFrmShiTi>(this), leaves, files](const workers::StopFlag &stop) {
-        std::vector<std::size_t> counts;
-        for (const QString &file : files) {
-            if (stop)
-                return;
-            counts.push_back(formats::CountCachedPapers(catalog::readCache(file).value_or(std::string())));
-        }
-        workers::handOff([self, leaves, counts] {
-            if (self)
-                self->applyCounts(leaves, counts);
-        });
-    });
-}
-
-void TuFrmShiTi::applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts)
-{
-    for (size_t k = 0; k < leaves.size(); ++k)
-        m_countedCategories->setCount(leaves[k], counts[k]);
-    emit countsShown();
+    if (const catalog::Category *category = focusedCategory())
+        gui::showInformation(this, QString::number(category->children.size()));
 }
 
 } // namespace gui

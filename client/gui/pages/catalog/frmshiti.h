@@ -1,19 +1,17 @@
-// The catalog page: the site's category tree on the left with paper counts, the papers of one
-// list page on the right, and the commands that refresh the list cache, queue papers, open
-// them in the reader and look up their answers.
+// The catalog page: shows catalog::Catalog, the site's category tree on the left with paper
+// counts and the papers of one list page on the right, and forwards what the person does to it:
+// refreshing the list cache, queuing papers, opening them in the reader, looking up answers.
 #pragma once
 
-#include "client/core/catalog/listworkers.h"
-#include "client/core/catalog/paperlist.h"
-#include "client/core/global.h"
+#include "client/core/catalog/catalog.h"
 #include "client/core/gridmodel.h"
-#include "client/core/installation.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -28,15 +26,16 @@ class PageRequests;
 
 namespace gui {
 
-class CountedCategories;
+class CatalogCategoryModel;
+class CatalogPaperModel;
 
+// The page "试题分类".
 class TuFrmShiTi : public QWidget {
     Q_OBJECT
 public:
-    // installation: where the category file, the list cache and data/ lie.
     // Papers to download, read or look up go out through requests.
-    TuFrmShiTi(core::Installation installation, core::Site site, core::Configuration &config,
-        core::PageRequests &requests, QWidget *parent = nullptr);
+    TuFrmShiTi(catalog::Catalog &catalog, core::Configuration &config, core::PageRequests &requests,
+        QWidget *parent = nullptr);
     ~TuFrmShiTi() override;
 
     // Loads the category file and opens the newest papers.
@@ -69,18 +68,12 @@ public:
     void refreshAllCategories();
     void showChildCount();
 
-    // Appends the paper counts to the category names: once, a second after creation or when the
-    // start-up refresh ends, whichever comes later.
-    void refreshCounts();
-
     QTreeView *tlShiTiClass() const { return m_tlShiTiClass; }
     QTreeView *tlShiTiInfo() const { return m_tlShiTiInfo; }
-    core::GridModel *categories() const { return m_categories; }
-    // The tree as it is shown, with the counts.
-    CountedCategories *countedCategories() const { return m_countedCategories; }
-    core::GridModel *papers() const { return m_papers; }
+    CatalogCategoryModel *categories() const { return m_categories; }
+    CatalogPaperModel *papers() const { return m_papers; }
+    catalog::Catalog &catalog() const { return m_catalog; }
     QLabel *listNote() const { return m_lblListNote; }
-    catalog::PaperListFill *paperFill() const { return m_fill; }
     QMenu *pmShiTiInfo() const { return m_pmShiTiInfo; }
     QMenu *pmShiTiClass() const { return m_pmShiTiClass; }
 
@@ -96,45 +89,31 @@ private:
     void buildMenus();
     void paperClicked(const QModelIndex &index);
     void categoryDoubleClicked();
-    void applyCounts(const std::vector<core::RowHandle> &leaves, const std::vector<std::size_t> &counts);
-    void countTimerFired();
-    void startUpRefreshEnded();
     void showNote(bool cut);
-    void showCachedSearch(const std::string &words, const catalog::PaperListTarget &target);
-    core::RowHandle focusedPaper() const;
-    core::RowHandle focusedCategory() const;
-    bool isLeaf(const core::RowHandle &category) const;
-    std::vector<core::RowHandle> papersInViewOrder() const;
-    void queue(const core::RowHandle &paper);
-    void queueFocused(const core::RowHandle &paper, bool byIcon);
+    std::optional<std::size_t> focusedPaper() const;
+    const catalog::Category *focusedCategory() const;
+    std::vector<std::size_t> papersInViewOrder() const;
+    void queue(const catalog::Paper &paper);
+    void queueFocused(const catalog::Paper &paper, bool byIcon);
     void queueNextChecked();
-    // Every list shown is asked for here: what was asked for before and arrives later is dropped.
-    catalog::PaperListTarget askForList();
     std::string listBase() const;
 
-    core::Installation m_installation;
-    core::Site m_site;
+    catalog::Catalog &m_catalog;
     core::Configuration &m_config;
     core::PageRequests &m_requests;
-    catalog::SmallIcons m_icons;
-    bool m_startUpRefreshRunning = false;
-    bool m_countsDue = false;
 
-    core::GridModel *m_categories = nullptr;
-    CountedCategories *m_countedCategories = nullptr;
-    core::GridModel *m_papers = nullptr;
-    catalog::PaperListFill *m_fill = nullptr;
+    CatalogCategoryModel *m_categories = nullptr;
+    CatalogPaperModel *m_papers = nullptr;
     QSortFilterProxyModel *m_sortedPapers = nullptr;
     QTreeView *m_tlShiTiClass = nullptr;
     QTreeView *m_tlShiTiInfo = nullptr;
     QLabel *m_lblListNote = nullptr;
-    // The list shows the titles of the list cache that an offline search found.
-    bool m_listFromCache = false;
     QMenu *m_pmShiTiInfo = nullptr;
     QMenu *m_pmShiTiClass = nullptr;
     QTimer m_tmrRefreshCount;
-    // Ticked papers still to queue, and the pause between two of them.
-    std::deque<core::RowHandle> m_checkedToQueue;
+    // Papers still to queue, by their place in the list shown when they were asked for, and the
+    // pause between two of them.
+    std::deque<std::size_t> m_checkedToQueue;
     QTimer m_tmrQueueChecked;
 };
 

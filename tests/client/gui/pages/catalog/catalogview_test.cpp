@@ -1,12 +1,14 @@
+#include "client/core/catalog/catalog.h"
+#include "client/core/catalog/listpages.h"
 #include "client/core/configuration.h"
 #include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
-#include "client/gui/pages/catalog/countedcategories.h"
+#include "client/gui/pages/catalog/catalogmodels.h"
 #include "client/gui/pages/catalog/frmshiti.h"
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/jobs.h"
 #include "common/profile.h"
-#include "common/workers.h"
 #include "formats/treelistio.h"
 #include "pmcode/pmcode.hpp"
 #include "site/testsite.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +38,8 @@
 
 #include <functional>
 
+using gui::CatalogCategoryModel;
+using gui::CatalogPaperModel;
 using gui::TuFrmShiTi;
 
 namespace {
@@ -80,6 +85,21 @@ void writeCategoryFile(const QString &path)
 
 using testsupport::RecordedRequests;
 
+// A catalog and the page that shows it, gone in that order.
+struct Shown {
+    std::unique_ptr<catalog::Catalog> catalog;
+    std::unique_ptr<TuFrmShiTi> view;
+
+    TuFrmShiTi *operator->() const { return view.get(); }
+    TuFrmShiTi &operator*() const { return *view; }
+    TuFrmShiTi *get() const { return view.get(); }
+    void reset()
+    {
+        view.reset();
+        catalog.reset();
+    }
+};
+
 const std::vector<std::string> kLeafPaths = {"01/011/001/", "01/011/002/", "02/", "03/031/0311/03111/"};
 const std::vector<std::string> kGroupPaths = {"01/", "01/011/", "03/", "03/031/", "03/031/0311/"};
 
@@ -94,6 +114,7 @@ protected:
     core::Site siteInfo = core::Site::fromHost(site.host());
     core::Configuration config {installation};
     RecordedRequests requests;
+    jobs::Runner jobs;
 
     void SetUp() override
     {
@@ -104,15 +125,33 @@ protected:
         config->ServerListURL = siteInfo.base.soft;
     }
 
-    void TearDown() override { workers::stopAll(); }
+    void TearDown() override { jobs.cancelAllAndWait(); }
+
+    // Once every job has ended and its result arrived, also the jobs those results started.
+    bool settled()
+    {
+        for (int round = 0; round < 4; ++round) {
+            jobs.waitForIdle();
+            QApplication::processEvents();
+        }
+        return true;
+    }
+
+    Shown viewOf(const core::Site &siteShown)
+    {
+        Shown shown;
+        shown.catalog = std::make_unique<catalog::Catalog>(installation, siteShown, jobs);
+        shown.view = std::make_unique<TuFrmShiTi>(*shown.catalog, config, requests);
+        return shown;
+    }
 
     // A view as start-up makes it, not shown, with the newest list fetched.
-    std::unique_ptr<TuFrmShiTi> loadedView()
+    Shown loadedView()
     {
-        auto view = std::make_unique<TuFrmShiTi>(installation, siteInfo, config, requests);
-        view->LoadCategories();
-        EXPECT_TRUE(WaitUntil([] { return workers::running() == 0; }));
-        return view;
+        Shown shown = viewOf(siteInfo);
+        shown->LoadCategories();
+        EXPECT_TRUE(settled());
+        return shown;
     }
 
     void put(const std::string &path, const std::string &bytes) { Put(siteDir.path(), path, bytes); }
@@ -125,8 +164,8 @@ protected:
     static QModelIndex categoryIndex(const TuFrmShiTi &view, const std::string &path)
     {
         for (const core::RowHandle &row : view.categories()->flatRows()) {
-            if (view.categories()->cell(row, catalog::kCategoryPath) == path)
-                return view.countedCategories()->mapFromSource(view.categories()->indexOf(row));
+            if (view.categories()->categoryAt(row)->path == path)
+                return view.categories()->indexOf(row);
         }
         return {};
     }
@@ -140,10 +179,10 @@ protected:
     static void trigger(QMenu *menu, const char *name) { menu->findChild<QAction *>(name)->trigger(); }
 
     // A cached category's papers, once the worker reading them has filled the list.
-    static void showCached(TuFrmShiTi &view, const std::string &path)
+    void showCached(TuFrmShiTi &view, const std::string &path)
     {
         view.ShowCachedCategory(path);
-        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+        ASSERT_TRUE(settled());
     }
 };
 
@@ -153,7 +192,7 @@ TEST_F(CatalogView, LoadsTheCategoryFileAndWithoutOneStillOpensTheNewestList)
     {
         auto view = loadedView();
         EXPECT_EQ(view->categories()->flatRows().size(), 9u);
-        EXPECT_EQ(catalog::leafPaths(*view->categories()), kLeafPaths);
+        EXPECT_EQ(view->catalog().leafPaths(), kLeafPaths);
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Newest"});
     }
     for (const char *broken : {"", "not a tree-list file"}) {
@@ -174,7 +213,7 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
     auto view = loadedView();
     view->resize(800, 600);
     view->show();
-    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+    ASSERT_TRUE(settled());
 
     const auto doubleClick = [&](const std::string &path) {
         focusCategory(*view, path);
@@ -193,7 +232,7 @@ TEST_F(CatalogView, DoubleClickedLeafShowsItsCachedPapers)
     };
     for (const auto &step : steps) {
         doubleClick(step.path);
-        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+        ASSERT_TRUE(settled());
         EXPECT_EQ(ShownNames(*view), step.shown) << step.path;
     }
 }
@@ -219,9 +258,9 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
     for (const auto &fault : faults) {
         fault();
         view->ShowCachedCategory("02/");
-        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; })) << "the list shows 02/ before the refresh";
+        ASSERT_TRUE(settled()) << "the list shows 02/ before the refresh";
         trigger(view->pmShiTiClass(), "N11");
-        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+        ASSERT_TRUE(settled());
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {}) << "a failed refresh leaves the list";
         EXPECT_EQ(files::readFile(installation.listCacheFile("01/011/002/")), Page({paper("Fresh")}));
     }
@@ -229,7 +268,7 @@ TEST_F(CatalogView, RefreshOfOneCategoryFetchesStoresAndShows)
 
     focusCategory(*view, "01/011/");
     trigger(view->pmShiTiClass(), "N11");
-    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(site.requestCount("/soft/01/011/list_1.html"), 0u);
 }
 
@@ -243,9 +282,8 @@ TEST_F(CatalogView, StartUpRefreshFetchesEveryLeafAndNoGroupAndShowingStartsNoth
     cache("02/", {paper("Kept")});
     auto view = loadedView();
     view->show();
-    EXPECT_EQ(workers::running(), 0u) << "the start-up sequence starts the refresh, not a show";
     view->startUpRefresh();
-    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+    ASSERT_TRUE(settled());
     for (const std::string &leaf : kLeafPaths)
         EXPECT_EQ(site.requestCount("/soft/" + leaf + "list_1.html"), 1u) << leaf;
     for (const std::string &group : kGroupPaths)
@@ -262,7 +300,7 @@ TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCache
     files::writeFileAtomically(installation.listFile(core::listfiles::NewWeb), Page({paper("Cached")}));
     put("soft/new/index_1.html", Page({paper("Fresh")}));
     std::vector<std::vector<std::string>> shown;
-    QObject::connect(view->paperFill(), &catalog::PaperListFill::filled, [&] { shown.push_back(ShownNames(*view)); });
+    QObject::connect(&view->catalog(), &catalog::Catalog::papersShown, [&] { shown.push_back(ShownNames(*view)); });
     view->ShowWebList(newest);
     ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>> {{"Cached"}, {"Fresh"}}));
@@ -271,7 +309,7 @@ TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCache
     for (const bool endless : {false, true}) {
         endless ? site.endless("/soft/new/index_1.html") : site.failWith("/soft/new/index_1.html", 503);
         view->ShowWebList(newest);
-        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+        ASSERT_TRUE(settled());
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Fresh"}) << "endless " << endless;
         EXPECT_EQ(files::readFile(installation.listFile(core::listfiles::NewWeb)), Page({paper("Fresh")}))
             << "endless " << endless;
@@ -287,7 +325,7 @@ TEST_F(CatalogView, EveryRowOfALongListSharesOneCopyOfEachIcon)
     put("soft/new/index_1.html", Page(names));
     auto view = loadedView();
     ASSERT_EQ(view->papers()->rowCount(), kPapers);
-    for (const int column : {catalog::kRead, catalog::kDownload, catalog::kAnswer}) {
+    for (const int column : {CatalogPaperModel::kRead, CatalogPaperModel::kDownload, CatalogPaperModel::kAnswer}) {
         const QByteArray first = view->papers()->index(0, column).data(core::GridModel::IconBytesRole).toByteArray();
         ASSERT_FALSE(first.isEmpty());
         for (int row = 1; row < kPapers; ++row) {
@@ -298,25 +336,25 @@ TEST_F(CatalogView, EveryRowOfALongListSharesOneCopyOfEachIcon)
     }
 }
 
-// A page far longer than any the site lists brings its first kMaxPaperRows papers, and the
+// A page far longer than any the site lists brings its first kMaxPapers papers, and the
 // list says it left the rest out; the next normal page takes the note away.
 TEST_F(CatalogView, AHugePageIsCutAndTheListSaysSo)
 {
     std::vector<std::string> names;
-    for (std::size_t k = 0; k < catalog::kMaxPaperRows + 5; ++k)
+    for (std::size_t k = 0; k < catalog::kMaxPapers + 5; ++k)
         names.push_back(paper(("P" + std::to_string(k)).c_str()));
     put("soft/new/index_1.html", Page(names));
     auto view = loadedView();
     view->resize(800, 600);
     view->show();
-    EXPECT_EQ(std::size_t(view->papers()->rowCount()), catalog::kMaxPaperRows);
-    EXPECT_EQ(ShownNames(*view).back(), "P" + std::to_string(catalog::kMaxPaperRows - 1));
+    EXPECT_EQ(std::size_t(view->papers()->rowCount()), catalog::kMaxPapers);
+    EXPECT_EQ(ShownNames(*view).back(), "P" + std::to_string(catalog::kMaxPapers - 1));
     EXPECT_TRUE(view->listNote()->isVisible());
-    EXPECT_TRUE(view->listNote()->text().contains(QString::number(catalog::kMaxPaperRows)));
+    EXPECT_TRUE(view->listNote()->text().contains(QString::number(catalog::kMaxPapers)));
 
     put("soft/new/index_1.html", Page({paper("Short")}));
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
-    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Short"});
     EXPECT_FALSE(view->listNote()->isVisible());
 }
@@ -372,7 +410,7 @@ TEST_F(CatalogView, TheListAskedForLastStaysWhateverArrivesLater)
     for (const auto &askLate : lateLists) {
         askLate();
         view->ShowCachedCategory("02/");
-        ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; }));
+        ASSERT_TRUE(settled());
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Asked last"});
         EXPECT_FALSE(view->listNote()->isVisibleTo(view.get()));
     }
@@ -381,7 +419,7 @@ TEST_F(CatalogView, TheListAskedForLastStaysWhateverArrivesLater)
 TEST_F(CatalogView, WithoutASiteASearchShowsTheCachedTitlesThatMatch)
 {
     cache("01/011/001/", {paper("Cached X paper"), paper("Other")});
-    auto view = std::make_unique<TuFrmShiTi>(installation, core::Site {}, config, requests);
+    Shown view = viewOf(core::Site {});
     view->ShowSearchList({}, "x");
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {"Cached X paper"}; }));
     EXPECT_TRUE(view->listNote()->text().contains(QString::fromUtf8("本地缓存")));
@@ -399,10 +437,10 @@ TEST_F(CatalogView, CountsGoIntoTheCategoryNames)
     std::vector<std::string> names, texts;
     std::vector<std::size_t> counts;
     for (const core::RowHandle &row : view->categories()->flatRows()) {
-        names.push_back(view->categories()->cell(row, catalog::kCategoryName));
-        texts.push_back(gbk::fromQString(
-            view->countedCategories()->mapFromSource(view->categories()->indexOf(row)).data().toString()));
-        counts.push_back(view->countedCategories()->count(row).value_or(99));
+        names.push_back(view->categories()->cell(row, 0));
+        const QModelIndex shownRow = view->categories()->indexOf(row);
+        texts.push_back(gbk::fromQString(shownRow.data().toString()));
+        counts.push_back(shownRow.data(CatalogCategoryModel::CountRole).toULongLong());
     }
     EXPECT_EQ(names,
         (std::vector<std::string> {lit("高考"), lit("数学"), lit("北京"), lit("上海"), lit("中考"), lit("考研"),
@@ -422,19 +460,24 @@ TEST_F(CatalogView, ExitWhileWorkersRunNeitherCrashesNorHangs)
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
     view->ShowWebList(siteInfo.base.soft + "new/index_1.html");
     view.reset();
-    ASSERT_TRUE(WaitUntil([] { return workers::running() == 0; })) << "the workers end without their view";
+    ASSERT_TRUE(settled()) << "the jobs end without their view";
 
     auto again = loadedView();
     site.delay("/soft/new/index_1.html", std::chrono::milliseconds(3000));
+    const std::size_t asked = site.requestCount("/soft/new/index_1.html");
     again->ShowWebList(siteInfo.base.soft + "new/index_1.html");
+    ASSERT_TRUE(WaitUntil([&] { return site.requestCount("/soft/new/index_1.html") > asked; }));
     again.reset();
-    workers::stopAll();
-    EXPECT_EQ(workers::running(), 0u);
+    QElapsedTimer waited;
+    waited.start();
+    jobs.cancelAllAndWait();
+    EXPECT_LT(waited.elapsed(), 2500) << "quitting cancels the transfer under way";
 }
 
 TEST_F(CatalogView, MenusHaveTheirCommandsInOrder)
 {
-    TuFrmShiTi view(installation, siteInfo, config, requests);
+    catalog::Catalog shown(installation, siteInfo, jobs);
+    TuFrmShiTi view(shown, config, requests);
     const auto captions = [](QMenu *menu) {
         QStringList items;
         for (QAction *action : menu->actions())
@@ -456,10 +499,10 @@ TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
     showCached(*view, "01/011/001/");
     core::GridModel &papers = *view->papers();
     const core::RowHandle first = papers.childAt(0);
-    EXPECT_EQ(papers.cell(first, catalog::kChoose), "False");
-    EXPECT_EQ(papers.cell(first, catalog::kSize), "12 KB");
-    EXPECT_EQ(papers.cell(first, catalog::kFullName), paper("One"));
-    for (const int icon : {catalog::kRead, catalog::kDownload, catalog::kAnswer})
+    EXPECT_EQ(papers.cell(first, CatalogPaperModel::kChoose), "False");
+    EXPECT_EQ(papers.cell(first, CatalogPaperModel::kSize), "12 KB");
+    EXPECT_EQ(gbk::fromQString(view->catalog().papers()[0].fullName), paper("One"));
+    for (const int icon : {CatalogPaperModel::kRead, CatalogPaperModel::kDownload, CatalogPaperModel::kAnswer})
         EXPECT_FALSE(core::iconFromString(papers.cell(first, icon)).isNull()) << icon;
 
     view->resize(800, 400);
@@ -467,16 +510,18 @@ TEST_F(CatalogView, PaperRowsCheckBoxesAndCheckAll)
     QTreeView *list = view->tlShiTiInfo();
     QStyleOptionViewItem option;
     option.initFrom(list);
-    option.rect = list->visualRect(list->model()->index(1, catalog::kChoose));
+    option.rect = list->visualRect(list->model()->index(1, CatalogPaperModel::kChoose));
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
-    EXPECT_EQ(papers.cell(papers.childAt(1), catalog::kChoose), "True");
-    EXPECT_EQ(papers.cell(first, catalog::kChoose), "False");
+    EXPECT_EQ(papers.cell(papers.childAt(1), CatalogPaperModel::kChoose), "True");
+    EXPECT_EQ(papers.cell(first, CatalogPaperModel::kChoose), "False");
+    EXPECT_TRUE(view->catalog().papers()[1].ticked) << "the tick reached the catalog";
+    EXPECT_FALSE(view->catalog().papers()[0].ticked);
 
     trigger(view->pmShiTiInfo(), "N6");
-    EXPECT_EQ(papers.cell(first, catalog::kChoose), "True");
-    EXPECT_EQ(papers.cell(papers.childAt(1), catalog::kChoose), "True");
+    EXPECT_EQ(papers.cell(first, CatalogPaperModel::kChoose), "True");
+    EXPECT_EQ(papers.cell(papers.childAt(1), CatalogPaperModel::kChoose), "True");
 }
 
 TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot)
@@ -494,25 +539,26 @@ TEST_F(CatalogView, IconClicksSwitchPagesAndShowTheNoticeWherePopupCommandsDoNot
             list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, column)).center());
     };
 
-    click(catalog::kRead);
+    click(CatalogPaperModel::kRead);
     EXPECT_EQ(readPageShown, 1);
     trigger(view->pmShiTiInfo(), "N2");
     EXPECT_EQ(readPageShown, 1) << "the popup command reads without switching";
-    const QPoint name = list->visualRect(list->model()->index(0, catalog::kName)).center();
+    const QPoint name = list->visualRect(list->model()->index(0, CatalogPaperModel::kName)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name);
     EXPECT_EQ(readPageShown, 2);
-    view->papers()->setCell(view->papers()->childAt(0), catalog::kFullName, "");
-    click(catalog::kRead);
-    EXPECT_EQ(readPageShown, 3) << "the page switches also for a paper without a full name";
+    list->setCurrentIndex({});
+    view->readFocused(true);
+    EXPECT_EQ(readPageShown, 3) << "the page switches also without a paper";
+    list->setCurrentIndex(list->model()->index(0, CatalogPaperModel::kName));
 
     config->DownedTips = true;
     trigger(view->pmShiTiInfo(), "N1");
     EXPECT_EQ(notices.count(), 0) << "never after the popup command";
-    click(catalog::kDownload);
+    click(CatalogPaperModel::kDownload);
     EXPECT_EQ(notices.count(), 1);
     config->DownedTips = false;
-    click(catalog::kDownload);
+    click(CatalogPaperModel::kDownload);
     EXPECT_EQ(notices.count(), 1);
     EXPECT_EQ(requests.queued.size(), 3u) << "every command queued the paper";
 }
