@@ -11,7 +11,6 @@
 #include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
 #include "client/core/downloads/tasklists.h"
-#include "client/core/global.h"
 #include "client/core/treelistfile.h"
 #include "common/gbk.h"
 #include "common/jobs.h"
@@ -217,7 +216,7 @@ void listFiles()
     using treelist::ListIcon;
     QTemporaryDir app;
     const QString dataDir = app.path() + "/";
-    namespace names = core::listfiles;
+    namespace names = downloads::listfiles;
     core::GridModel downloading(downloads::downloading::kColumns), downed(downloads::downed::kColumns),
         read(downloads::readlist::kColumns);
     for (int i = 0; i < kRows; ++i) {

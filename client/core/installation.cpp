@@ -166,6 +166,16 @@ QString Installation::listCacheFile(const std::string &categoryPath) const
     return listCacheDir() + gbk::toPath(formats::CacheFileName(categoryPath));
 }
 
+QString Installation::myPapersListFile() const
+{
+    return dataDir() + QStringLiteral("MyShitiList.dat");
+}
+
+QString Installation::newestListCache() const
+{
+    return dataDir() + QStringLiteral("newweb.dat");
+}
+
 QString Installation::myPaperCategoriesFile() const
 {
     return dataDir() + QStringLiteral("AddClass.dat");

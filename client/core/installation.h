@@ -55,10 +55,12 @@ public:
     QString categoryDownloadFile() const; // PMClass.tmp
     QString updaterProgram() const; // PMUpdate
     QString helpFile() const; // help.CHM
-    // A list file of data/ by its fixed name (core::listfiles, GBK).
+    // A task list's file of data/ by its fixed name (downloads::listfiles, GBK).
     QString listFile(const std::string &name) const;
     // The list cache file of a category, by its category path (GBK).
     QString listCacheFile(const std::string &categoryPath) const;
+    QString myPapersListFile() const; // data/MyShitiList.dat
+    QString newestListCache() const; // data/newweb.dat: the last newest or recommended page
     QString myPaperCategoriesFile() const; // data/AddClass.dat
     QString readerSettingsFile() const; // data/Reader.ini
     QString waitingMovie() const; // data/main.swf: played while a paper arrives

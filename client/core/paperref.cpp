@@ -19,4 +19,13 @@ std::optional<std::int64_t> PaperRef::sizeFromText(const QString &text)
     return kilobytes;
 }
 
+std::string SwfNameFromUrl(std::string_view address)
+{
+    const std::size_t slash = address.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? address : address.substr(slash + 1);
+    const std::size_t dot = last.find('.');
+    const std::string_view kept = dot == std::string_view::npos ? std::string_view() : last.substr(0, dot + 1);
+    return std::string(kept) + "swf";
+}
+
 } // namespace core

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace core {
 
@@ -28,5 +30,8 @@ struct PaperRef {
 
     bool operator==(const PaperRef &) const = default;
 };
+
+// The SWF file name of the document named at the end of an address: "x/a.b.doc" gives "a.swf".
+std::string SwfNameFromUrl(std::string_view address);
 
 } // namespace core

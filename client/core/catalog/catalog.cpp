@@ -192,7 +192,7 @@ void Catalog::show(const formats::ParsedPage &page)
 void Catalog::showWebList(const std::string &address)
 {
     const unsigned asked = ask();
-    const QString cache = m_installation.listFile(core::listfiles::NewWeb);
+    const QString cache = m_installation.newestListCache();
     const auto readCached = [cache](const jobs::Control &) { return readCache(cache); };
     if (!m_site.reachable()) {
         if (QFileInfo::exists(cache))

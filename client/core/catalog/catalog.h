@@ -4,9 +4,9 @@
 // the list asked for last is shown, whatever arrives later.
 #pragma once
 
-#include "client/core/global.h"
 #include "client/core/installation.h"
 #include "client/core/paperref.h"
+#include "client/core/site.h"
 #include "common/jobs.h"
 #include "formats/scraper.h"
 

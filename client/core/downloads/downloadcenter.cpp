@@ -2,7 +2,6 @@
 
 #include "client/core/configuration.h"
 #include "client/core/downloads/downnames.h"
-#include "client/core/global.h"
 #include "common/files.h"
 #include "common/gbk.h"
 
@@ -13,7 +12,7 @@ namespace downloads {
 using core::GridModel;
 using core::GridUpdate;
 using core::RowHandle;
-namespace names = core::listfiles;
+namespace names = listfiles;
 
 namespace {
 constexpr int kListenMs = 1000;

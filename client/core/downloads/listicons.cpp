@@ -1,6 +1,6 @@
 #include "client/core/downloads/listicons.h"
 
-#include "client/core/globalunit.h"
+#include "client/core/iconcell.h"
 
 #include <QImage>
 

@@ -3,7 +3,6 @@
 #include "client/core/downloads/downnames.h"
 #include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
-#include "client/core/global.h"
 #include "client/core/treelistfile.h"
 #include "common/files.h"
 #include "common/gbk.h"
@@ -23,7 +22,7 @@ using core::GridModel;
 using core::GridUpdate;
 using core::RowHandle;
 using treelist::ListIcon;
-namespace names = core::listfiles;
+namespace names = listfiles;
 
 // Cells are GBK, as the list files hold them.
 std::string cellText(const QString &text)

@@ -37,6 +37,15 @@ namespace readlist {
 constexpr int kChoose = 0, kName = 1, kRead = 2, kDownload = 3, kDocUrl = 4, kPath = 5, kSize = 6, kColumns = 7;
 }
 
+// The fixed names of the task lists' files in data/, as GBK bytes.
+namespace listfiles {
+inline const std::string DownedList = "downedlist.dat"; // downloaded task list
+inline const std::string DownloadingList = "downloadingList.dat"; // downloading task list
+inline const std::string DelList = "delList.dat"; // deleted task list
+inline const std::string DownAllList = "downalllist.dat"; // all-tasks list
+inline const std::string ReadList = "readList.dat"; // read list
+} // namespace listfiles
+
 // Changes within this time are written together: a list file is written at most twice a second.
 inline constexpr std::chrono::milliseconds kSaveDelay {500};
 

@@ -1,6 +1,5 @@
 #include "client/core/mypapers/myshitilist.h"
 
-#include "client/core/global.h"
 #include "client/core/setaside.h"
 #include "common/files.h"
 #include "common/gbk.h"
@@ -52,7 +51,7 @@ std::optional<Paper> parseLine(const std::string &text)
 
 QString listFilePath(const core::Installation &installation)
 {
-    return installation.listFile(core::listfiles::MyShitiList);
+    return installation.myPapersListFile();
 }
 
 std::vector<ListLine> readList(const core::Installation &installation)

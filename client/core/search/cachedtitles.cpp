@@ -1,6 +1,5 @@
 #include "client/core/search/cachedtitles.h"
 
-#include "client/core/global.h"
 #include "common/files.h"
 #include "common/gbk.h"
 
@@ -16,7 +15,7 @@ namespace {
 
 QStringList cacheFiles(const core::Installation &installation)
 {
-    QStringList files {installation.listFile(core::listfiles::NewWeb)};
+    QStringList files {installation.newestListCache()};
     const QDir lists(installation.listCacheDir());
     for (const QString &name : lists.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
         files << lists.filePath(name);

@@ -1,7 +1,6 @@
 #include "client/core/search/papersources.h"
 
 #include "client/core/configuration.h"
-#include "client/core/global.h"
 #include "client/core/mypapers/myshitilist.h"
 #include "client/core/mypapers/paperkeys.h"
 #include "common/gbk.h"
@@ -166,7 +165,7 @@ std::vector<Source> allSources(const Places &places)
         if (file.fileName().endsWith(ListCacheSuffix))
             add(file, Kind::Catalog);
     }
-    if (QFileInfo newest(places.installation.listFile(core::listfiles::NewWeb)); newest.isFile())
+    if (QFileInfo newest(places.installation.newestListCache()); newest.isFile())
         add(newest, Kind::Catalog);
     if (std::optional<Source> notebook = notebookSource(places.installation))
         sources.push_back(*notebook);
@@ -187,7 +186,7 @@ std::optional<Source> sourceAt(const Places &places, const QString &path)
     if (isIn(places.downloadDir, absolute) && !isPartial(name))
         return sourceOfFile(absolute, Kind::Document);
     if ((isIn(places.installation.listCacheDir(), absolute) && name.endsWith(ListCacheSuffix))
-        || absolute == QFileInfo(places.installation.listFile(core::listfiles::NewWeb)).absoluteFilePath())
+        || absolute == QFileInfo(places.installation.newestListCache()).absoluteFilePath())
         return sourceOfFile(absolute, Kind::Catalog);
     if (absolute == QFileInfo(places.installation.notebookFile()).absoluteFilePath())
         return notebookSource(places.installation);

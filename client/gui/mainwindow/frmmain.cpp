@@ -1,7 +1,6 @@
 #include "client/gui/mainwindow/frmmain.h"
 
 #include "client/core/configuration.h"
-#include "client/core/globalunit.h"
 #include "client/core/windowrules.h"
 #include "client/gui/dialogs/frmabout.h"
 #include "client/gui/dialogs/frmclose.h"

@@ -3,8 +3,8 @@
 // start-up and exit sequences; the window asks for work through its signals.
 #pragma once
 
-#include "client/core/global.h"
 #include "client/core/installation.h"
+#include "client/core/site.h"
 #include "client/gui/dialogs/frmtips.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "client/gui/widgets/iconcelldelegate.h"
 
-#include "client/core/globalunit.h"
 #include "client/core/gridmodel.h"
+#include "client/core/iconcell.h"
 
 #include <QPainter>
 

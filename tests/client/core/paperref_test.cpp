@@ -1,5 +1,6 @@
 // A paper's size as the site and the lists write it: "N KB" read into a number and written back,
-// and what is not of that form read as unknown rather than as a wrong number.
+// and what is not of that form read as unknown rather than as a wrong number; the name of the
+// reading file an address names.
 #include "client/core/paperref.h"
 
 #include <gtest/gtest.h>
@@ -34,3 +35,17 @@ TEST(PaperRefSize, TheSitesFormRoundTripsAndAnythingElseIsUnknown)
 }
 
 } // namespace
+
+TEST(PaperRefNames, SwfNameFromUrl)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"http://h/doc/0101_a_b_c_d_12_x.doc", "0101_a_b_c_d_12_x.swf"},
+        {"a.b.doc", "a.swf"},
+        {"http://h/doc/nodot", "swf"},
+        {"", "swf"},
+        {"http://h/doc/", "swf"},
+        {"x/y.z/name.doc", "name.swf"},
+    };
+    for (const auto &[address, expected] : cases)
+        EXPECT_EQ(core::SwfNameFromUrl(address), expected) << address;
+}

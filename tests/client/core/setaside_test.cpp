@@ -4,7 +4,6 @@
 #include "client/core/catalog/listpages.h"
 #include "client/core/configuration.h"
 #include "client/core/downloads/tasklists.h"
-#include "client/core/global.h"
 #include "client/core/mypapers/collection.h"
 #include "client/core/setaside.h"
 #include "client/core/treelistfile.h"
@@ -21,7 +20,7 @@
 #include <gtest/gtest.h>
 
 using core::KeptFile;
-namespace names = core::listfiles;
+namespace names = downloads::listfiles;
 
 namespace {
 
@@ -99,14 +98,16 @@ std::vector<Kept> keptFiles()
             taskList(&TaskLists::tlDel)},
         {"read list", KeptFile::ReadList, listFile(names::ReadList), cutShort(names::ReadList),
             taskList(&TaskLists::tlReaded)},
-        {"my papers, no text", KeptFile::MyPapersList, listFile(names::MyShitiList),
+        {"my papers, no text", KeptFile::MyPapersList,
+            [](const core::Installation &installation) { return installation.myPapersListFile(); },
             "01,a,1KB,/d/a.doc,1,01_01_011_000_000_1_a.doc,\r\n" + std::string(64, '\0'),
             [added](const core::Installation &installation) {
                 const std::size_t read = mypapers::readPapers(installation).size();
                 mypapers::Collection(installation).add(added);
                 return read;
             }},
-        {"my papers, unreadable", KeptFile::MyPapersList, listFile(names::MyShitiList), "",
+        {"my papers, unreadable", KeptFile::MyPapersList,
+            [](const core::Installation &installation) { return installation.myPapersListFile(); }, "",
             [added](const core::Installation &installation) {
                 const std::size_t read = mypapers::readPapers(installation).size();
                 mypapers::Collection(installation).add(added);

@@ -1,4 +1,3 @@
-#include "client/core/globalunit.h"
 #include "client/platform/desktop.h"
 #include "client/platform/diskserial.h"
 #include "client/platform/memorystatus.h"

@@ -2,7 +2,7 @@
 
 #include "client/core/catalog/listpages.h"
 #include "client/core/configuration.h"
-#include "client/core/globalunit.h"
+#include "client/core/iconcell.h"
 #include "client/core/pagerequests.h"
 #include "client/gui/pages/catalog/catalogmodels.h"
 #include "client/gui/theme/artwork.h"

@@ -2,8 +2,8 @@
 
 #include "client/core/downloads/downnames.h"
 #include "client/core/downloads/downswf.h"
-#include "client/core/globalunit.h"
 #include "client/core/pagerequests.h"
+#include "client/core/paperref.h"
 #include "client/core/reader/readernames.h"
 #include "client/gui/dialogs/frmdownswftips.h"
 #include "client/gui/pages/reader/addtonotebookdialog.h"

@@ -4,12 +4,12 @@
 // reading bar above the player turns pages, zooms, finds, prints and exports the paper as PDF.
 #pragma once
 
-#include "client/core/global.h"
 #include "client/core/installation.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/questions.h"
 #include "client/core/reader/answersheet.h"
 #include "client/core/reader/readerdocument.h"
+#include "client/core/site.h"
 #include "common/jobs.h"
 #include "swf/pdfexport.h"
 

@@ -4,8 +4,7 @@
 // so a list written by one build, or drawn by another painter, reads the same in every other.
 #include "client/core/downloads/listicons.h"
 #include "client/core/downloads/tasklists.h"
-#include "client/core/global.h"
-#include "client/core/globalunit.h"
+#include "client/core/iconcell.h"
 #include "client/core/treelistfile.h"
 #include "client/gui/pages/downloads/downicons.h"
 #include "client/gui/theme/artwork.h"
@@ -22,7 +21,7 @@
 
 using namespace downloads;
 using treelist::ListIcon;
-namespace names = core::listfiles;
+namespace names = downloads::listfiles;
 
 namespace {
 

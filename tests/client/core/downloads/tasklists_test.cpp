@@ -5,7 +5,6 @@
 #include "client/core/downloads/listicons.h"
 #include "client/core/downloads/resumable.h"
 #include "client/core/downloads/tasklists.h"
-#include "client/core/global.h"
 #include "client/core/treelistfile.h"
 #include "client/platform/presencesocket.h"
 #include "common/files.h"
@@ -25,7 +24,7 @@
 using namespace downloads;
 using namespace downloadtesting;
 using core::RowHandle;
-namespace names = core::listfiles;
+namespace names = downloads::listfiles;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "client/core/catalog/catalog.h"
 #include "client/core/catalog/listpages.h"
 #include "client/core/configuration.h"
-#include "client/core/globalunit.h"
+#include "client/core/iconcell.h"
 #include "client/core/pagerequests.h"
 #include "client/gui/pages/catalog/catalogmodels.h"
 #include "client/gui/pages/catalog/frmshiti.h"
@@ -297,22 +297,21 @@ TEST_F(CatalogView, NewestListShowsTheCacheFirstThenTheFreshPageAndKeepsTheCache
 {
     auto view = loadedView();
     const std::string newest = siteInfo.base.soft + "new/index_1.html";
-    files::writeFileAtomically(installation.listFile(core::listfiles::NewWeb), Page({paper("Cached")}));
+    files::writeFileAtomically(installation.newestListCache(), Page({paper("Cached")}));
     put("soft/new/index_1.html", Page({paper("Fresh")}));
     std::vector<std::vector<std::string>> shown;
     QObject::connect(&view->catalog(), &catalog::Catalog::papersShown, [&] { shown.push_back(ShownNames(*view)); });
     view->ShowWebList(newest);
     ASSERT_TRUE(WaitUntil([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>> {{"Cached"}, {"Fresh"}}));
-    EXPECT_EQ(files::readFile(installation.listFile(core::listfiles::NewWeb)), Page({paper("Fresh")}));
+    EXPECT_EQ(files::readFile(installation.newestListCache()), Page({paper("Fresh")}));
 
     for (const bool endless : {false, true}) {
         endless ? site.endless("/soft/new/index_1.html") : site.failWith("/soft/new/index_1.html", 503);
         view->ShowWebList(newest);
         ASSERT_TRUE(settled());
         EXPECT_EQ(ShownNames(*view), std::vector<std::string> {"Fresh"}) << "endless " << endless;
-        EXPECT_EQ(files::readFile(installation.listFile(core::listfiles::NewWeb)), Page({paper("Fresh")}))
-            << "endless " << endless;
+        EXPECT_EQ(files::readFile(installation.newestListCache()), Page({paper("Fresh")})) << "endless " << endless;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "client/core/global.h"
+#include "client/core/site.h"
 
 namespace core {
 

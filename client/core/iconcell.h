@@ -1,5 +1,5 @@
-// Small helpers shared by the client's parts: icons in list cells, waiting with the GUI
-// responsive, paper file names.
+// The icon cells of every list (the task lists, the catalog's papers): a picture held as the bytes
+// of an ICO file, as the list files keep it.
 #pragma once
 
 #include <QImage>
@@ -13,8 +13,5 @@ namespace core {
 std::string IconToString(const QImage &icon);
 // The image an icon cell holds; a null image for bytes that are no icon.
 QImage iconFromString(std::string_view bytes);
-
-// The SWF file name of the document named at the end of an address: "x/a.b.doc" gives "a.swf".
-std::string SwfNameFromUrl(std::string_view address);
 
 } // namespace core
