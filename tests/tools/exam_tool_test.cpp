@@ -1,6 +1,6 @@
 // pemra-tool exam as a script uses it: the key of a generated answer sheet whose last answers are
-// a picture (read by recognition), with its headings' points, answers marked against it, and the
-// attempts an installation keeps.
+// pictures (read by recognition: a line, and a table whose cells are pictures), with its headings' points, answers
+// marked against it, and the attempts an installation keeps.
 #include "client/core/exam/attempts.h"
 #include "site/movies.h"
 
@@ -38,7 +38,9 @@ TEST(ExamTool, ReadsASheetsKeyAndMarksAnswers)
             u"二、多选题（每小题6分，部分选对的得3分）"_s, u"3．AC"_s, u"三、填空题（每小题4分）"_s, u"4．3/4"_s,
             u"四、选择题"_s}};
     page.pictureLines = {u"5．D　6．A　7．B　8．C"_s};
-    const std::string bytes = site::pagesMovie({page});
+    site::MoviePage table {
+        .heading = u"第二页"_s, .tableRows = {u"题号|9|10|11|12"_s, u"答案|B|AC||D"_s}, .tableAsPictures = true};
+    const std::string bytes = site::pagesMovie({page, table});
     QFile out(sheet);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes.data(), qint64(bytes.size()));
@@ -48,14 +50,16 @@ TEST(ExamTool, ReadsASheetsKeyAndMarksAnswers)
     ASSERT_EQ(key.exitCode, 0) << key.errors.toStdString();
     EXPECT_EQ(key.lines,
         (QStringList {"1\tchoice\tB\t5", "2\tchoice\tC\t5", "3\tmulti\tAC\t6", "4\tfill\t3/4\t4", "5\tchoice\tD\t-",
-            "6\tchoice\tA\t-", "7\tchoice\tB\t-", "8\tchoice\tC\t-"}))
-        << "the last answers stand in a picture";
+            "6\tchoice\tA\t-", "7\tchoice\tB\t-", "8\tchoice\tC\t-", "9\tchoice\tB\t-", "10\tmulti\tAC\t-",
+            "11\topen\t-\t-", "12\tchoice\tD\t-"}))
+        << "the last answers of the first page and the table of the second stand in pictures";
 
-    const ToolRun marked = tool({"mark", "--key", sheet, "--answers", u"1=b,2=D,3=A,4=３／４"_s});
+    const ToolRun marked = tool({"mark", "--key", sheet, "--answers", u"1=b,2=D,3=A,4=３／４,9=B,10=C"_s});
     ASSERT_EQ(marked.exitCode, 0) << marked.errors.toStdString();
     EXPECT_EQ(marked.lines,
         (QStringList {"1\tright\t5", "2\twrong\t0", "3\tpart\t3", "4\tright\t4", "5\twrong\t0", "6\twrong\t0",
-            "7\twrong\t0", "8\twrong\t0", "score 12 of 24"}));
+            "7\twrong\t0", "8\twrong\t0", "9\tright\t1", "10\twrong\t0", "11\topen\t0", "12\twrong\t0",
+            "score 13 of 27"}));
 
     EXPECT_EQ(tool({"mark", "--key", sheet, "--answers", "B"}).exitCode, 2) << "answers without numbers";
 }

@@ -164,10 +164,12 @@ QString answerPart(const QString &text)
     return answer;
 }
 
-// A word of a line and the middle of its boxes across the page.
+// A word of a line and where it stands across the page.
 struct Token {
     QString text;
-    double x = 0;
+    double left = 0, right = 0, height = 0;
+
+    double middle() const { return (left + right) / 2; }
 };
 
 std::vector<Token> tokensOf(const Line &line)
@@ -178,16 +180,36 @@ std::vector<Token> tokensOf(const Line &line)
         const qsizetype first = word.capturedStart(), last = word.capturedEnd() - 1;
         if (size_t(last) >= line.boxes.size())
             break;
-        tokens.push_back({word.captured(), (line.boxes[size_t(first)].left() + line.boxes[size_t(last)].right()) / 2});
+        const QRectF &start = line.boxes[size_t(first)], &end = line.boxes[size_t(last)];
+        tokens.push_back({word.captured(), start.left(), end.right(), std::max(start.height(), end.height())});
     }
     return tokens;
+}
+
+// Recognition may read the digits of one number as two words ("1 1" for "11"): digits closer
+// than half their height are one number.
+std::vector<Token> withNumbersWhole(std::vector<Token> tokens)
+{
+    static const QRegularExpression Digits(u"^\\d+$"_s);
+    std::vector<Token> joined;
+    for (Token &token : tokens) {
+        const bool digits = Digits.match(token.text).hasMatch();
+        if (digits && !joined.empty() && Digits.match(joined.back().text).hasMatch()
+            && token.left - joined.back().right < token.height / 2) {
+            joined.back().text += token.text;
+            joined.back().right = token.right;
+        } else {
+            joined.push_back(std::move(token));
+        }
+    }
+    return joined;
 }
 
 // A table's row of question numbers ("题号 1 2 3 4 5"): the numbers with their places, none when
 // the line is no such row.
 std::optional<std::vector<std::pair<int, double>>> numberRow(const Line &line)
 {
-    const std::vector<Token> tokens = tokensOf(line);
+    const std::vector<Token> tokens = withNumbersWhole(tokensOf(line));
     std::vector<std::pair<int, double>> numbers;
     static const QRegularExpression Whole(u"^\\d{1,3}$"_s);
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -199,17 +221,21 @@ std::optional<std::vector<std::pair<int, double>>> numberRow(const Line &line)
         const int number = tokens[i].text.toInt();
         if (!numbers.empty() && number <= numbers.back().first)
             return std::nullopt;
-        numbers.push_back({number, tokens[i].x});
+        numbers.push_back({number, tokens[i].middle()});
     }
     if (numbers.size() < 2)
         return std::nullopt;
     return numbers;
 }
 
+// What a table's answer row may hold: letters and judgements only, or short values too.
+enum class Cells { Choices, Values };
+
 // The answers of a table's row under a row of numbers, each given to the number whose column it
 // stands in (by where it stands, so that an empty cell shifts nothing); none when the line holds
-// anything but answers in those columns.
-std::optional<std::map<int, QString>> answerRow(const Line &line, const std::vector<std::pair<int, double>> &numbers)
+// anything else in those columns.
+std::optional<std::map<int, QString>> answerRow(
+    const Line &line, const std::vector<std::pair<int, double>> &numbers, Cells cells)
 {
     std::vector<double> gaps;
     for (size_t i = 1; i < numbers.size(); ++i)
@@ -218,12 +244,14 @@ std::optional<std::map<int, QString>> answerRow(const Line &line, const std::vec
     const double halfColumn = gaps[gaps.size() / 2] / 2;
     std::map<int, QString> answers;
     for (const Token &token : tokensOf(line)) {
+        const double x = token.middle();
         const auto nearest = std::min_element(numbers.begin(), numbers.end(),
-            [&](const auto &a, const auto &b) { return std::abs(a.second - token.x) < std::abs(b.second - token.x); });
-        if (std::abs(nearest->second - token.x) > halfColumn)
+            [x](const auto &a, const auto &b) { return std::abs(a.second - x) < std::abs(b.second - x); });
+        if (std::abs(nearest->second - x) > halfColumn)
             continue; // the row's label, left of the first column
         const QString answer = withoutTrailingMarks(token.text);
-        if (!lettersOf(answer) && !judgementOf(answer) && !isShortValue(answer))
+        const bool choice = lettersOf(answer) || judgementOf(answer);
+        if (!choice && !(cells == Cells::Values && isShortValue(answer)))
             return std::nullopt;
         answers[nearest->first] += answer;
     }
@@ -320,16 +348,19 @@ private:
             return 0;
         }
         if (const auto numbers = numberRow(lines[at])) {
-            // The answers stand in the row below, or the one below that when a row of scores
-            // lies between.
-            for (size_t below = at + 1; below < lines.size() && below <= at + 2; ++below) {
-                if (numberRow(lines[below]))
-                    break;
-                if (const auto answers = answerRow(lines[below], *numbers)) {
-                    for (const auto &[number, _] : *numbers)
-                        add(number, answers->contains(number) ? answers->at(number) : QString());
-                    m_last = nullptr;
-                    return below - at;
+            // The answers stand in the row below, or the one below that when a row of scores or
+            // what recognition made of the ruled lines lies between; a row of letters before one
+            // of values.
+            for (const Cells cells : {Cells::Choices, Cells::Values}) {
+                for (size_t below = at + 1; below < lines.size() && below <= at + 2; ++below) {
+                    if (numberRow(lines[below]))
+                        break;
+                    if (const auto answers = answerRow(lines[below], *numbers, cells)) {
+                        for (const auto &[number, _] : *numbers)
+                            add(number, answers->contains(number) ? answers->at(number) : QString());
+                        m_last = nullptr;
+                        return below - at;
+                    }
                 }
             }
         }
