@@ -236,10 +236,7 @@ void Notebook::setTagsAndNote(std::int64_t id, const QStringList &tags, const QS
 
 std::optional<Item> Notebook::item(std::int64_t id)
 {
-    std::vector<Item> found = readItems(*m_db, Selection {QStringLiteral("id = ?1"), {id}, QStringLiteral("id")});
-    if (found.empty())
-        return std::nullopt;
-    return std::move(found.front());
+    return readItem(*m_db, id);
 }
 
 std::vector<Item> Notebook::items(const Filter &filter)

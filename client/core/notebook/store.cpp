@@ -230,6 +230,14 @@ std::vector<Item> readItems(sql::Connection &db, const Selection &selection, boo
     return items;
 }
 
+std::optional<Item> readItem(sql::Connection &db, std::int64_t id)
+{
+    std::vector<Item> found = readItems(db, Selection {QStringLiteral("id = ?1"), {id}, QStringLiteral("id")});
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
 std::vector<std::int64_t> readItemIds(sql::Connection &db, const Selection &selection)
 {
     sql::Statement rows = db.prepare("SELECT id FROM items" + selection.rows());

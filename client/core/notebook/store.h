@@ -51,6 +51,7 @@ Selection selectionOf(const Filter &filter);
 // Every item, in the order of their ids.
 Selection everyItem();
 
+std::optional<Item> readItem(sql::Connection &db, std::int64_t id);
 // Files of version 1 have no revision: theirs is 1.
 std::vector<Item> readItems(sql::Connection &db, const Selection &selection, bool hasRevision = true);
 std::vector<std::int64_t> readItemIds(sql::Connection &db, const Selection &selection);

@@ -84,4 +84,24 @@ TEST_F(NotebookMessages, SayWhatWasWrongWhereTheFileWentAndWhatWasLost)
     EXPECT_FALSE(words.detail.isEmpty()) << "the technical detail goes apart";
 }
 
+// A lost item is named by its paper and the start of its question, on one line.
+TEST(NotebookMessagesLost, NameEachItemByItsPaperAndTheStartOfItsQuestion)
+{
+    notebook::OpenReport report;
+    report.outcome = notebook::OpenReport::Outcome::Restored;
+    report.problem = failure::Kind::Damaged;
+    report.setAside = QStringLiteral("/data/notebook/set-aside/notebook-20250305-090000-000.db");
+    report.restoredFrom = QStringLiteral("/data/notebook/backups/notebook-2025-03-04.db");
+    report.itemsKept = 3;
+    report.lost = {
+        {QStringLiteral("2024年中考数学"),
+            QStringLiteral("3．已知函数\n  f(x) = x² + 2x，求它在区间 [0, 1] 上的最大值与最小值，并说明理由")},
+        {QStringLiteral("期末"), QStringLiteral("短题")},
+    };
+    const QString text = gui::notebookOpenText(report).text;
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("丢失了 2 道题：2024年中考数学：3．已知函数 f(x) = x² + 2x，求它在区间 [0…；期末：短题")))
+        << text.toStdString();
+}
+
 } // namespace
