@@ -22,6 +22,8 @@ tesseract::PageSegMode segmentationOf(Layout layout)
         return tesseract::PSM_SINGLE_BLOCK;
     case Layout::Page:
         return tesseract::PSM_AUTO;
+    case Layout::Sparse:
+        return tesseract::PSM_SPARSE_TEXT;
     }
     return tesseract::PSM_AUTO;
 }

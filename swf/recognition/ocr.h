@@ -50,6 +50,7 @@ enum class Layout {
     Line, // the image is one line of text
     Block, // one block of lines
     Page, // anything: the recognizer finds columns and lines
+    Sparse, // words scattered over the image, short ones too, in no order of columns
 };
 
 // One recognizer with its language data loaded; use it from one thread at a time.

@@ -1,12 +1,15 @@
 #include "swf/recognition/textreader.h"
 
+#include "swf/recognition/ruledtable.h"
 #include "swf/render.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace swf::recognition {
 
@@ -24,6 +27,12 @@ constexpr double TwipsPerPixel = 20;
 constexpr double SmallPictureHeight = 80;
 // Words read in pictures below this confidence are noise of a photograph, not text.
 constexpr float MinPictureWordConfidence = 60;
+// A short token (a letter, a number, a tick) is kept down to this confidence, beside a sure word.
+constexpr float MinShortTokenConfidence = 30;
+// Lines of text in a picture this many pixels tall, with the space between them, read best.
+constexpr double BestLineHeight = 46;
+// The paper around a ruled table's cell drawn alone, in pixels.
+constexpr int CellMargin = 16;
 // A plain f advances about half as far as an n of its font (two thirds in a few); an f drawn
 // joined with the letters after it (fi, fl, ff, ffi, ffl) as far as an n or more.
 constexpr double MinLigatureAdvance = 0.8;
@@ -412,42 +421,165 @@ void addVotes(const Movie &movie, const LineImage &line, const std::vector<Recog
     }
 }
 
+// A short answer: a letter or two, a number, a tick or a cross. The recognizer is less sure of
+// one or two characters standing alone than of a word, and an answer sheet is made of them.
+bool isShortToken(const QString &word)
+{
+    static const QRegularExpression shortToken(QStringLiteral("^[-+]?[\\w√×]{1,3}[.．、]?$"));
+    return shortToken.match(word).hasMatch();
+}
+
+// The words a picture's reading gives, each with its characters [begin, end).
+struct ReadWord {
+    size_t begin, end;
+    QString text;
+    QRectF box; // stage twips
+};
+
+std::vector<ReadWord> wordsOf(const std::vector<RecognizedChar> &chars, const QTransform &imageToStage)
+{
+    std::vector<ReadWord> words;
+    for (size_t begin = 0; begin < chars.size();) {
+        ReadWord word {begin, begin, {}, {}};
+        for (; word.end < chars.size() && chars[word.end].word == chars[begin].word; ++word.end) {
+            word.box |= imageToStage.mapRect(QRectF(chars[word.end].box));
+            word.text += chars[word.end].text;
+        }
+        begin = word.end;
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// Whether a word read in a picture is kept: a word sure enough, holding a letter or a digit; a short
+// token less sure on a line with such a word (or in a table's cell, which holds nothing else);
+// punctuation only within a line of words kept.
+bool keepsWord(
+    const std::vector<RecognizedChar> &chars, const ReadWord &word, bool lineIsSure, bool sameLine, bool inCell)
+{
+    const float confidence = chars[word.begin].wordConfidence;
+    if (confidence >= MinPictureWordConfidence && (hasLetterOrNumber(word.text) || sameLine))
+        return true;
+    return (lineIsSure || inCell) && confidence >= MinShortTokenConfidence && isShortToken(word.text);
+}
+
 // Words read in a picture, sure enough and where no text record stands (those are the codes'
 // text drawn over it), with a space between two words of a line unless both sides are Han.
 void addPictureWords(const std::vector<RecognizedChar> &chars, const QTransform &imageToStage,
-    const FrameLayout &layout, std::vector<PictureChar> &out)
+    const FrameLayout &layout, std::vector<PictureChar> &out, bool inCell = false)
 {
     auto overText = [&](const QRectF &box) {
         return std::any_of(
             layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) { return c.box.intersects(box); });
     };
+    const std::vector<ReadWord> words = wordsOf(chars, imageToStage);
+    std::set<std::pair<int, int>> sureLines; // by their boxes' top left
+    for (const ReadWord &word : words) {
+        if (chars[word.begin].wordConfidence >= MinPictureWordConfidence && hasLetterOrNumber(word.text))
+            sureLines.insert({chars[word.begin].lineBox.left(), chars[word.begin].lineBox.top()});
+    }
     const size_t lineStart = out.size();
     QRect lastLine;
-    for (size_t begin = 0; begin < chars.size();) {
-        size_t end = begin;
-        QRectF wordBox;
-        QString word;
-        for (; end < chars.size() && chars[end].word == chars[begin].word; ++end) {
-            wordBox |= imageToStage.mapRect(QRectF(chars[end].box));
-            word += chars[end].text;
-        }
+    for (const ReadWord &word : words) {
+        const QRect &line = chars[word.begin].lineBox;
         // Punctuation read alone counts only within a line of words kept.
-        const bool sameLine = out.size() > lineStart && chars[begin].lineBox == lastLine;
-        if (chars[begin].wordConfidence < MinPictureWordConfidence || !(hasLetterOrNumber(word) || sameLine)
-            || overText(wordBox)) {
-            begin = end;
+        const bool sameLine = out.size() > lineStart && line == lastLine;
+        if (!keepsWord(chars, word, sureLines.contains({line.left(), line.top()}), sameLine, inCell)
+            || overText(word.box))
             continue;
-        }
-        const QRectF lineBox = imageToStage.mapRect(QRectF(chars[begin].lineBox));
-        const double baseline = imageToStage.map(QPointF(0, chars[begin].baseline)).y();
-        if (sameLine && !(isCjk(out.back().text.back()) && isCjk(word.front())))
-            out.push_back({QStringLiteral(" "), QRectF(out.back().box.topRight(), wordBox.bottomLeft()).normalized(),
+        const QRectF lineBox = imageToStage.mapRect(QRectF(line));
+        const double baseline = imageToStage.map(QPointF(0, chars[word.begin].baseline)).y();
+        if (sameLine && !(isCjk(out.back().text.back()) && isCjk(word.text.front())))
+            out.push_back({QStringLiteral(" "), QRectF(out.back().box.topRight(), word.box.bottomLeft()).normalized(),
                 baseline, lineBox.height()});
-        for (size_t i = begin; i < end; ++i)
+        for (size_t i = word.begin; i < word.end; ++i)
             out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), baseline, lineBox.height()});
-        lastLine = chars[begin].lineBox;
-        begin = end;
+        lastLine = line;
     }
+}
+
+// The height of the picture's lines of text, in pixels: the median band of rows holding ink
+// between rows holding none.
+int lineHeightOf(const QImage &grey)
+{
+    constexpr int InkLevel = 128;
+    std::vector<int> bands;
+    int band = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        const bool ink = std::any_of(row, row + grey.width(), [](uchar level) { return level < InkLevel; });
+        if (ink)
+            ++band;
+        if ((!ink || y + 1 == grey.height()) && band > 0) {
+            bands.push_back(band);
+            band = 0;
+        }
+    }
+    if (bands.empty())
+        return 0;
+    std::nth_element(bands.begin(), bands.begin() + qsizetype(bands.size() / 2), bands.end());
+    return bands[bands.size() / 2];
+}
+
+// Reads a picture's image shrunk so that its lines are about as tall as the recognizer reads best:
+// a sheet scanned at 150 dpi drawn three times over gives letters it reads worse, short ones
+// worst. Pictures are never read smaller than half their drawn size (small print in a photograph).
+std::vector<RecognizedChar> readAtBestSize(Ocr &ocr, const QImage &image, Layout layout, const Deadline &deadline)
+{
+    const int lineHeight = lineHeightOf(image);
+    const double scale = lineHeight > 0 ? std::clamp(BestLineHeight / lineHeight, 0.5, 1.0) : 1.0;
+    if (scale >= 1)
+        return ocr.read(image, layout, deadline);
+    std::vector<RecognizedChar> chars =
+        ocr.read(image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), layout, deadline);
+    const QTransform back = QTransform::fromScale(1 / scale, 1 / scale);
+    for (RecognizedChar &c : chars) {
+        c.box = back.mapRect(QRectF(c.box)).toAlignedRect();
+        c.lineBox = back.mapRect(QRectF(c.lineBox)).toAlignedRect();
+        c.baseline = int(c.baseline / scale);
+    }
+    return chars;
+}
+
+// A row of a ruled table drawn without its rules: its cells side by side, parted by white wide
+// enough that no word runs from one cell into the next, with a margin of paper around them.
+struct RowStrip {
+    QImage image;
+    std::vector<int> cellLefts; // where each cell of the row starts in the strip
+};
+
+RowStrip stripOf(const QImage &picture, const std::vector<QRect> &cells)
+{
+    int height = 0, width = CellMargin;
+    for (const QRect &cell : cells)
+        height = std::max(height, cell.height());
+    RowStrip strip;
+    for (const QRect &cell : cells) {
+        strip.cellLefts.push_back(width);
+        width += cell.width() + std::max(CellMargin, height);
+    }
+    strip.image = QImage(width, height + 2 * CellMargin, QImage::Format_Grayscale8);
+    strip.image.fill(255);
+    QPainter painter(&strip.image);
+    for (size_t i = 0; i < cells.size(); ++i)
+        painter.drawImage(QPoint(strip.cellLefts[i], CellMargin), picture, cells[i]);
+    return strip;
+}
+
+// What was read in a row's strip, moved back to where each character's cell stands in the picture.
+// Each cell's characters get a line of their own, so that no space is read across a rule.
+std::vector<RecognizedChar> inCells(
+    std::vector<RecognizedChar> chars, const RowStrip &strip, const std::vector<QRect> &cells)
+{
+    for (RecognizedChar &c : chars) {
+        const auto after = std::upper_bound(strip.cellLefts.begin(), strip.cellLefts.end(), c.box.center().x());
+        const size_t cell = size_t(std::max<std::ptrdiff_t>(0, after - strip.cellLefts.begin() - 1));
+        const QPoint offset(cells[cell].left() - strip.cellLefts[cell], cells[cell].top() - CellMargin);
+        c.box.translate(offset);
+        c.lineBox = QRect(cells[cell].left(), c.lineBox.top() + offset.y(), cells[cell].width(), c.lineBox.height());
+        c.baseline += offset.y();
+    }
+    return chars;
 }
 
 } // namespace
@@ -599,14 +731,37 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
     for (const QRectF &area : alone) {
         checkTime(deadline, m_budget);
         const QRect crop = pictures->stageToImage.mapRect(area).toAlignedRect() & page.rect();
-        const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Page;
-        const auto chars = engine(languages).read(page.copy(crop), kind, deadline);
-        checkTime(deadline, m_budget);
+        QImage picture = page.copy(crop);
         const QTransform imageToStage =
             (pictures->stageToImage * QTransform::fromTranslate(-crop.left(), -crop.top())).inverted();
+        readRuledTables(picture, imageToStage, layout, languages, deadline, result);
+        // Words scattered over a sheet, short answers among them, are found where the recognizer's
+        // own page layout drops them; order comes from where they stand.
+        const Layout kind = area.height() / TwipsPerPixel <= SmallPictureHeight ? Layout::Block : Layout::Sparse;
+        const auto chars = readAtBestSize(engine(languages), picture, kind, deadline);
+        checkTime(deadline, m_budget);
         addPictureWords(chars, imageToStage, layout, result.pictureChars);
     }
     return result;
+}
+
+void TextReader::readRuledTables(QImage &picture, const QTransform &imageToStage, const FrameLayout &layout,
+    const QString &languages, const Deadline &deadline, PageResult &result)
+{
+    for (const RuledTable &table : ruledTables(picture)) {
+        for (const std::vector<QRect> &cells : table.rows) {
+            if (cells.empty())
+                continue;
+            checkTime(deadline, m_budget);
+            const RowStrip strip = stripOf(picture, cells);
+            const auto chars = readAtBestSize(engine(languages), strip.image, Layout::Line, deadline);
+            checkTime(deadline, m_budget);
+            addPictureWords(inCells(chars, strip, cells), imageToStage, layout, result.pictureChars, true);
+        }
+        // The rest of the picture is read without the table.
+        QPainter painter(&picture);
+        painter.fillRect(table.area, Qt::white);
+    }
 }
 
 } // namespace swf::recognition

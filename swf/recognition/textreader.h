@@ -55,6 +55,9 @@ private:
     bool needsRecognition(const FrameLayout &layout, int frame) const;
     PageText compose(FrameLayout layout, int frame) const;
     PageResult recognize(const FrameLayout &layout, int frame, const Deadline &deadline);
+    // Reads each cell of the picture's ruled tables alone, then blanks the tables out.
+    void readRuledTables(QImage &picture, const QTransform &imageToStage, const FrameLayout &layout,
+        const QString &languages, const Deadline &deadline, PageResult &result);
     Ocr &engine(const QString &languages);
     QString keep();
 

@@ -8,7 +8,9 @@
 #include "tests/swf/swfbuilder.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -430,3 +432,64 @@ TEST(SwfRecognitionBudget, HostileMoviesEndWithoutCrashOrHang)
 }
 
 } // namespace
+
+// An answer sheet scanned at 150 dpi, in a face: lines of short answers over a ruled table of
+// numbers with the answers under them.
+QImage answerSheet(const QString &family)
+{
+    QImage sheet(560, 300, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    QFont font(family);
+    font.setPixelSize(22); // 10.5 points at 150 dpi
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QStringList lines = {
+        QString::fromUtf8("9．AC     10．BD"), QString::fromUtf8("13．-2"), QString::fromUtf8("1．【答案】C")};
+    int y = 30;
+    for (const QString &line : lines) {
+        painter.drawText(20, y, line);
+        y += 40;
+    }
+    constexpr int Cell = 60, Row = 36;
+    for (int r = 0; r <= 2; ++r)
+        painter.drawLine(20, y + r * Row, 20 + 8 * Cell, y + r * Row);
+    for (int c = 0; c <= 8; ++c)
+        painter.drawLine(20 + c * Cell, y, 20 + c * Cell, y + 2 * Row);
+    const QStringList answers = {"A", "BC", "D", "AD", "B", "C", "ABD", "A"};
+    for (int c = 0; c < 8; ++c) {
+        painter.drawText(QRect(20 + c * Cell, y, Cell, Row), Qt::AlignCenter, QString::number(c + 1));
+        painter.drawText(QRect(20 + c * Cell, y + Row, Cell, Row), Qt::AlignCenter, answers[c]);
+    }
+    return sheet;
+}
+
+TEST(SwfRecognition, AnAnswerSheetDrawnAsAPictureKeepsItsShortAnswersAndItsTableCellByCell)
+{
+    for (const char *family : {"WenQuanYi Micro Hei", "DejaVu Serif"}) {
+        SCOPED_TRACE(family);
+        site::MoviePage page;
+        page.withFigure = true;
+        page.pictureLines = {QString::fromUtf8("1．B  2．C  3．A  4．D"), QString::fromUtf8("5．×  6．√")};
+        const QByteArray file = bytesOf(site::pagesMovie({page}, answerSheet(QString::fromUtf8(family))));
+        TextReader reader(parsed(file), movieKey(file));
+        const std::vector<swf::TextLine> lines = reader.read(0).lines;
+        const QString joined = swf::joinedText(lines);
+        // The recognizer gives a full-width stop as its ASCII form, spaced or not.
+        const QString compact = QString(joined).remove(' ').replace(QString::fromUtf8("．"), QStringLiteral("."));
+        for (const char *form : {"1.B2.C3.A4.D", "9.AC10.BD", "13.-2", "【答案】"})
+            EXPECT_TRUE(compact.contains(QString::fromUtf8(form))) << form << "\n" << joined.toStdString();
+        // The table reads row by row, each answer under its number.
+        const int numbers = lineOf(lines, QStringLiteral("1 2 3 4 5 6"));
+        const int answers = lineOf(lines, QStringLiteral("A BC D AD B C ABD A"));
+        ASSERT_GE(numbers, 0) << joined.toStdString();
+        ASSERT_EQ(answers, numbers + 1) << joined.toStdString();
+        const swf::TextLine &numberRow = lines[size_t(numbers)], &answerRow = lines[size_t(answers)];
+        for (const auto &[answer, number] : {std::pair("BC", '2'), std::pair("AD", '4')}) {
+            const QRectF box = answerRow.boxes[size_t(answerRow.text.indexOf(QLatin1String(answer)))];
+            const QRectF over = numberRow.boxes[size_t(numberRow.text.indexOf(QLatin1Char(number)))];
+            EXPECT_TRUE(box.left() < over.right() + box.width() && over.left() < box.right())
+                << answer << " stands under " << number;
+        }
+    }
+}
