@@ -3,14 +3,17 @@
 // marks of the open questions.
 #include "client/gui/pages/reader/answercard.h"
 #include "client/gui/pages/reader/examdialogs.h"
+#include "client/gui/pages/reader/scoresdialog.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,32 @@ TEST_F(ExamWindows, ResultCountsWhatThePersonMarksAndListsTheWrongOnes)
     ASSERT_EQ(wrong.count(), 1);
     EXPECT_EQ(wrong.first().at(0).value<std::vector<int>>(), (std::vector<int> {2, 3, 5}));
     EXPECT_EQ(wrong.first().at(1).toString(), u"不会做"_s);
+}
+
+TEST(ExamScores, EachSubjectIsALineOfItsAttemptsHandedIn)
+{
+    auto attempt = [](const QString &subject, double score, double possible, bool handedIn, int day) {
+        exam::Attempt a;
+        a.paper = subject + u"试卷"_s;
+        a.subject = subject;
+        a.startedAt = QDateTime(QDate(2026, 12, day), QTime(9, 0), QTimeZone::utc());
+        a.handedIn = handedIn;
+        a.handedInAt = a.startedAt.addSecs(3600);
+        a.score = score;
+        a.possible = possible;
+        return a;
+    };
+    const std::vector<exam::Attempt> attempts {attempt(u"数学"_s, 60, 120, true, 1),
+        attempt(u"英语"_s, 30, 30, true, 2), attempt(u"数学"_s, 90, 120, true, 3), attempt(u"数学"_s, 10, 0, false, 4)};
+    gui::ScoresDialog scores(attempts);
+    auto *chart = scores.findChild<gui::ScoreChart *>(u"chartScores"_s);
+    ASSERT_TRUE(chart);
+    const std::map<QString, std::vector<double>> expected {{u"数学"_s, {50, 75}}, {u"英语"_s, {100}}};
+    EXPECT_EQ(chart->lines(), expected) << "an attempt not handed in draws nothing";
+    EXPECT_FALSE(chart->grab().isNull());
+    auto *table = scores.findChild<QTableWidget *>(u"tblAttempts"_s);
+    ASSERT_EQ(table->rowCount(), 4) << "every attempt is listed, the last first";
+    EXPECT_EQ(table->item(0, 3)->text(), u"未交卷"_s);
 }
 
 } // namespace
