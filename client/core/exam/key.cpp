@@ -43,9 +43,9 @@ const QRegularExpression FullMarks(u"(?:满分|总分)\\s*[:为]?\\s*(\\d+(?:\\.
 const QRegularExpression PageMark(u"^(?:第\\s*\\d+\\s*页.*|-\\s*\\d+\\s*-)$"_s);
 // A question's number and its mark: "1." "1、" "1:" (after NFKC "１．" is "1.").
 const QRegularExpression NumberMark(u"(\\d{1,3})\\s*[.、:]\\s*"_s);
-// "1-5 BCDAB", "1~5" ("～" after NFKC), "1—5".
+// "1-5 BCDAB", "1~5" ("～" after NFKC), "1—5"; judgements too: "6-10 √×√√×", "6-10 TFTTF".
 const QRegularExpression Range(
-    u"(\\d{1,3})\\s*[-~—–―]\\s*(\\d{1,3})\\s*[.、:]?\\s*([A-G](?:\\s*[A-G])*)(?![A-Za-z])"_s);
+    u"(\\d{1,3})\\s*[-~—–―]\\s*(\\d{1,3})\\s*[.、:]?\\s*([A-GT√×](?:\\s*[A-GT√×])*)(?![A-Za-z])"_s);
 // Where an entry may start inside a line: a number not inside another number or a fraction.
 const QRegularExpression EntryStart(u"(?<![\\d./])(\\d{1,3})\\s*(?:[.、:]|[-~—–―]\\s*\\d)"_s);
 const QRegularExpression ChoiceLetters(u"^[A-G]+$"_s);
