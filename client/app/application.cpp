@@ -285,7 +285,7 @@ void Application::search(const QString &words)
     const std::string typed = gbk::fromQString(words);
     if (!typed.empty())
         m_catalog->ShowSearchList(
-            m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed, typed);
+            m_site.base.soft + std::string(formats::kSearchPage) + std::string(formats::kSearchQuery) + typed, words);
     else
         m_catalog->ShowWebList(m_site.base.soft + std::string(formats::kNewestListPage));
 }

@@ -207,7 +207,7 @@ void Catalog::showWebList(const std::string &address)
     });
 }
 
-void Catalog::showSearchList(const std::string &address, const std::string &words)
+void Catalog::showSearchList(const std::string &address, const QString &words)
 {
     const unsigned asked = ask();
     if (!m_site.reachable()) {
@@ -237,12 +237,12 @@ void Catalog::showSearchList(const std::string &address, const std::string &word
 }
 
 // The cache files are read on a worker: there may be thousands.
-void Catalog::showCachedSearch(unsigned asked, const std::string &words)
+void Catalog::showCachedSearch(unsigned asked, const QString &words)
 {
     m_listFromCache = true;
     m_jobs.run(
         this,
-        [installation = m_installation, words](jobs::Control &) {
+        [installation = m_installation, words = gbk::fromQString(words)](jobs::Control &) {
             return formats::ParsedPage {search::findCachedTitles(installation, words), false};
         },
         [this, asked](jobs::Result<formats::ParsedPage> result) {

@@ -67,11 +67,11 @@ public:
     bool listFromCache() const { return m_listFromCache; }
     const core::Site &site() const { return m_site; }
 
-    // Lists asked for. Addresses and words are GBK.
+    // Lists asked for. Addresses are GBK.
     // data/newweb.dat at once, then the page at address, which is stored there.
     void showWebList(const std::string &address);
     // The papers a search finds; when the site fails, the cached titles that hold the words.
-    void showSearchList(const std::string &address, const std::string &words);
+    void showSearchList(const std::string &address, const QString &words);
     void showCachedCategory(const std::string &path);
     // Fetches the first list page of a leaf into its cache, then shows it; a failed fetch
     // leaves the cache and the list as they were.
@@ -103,7 +103,7 @@ private:
     // for; then runs then.
     void showPage(unsigned asked, PageRead read, std::function<void()> then = {});
     void show(const formats::ParsedPage &page);
-    void showCachedSearch(unsigned asked, const std::string &words);
+    void showCachedSearch(unsigned asked, const QString &words);
     void refreshLeaves(const std::string &listBase, std::function<void()> ended);
     void countPapers();
     unsigned ask();

@@ -213,7 +213,7 @@ void TuFrmShiTi::ShowWebList(const std::string &address)
     m_catalog.showWebList(address);
 }
 
-void TuFrmShiTi::ShowSearchList(const std::string &address, const std::string &words)
+void TuFrmShiTi::ShowSearchList(const std::string &address, const QString &words)
 {
     m_catalog.showSearchList(address, words);
 }

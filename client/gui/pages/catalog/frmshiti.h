@@ -46,9 +46,9 @@ public:
     // Shows data/newweb.dat, then the page at address (newest, recommended) when it arrives;
     // address is GBK.
     void ShowWebList(const std::string &address);
-    // Shows the papers a search finds; address is GBK, the words as typed. When the site cannot
-    // be reached, the cached titles that hold the words (GBK) are shown, and the note says so.
-    void ShowSearchList(const std::string &address, const std::string &words);
+    // Shows the papers a search finds; address is GBK, with the words as typed. When the site
+    // cannot be reached, the cached titles that hold the words are shown, and the note says so.
+    void ShowSearchList(const std::string &address, const QString &words);
     // Shows the cached first list page of a category.
     void ShowCachedCategory(const std::string &categoryPath);
 

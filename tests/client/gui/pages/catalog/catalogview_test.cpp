@@ -369,7 +369,7 @@ TEST_F(CatalogView, SearchSendsTheWordsAsPercentEncodedGbkAndAFailureShowsTheCac
     const std::string address = "http://" + searchSite.host() + "/soft/search.asp?act=topic&keyword=";
 
     const std::string words = lit("高考 数学&1+1#%");
-    view->ShowSearchList(address + words, words);
+    view->ShowSearchList(address + words, gbk::toQString(words));
     ASSERT_TRUE(WaitUntil([&] { return ShownNames(*view) == std::vector<std::string> {lit("高考数学&1+1#%真题")}; }));
     const site::RequestRecord search = searchSite.requests().back();
     EXPECT_EQ(search.rawQuery, "act=topic&keyword=%B8%DF%BF%BC%20%CA%FD%D1%A7%261%2B1%23%25");
