@@ -24,11 +24,13 @@ bool isBlank(QChar c)
     return c == ' ' || c == u'\u3000';
 }
 
-// Kept whole where they can be: a Latin word, a number, a blank to fill in ("______"), and a
-// dash or an ellipsis of two ("——", "……").
+// Kept whole where they can be: a word of Latin or Greek letters, a number with its exponent
+// ("x²"), a blank to fill in ("______"), and a dash or an ellipsis of two ("——", "……").
 bool holdsTogether(QChar before, QChar after)
 {
-    const auto inWord = [](QChar c) { return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == '_'); };
+    const auto inWord = [](QChar c) {
+        return c == '_' || (c.isLetterOrNumber() && c.unicode() < 0x3000); // below the Chinese scripts
+    };
     return (inWord(before) && inWord(after)) || (before == after && (after == u'—' || after == u'…'));
 }
 
