@@ -206,7 +206,44 @@ void PlayerWidget::paintEvent(QPaintEvent *)
     paintMatches(painter);
     paintSelection(painter);
     paintPicking(painter);
+    paintShownBox(painter);
     paintPageIndicator(painter);
+}
+
+void PlayerWidget::showBox(int frame, const QRectF &box)
+{
+    m_shownBox.reset();
+    if (!m_document || box.isEmpty()) {
+        update();
+        return;
+    }
+    m_shownBox = std::pair(frame, box);
+    m_document->goToPage(frame + 1);
+    if (m_zoom != Zoom::FitPage && m_renderer) {
+        const QRectF shown = shownBoxRect();
+        scrollBy(shown.top() - height() / 8.0);
+        scrollSidewaysBy(shown.center().x() - width() / 2.0);
+    }
+    update();
+}
+
+QRectF PlayerWidget::shownBoxRect() const
+{
+    if (!m_renderer || !m_shownBox || m_shownBox->first != m_document->frame())
+        return {};
+    return stageTransform().mapRect(m_shownBox->second);
+}
+
+void PlayerWidget::paintShownBox(QPainter &painter)
+{
+    const QRectF shown = shownBoxRect();
+    if (shown.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(QPen(QColor(78, 161, 255), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(shown.adjusted(-3, -3, 3, 3));
+    painter.restore();
 }
 
 void PlayerWidget::paintMatches(QPainter &painter)

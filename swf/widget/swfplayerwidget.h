@@ -75,6 +75,11 @@ public:
     bool picking() const { return m_offer != nullptr; }
     QRectF offeredRect() const; // the box offered now, in widget pixels; empty when none
 
+    // A box of a page framed, as the answer card points at a question: its page is shown and the
+    // box brought into sight. An empty box takes the frame away.
+    void showBox(int frame, const QRectF &box);
+    QRectF shownBoxRect() const; // in widget pixels; empty when none is on the page shown
+
 signals:
     void rightButtonPressed(const QPoint &globalPos);
     void pageChanged(int page, int pageCount);
@@ -109,6 +114,7 @@ private:
     void paintMatches(QPainter &painter);
     void paintSelection(QPainter &painter);
     void paintPicking(QPainter &painter);
+    void paintShownBox(QPainter &painter);
     void pickAt(QPointF widgetPoint);
     QPointF stagePoint(QPointF widgetPoint) const;
     void updateFindLabel();
@@ -124,6 +130,7 @@ private:
     BoxOffer m_offer; // set while picking
     std::optional<QRectF> m_offered; // stage twips: what the pointer is offered
     std::optional<QRectF> m_dragged; // stage twips: the box being dragged while picking
+    std::optional<std::pair<int, QRectF>> m_shownBox; // frame and stage twips, framed
 
     QWidget *m_findBar = nullptr;
     QLineEdit *m_findEdit = nullptr;

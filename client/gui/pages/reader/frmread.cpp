@@ -7,10 +7,13 @@
 #include "client/core/reader/readernames.h"
 #include "client/gui/dialogs/frmdownswftips.h"
 #include "client/gui/pages/reader/addtonotebookdialog.h"
+#include "client/gui/pages/reader/answercard.h"
+#include "client/gui/pages/reader/examflow.h"
 #include "client/gui/pages/reader/exportpdfdialog.h"
 #include "client/gui/pages/reader/paperexport.h"
 #include "client/gui/pages/reader/paperprinting.h"
 #include "client/gui/pages/reader/readingbar.h"
+#include "client/gui/pages/reader/scoresdialog.h"
 #include "client/gui/widgets/messages.h"
 #include "common/files.h"
 #include "common/gbk.h"
@@ -26,6 +29,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -63,6 +67,9 @@ TuFrmRead::TuFrmRead(
     , m_downSwfTips(new gui::TuFrmDownSwfTips(this))
     , m_readingBar(new ReadingBar(m_flashShiTi, this))
     , m_lblOpening(new QLabel(QStringLiteral("正在打开…"), this))
+    , m_exam(
+          new ExamFlow(this, m_jobs, m_requests, exam::attemptsFile(m_installation), m_installation.pageTextCacheDir()))
+    , m_playerRow(new QHBoxLayout)
 {
     setWindowTitle(QStringLiteral("佩姆（Pemra）试题阅读器"));
     setObjectName("frmRead");
@@ -77,13 +84,23 @@ TuFrmRead::TuFrmRead(
     layout->setSpacing(0);
     layout->addWidget(m_readingBar);
     layout->addWidget(m_lblOpening);
-    layout->addWidget(m_flashShiTi, 1);
+    m_playerRow->setContentsMargins(0, 0, 0, 0);
+    m_playerRow->setSpacing(0);
+    m_playerRow->addWidget(m_flashShiTi, 1);
+    layout->addLayout(m_playerRow, 1);
     layout->addWidget(m_downSwfTips);
     buildMenu();
     connect(m_readingBar, &ReadingBar::printRequested, this, &TuFrmRead::printPaper);
     connect(m_readingBar, &ReadingBar::exportRequested, this, &TuFrmRead::exportPdf);
     connect(m_readingBar, &ReadingBar::captureRequested, this, &TuFrmRead::startCapture);
     connect(m_readingBar, &ReadingBar::notebookRequested, this, [this] { m_requests.showNotebookItem(m_lastKept); });
+    connect(m_readingBar, &ReadingBar::examRequested, this, &TuFrmRead::startExam);
+    connect(m_readingBar, &ReadingBar::scoresRequested, this, &TuFrmRead::showScores);
+    connect(m_exam, &ExamFlow::started, this, &TuFrmRead::examStarted);
+    connect(m_exam, &ExamFlow::ended, this, &TuFrmRead::examEnded);
+    connect(m_exam, &ExamFlow::answerSheetWanted, this, &TuFrmRead::giveExamTheAnswerSheet);
+    connect(m_exam, &ExamFlow::note, m_readingBar, &ReadingBar::showNote);
+    connect(m_exam, &ExamFlow::clockChanged, this, &TuFrmRead::examClockChanged);
     connect(m_flashShiTi, &swf::PlayerWidget::boxPicked, this, &TuFrmRead::questionPicked);
     // The bar shows the page number; the player draws its own only in full screen.
     m_flashShiTi->setPageIndicatorShown(false);
@@ -211,6 +228,8 @@ void TuFrmRead::setDocument(std::unique_ptr<reader::ReaderDocument> document)
     m_readingBar->setPaperShown(paperShown);
     m_actPrint->setEnabled(paperShown);
     m_actExportPdf->setEnabled(paperShown);
+    if (paperShown)
+        startPendingExam();
 }
 
 bool TuFrmRead::opening() const
@@ -225,6 +244,10 @@ QProgressBar *TuFrmRead::progressStrip() const
 
 void TuFrmRead::OpenShiTi(const core::PaperRef &requested)
 {
+    if (refusedDuringExam(QStringLiteral("再打开其他试题")))
+        return;
+    m_examWhenShown = false;
+    m_resumeWhenShown.reset();
     m_openAt.reset();
     // The site's naming rules work on the bytes of its names.
     const std::string fullName = gbk::fromQString(requested.fullName);
@@ -303,8 +326,10 @@ void TuFrmRead::ShowAnswer(const core::PaperRef &paper)
 {
     const std::string name = gbk::fromQString(paper.name);
     const std::string fullName = gbk::fromQString(paper.fullName);
-    if (fullName.empty() || m_answerRunning)
+    if (fullName.empty() || m_answerRunning || refusedDuringExam(QStringLiteral("才能查看答案")))
         return;
+    m_examWhenShown = false;
+    m_resumeWhenShown.reset();
     showDocument(m_document->paper(), reader::ReaderDocument::Shown::Waiting);
     const std::optional<std::string> answerName = reader::answerName(fullName);
     if (!answerName) {
@@ -488,7 +513,7 @@ void TuFrmRead::exportEnded(const QString &path, const swf::PdfOutcome &outcome)
 
 void TuFrmRead::startCapture()
 {
-    if (!m_document->paperShown())
+    if (!m_document->paperShown() || refusedDuringExam(QStringLiteral("才能把题目加入错题本")))
         return;
     // Questions are found in the page's whole text: a page whose glyphs or pictures only
     // recognition names is read first (showDocument finds its questions again once it has been).
@@ -613,6 +638,8 @@ void TuFrmRead::answerSheetReady(unsigned documentNumber, std::shared_ptr<const 
         return;
     m_answerSheet = std::move(sheet);
     m_answerSheetState = m_answerSheet ? AnswerSheetState::Read : AnswerSheetState::Missing;
+    if (m_exam->running())
+        giveExamTheAnswerSheet();
     if (!m_captureDialog)
         return;
     if (m_answerSheet)
@@ -634,6 +661,104 @@ void TuFrmRead::keepInNotebook(const notebook::NewItem &item)
         m_lastKept = added.id;
         m_readingBar->showNote(added.duplicate ? QStringLiteral("错题本里已有这道题") : QStringLiteral("已加入错题本"));
     });
+}
+
+// While an exam runs, what would show its answers or leave its paper waits until it is handed in.
+bool TuFrmRead::refusedDuringExam(const QString &what)
+{
+    if (!examRunning())
+        return false;
+    m_readingBar->showNote(QStringLiteral("模拟考试中：交卷后%1").arg(what));
+    return true;
+}
+
+bool TuFrmRead::examRunning() const
+{
+    return m_exam->running();
+}
+
+void TuFrmRead::startExam()
+{
+    if (!m_document->paperShown() || examRunning())
+        return;
+    m_exam->offer({shownTitle(), m_document->movie().path(), m_document->paper().category});
+}
+
+void TuFrmRead::examPaper(const core::PaperRef &paper)
+{
+    if (refusedDuringExam(QStringLiteral("再开始新的模拟考试")))
+        return;
+    OpenShiTi(paper);
+    m_examWhenShown = true;
+}
+
+void TuFrmRead::resumeExam(const exam::Attempt &attempt)
+{
+    if (examRunning())
+        return;
+    core::PaperRef paper;
+    paper.fullName = attempt.source;
+    OpenShiTi(paper);
+    m_resumeWhenShown = attempt;
+}
+
+void TuFrmRead::startPendingExam()
+{
+    if (m_resumeWhenShown) {
+        const exam::Attempt attempt = *std::exchange(m_resumeWhenShown, std::nullopt);
+        m_exam->resume({attempt.paper, m_document->movie().path(), m_document->paper().category}, attempt);
+    } else if (std::exchange(m_examWhenShown, false)) {
+        startExam();
+    }
+}
+
+void TuFrmRead::giveExamTheAnswerSheet()
+{
+    switch (m_answerSheetState) {
+    case AnswerSheetState::Read:
+        m_exam->answerSheetFound(m_answerSheet->path);
+        break;
+    case AnswerSheetState::Missing:
+        m_exam->answerSheetFound(QString());
+        break;
+    case AnswerSheetState::NotAsked:
+    case AnswerSheetState::Coming:
+        prepareAnswerSheet();
+        break;
+    }
+}
+
+void TuFrmRead::examStarted(exam::Session &session)
+{
+    delete m_answerCard;
+    m_answerCard = new AnswerCard(session, this);
+    m_playerRow->addWidget(m_answerCard);
+    connect(m_answerCard, &AnswerCard::questionChosen, m_flashShiTi, &swf::PlayerWidget::showBox);
+    connect(m_answerCard, &AnswerCard::handInRequested, m_exam, &ExamFlow::handIn);
+    m_readingBar->showNote(QStringLiteral("模拟考试开始"));
+}
+
+void TuFrmRead::examEnded()
+{
+    delete m_answerCard;
+    m_flashShiTi->showBox(0, {});
+    emit examClockChanged(QString());
+}
+
+void TuFrmRead::showScores()
+{
+    m_jobs.run(
+        this,
+        [file = exam::attemptsFile(m_installation)](jobs::Control &) { return exam::AttemptStore(file).history(); },
+        [this](jobs::Result<std::vector<exam::Attempt>> result) {
+            if (!result.ok()) {
+                reportFailure(this, result.failure(), QStringLiteral("成绩"));
+                return;
+            }
+            auto *scores = new ScoresDialog(result.value(), this);
+            scores->setAttribute(Qt::WA_DeleteOnClose);
+            scores->open();
+        });
 }
 
 } // namespace gui

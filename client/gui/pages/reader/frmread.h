@@ -4,6 +4,7 @@
 // reading bar above the player turns pages, zooms, finds, prints and exports the paper as PDF.
 #pragma once
 
+#include "client/core/exam/attempts.h"
 #include "client/core/installation.h"
 #include "client/core/notebook/notebook.h"
 #include "client/core/notebook/questions.h"
@@ -25,6 +26,7 @@
 
 class QMenu;
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 
@@ -40,9 +42,15 @@ namespace swf {
 class PlayerWidget;
 }
 
+namespace exam {
+class Session;
+}
+
 namespace gui {
 
 class AddToNotebookDialog;
+class AnswerCard;
+class ExamFlow;
 class ReadingBar;
 struct ExportChoice;
 
@@ -77,6 +85,16 @@ public:
     // "框选题目" (Q): the question under the pointer is offered as a box; a click takes it, a drag
     // takes a box of the person's own, and "加入错题本" keeps it in the notebook.
     void startCapture();
+    // "模拟考试": the paper shown sat against the clock with an answer card beside it; until it is
+    // handed in, its answers are locked (no "查看答案", no capture) and no other paper opens.
+    void startExam();
+    // A paper of a list opened and sat as a mock exam once it is shown.
+    void examPaper(const core::PaperRef &paper);
+    // "继续上次的模拟考试": the attempt's paper opened and the attempt continued with the time it had left.
+    void resumeExam(const exam::Attempt &attempt);
+    // "成绩": the scores of the mock exams handed in.
+    void showScores();
+    bool examRunning() const;
 
     swf::PlayerWidget *player() const { return m_flashShiTi; }
     // The paper or answer sheet shown, or the movie that stands in for it.
@@ -99,6 +117,8 @@ signals:
     void swfRead(const std::string &fileName);
     // A PDF export has ended: written, stopped, or failed (and said why).
     void pdfExportEnded(const swf::PdfOutcome &outcome);
+    // The exam's time left, "剩余 1:59:58", every second while one runs; empty once it ends.
+    void examClockChanged(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -124,6 +144,11 @@ private:
     void answerSheetReady(unsigned documentNumber, std::shared_ptr<const reader::AnswerSheet> sheet);
     void questionPicked(int frame, const QRectF &box);
     void keepInNotebook(const notebook::NewItem &item);
+    bool refusedDuringExam(const QString &what);
+    void startPendingExam();
+    void giveExamTheAnswerSheet();
+    void examStarted(exam::Session &session);
+    void examEnded();
 
     const core::Installation m_installation;
     const core::Site m_site;
@@ -157,6 +182,12 @@ private:
     unsigned m_documentNumber = 0;
     std::int64_t m_lastKept = 0; // the item kept last, whose card "错题本" shows
     QPointer<AddToNotebookDialog> m_captureDialog;
+    ExamFlow *m_exam;
+    QHBoxLayout *m_playerRow;
+    QPointer<AnswerCard> m_answerCard;
+    // What starts once the paper asked for is shown: a new exam, or an attempt to continue.
+    bool m_examWhenShown = false;
+    std::optional<exam::Attempt> m_resumeWhenShown;
 };
 
 } // namespace gui

@@ -62,6 +62,8 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     , m_btnFind(addButton("btnFind", QStringLiteral("查找"), QStringLiteral("查找试卷中的文字（Ctrl+F）")))
     , m_btnCapture(addButton("btnCapture", QStringLiteral("框选题目"), QStringLiteral("把一道题加入错题本（Q）")))
     , m_btnNotebook(addButton("btnNotebook", QStringLiteral("错题本"), QStringLiteral("打开错题本，看刚加入的题")))
+    , m_btnExam(addButton("btnExam", QStringLiteral("模拟考试"), QStringLiteral("限时做这份试卷，交卷后对照答案评分")))
+    , m_btnScores(addButton("btnScores", QStringLiteral("成绩"), QStringLiteral("历次模拟考试的成绩")))
     , m_lblNote(new QLabel(this))
     , m_btnPrint(addButton("btnPrint", QStringLiteral("打印"), QStringLiteral("打印试题（Ctrl+P）")))
     , m_btnExportPdf(addButton("btnExportPdf", QStringLiteral("导出PDF"), QStringLiteral("把试题保存为PDF文件")))
@@ -107,6 +109,9 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     layout->addWidget(m_btnCapture);
     layout->addWidget(m_btnNotebook);
     layout->addWidget(separator(this));
+    layout->addWidget(m_btnExam);
+    layout->addWidget(m_btnScores);
+    layout->addWidget(separator(this));
     layout->addWidget(m_btnPrint);
     layout->addWidget(m_btnExportPdf);
 
@@ -123,6 +128,8 @@ ReadingBar::ReadingBar(swf::PlayerWidget *player, QWidget *parent)
     connect(m_btnExportPdf, &QToolButton::clicked, this, &ReadingBar::exportRequested);
     connect(m_btnCapture, &QToolButton::clicked, this, &ReadingBar::captureRequested);
     connect(m_btnNotebook, &QToolButton::clicked, this, &ReadingBar::notebookRequested);
+    connect(m_btnExam, &QToolButton::clicked, this, &ReadingBar::examRequested);
+    connect(m_btnScores, &QToolButton::clicked, this, &ReadingBar::scoresRequested);
     connect(m_player, &swf::PlayerWidget::pageChanged, this, &ReadingBar::showPage);
     connect(m_player, &swf::PlayerWidget::zoomChanged, this, &ReadingBar::showZoom);
 
@@ -150,6 +157,7 @@ void ReadingBar::setPaperShown(bool shown)
     m_btnPrint->setEnabled(shown);
     m_btnExportPdf->setEnabled(shown);
     m_btnCapture->setEnabled(shown);
+    m_btnExam->setEnabled(shown);
 }
 
 void ReadingBar::showNote(const QString &note)

@@ -1,6 +1,6 @@
 // The reading bar, a thin strip above the player: the page shown of how many, with a field to go
 // to a page, the previous and next page, the three zooms, find, taking a question into the
-// notebook, print and export as PDF, and a line for short notes.
+// notebook, the mock exam and its scores, print and export as PDF, and a line for short notes.
 #pragma once
 
 #include "swf/widget/swfplayerwidget.h"
@@ -29,6 +29,8 @@ signals:
     void exportRequested();
     void captureRequested();
     void notebookRequested();
+    void examRequested();
+    void scoresRequested();
 
 private:
     QToolButton *addButton(const char *objectName, const QString &text, const QString &toolTip);
@@ -47,6 +49,8 @@ private:
     QToolButton *m_btnFind;
     QToolButton *m_btnCapture;
     QToolButton *m_btnNotebook;
+    QToolButton *m_btnExam;
+    QToolButton *m_btnScores;
     QLabel *m_lblNote;
     QTimer m_noteTimer;
     QToolButton *m_btnPrint;
