@@ -224,8 +224,13 @@ std::string Installation::versionFilesDirBytes() const
 platform::Launcher Installation::launcher() const
 {
     if (m_layout == Layout::Portable)
-        return platform::Launcher::ofRunningProgram();
-    return {prefixOf(m_programDir) + QStringLiteral("bin/pemra"), {}, kDesktopId};
+        return {m_programDir + QStringLiteral("pemra"), m_programDir, launcherIcon()};
+    return {prefixOf(m_programDir) + QStringLiteral("bin/pemra"), {}, launcherIcon()};
+}
+
+QString Installation::launcherIcon() const
+{
+    return m_layout == Layout::Portable ? m_programDir + QStringLiteral("pemra.png") : kDesktopId;
 }
 
 } // namespace core

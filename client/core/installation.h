@@ -79,6 +79,10 @@ public:
     // file and its picture in the portable folder, the command on the PATH and the themed icon
     // of the package in the installed layout.
     platform::Launcher launcher() const;
+    // The picture those entries show: pemra.png beside the programs in the portable folder, the
+    // package's themed icon (a name the icon theme finds) in the installed layout, where no
+    // picture lies beside the programs.
+    QString launcherIcon() const;
 
 private:
     Installation(Layout layout, QString programDir, QString userDir, QString configDir, QString documentsDir);

@@ -2,7 +2,6 @@
 
 #include "common/gbk.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +56,6 @@ bool writeEntry(const QString &path, const QString &text)
 }
 
 } // namespace
-
-Launcher Launcher::ofRunningProgram()
-{
-    const QString appDir = QCoreApplication::applicationDirPath();
-    return {QCoreApplication::applicationFilePath(), appDir, appDir + "/pemra.png"};
-}
 
 const std::string &autoRunName()
 {

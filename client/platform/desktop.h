@@ -9,13 +9,11 @@
 
 namespace platform {
 
-// What a desktop entry of the client starts and shows.
+// What a desktop entry of the client starts and shows; core::Installation says where each lies.
 struct Launcher {
     QString program; // the Exec line's program
     QString folder; // the Path line, none when empty
     QString icon; // a picture's path or an icon theme's name
-    // The running program file, in its folder, with the picture the build stages beside it.
-    static Launcher ofRunningProgram();
 };
 
 // The name of the autostart entry and of the desktop launcher, as GBK bytes.
@@ -28,9 +26,9 @@ void printWithOfficeSuite(const std::string &path, std::function<void(bool print
 
 // Whether the desktop session starts an entry of this name, and switching the client's own.
 bool IsAutoRun(const std::string &valueName);
-void SetAutoRun(bool on, const Launcher &launcher = Launcher::ofRunningProgram());
+void SetAutoRun(bool on, const Launcher &launcher);
 
 // Puts a launcher of the client on the desktop unless one of that name is there.
-void CreateDesktopLink(const Launcher &launcher = Launcher::ofRunningProgram());
+void CreateDesktopLink(const Launcher &launcher);
 
 } // namespace platform

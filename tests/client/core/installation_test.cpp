@@ -210,10 +210,24 @@ TEST(Installation, TheLayoutFollowsTheProgramFolderAndTheUsersFoldersStartFromTh
     }
 }
 
-TEST(Installation, TheInstalledLayoutsEntriesStartTheCommandAndShowTheThemedIcon)
+// The picture of the autostart entry and the desktop link lies beside the programs only in the
+// portable folder; installed, the package ships the theme's icon and no pemra.png.
+TEST(Installation, TheEntriesStartTheLayoutsProgramAndShowItsIcon)
 {
-    const platform::Launcher launcher = Installation::installed("/usr/lib/pemra").launcher();
-    EXPECT_EQ(launcher.program, "/usr/bin/pemra");
-    EXPECT_EQ(launcher.icon, "org.pemra.Pemra");
-    EXPECT_TRUE(launcher.folder.isEmpty());
+    const struct {
+        const char *what;
+        Installation installation;
+        QString program, folder, icon;
+    } cases[] = {
+        {"portable", Installation::portable("/home/u/pemra"), "/home/u/pemra/pemra", "/home/u/pemra/",
+            "/home/u/pemra/pemra.png"},
+        {"installed", Installation::installed("/usr/lib/pemra"), "/usr/bin/pemra", "", "org.pemra.Pemra"},
+    };
+    for (const auto &c : cases) {
+        const platform::Launcher launcher = c.installation.launcher();
+        EXPECT_EQ(launcher.program, c.program) << c.what;
+        EXPECT_EQ(launcher.folder, c.folder) << c.what;
+        EXPECT_EQ(launcher.icon, c.icon) << c.what;
+        EXPECT_EQ(c.installation.launcherIcon(), c.icon) << c.what;
+    }
 }

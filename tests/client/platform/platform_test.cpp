@@ -5,7 +5,6 @@
 #include "common/gbk.h"
 #include "tests/support/waiting.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +19,8 @@
 using namespace platform;
 
 namespace {
+
+const Launcher kLauncher {"/home/u/pemra/pemra", "/home/u/pemra/", "/home/u/pemra/pemra.png"};
 
 void writeText(const QString &path, const QByteArray &bytes)
 {
@@ -68,18 +69,18 @@ TEST(Platform, AutoRunEntryIsWrittenOnceAndRemoved)
     const QString entry = home.filePath("config/autostart/") + QString::fromUtf8("佩姆(Pemra).desktop");
 
     EXPECT_FALSE(IsAutoRun(name));
-    SetAutoRun(true);
+    SetAutoRun(true, kLauncher);
     ASSERT_TRUE(IsAutoRun(name));
     writeText(entry, "[Desktop Entry]\nExec=elsewhere\n");
-    SetAutoRun(true);
+    SetAutoRun(true, kLauncher);
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "[Desktop Entry]\nExec=elsewhere\n") << "an existing entry is left as it is";
     file.close();
 
-    SetAutoRun(false);
+    SetAutoRun(false, kLauncher);
     EXPECT_FALSE(IsAutoRun(name));
-    SetAutoRun(false);
+    SetAutoRun(false, kLauncher);
     EXPECT_FALSE(QFile::exists(entry));
     qunsetenv("XDG_CONFIG_HOME");
 }
@@ -92,18 +93,17 @@ TEST(Platform, DesktopLinkIsCreatedOnceAndNeverReplaced)
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     const QString link = home.filePath("Desktop/") + QString::fromUtf8("佩姆(Pemra).desktop");
 
-    CreateDesktopLink();
+    CreateDesktopLink(kLauncher);
     QFile file(link);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    EXPECT_TRUE(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exec=\"" + kLauncher.program + "\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Comment=佩姆(Pemra)-海量试题下载软件")));
-    EXPECT_TRUE(text.contains("Icon=" + QCoreApplication::applicationDirPath() + "/pemra.png"))
-        << "the picture the build stages beside the programs";
+    EXPECT_TRUE(text.contains("Icon=" + kLauncher.icon)) << "the picture it is given";
 
     writeText(link, "mine");
-    CreateDesktopLink();
+    CreateDesktopLink(kLauncher);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "mine");
     qputenv("HOME", oldHome);
