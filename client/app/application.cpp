@@ -48,7 +48,12 @@ Application::Application(Options options)
 {
 }
 
-Application::~Application() = default;
+// However the client ends (its exit sequence, or the updater taking over), no job outlives the
+// pages and the notebook its results and its reads go to.
+Application::~Application()
+{
+    m_jobs.cancelAllAndWait();
+}
 
 bool Application::Start()
 {

@@ -5,7 +5,6 @@
 #include "client/gui/dialogs/frmwelcome.h"
 #include "client/gui/widgets/messages.h"
 #include "common/theme/darktheme.h"
-#include "common/workers.h"
 #include "version.h"
 
 #include <QApplication>
@@ -45,8 +44,6 @@ int main(int argc, char **argv)
         return answer("pemra: " + line.problem + "\nTry 'pemra --help'.\n", stderr, 2);
     // The tray keeps the client alive with no window shown; it ends only through its main window.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Workers still fetching at exit are cancelled and awaited before any window goes away.
-    QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &workers::stopAll);
 
     theme::applyDarkTheme(qtApp);
     const core::Installation installation = core::Installation::ofRunningProgram();

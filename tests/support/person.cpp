@@ -3,7 +3,6 @@
 #include "client/gui/mainwindow/frmmain.h"
 #include "client/gui/pages/catalog/catalogmodels.h"
 #include "common/gbk.h"
-#include "common/workers.h"
 #include "tests/support/testinstance.h"
 #include "tests/support/waiting.h"
 
@@ -110,7 +109,6 @@ void Client::quit()
     if (!m_app)
         return;
     m_app.reset();
-    workers::stopAll();
 }
 
 void Client::openPage(const QString &caption)
