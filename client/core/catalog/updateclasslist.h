@@ -9,6 +9,7 @@
 
 namespace catalog {
 
+// The worker that replaces PMClass.pmk by the site's copy.
 class TUpdateClassList {
 public:
     // updateBase: the update base address ("http://host/update/").
