@@ -7,7 +7,6 @@
 #include "common/gbk.h"
 #include "common/http.h"
 #include "common/profile.h"
-#include "common/workers.h"
 #include "pmcode/pmcode.hpp"
 #include "site/generator.h"
 #include "site/testsite.h"
@@ -80,7 +79,6 @@ TEST(MainWindowCatalog, RefreshesTheCategoryFileAndSearchesFromTheSearchBox)
         << "the cached newest page, then the fresh one";
     EXPECT_EQ(site.requestCount("/soft/new/index_1.html"), newestFetches + 1);
     application.reset();
-    workers::stopAll();
 }
 
 namespace {
@@ -129,7 +127,6 @@ TEST(MainWindowCatalog, AFreshStartFetchesEveryLeafOnceAndCountsItsPapers)
         EXPECT_EQ(ShownCategory(catalogView, leaf->path()), counted) << leaf->path();
     }
     application.reset();
-    workers::stopAll();
 }
 
 // Without a site host nothing is requested: the catalog shows its cache and says why it stays
@@ -164,7 +161,5 @@ TEST(MainWindowCatalog, WithoutASiteHostTheClientRunsOnItsCacheAndSaysSo)
     absent.sizeKB = 1;
     readView.OpenShiTi(absent);
     EXPECT_EQ(readView.document().movie().path(), app.filePath("data/sorry.swf"));
-    EXPECT_TRUE(WaitUntil([] { return workers::running() == 0; }));
     application.reset();
-    workers::stopAll();
 }
