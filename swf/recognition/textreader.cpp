@@ -27,12 +27,17 @@ constexpr double TwipsPerPixel = 20;
 constexpr double SmallPictureHeight = 80;
 // Words read in pictures below this confidence are noise of a photograph, not text.
 constexpr float MinPictureWordConfidence = 60;
+// A picture standing in a line of text holds words: what is read in it is kept down to this
+// confidence (bold Han words are read less surely than the words of a photograph's caption).
+constexpr float MinWordInLineConfidence = 30;
 // A short token (a letter, a number, a tick) is kept down to this confidence, beside a sure word.
 constexpr float MinShortTokenConfidence = 30;
 // Lines of text in a picture this many pixels tall, with the space between them, read best.
 constexpr double BestLineHeight = 46;
 // The paper around a ruled table's cell drawn alone, in pixels.
 constexpr int CellMargin = 16;
+// A picture holding more than this share of a glyph's ink lies under the text.
+constexpr double UnderTextShare = 0.25;
 // A plain f advances about half as far as an n of its font (two thirds in a few); an f drawn
 // joined with the letters after it (fi, fl, ff, ffi, ffl) as far as an n or more.
 constexpr double MinLigatureAdvance = 0.8;
@@ -116,9 +121,12 @@ const QPainterPath *outlineOf(const Movie &movie, const PlacedChar &c)
 // A picture under text (a photograph cut into tiles, a coloured box) is no word of a line.
 std::optional<PlacedChar> inLine(const Movie &movie, const QRectF &picture, const FrameLayout &layout)
 {
+    // Ink touching the picture's edge (a neighbour's box, a bold word set tight) does not count.
     const bool underText = std::any_of(layout.chars.begin(), layout.chars.end(), [&](const PlacedChar &c) {
         const QPainterPath *outline = outlineOf(movie, c);
-        return (outline ? c.glyphToStage.mapRect(outline->boundingRect()) : c.box).intersects(picture);
+        const QRectF ink = outline ? c.glyphToStage.mapRect(outline->boundingRect()) : c.box;
+        const QRectF shared = ink & picture;
+        return !shared.isEmpty() && shared.width() * shared.height() > UnderTextShare * ink.width() * ink.height();
     });
     if (underText)
         return std::nullopt;
@@ -296,8 +304,16 @@ struct LineGlyph {
 // the letters of a ligature at a little cost, any two letters at a little more; a glyph coded f
 // that may be a ligature matches the ligature's letters as freely as its own. Box positions
 // drift along a line; the codes around an unnamed glyph do not, so they anchor it.
-std::vector<Match> align(const std::vector<LineGlyph> &glyphs, const std::vector<RecognizedChar> &read)
+// Of matches that cost the same, the one nearer where the glyph is drawn wins: a character read
+// inside a picture is not taken for the same character coded beside it.
+std::vector<Match> align(
+    const std::vector<LineGlyph> &glyphs, const std::vector<RecognizedChar> &read, const LineImage &line)
 {
+    constexpr double Drift = 0.01; // a match's cost for each text height between glyph and reading
+    auto apart = [&](const LineGlyph &glyph, size_t first) {
+        const QRectF drawn = line.stageToImage.mapRect(glyph.placed->box);
+        return Drift * std::abs(drawn.center().x() - QRectF(read[first].box).center().x()) / LineEmPixels;
+    };
     constexpr double Miss = 1, Ligature = 0.5, AnyTwo = 0.7, CodedLigature = 1.5;
     constexpr double Never = std::numeric_limits<double>::infinity();
     constexpr size_t MostLetters = 3; // ffi, ffl
@@ -310,7 +326,9 @@ std::vector<Match> align(const std::vector<LineGlyph> &glyphs, const std::vector
             return count == 1 ? 0 : isLigatureOf(letters.left(1), letters) ? Ligature : count == 2 ? AnyTwo : Never;
         if (glyph.mayBeLigature && isLigatureOf(code, letters))
             return 0.0;
-        return count == 1 ? (letters == code ? 0 : Miss) : count == 2 ? CodedLigature : Never;
+        // The recognizer reads full-width punctuation as its ASCII form.
+        const bool same = letters == code || code.normalized(QString::NormalizationForm_KC) == letters;
+        return count == 1 ? (same ? 0 : Miss) : count == 2 ? CodedLigature : Never;
     };
     struct Step {
         uint8_t glyphs = 0, reads = 0;
@@ -330,7 +348,8 @@ std::vector<Match> align(const std::vector<LineGlyph> &glyphs, const std::vector
                 }
             };
             for (size_t k = 1; i > 0 && k <= std::min(j, MostLetters); ++k)
-                consider(cost[at(i - 1, j - k)] + matchCost(glyphs[i - 1], j - k, k), {1, uint8_t(k)});
+                consider(cost[at(i - 1, j - k)] + matchCost(glyphs[i - 1], j - k, k) + apart(glyphs[i - 1], j - k),
+                    {1, uint8_t(k)});
             if (i > 0)
                 consider(cost[at(i - 1, j)] + Miss, {1, 0});
             if (j > 0)
@@ -360,33 +379,99 @@ QString fullWidthWhereDrawnSo(const QString &reading, const PlacedChar &glyph)
 }
 
 // The picture of the line that a character read in its image stands in, if any.
+// A character stands in a picture when most of its width lies inside: a bold Han character at the
+// picture's edge is read a little wider than its picture.
 const PlacedChar *inPicture(const LineImage &line, const RecognizedChar &r)
 {
+    const QRectF read(r.box);
     for (const PlacedChar *c : line.segment) {
-        if (!c->glyph && line.stageToImage.mapRect(c->box).contains(QRectF(r.box).center()))
+        if (c->glyph)
+            continue;
+        const QRectF picture = line.stageToImage.mapRect(c->box);
+        const double inside = std::min(read.right(), picture.right()) - std::max(read.left(), picture.left());
+        if (read.center().y() >= picture.top() && read.center().y() <= picture.bottom() && inside > read.width() / 2)
             return c;
     }
     return nullptr;
 }
 
+// The picture of the line each character read stands in, if any. The recognizer's boxes of Han
+// characters drift by half a character; the codes on both sides of a picture do not: what is read
+// between the characters matched with the glyphs before and after a picture is that picture's.
+// Where no glyph anchors it, its box says.
+std::vector<const PlacedChar *> picturesOf(
+    const Movie &movie, const LineImage &line, const std::vector<RecognizedChar> &chars)
+{
+    std::vector<LineGlyph> glyphs; // spaces are gaps to the recognizer, not characters
+    for (const PlacedChar *c : line.segment) {
+        if (c->glyph && (c->text.isEmpty() || !c->text.trimmed().isEmpty()))
+            glyphs.push_back({c, mayBeLigature(movie, *c)});
+    }
+    std::vector<size_t> readAt; // the index in chars of each character read
+    std::vector<RecognizedChar> read;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (!chars[i].text.trimmed().isEmpty()) {
+            readAt.push_back(i);
+            read.push_back(chars[i]);
+            read.back().text = lettersOf(chars[i].text);
+        }
+    }
+    std::vector<std::optional<size_t>> glyphOf(read.size());
+    for (const auto &[glyph, first, count] : align(glyphs, read, line)) {
+        for (size_t k = first; k < first + count; ++k)
+            glyphOf[k] = glyph;
+    }
+    std::vector<const PlacedChar *> pictures(chars.size(), nullptr);
+    for (size_t j = 0; j < read.size(); ++j) {
+        const size_t at = readAt[j];
+        pictures[at] = inPicture(line, chars[at]);
+        if (glyphOf[j])
+            continue;
+        double from = -std::numeric_limits<double>::infinity(), to = std::numeric_limits<double>::infinity();
+        for (size_t k = j; k-- > 0;) {
+            if (glyphOf[k]) {
+                from = glyphs[*glyphOf[k]].placed->box.right();
+                break;
+            }
+        }
+        for (size_t k = j + 1; k < read.size(); ++k) {
+            if (glyphOf[k]) {
+                to = glyphs[*glyphOf[k]].placed->box.left();
+                break;
+            }
+        }
+        std::vector<const PlacedChar *> between;
+        for (const PlacedChar *c : line.segment) {
+            if (!c->glyph && c->box.center().x() > from && c->box.center().x() < to)
+                between.push_back(c);
+        }
+        if (between.size() == 1)
+            pictures[at] = between.front();
+    }
+    for (size_t j = 0; j < read.size(); ++j) {
+        if (glyphOf[j])
+            pictures[readAt[j]] = nullptr;
+    }
+    return pictures;
+}
+
 // What the recognizer read inside the pictures of a line: characters where they are drawn, on the
 // line's baseline, of words sure enough whose part in the picture holds a letter or a digit (a
 // photograph beside a heading gives noise).
-void addPictureWordsOfLine(
-    const LineImage &line, const std::vector<RecognizedChar> &chars, std::vector<PictureChar> &out)
+void addPictureWordsOfLine(const LineImage &line, const std::vector<RecognizedChar> &chars,
+    const std::vector<const PlacedChar *> &pictures, std::vector<PictureChar> &out)
 {
     const QTransform imageToStage = line.stageToImage.inverted();
     for (size_t begin = 0; begin < chars.size();) {
         size_t end = begin;
         QString inside;
         for (; end < chars.size() && chars[end].word == chars[begin].word; ++end)
-            inside += inPicture(line, chars[end]) ? chars[end].text : QString();
-        if (chars[begin].wordConfidence >= MinPictureWordConfidence && hasLetterOrNumber(inside)) {
+            inside += pictures[end] ? chars[end].text : QString();
+        if (chars[begin].wordConfidence >= MinWordInLineConfidence && hasLetterOrNumber(inside)) {
             for (size_t i = begin; i < end; ++i) {
-                const PlacedChar *picture = inPicture(line, chars[i]);
-                if (picture && !chars[i].text.trimmed().isEmpty())
-                    out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), picture->baseline,
-                        picture->height});
+                if (pictures[i] && !chars[i].text.trimmed().isEmpty())
+                    out.push_back({chars[i].text, imageToStage.mapRect(QRectF(chars[i].box)), pictures[i]->baseline,
+                        pictures[i]->height});
             }
         }
         begin = end;
@@ -395,7 +480,7 @@ void addPictureWordsOfLine(
 
 // Each glyph to name matched with what the recognizer read votes for it.
 void addVotes(const Movie &movie, const LineImage &line, const std::vector<RecognizedChar> &chars,
-    std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
+    const std::vector<const PlacedChar *> &pictures, std::vector<std::pair<GlyphKey, RecognizedChar>> &votes)
 {
     std::vector<LineGlyph> glyphs; // spaces are gaps to the recognizer, not characters
     for (const PlacedChar *c : line.segment) {
@@ -403,11 +488,12 @@ void addVotes(const Movie &movie, const LineImage &line, const std::vector<Recog
             glyphs.push_back({c, mayBeLigature(movie, *c)});
     }
     std::vector<RecognizedChar> read;
-    for (const RecognizedChar &r : chars) {
-        if (!r.text.trimmed().isEmpty() && !inPicture(line, r))
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const RecognizedChar &r = chars[i];
+        if (!r.text.trimmed().isEmpty() && !pictures[i])
             read.push_back({lettersOf(r.text), r.box, r.lineBox, r.baseline, r.word, r.confidence, r.wordConfidence});
     }
-    for (const auto &[glyph, first, count] : align(glyphs, read)) {
+    for (const auto &[glyph, first, count] : align(glyphs, read, line)) {
         const PlacedChar &placed = *glyphs[glyph].placed;
         if (!needsNaming(movie, placed))
             continue;
@@ -720,8 +806,9 @@ TextReader::PageResult TextReader::recognize(const FrameLayout &layout, int fram
         const auto chars =
             engine(languagesFor(line.chinese)).read(drawLine(*m_movie, frame, line), Layout::Line, deadline);
         checkTime(deadline, m_budget);
-        addVotes(*m_movie, line, chars, result.votes);
-        addPictureWordsOfLine(line, chars, result.pictureChars);
+        const std::vector<const PlacedChar *> pictures = picturesOf(*m_movie, line, chars);
+        addVotes(*m_movie, line, chars, pictures, result.votes);
+        addPictureWordsOfLine(line, chars, pictures, result.pictureChars);
     }
     if (!pictures)
         return result;

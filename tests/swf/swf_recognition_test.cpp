@@ -279,6 +279,27 @@ TEST(SwfRecognition, AWordDrawnAsAPictureInsideACodedLineIsReadWithItsLine)
     EXPECT_EQ(word->origins[size_t(word->text.indexOf(QStringLiteral("complete")))], swf::TextOrigin::Picture);
 }
 
+TEST(SwfRecognition, ChineseWordsDrawnAsPicturesInsideCodedLinesAreReadInTheirPlace)
+{
+    // Exam papers set their deciding words in bold, which converters draw as small pictures.
+    const QStringList lines = {
+        QString::fromUtf8("在终端打印[当前登录用户] uid 的用户名"), QString::fromUtf8("关于溶液的叙述，[错误的是]")};
+    const site::MoviePage page {QString::fromUtf8("选择题"), {}, false, {}, lines};
+    const QByteArray file = bytesOf(site::pagesMovie({page}));
+    TextReader reader(parsed(file), movieKey(file));
+    const PageText text = reader.read(0);
+    const QString joined = swf::joinedText(text.lines);
+    for (QString line : lines) {
+        const QString word = line.section('[', 1).section(']', 0, 0);
+        line.remove('[').remove(']');
+        EXPECT_TRUE(joined.contains(line)) << line.toStdString() << "\n" << joined.toStdString();
+        const int at = lineOf(text.lines, line);
+        ASSERT_GE(at, 0);
+        const swf::TextLine &read = text.lines[size_t(at)];
+        EXPECT_EQ(read.origins[size_t(read.text.indexOf(word))], swf::TextOrigin::Picture) << word.toStdString();
+    }
+}
+
 TEST(SwfRecognition, AGlyphTakesTheReadingAClearMajorityAgreesOn)
 {
     struct Case {
