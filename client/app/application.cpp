@@ -1,6 +1,7 @@
 #include "client/app/application.h"
 
 #include "client/app/updateflow.h"
+#include "client/core/exam/attempts.h"
 #include "client/core/mypapers/collection.h"
 #include "client/core/updates/updatecheck.h"
 #include "client/core/windowrules.h"
@@ -10,6 +11,7 @@
 #include "client/gui/pages/downloads/frmdowncenter.h"
 #include "client/gui/pages/mypapers/frmmyshiti.h"
 #include "client/gui/pages/notebook/notebookmessages.h"
+#include "client/gui/pages/reader/answercard.h"
 #include "client/gui/pages/reader/frmread.h"
 #include "client/gui/pages/reader/frmreadtips.h"
 #include "client/gui/settings/frmsetup.h"
@@ -100,6 +102,7 @@ void Application::StartUp()
         m_downloads->PruneDowned();
         m_downloads->PruneRead();
         gui::reportSetAsideFiles(m_mainWindow.get());
+        offerUnfinishedExam();
         if (m_config->AutoRun && m_config->AutoMin)
             QTimer::singleShot(0, m_mainWindow.get(), &QWidget::showMinimized);
     } catch (const std::exception &failure) {
@@ -138,6 +141,7 @@ void Application::createViews()
     m_read = std::make_unique<gui::TuFrmRead>(m_installation, m_site, *this, m_jobs);
     connect(m_read.get(), &gui::TuFrmRead::fullScreenRequested, m_mainWindow.get(), &gui::TuFrmMain::EnterFullScreen);
     connect(m_read.get(), &gui::TuFrmRead::normalModeRequested, m_mainWindow.get(), &gui::TuFrmMain::returnReader);
+    connect(m_read.get(), &gui::TuFrmRead::examClockChanged, m_mainWindow.get(), &gui::TuFrmMain::showExamClock);
     connect(m_read.get(), &gui::TuFrmRead::swfRead, this,
         [this](const std::string &name) { m_presence.SendSwfRead(name); });
     m_myPapers = std::make_unique<mypapers::Collection>(m_installation);
@@ -433,6 +437,56 @@ void Application::openPaperAt(const core::PaperRef &paper, int page, const QStri
     showReadPage();
     if (m_read)
         m_read->openPaperAt(paper, page, words);
+}
+
+void Application::examPaper(const core::PaperRef &paper)
+{
+    showReadPage();
+    if (m_read)
+        m_read->examPaper(paper);
+}
+
+// A mock exam left open by a client that ended without handing it in (a crash, a power cut) is
+// offered again, with the time it had left; declined, it is discarded.
+void Application::offerUnfinishedExam()
+{
+    m_jobs.run(
+        this,
+        [file = exam::attemptsFile(m_installation)](jobs::Control &) { return exam::AttemptStore(file).openAttempt(); },
+        [this](jobs::Result<std::optional<exam::Attempt>> result) {
+            if (!result.ok()) {
+                gui::reportFailure(m_mainWindow.get(), result.failure(), QStringLiteral("模拟考试"));
+                return;
+            }
+            const std::optional<exam::Attempt> &left = result.value();
+            if (!left || left->source.isEmpty())
+                return;
+            const QString text = QStringLiteral("上次的模拟考试《%1》还没有交卷，剩余 %2。")
+                                     .arg(left->paper, gui::AnswerCard::clockText(left->timeLeftMs()).mid(3));
+            gui::askBetween(m_mainWindow.get(), text, QStringLiteral("继续上次的模拟考试"), QStringLiteral("放弃"),
+                [this, attempt = *left](bool resume) {
+                    if (resume)
+                        examAttempt(attempt);
+                    else
+                        discardExam(attempt.id);
+                });
+        });
+}
+
+void Application::examAttempt(const exam::Attempt &attempt)
+{
+    showReadPage();
+    if (m_read)
+        m_read->resumeExam(attempt);
+}
+
+void Application::discardExam(std::int64_t attempt)
+{
+    try {
+        exam::AttemptStore(exam::attemptsFile(m_installation)).discard(attempt);
+    } catch (const std::exception &failure) {
+        gui::reportFailure(m_mainWindow.get(), failure, QStringLiteral("模拟考试"));
+    }
 }
 
 void Application::addToMyShiTi(const core::PaperRef &paper)

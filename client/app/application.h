@@ -88,6 +88,7 @@ public:
     void ShowAnswer(const core::PaperRef &paper) override;
     void openPaperAt(const core::PaperRef &paper, int page, const QString &words) override;
     void addToMyShiTi(const core::PaperRef &paper) override;
+    void examPaper(const core::PaperRef &paper) override;
     void addToNotebook(const notebook::NewItem &item, QObject *receiver, AddedToNotebook added) override;
     void showNotebookItem(std::int64_t id) override;
     void showSiteList(core::SiteList list) override;
@@ -109,6 +110,9 @@ private:
     void FirstRunSetup();
     void createViews();
     void openNotebook();
+    void offerUnfinishedExam();
+    void examAttempt(const exam::Attempt &attempt);
+    void discardExam(std::int64_t attempt);
     void notebookOpened();
     void destroyViews();
     void startPaperIndex();

@@ -48,6 +48,10 @@ public:
     // shows them and the path of its file.
     virtual void addToMyShiTi(const PaperRef &paper) = 0;
 
+    // "模拟考试" on a paper of a list: "阅读中心" becomes the active page, opens the paper and
+    // offers to sit it as a mock exam.
+    virtual void examPaper(const PaperRef &paper) = 0;
+
     // The question notebook keeps an item taken out of a paper: its movies are hashed and copied on
     // a worker, then the item is written. added gets the outcome or the failure on the receiver's
     // thread, and is dropped when the receiver is gone.

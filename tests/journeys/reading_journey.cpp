@@ -53,17 +53,7 @@ int pdfPages(const QString &pdf)
 
 } // namespace
 
-class Reading : public Journey {
-protected:
-    void openFromCatalog(Client &client, const QString &name, const QString &heading)
-    {
-        ASSERT_NO_FATAL_FAILURE(client.openPage(u8("试题库")));
-        client.search(name);
-        auto *papers = client.find<QTreeView>("tlShiTiInfo");
-        ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, name, 1).isValid(); }));
-        ASSERT_NO_FATAL_FAILURE(clickCell(papers, rowShowing(papers, name, 1), heading));
-    }
-};
+class Reading : public Journey { };
 
 class ReadingRecognized : public Reading { };
 class Notebook : public Reading { };

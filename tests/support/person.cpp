@@ -229,6 +229,15 @@ void doubleClick(QAbstractItemView *view, const QModelIndex &index)
     settle();
 }
 
+void openFromCatalog(Client &client, const QString &name, const QString &heading)
+{
+    ASSERT_NO_FATAL_FAILURE(client.openPage(QStringLiteral("试题库")));
+    client.search(name);
+    auto *papers = client.find<QTreeView>("tlShiTiInfo");
+    ASSERT_TRUE(WaitUntil([&] { return rowShowing(papers, name, 1).isValid(); }));
+    ASSERT_NO_FATAL_FAILURE(clickCell(papers, rowShowing(papers, name, 1), heading));
+}
+
 void clickCell(QTreeView *view, const QModelIndex &row, const QString &heading)
 {
     click(view, cellOf(view, row, heading));

@@ -83,6 +83,9 @@ void click(QTreeView *view, const QModelIndex &index);
 void doubleClick(QAbstractItemView *view, const QModelIndex &index);
 // A click on the cell of the row under the heading.
 void clickCell(QTreeView *view, const QModelIndex &row, const QString &heading);
+// "试题库": the paper found by its name, then a click on its row's cell under the heading ("阅读",
+// "答案", "下载").
+void openFromCatalog(Client &client, const QString &name, const QString &heading);
 // A right click on a row (or on the view's empty area for an invalid index), then the entry of
 // the menu that pops up.
 void chooseFromRowMenu(QTreeView *view, const QModelIndex &row, const QString &caption);

@@ -27,6 +27,7 @@ public:
     std::vector<std::string> queued; // base address + file name of each queued task
     std::vector<std::string> queuedNames;
     std::vector<std::string> read; // names entered into the read list
+    std::vector<std::string> examined; // full names of papers asked to be sat as mock exams
     std::vector<Opened> opened; // papers sent to the reader
     int readPageShown = 0;
     std::vector<Paper> myPapers;
@@ -71,6 +72,7 @@ public:
         added(jobs::Result<notebook::AddOutcome>(notebook::AddOutcome {int64_t(notebook.size()), false, 0, 0}));
     }
     void showNotebookItem(std::int64_t id) override { notebookItemsShown.push_back(id); }
+    void examPaper(const core::PaperRef &paper) override { examined.push_back(gbk::fromQString(paper.fullName)); }
     void showSiteList(core::SiteList list) override { siteLists.push_back(list); }
     void printDocument(const QString &path) override { printed.push_back(gbk::fromPath(path)); }
     bool fetchReadingFile(downloads::SwfFetch fetch, QObject *receiver) override

@@ -231,10 +231,15 @@ void TuFrmMain::buildMenu()
     item("退出", std::nullopt, [this] { exitMenuClicked(); });
 }
 
+void TuFrmMain::showExamClock(const QString &clock)
+{
+    m_tray->showExamClock(clock);
+}
+
 void TuFrmMain::buildTray()
 {
-    auto *tray = new TrayIcon(m_pmPop, this);
-    connect(tray, &TrayIcon::clicked, this, [this] {
+    m_tray = new TrayIcon(m_pmPop, this);
+    connect(m_tray, &TrayIcon::clicked, this, [this] {
         if (isVisible())
             HideToTray();
         else

@@ -27,6 +27,7 @@ class Configuration;
 namespace gui {
 
 class FullScreenHost;
+class TrayIcon;
 class THButton;
 class TitleBar;
 
@@ -48,6 +49,8 @@ public:
     void setPages(QWidget *catalog, QWidget *downCenter, QWidget *reader, QWidget *myPapers, QWidget *notebook);
     // The notebook's tab marks how many of its items are due.
     void setNotebookDue(int due);
+    // A mock exam's time left, in the tray's tooltip; empty once it ends.
+    void showExamClock(const QString &clock);
 
     void ShowPage(Page page);
     void HideToTray();
@@ -126,6 +129,7 @@ private:
     core::Site m_site;
     core::Configuration &m_config;
     bool m_hiddenToTray = false;
+    TrayIcon *m_tray = nullptr;
 
     TitleBar *m_img1 = nullptr;
     THButton *m_btnMMenu = nullptr;

@@ -13,6 +13,8 @@ class TrayIcon : public QObject {
     Q_OBJECT
 public:
     TrayIcon(QMenu *menu, QObject *parent);
+    // While a mock exam runs its time left shows under the client's name; empty: the name alone.
+    void showExamClock(const QString &clock);
 
 signals:
     // A click on the icon: the main window hides when it is visible and shows otherwise.

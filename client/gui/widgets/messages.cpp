@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace gui {
 
@@ -62,6 +63,20 @@ void ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageB
     if (answered)
         QObject::connect(box, &QMessageBox::finished, box,
             [answered = std::move(answered)](int button) { answered(QMessageBox::StandardButton(button)); });
+    box->open();
+}
+
+void askBetween(QWidget *parent, const QString &text, const QString &first, const QString &second,
+    std::function<void(bool first)> chosen)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
+    box->setObjectName(objectNameOf(QMessageBox::Question));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *firstButton = box->addButton(first, QMessageBox::AcceptRole);
+    box->setEscapeButton(box->addButton(second, QMessageBox::RejectRole));
+    box->setDefaultButton(firstButton);
+    QObject::connect(box, &QMessageBox::finished, box,
+        [box, firstButton, chosen = std::move(chosen)] { chosen(box->clickedButton() == firstButton); });
     box->open();
 }
 

@@ -20,6 +20,11 @@ QString applicationTitle();
 
 void showInformation(QWidget *parent, const QString &text);
 
+// Asks a question of two answers captioned as they are; chosen gets true for the first. Closing
+// the box chooses the second.
+void askBetween(QWidget *parent, const QString &text, const QString &first, const QString &second,
+    std::function<void(bool first)> chosen);
+
 // Asks with the given buttons; answered, when given, gets the button that closed the box
 // (the escape button when the box was closed otherwise).
 void ask(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,

@@ -168,9 +168,11 @@ void ExamFlow::answerSheetFound(const QString &path)
                 emit note(QStringLiteral("答案页读不出来：题目都由你对照自己评分"));
             }
             m_session->takeKinds(*m_key);
+            // Closing the progress window reads as its cancelling: the wait is taken first.
+            const bool handInWaiting = std::exchange(m_handInWaiting, false);
             if (m_keyProgress)
                 m_keyProgress->ended();
-            if (m_handInWaiting)
+            if (handInWaiting)
                 finish(*m_key);
         });
 }
