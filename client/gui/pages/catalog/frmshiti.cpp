@@ -184,6 +184,7 @@ void TuFrmShiTi::buildMenus()
     item(m_pmShiTiInfo, "N1", "下载试题", [this] { downloadFocused(false); });
     item(m_pmShiTiInfo, "N2", "阅读试题", [this] { readFocused(false); });
     item(m_pmShiTiInfo, "N3", "查看答案", [this] { answerFocused(); });
+    item(m_pmShiTiInfo, "mnuExam", "模拟考试", [this] { examFocused(); });
     m_pmShiTiInfo->addSeparator();
     item(m_pmShiTiInfo, "N7", "下载选中", [this] { downloadChecked(); });
     item(m_pmShiTiInfo, "N6", "全部选中", [this] { checkAll(); });
@@ -353,6 +354,13 @@ void TuFrmShiTi::readFocused(bool showReadPage)
         m_requests.OpenShiTi(m_catalog.paperRef(m_catalog.papers()[*focused]), showReadPage);
     else if (showReadPage)
         m_requests.showReadPage();
+}
+
+void TuFrmShiTi::examFocused()
+{
+    const std::optional<std::size_t> focused = focusedPaper();
+    if (focused && !m_catalog.papers()[*focused].fullName.isEmpty())
+        m_requests.examPaper(m_catalog.paperRef(m_catalog.papers()[*focused]));
 }
 
 void TuFrmShiTi::answerFocused()

@@ -56,6 +56,7 @@ public:
     void downloadFocused(bool byIcon);
     void readFocused(bool showReadPage);
     void answerFocused();
+    void examFocused();
     void downloadChecked();
     void checkAll();
     void askServerAddress();

@@ -268,6 +268,7 @@ TuFrmDownCenter::MenuEntries TuFrmDownCenter::readMenu()
     GridModel &list = m_lists.tlReaded;
     using Ticks = downloads::DownloadCenter::Ticks;
     return {{"阅读", onFocused(list, [this](const RowHandle &row) { openRead(row); })},
+        {"模拟考试", onFocused(list, [this](const RowHandle &row) { examRead(row); })},
         {"下载", [this, &list] { m_center.downloadRead(focusedRow(list)); }}, {"-", nullptr},
         {"选中", [this, &list] { m_center.setReadTicks({focusedRow(list)}, Ticks::ToggleOne); }},
         {"全部选中", [this, &list] { m_center.setReadTicks(list.children(), Ticks::TickAll); }},
@@ -445,15 +446,27 @@ void TuFrmDownCenter::readRowClicked(const QModelIndex &index)
         run([this, row] { m_center.downloadRead(row); });
 }
 
-void TuFrmDownCenter::openRead(const RowHandle &row)
+std::optional<core::PaperRef> TuFrmDownCenter::readPaperOf(const RowHandle &row) const
 {
     const auto entry = m_lists.readEntryOf(row);
     if (!entry)
-        return;
+        return std::nullopt;
     core::PaperRef paper;
     paper.fullName = entry->path;
     paper.sizeKB = core::PaperRef::sizeFromText(entry->size);
-    m_requests.OpenShiTi(paper, true);
+    return paper;
+}
+
+void TuFrmDownCenter::openRead(const RowHandle &row)
+{
+    if (const std::optional<core::PaperRef> paper = readPaperOf(row))
+        m_requests.OpenShiTi(*paper, true);
+}
+
+void TuFrmDownCenter::examRead(const RowHandle &row)
+{
+    if (const std::optional<core::PaperRef> paper = readPaperOf(row))
+        m_requests.examPaper(*paper);
 }
 
 } // namespace gui

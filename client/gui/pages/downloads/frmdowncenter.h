@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,9 @@ private:
     void openFile(const QString &path);
     void openFolder(const QString &path);
     void readRowClicked(const QModelIndex &index);
+    std::optional<core::PaperRef> readPaperOf(const core::RowHandle &row) const;
     void openRead(const core::RowHandle &row);
+    void examRead(const core::RowHandle &row);
 
     downloads::DownloadCenter &m_center;
     downloads::TaskLists &m_lists;

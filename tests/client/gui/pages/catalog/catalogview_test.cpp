@@ -484,7 +484,8 @@ TEST_F(CatalogView, MenusHaveTheirCommandsInOrder)
         return items.join("|");
     };
     EXPECT_EQ(captions(view.pmShiTiInfo()),
-        QString::fromUtf8("N1 下载试题|N2 阅读试题|N3 查看答案|-|N7 下载选中|N6 全部选中|N5 刷新列表"));
+        QString::fromUtf8(
+            "N1 下载试题|N2 阅读试题|N3 查看答案|mnuExam 模拟考试|-|N7 下载选中|N6 全部选中|N5 刷新列表"));
     EXPECT_EQ(captions(view.pmShiTiClass()),
         QString::fromUtf8("N8 展开该分类|N9 展开全部分类|N13 闭合该分类|"
                           "N14 闭合全部分类|-|N11 更新该分类信息|"

@@ -261,6 +261,8 @@ TEST(DownCenter, ReadListCommands)
     EXPECT_EQ(p.requests.opened[0].reference, "/s/01_a_b.swf");
     EXPECT_EQ(p.requests.opened[0].size, "1 KB");
     EXPECT_TRUE(p.requests.opened[0].showReadPage);
+    p.command(p.lists.tlReaded, "模拟考试");
+    EXPECT_EQ(p.requests.examined, std::vector<std::string> {"/s/01_a_b.swf"}) << "the paper is asked to be sat";
     p.command(p.lists.tlReaded, "下载");
     EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kFileName), std::vector<std::string> {"01_a_b.doc"});
     EXPECT_EQ(column(p.lists.tlDownLoading, downloading::kName), std::vector<std::string> {"one"});
