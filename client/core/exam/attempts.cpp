@@ -1,6 +1,7 @@
 #include "client/core/exam/attempts.h"
 
 #include "client/core/sql/sqlite.h"
+#include "client/core/sql/transaction.h"
 #include "common/files.h"
 
 #include <QDir>
@@ -55,41 +56,9 @@ failure::Error refusal(const QString &file, const std::string &detail)
 // throw.
 template <typename Writes> void inTransaction(sql::Connection &db, Writes writes)
 {
-    db.exec("BEGIN IMMEDIATE");
-    try {
-        writes();
-        db.exec("COMMIT");
-    } catch (...) {
-        try {
-            db.exec("ROLLBACK");
-        } catch (const sql::DatabaseError &) {
-            // SQLite rolled back by itself after the failure that brought us here.
-        }
-        throw;
-    }
-}
-
-// The application id and schema version a file says it has; none when it is no database. Read
-// from the header when no write-ahead log lies beside it, so that nothing is made beside the file;
-// else through a read-only connection, which sees the log without checkpointing it.
-std::optional<std::pair<std::int64_t, int>> idAndVersionOf(const QString &file)
-{
-    if (QFileInfo(file + QStringLiteral("-wal")).size() == 0) {
-        QFile database(file);
-        if (!database.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray header = database.read(100);
-        if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-            return std::nullopt;
-        auto number = [&](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
-        return std::pair {std::int64_t(number(68)), int(qint32(number(60)))};
-    }
-    try {
-        sql::Connection db(file, sql::OpenMode::ReadOnly);
-        return std::pair {db.scalar("PRAGMA application_id"), int(db.scalar("PRAGMA user_version"))};
-    } catch (const sql::DatabaseError &) {
-        return std::nullopt;
-    }
+    sql::Transaction transaction(db);
+    writes();
+    transaction.commit();
 }
 
 failure::Error newerVersion(const QString &file, int version)
@@ -101,7 +70,7 @@ failure::Error newerVersion(const QString &file, int version)
 
 void refuseNewer(const QString &file)
 {
-    const std::optional<std::pair<std::int64_t, int>> found = idAndVersionOf(file);
+    const std::optional<std::pair<std::int64_t, int>> found = sql::idAndVersionOf(file);
     if (found && found->first == AttemptsId && found->second > SchemaVersion)
         throw newerVersion(file, found->second);
 }

@@ -60,29 +60,9 @@ std::optional<FileProblem> checkDatabaseFile(const QString &file, const StoreKin
     }
 }
 
-std::optional<std::pair<std::int64_t, int>> idAndVersionOf(const QString &file)
-{
-    if (QFileInfo(file + QStringLiteral("-wal")).size() == 0) {
-        QFile database(file);
-        if (!database.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray header = database.read(100);
-        if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-            return std::nullopt;
-        auto number = [&](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
-        return std::pair {std::int64_t(number(68)), int(qint32(number(60)))};
-    }
-    try {
-        sql::Connection db(file, sql::OpenMode::ReadOnly);
-        return std::pair {db.scalar("PRAGMA application_id"), int(db.scalar("PRAGMA user_version"))};
-    } catch (const sql::DatabaseError &) {
-        return std::nullopt;
-    }
-}
-
 void refuseNewer(const QString &file, const StoreKind &kind)
 {
-    const std::optional<std::pair<std::int64_t, int>> found = idAndVersionOf(file);
+    const std::optional<std::pair<std::int64_t, int>> found = sql::idAndVersionOf(file);
     if (found && found->first == kind.applicationId && found->second > kind.schemaVersion) {
         throw NotebookError(failure::Kind::NewerVersion, file,
             "the notebook is of schema version " + std::to_string(found->second) + "; this client reads up to "

@@ -39,12 +39,6 @@ std::optional<FileProblem> checkDatabase(sql::Connection &db, const StoreKind &k
 // The same for a file: a file that cannot be opened as a database is Damaged.
 std::optional<FileProblem> checkDatabaseFile(const QString &file, const StoreKind &kind);
 
-// The application id and schema version a file says it has; none when it is no database. A file
-// without a write-ahead log is read as bytes (the header holds both), so that nothing at all is
-// made beside it; one with a log through a read-only connection, which sees the log but neither
-// checkpoints it nor rolls back a journal.
-std::optional<std::pair<std::int64_t, int>> idAndVersionOf(const QString &file);
-
 // Throws NotebookError (NewerVersion) for a file of the kind a later version of the client wrote,
 // before anything is written to it; it stays where it is. One that cannot be read so is for the
 // check on opening to find out about.

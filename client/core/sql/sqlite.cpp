@@ -1,5 +1,9 @@
 #include "client/core/sql/sqlite.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
 #include <sqlite3.h>
 
 namespace sql {
@@ -248,6 +252,26 @@ void Blob::read(char *into, int length, std::int64_t offset)
 void Blob::write(const char *from, int length, std::int64_t offset)
 {
     check(m_db, sqlite3_blob_write(m_blob, from, length, int(offset)), "writing a blob");
+}
+
+std::optional<std::pair<std::int64_t, int>> idAndVersionOf(const QString &file)
+{
+    if (QFileInfo(file + QStringLiteral("-wal")).size() == 0) {
+        QFile database(file);
+        if (!database.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray header = database.read(100);
+        if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+            return std::nullopt;
+        auto number = [&](int at) { return qFromBigEndian<quint32>(header.constData() + at); };
+        return std::pair {std::int64_t(number(68)), int(qint32(number(60)))};
+    }
+    try {
+        Connection db(file, OpenMode::ReadOnly);
+        return std::pair {db.scalar("PRAGMA application_id"), int(db.scalar("PRAGMA user_version"))};
+    } catch (const DatabaseError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace sql

@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -138,5 +140,11 @@ fts5_api *fts5Of(sqlite3 *db);
 
 // Throws the exception that fits a result code other than OK, ROW and DONE.
 void check(sqlite3 *db, int code, std::string_view doing);
+
+// The application id and schema version a file says it has; none when it is no database. A file
+// without a write-ahead log is read as bytes (the header holds both), so that nothing at all is
+// made beside it; one with a log through a read-only connection, which sees the log but neither
+// checkpoints it nor rolls back a journal.
+std::optional<std::pair<std::int64_t, int>> idAndVersionOf(const QString &file);
 
 } // namespace sql
