@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QToolButton>
 
 using namespace journey;
@@ -182,6 +183,15 @@ TEST_F(Exam, KilledMidwayContinuesHandsInAndSendsTheWrongOnesToTheNotebook)
         },
         60s));
     EXPECT_FALSE(cardButton(*client, QStringLiteral("btnHandIn"))) << "the card goes once the exam is handed in";
+    ASSERT_NO_FATAL_FAILURE(answerDialog(
+        "dlgScores", [&] { press(client->find<QToolButton>("btnScores")); },
+        [&](QDialog *scores) {
+            auto *attempts = scores->findChild<QTableWidget *>("tblAttempts");
+            ASSERT_EQ(attempts->rowCount(), 1) << "the attempt is in the scores";
+            EXPECT_EQ(attempts->item(0, 1)->text(), paper.name);
+            keepPicture(scores, "exam-scores");
+            clickButton(scores, u8("关闭"));
+        }));
 
     ASSERT_NO_FATAL_FAILURE(client->openPage(u8("错题本")));
     auto *cards = client->find<QListView>("lvNotebookCards");
