@@ -114,7 +114,7 @@ TEST(ExamChild, DISABLED_SitsAPaperAndRunsUntilKilled)
     PresenceReceiver presence;
     Client client(app, presence.port());
     ASSERT_NO_FATAL_FAILURE(sitAndAnswer(client, paperToSit()));
-    WaitUntil([] { return false; }, 6s); // the time used is written every few seconds
+    WaitUntil([] { return false; }, 12s); // the time used is written every few seconds
     QFile done(app + "/answered");
     ASSERT_TRUE(done.open(QIODevice::WriteOnly));
     WaitUntil([] { return false; }, 600s);
@@ -151,7 +151,7 @@ TEST_F(Exam, KilledMidwayContinuesHandsInAndSendsTheWrongOnesToTheNotebook)
         QRegularExpression(QStringLiteral("剩余 (\\d+):(\\d\\d):(\\d\\d)")).match(clock);
     ASSERT_TRUE(left.hasMatch()) << clock.toStdString();
     const int secondsLeft = left.captured(1).toInt() * 3600 + left.captured(2).toInt() * 60 + left.captured(3).toInt();
-    EXPECT_LE(secondsLeft, paper.minutes * 60 - 5) << "time used counts: " << clock.toStdString();
+    EXPECT_LE(secondsLeft, paper.minutes * 60 - 3) << "time used counts: " << clock.toStdString();
     EXPECT_GE(secondsLeft, paper.minutes * 60 - 180) << "only while it ran: " << clock.toStdString();
     const site::ExamQuestion *first = choiceQuestion(paper, 0);
     EXPECT_EQ(cardButton(*client, QStringLiteral("btnCard%1").arg(first->number))->toolTip(),

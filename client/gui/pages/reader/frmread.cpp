@@ -730,7 +730,7 @@ void TuFrmRead::giveExamTheAnswerSheet()
 
 void TuFrmRead::examStarted(exam::Session &session)
 {
-    delete m_answerCard;
+    removeAnswerCard();
     m_answerCard = new AnswerCard(session, this);
     m_playerRow->addWidget(m_answerCard);
     connect(m_answerCard, &AnswerCard::questionChosen, m_flashShiTi, &swf::PlayerWidget::showBox);
@@ -738,9 +738,20 @@ void TuFrmRead::examStarted(exam::Session &session)
     m_readingBar->showNote(QStringLiteral("模拟考试开始"));
 }
 
+// The card goes once its own "交卷" has returned: it may be what handed the exam in.
+void TuFrmRead::removeAnswerCard()
+{
+    if (!m_answerCard)
+        return;
+    m_answerCard->hide();
+    m_playerRow->removeWidget(m_answerCard);
+    m_answerCard->deleteLater();
+    m_answerCard = nullptr;
+}
+
 void TuFrmRead::examEnded()
 {
-    delete m_answerCard;
+    removeAnswerCard();
     m_flashShiTi->showBox(0, {});
     emit examClockChanged(QString());
 }

@@ -149,6 +149,7 @@ private:
     void giveExamTheAnswerSheet();
     void examStarted(exam::Session &session);
     void examEnded();
+    void removeAnswerCard();
 
     const core::Installation m_installation;
     const core::Site m_site;
