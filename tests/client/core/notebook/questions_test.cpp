@@ -21,7 +21,7 @@ constexpr double Size = 240; // twips: 12-point text
 class Page {
 public:
     void line(
-        double x, double baseline, const QString &text, std::initializer_list<const char *> labels, double size = Size)
+        double x, double baseline, const QString &text, const std::vector<const char *> &labels, double size = Size)
     {
         QRectF box;
         double pen = x;
@@ -197,7 +197,7 @@ TEST(Questions, NotesAndNumbersStartingAgainLeaveThePapersQuestions)
 {
     struct Set {
         const char *text;
-        std::initializer_list<const char *> labels;
+        std::vector<const char *> labels;
     };
     const struct {
         const char *name;
