@@ -5,6 +5,7 @@
 #include "client/core/exam/marking.h"
 #include "swf/recognition/recognitioncache.h"
 #include "swf/recognition/textreader.h"
+#include "tools/datafolder.h"
 #include "tools/toolcommand.h"
 
 #include <QDir>
@@ -176,11 +177,7 @@ int history(const core::Installation &installation, const QStringList &args)
 int run(const QStringList &all)
 {
     QStringList args = all;
-    core::Installation installation = core::Installation::ofRunningProgram();
-    if (args.size() >= 2 && args[0] == "--data") {
-        installation = core::Installation::portable(QDir(args[1]).absolutePath());
-        args = args.mid(2);
-    }
+    const core::Installation installation = tool::installationOf(args);
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();

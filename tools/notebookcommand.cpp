@@ -6,6 +6,7 @@
 #include "client/core/notebook/sheet.h"
 #include "swf/recognition/recognitioncache.h"
 #include "swf/recognition/textreader.h"
+#include "tools/datafolder.h"
 #include "tools/toolcommand.h"
 
 #include <QDir>
@@ -394,11 +395,7 @@ int check(const Context &context)
 int run(const QStringList &all)
 {
     QStringList args = all;
-    core::Installation installation = core::Installation::ofRunningProgram();
-    if (args.size() >= 2 && args[0] == "--data") {
-        installation = core::Installation::portable(QDir(args[1]).absolutePath());
-        args = args.mid(2);
-    }
+    const core::Installation installation = tool::installationOf(args);
     if (args.isEmpty()) {
         std::fputs(Usage, stderr);
         return 2;

@@ -452,13 +452,20 @@ void Application::offerUnfinishedExam()
 {
     m_jobs.run(
         this,
-        [file = exam::attemptsFile(m_installation)](jobs::Control &) { return exam::AttemptStore(file).openAttempt(); },
-        [this](jobs::Result<std::optional<exam::Attempt>> result) {
+        [file = exam::attemptsFile(m_installation)](jobs::Control &) {
+            const exam::AttemptStore store(file);
+            return std::pair(store.openReport().setAside, store.openAttempt());
+        },
+        [this](jobs::Result<std::pair<QString, std::optional<exam::Attempt>>> result) {
             if (!result.ok()) {
                 gui::reportFailure(m_mainWindow.get(), result.failure(), QStringLiteral("模拟考试"));
                 return;
             }
-            const std::optional<exam::Attempt> &left = result.value();
+            // A record of attempts that could not be read was moved aside, never written over.
+            if (const QString &setAside = result.value().first; !setAside.isEmpty())
+                gui::showInformation(m_mainWindow.get(),
+                    QStringLiteral("模拟考试的记录无法读取，已另存为 %1，从空记录继续。").arg(setAside));
+            const std::optional<exam::Attempt> &left = result.value().second;
             if (!left || left->source.isEmpty())
                 return;
             const QString text = QStringLiteral("上次的模拟考试《%1》还没有交卷，剩余 %2。")

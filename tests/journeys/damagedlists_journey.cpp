@@ -49,3 +49,23 @@ TEST_F(DamagedLists, AreSetAsideNamedInOneBoxAndNeverWrittenOver)
     EXPECT_EQ(files::readFile(appFile("data/" + downloadingCopies.front())), downloadingBytes);
     EXPECT_EQ(files::readFile(appFile("data/" + downedCopies.front())), downedBytes);
 }
+
+TEST_F(DamagedLists, ARecordOfMockExamsThatCannotBeReadIsSetAsideAndNamed)
+{
+    const std::string examBytes = "SQLite format 3 cut short";
+    files::writeFileAtomically(appFile("data/exam.db"), examBytes);
+    DemoSite site;
+
+    std::unique_ptr<Client> client;
+    QString told;
+    ASSERT_NO_FATAL_FAILURE(answerDialog(
+        "msgInformation", [&] { client = startClient(); },
+        [&](QDialog *box) {
+            told = qobject_cast<QMessageBox *>(box)->text();
+            clickButton(box, u8("确定"));
+        }));
+    const QStringList copies = QDir(appFile("data")).entryList({"exam.db.damaged-*"});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(told.contains(appFile("data/" + copies.front()))) << told.toStdString();
+    EXPECT_EQ(files::readFile(appFile("data/" + copies.front())), examBytes) << "the person's record is kept";
+}
