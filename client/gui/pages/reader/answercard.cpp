@@ -92,7 +92,9 @@ AnswerCard::AnswerCard(exam::Session &session, QWidget *parent)
     , m_lblQuestion(new QLabel(this))
 {
     setObjectName("pnlAnswerCard");
+    // Beside the paper, never in its place.
     setMinimumWidth(240);
+    setMaximumWidth(320);
     setStyleSheet(QStringLiteral("QPushButton[cardState=\"answered\"] { background: #2f6f4f; }"
                                  "QPushButton[cardState=\"flagged\"] { background: #a8642a; }"
                                  "QPushButton[chosen=\"true\"] { border: 2px solid #4ea1ff; }"

@@ -735,6 +735,7 @@ void TuFrmRead::examStarted(exam::Session &session)
     m_playerRow->addWidget(m_answerCard);
     connect(m_answerCard, &AnswerCard::questionChosen, m_flashShiTi, &swf::PlayerWidget::showBox);
     connect(m_answerCard, &AnswerCard::handInRequested, m_exam, &ExamFlow::handIn);
+    m_answerCard->choose(m_answerCard->chosen()); // frames the first question, now that the player hears
     m_readingBar->showNote(QStringLiteral("模拟考试开始"));
 }
 
